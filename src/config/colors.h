@@ -1,0 +1,45 @@
+// The colour scheme: 19 attribute bytes by role, stored as Nobrak.col.
+#pragma once
+
+#include <cstdint>
+
+enum ColorRole : int {
+  kUpperStatusBar = 0,
+  kLowerStatusBar,
+  kNormalHeader,
+  kHighlitHeader,
+  kSpecialHeader,
+  kNormalMsg,
+  kQuotedMsg,
+  kOriginLines,
+  kBookmarks,
+  kInfoMessages,
+  kSelectionBars,
+  kWindowFrames,
+  kWindowTexts,
+  kWindowHightexts,
+  kWindow2Frames,
+  kWindow2Texts,
+  kWindow2Hightexts,
+  kFileScreen,
+  kFileSelectBar,
+  kColorRoleCount
+};
+
+struct ColorScheme {
+  uint8_t attr[kColorRoleCount];
+};
+
+// The process-wide scheme; all zero until loaded or set to defaults.
+extern ColorScheme g_colors;
+inline uint8_t Color(ColorRole role) { return g_colors.attr[role]; }
+
+// The role labels of the colour editor, 19 characters each.
+extern const char* const kColorRoleLabels[kColorRoleCount];
+extern const uint8_t kDefaultColors[kColorRoleCount];
+
+void SetDefaultColors();
+// Reads up to 19 bytes of the file into the scheme; false when it cannot be opened.
+bool LoadColorFile(const char* path);
+// Writes the 19 bytes (temporary name, then rename); Fatal on failure.
+void SaveColorFile(const char* path);

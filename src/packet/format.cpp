@@ -1,0 +1,113 @@
+#include "packet/format.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "tui/text.h"
+
+PacketCommand ClassifyCommand(const char* upper_name) {
+  if (std::strcmp(upper_name, "MESSAGE") == 0) return kCmdMessage;
+  if (std::strcmp(upper_name, "NEWFILES") == 0) return kCmdNewFiles;
+  if (std::strcmp(upper_name, "INFO") == 0) return kCmdInfo;
+  if (std::strcmp(upper_name, "BULLETIN") == 0) return kCmdBulletin;
+  return kCmdUnknown;
+}
+
+bool SplitHeaderLine(const char* line, size_t len, char* key, char* value) {
+  if (len > static_cast<size_t>(kMaxHeaderLine)) len = kMaxHeaderLine;
+  const char* colon = static_cast<const char*>(std::memchr(line, ':', len));
+  if (!colon) return false;
+  size_t klen = static_cast<size_t>(colon - line);
+  std::memcpy(key, line, klen);
+  key[klen] = '\0';
+  StrUpper437(key);
+  const char* v = colon + 1;
+  const char* end = line + len;
+  while (v < end && *v == ' ') ++v;  // blanks only: a tab stays part of the value
+  size_t vlen = static_cast<size_t>(end - v);
+  std::memcpy(value, v, vlen);
+  value[vlen] = '\0';
+  return true;
+}
+
+uint16_t ParsePacketNumber(const char* value) {
+  const char* p = value;
+  bool negative = false;
+  if (*p == '+' || *p == '-') negative = *p++ == '-';
+  uint32_t n = 0;
+  while (*p >= '0' && *p <= '9') n = n * 10 + static_cast<uint32_t>(*p++ - '0');
+  if (negative) n = 0u - n;
+  return static_cast<uint16_t>(n);
+}
+
+const char* const kAreaFlagWords[12] = {"MUST",    "NET",     "MAIL",   "PRIVATE",
+                                        "NOREPLY", "ALLFIX",  "NAMEFIX", "RESUME",
+                                        "FILEINFO", "MEMBER", "READ",   "WRITE"};
+
+namespace {
+
+uint16_t FlagsInRange(const char* upper_value, int from, int to) {
+  uint16_t flags = 0;
+  for (int bit = from; bit <= to; ++bit)
+    if (std::strstr(upper_value, kAreaFlagWords[bit])) flags |= static_cast<uint16_t>(1u << bit);
+  return flags;
+}
+
+}  // namespace
+
+uint16_t AreaStatusFlags(const char* upper_value) { return FlagsInRange(upper_value, 0, 8); }
+
+uint16_t AreaAccessFlags(const char* upper_value) { return FlagsInRange(upper_value, 9, 11); }
+
+uint8_t MessageStatusFlags(const char* upper_value) {
+  uint8_t s = 0;
+  if (std::strstr(upper_value, "PRIVATE")) s |= 1;
+  if (std::strstr(upper_value, "READ")) s |= 2;
+  return s;
+}
+
+std::string EmptyMessageFileText(const char* user_name, const char* packet, const char* date14) {
+  std::string out = "Command: Message\nArea: Nobrak\nNumber: 1\n";
+  out += "Date: ";
+  out += date14;
+  out += "\n";
+  out += "From: Nobrak Reader\nTo: ";
+  out += user_name;
+  out += "\n";
+  out += "Subject: empty message file\nLines: 1\n";
+  out += "This is an empty message file for ";
+  out += packet;
+  out += ", created by Nobrak.\n";
+  return out;
+}
+
+std::string ReplyJoinOrResign(const char* kind, const char* area) {
+  return std::string("Command: ") + kind + "\nArea: " + area + "\nLines: 0\n";
+}
+
+std::string ReplyPostHeader(const char* area, uint16_t reply, const char* subject, const char* to) {
+  std::string out = std::string("Command: Post\nArea: ") + area + "\n";
+  if (reply != 0) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "Reply: %u\n", static_cast<unsigned>(reply));
+    out += buf;
+  }
+  out += std::string("Subject: ") + subject + "\nTo: " + to + "\n";
+  return out;
+}
+
+std::string ReplyLinesLine(int lines) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "Lines: %d\n", lines);
+  return buf;
+}
+
+std::string ToCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}

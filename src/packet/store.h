@@ -1,0 +1,59 @@
+// The open packet: its files, area table, state, current message and signature.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "packet/records.h"
+
+constexpr int kMaxTextLines = 5000;
+constexpr int kMaxLineLength = 80;
+
+// The lines of the current message (at most 5000 of at most 80 characters).
+struct MessageText {
+  std::vector<std::string> lines;
+  uint16_t Count() const { return static_cast<uint16_t>(lines.size()); }
+};
+
+struct PacketStore {
+  FILE* packet = nullptr;  // <packet>.td, read only, shared lock
+  FILE* index = nullptr;   // <packet>.idx
+  FILE* areas = nullptr;   // <packet>.are
+  std::vector<AreaEntry> areaTable;
+  PacketState state{};
+  MessageHeader header{};  // of the current message
+  MessageText text;
+  char signature[81] = {};
+};
+
+// The one store of the program.
+PacketStore& Store();
+// Closes whatever is open and clears every field (tests, and before each packet).
+void ResetPacketStore();
+
+// Index files and record access.
+bool OpenIndex(const char* packet);
+void ClosePacket(const char* packet, bool remove_files);
+void SavePacketState(const char* packet);
+void FreeAreaTable();
+int RecordCount();
+void ReadHeader(int n, MessageHeader* out);
+int AreaInfoCount();
+void AreaInfoName(int n, char out[41]);
+uint16_t AreaInfoFlags(int n);
+int FindAreaInfo(const char* name);
+bool AreaIsMust(int n);
+bool AreaIsNetmail(int n);
+bool AreaIsMail(int n);
+bool AreaNoReply(int n);
+bool AreaIsMember(int n);
+bool AreaCanWrite(int n);
+int FindMessageNumber(uint16_t number, int current, const MessageHeader& current_header);
+int FindNextPersonal(int current);
+
+// Message text.
+void LoadMessageText(int n);
+void FreeMessageText();
+void LoadPacketSignature(const char* packet);

@@ -1,0 +1,37 @@
+// The terminal that the screen buffer is shown on and that keys come from.
+// Two implementations: the real terminal (ncursesw) and a headless one for tests.
+#pragma once
+
+#include <cstdint>
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  // The terminal's size in cells (80 x 25 when there is no terminal).
+  virtual void GetSize(int* cols, int* rows) = 0;
+  // Full-screen mode: raw keys, own screen. Start is idempotent; Stop restores the terminal.
+  virtual bool Start() = 0;
+  virtual void Stop() = 0;
+  virtual bool Active() const = 0;
+  // Hands count cells from cell index first of a buffer cols wide (char, attr pairs) to the terminal.
+  virtual void ShowCells(const uint8_t* buffer, int cols, int first, int count) = 0;
+  // Cursor position (1-based, absolute) and shape (0 hidden, 1 underline, 2 block).
+  virtual void SetCursor(int x, int y) = 0;
+  virtual void SetCursorShape(int kind) = 0;
+  // Pushes what was shown to the terminal; called before every wait.
+  virtual void Flush() = 0;
+  // Waits until input is readable or the monotonic deadline (ms) passes; deadline < 0 waits forever.
+  virtual bool WaitInput(int64_t deadline_ms) = 0;
+  // One input byte, or -1 when none is readable now.
+  virtual int ReadByte() = 0;
+  // A ready-made key code queued by a test (headless only), or -1.
+  virtual int ReadKeyCode() { return -1; }
+  // Rings the bell for a tone of hz for ms (the terminal cannot choose a frequency).
+  virtual void Bell(int hz, int ms) = 0;
+  // Monotonic clock in milliseconds.
+  virtual int64_t NowMs() = 0;
+};
+
+// The backend in use; the real terminal unless a test installed another.
+Backend& CurrentBackend();
+void SetBackend(Backend* backend);

@@ -1,0 +1,217 @@
+#include "platform/files.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+namespace {
+
+// Case folding for names: ASCII and the national letters of code page 437.
+unsigned char FoldName(unsigned char c) {
+  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
+  switch (c) {
+    case 0x81: return 0x9A;
+    case 0x82: return 0x90;
+    case 0x84: return 0x8E;
+    case 0x86: return 0x8F;
+    case 0x91: return 0x92;
+    case 0x94: return 0x99;
+    case 0xA4: return 0xA5;
+    default: return c;
+  }
+}
+
+bool EqualNoCase(const char* a, const char* b) {
+  for (;; ++a, ++b) {
+    if (FoldName(static_cast<unsigned char>(*a)) != FoldName(static_cast<unsigned char>(*b)))
+      return false;
+    if (*a == '\0') return true;
+  }
+}
+
+void SplitPath(const std::string& path, std::string* dir, std::string* base) {
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) {
+    dir->clear();
+    *base = path;
+  } else {
+    *dir = path.substr(0, slash + 1);
+    *base = path.substr(slash + 1);
+  }
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+std::string ResolveName(const char* path) {
+  std::string p(path ? path : "");
+  if (p.empty() || Exists(p)) return p;
+  std::string dir, base;
+  SplitPath(p, &dir, &base);
+  if (base.empty()) return p;
+  // The directory part may differ in case as well.
+  std::string real_dir = dir;
+  if (!dir.empty() && dir != "/" && !Exists(dir)) {
+    std::string d = dir.substr(0, dir.size() - 1);
+    real_dir = ResolveName(d.c_str()) + "/";
+  }
+  DIR* d = ::opendir(real_dir.empty() ? "." : real_dir.c_str());
+  if (!d) return p;
+  std::string found;
+  while (struct dirent* e = ::readdir(d)) {
+    if (EqualNoCase(e->d_name, base.c_str())) {
+      found = e->d_name;
+      break;
+    }
+  }
+  ::closedir(d);
+  return found.empty() ? real_dir + base : real_dir + found;
+}
+
+bool PathExists(const char* path) { return Exists(ResolveName(path)); }
+
+FILE* OpenLocked(const char* path, const char* mode) {
+  char m[8];
+  size_t n = 0;
+  for (const char* p = mode; *p && n < sizeof m - 1; ++p)
+    if (*p != 't' && *p != 'b') m[n++] = *p;
+  m[n] = '\0';
+  bool plus = std::strchr(m, '+') != nullptr;
+  int flags = 0;
+  switch (m[0]) {
+    case 'r': flags = plus ? O_RDWR : O_RDONLY; break;
+    case 'w': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT; break;
+    case 'a': flags = (plus ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND; break;
+    default: errno = EINVAL; return nullptr;
+  }
+  std::string real = ResolveName(path);
+  int fd = ::open(real.c_str(), flags | O_CLOEXEC, 0644);
+  if (fd < 0) return nullptr;
+  bool shared = m[0] == 'r' && !plus;
+  if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
+    ::close(fd);
+    errno = EACCES;
+    return nullptr;
+  }
+  if (m[0] == 'w' && ::ftruncate(fd, 0) != 0) {
+    int e = errno;
+    ::close(fd);
+    errno = e;
+    return nullptr;
+  }
+  FILE* f = ::fdopen(fd, mode[0] == 'r' && !plus ? "r" : m);
+  if (!f) {
+    int e = errno;
+    ::close(fd);
+    errno = e;
+  }
+  return f;
+}
+
+int RemovePath(const char* path) { return ::unlink(ResolveName(path).c_str()); }
+
+int RenamePath(const char* from, const char* to) {
+  std::string src = ResolveName(from);
+  if (!Exists(src)) {
+    errno = ENOENT;
+    return -1;
+  }
+  return ::rename(src.c_str(), ResolveName(to).c_str());
+}
+
+int MakeDirectory(const char* path) { return ::mkdir(path, 0755); }
+
+bool WriteFileAtomic(const char* path, const void* data, size_t len) {
+  std::string target = ResolveName(path);
+  std::string tmp = target + ".tmp~";
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return false;
+  const char* p = static_cast<const char*>(data);
+  size_t left = len;
+  while (left > 0) {
+    ssize_t w = ::write(fd, p, left);
+    if (w < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      ::unlink(tmp.c_str());
+      return false;
+    }
+    p += w;
+    left -= static_cast<size_t>(w);
+  }
+  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+    ::unlink(tmp.c_str());
+    return false;
+  }
+  return true;
+}
+
+int FputsCrLf(const char* text, FILE* file) {
+  for (const char* p = text; *p; ++p) {
+    if (*p == '\n' && std::fputc('\r', file) == EOF) return EOF;
+    if (std::fputc(static_cast<unsigned char>(*p), file) == EOF) return EOF;
+  }
+  return 0;
+}
+
+bool WildcardMatch(const char* pattern, const char* name) {
+  if (*pattern == '\0') return *name == '\0';
+  if (*pattern == '*') {
+    for (const char* n = name;; ++n) {
+      if (WildcardMatch(pattern + 1, n)) return true;
+      if (*n == '\0') return false;
+    }
+  }
+  if (*name == '\0') return false;
+  if (*pattern == '?' ||
+      FoldName(static_cast<unsigned char>(*pattern)) == FoldName(static_cast<unsigned char>(*name)))
+    return WildcardMatch(pattern + 1, name + 1);
+  return false;
+}
+
+std::vector<FoundFile> FindFiles(const char* pattern) {
+  std::vector<FoundFile> out;
+  std::string dir, base;
+  SplitPath(pattern, &dir, &base);
+  std::string real_dir = dir;
+  if (!dir.empty() && dir != "/" && !Exists(dir)) {
+    std::string d = dir.substr(0, dir.size() - 1);
+    real_dir = ResolveName(d.c_str()) + "/";
+  }
+  DIR* d = ::opendir(real_dir.empty() ? "." : real_dir.c_str());
+  if (!d) return out;
+  while (struct dirent* e = ::readdir(d)) {
+    if (!WildcardMatch(base.c_str(), e->d_name)) continue;
+    std::string path = dir + e->d_name;
+    struct stat st;
+    if (::stat((real_dir + e->d_name).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+    out.push_back({e->d_name, path, static_cast<int64_t>(st.st_size), st.st_mtime});
+  }
+  ::closedir(d);
+  std::sort(out.begin(), out.end(),
+            [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+  return out;
+}
+
+std::string CurrentDirectory() {
+  char buf[PATH_MAX];
+  if (!::getcwd(buf, sizeof buf)) return std::string();
+  return buf;
+}
+
+int ChangeDirectory(const char* path) { return ::chdir(path); }

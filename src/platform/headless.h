@@ -1,0 +1,41 @@
+// Headless terminal for tests: fixed size, records shown cells, bells and cursor,
+// takes keys from a queue and runs a clock that advances only when the program waits.
+#pragma once
+
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Installs a headless terminal of cols x rows as the backend, resets the screen,
+// console, window stack and keyboard state, and runs ScreenInit.
+void HeadlessInit(int cols = 80, int rows = 25);
+// Queues key codes (characters 1-255 or 256 + scan code).
+void HeadlessPushKeys(std::initializer_list<int> keys);
+void HeadlessPushKey(int key);
+// Queues every byte of a code page 437 text as a character key.
+void HeadlessPushText(const char* text);
+// Queues raw terminal bytes for the key decoder.
+void HeadlessPushBytes(const std::string& bytes);
+// Keys still queued.
+int HeadlessPendingKeys();
+// A blocking read with an empty queue ends the test process with a message, unless this is set:
+// then Esc (27) is returned instead.
+void HeadlessEscOnEmpty(bool on);
+// What the terminal shows (only cells that were shown): character and attribute of (x, y), 1-based.
+uint8_t HeadlessChar(int x, int y);
+uint8_t HeadlessAttr(int x, int y);
+// Characters of row y from column x1 to x2 (inclusive; default the whole row) as shown.
+std::string HeadlessText(int y, int x1 = 1, int x2 = 0);
+// Bells rung so far, each as (frequency, duration) given to Beep.
+const std::vector<std::pair<int, int>>& HeadlessBeeps();
+void HeadlessClearBeeps();
+int HeadlessCursorShape();
+// Cursor position as last set (absolute, 1-based).
+std::pair<int, int> HeadlessCursor();
+// The test clock (ms); waits with a deadline and no key advance it to the deadline.
+int64_t HeadlessNow();
+void HeadlessAdvance(int64_t ms);
+// Changes the headless terminal's size as a resize would (takes effect at the next ScreenInit).
+void HeadlessResize(int cols, int rows);

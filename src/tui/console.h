@@ -1,0 +1,32 @@
+// The console layer: a current text window, a cursor and an attribute, with formatted
+// output, clearing and line insert/delete. It writes into the same cells as direct output.
+// Before full screen is entered, output goes to stdout instead.
+#pragma once
+
+#include <cstdint>
+
+struct TextInfo {
+  int winLeft, winTop, winRight, winBottom;  // absolute, 1-based, inclusive
+  uint8_t attr;
+  int screenWidth, screenHeight;
+  int curX, curY;  // 1-based inside the window
+};
+
+void GetTextInfo(TextInfo* info);
+void SetWindow(int left, int top, int right, int bottom);
+void GotoXY(int x, int y);
+int WhereX();
+int WhereY();
+void SetTextAttr(uint8_t attr);
+uint8_t GetTextAttr();
+// Formatted output at the cursor: "\r" to column 1, "\n" one row down, wrapping at the
+// window's right edge and scrolling the window up at its bottom.
+int Cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for a plain text (no format characters interpreted).
+void Cputs(const char* text);
+void ClrScr();
+void ClrEol();
+void InsLine();
+void DelLine();
+// Resets the console to the whole screen, attribute 7, cursor (1, 1) (tests, start-up).
+void ConsoleReset();

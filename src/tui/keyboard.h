@@ -1,0 +1,63 @@
+// Keyboard input as PC key codes: a character 1-255 (code page 437) or 256 + scan code.
+#pragma once
+
+#include <cstdint>
+
+using KeyCode = uint16_t;
+
+constexpr KeyCode kKeyBackspace = 8;
+constexpr KeyCode kKeyTab = 9;
+constexpr KeyCode kKeyEnter = 13;
+constexpr KeyCode kKeyEsc = 27;
+constexpr KeyCode kKeyCtrlBackspace = 127;
+constexpr KeyCode kKeyAltQ = 0x110;
+constexpr KeyCode kKeyAltR = 0x113;
+constexpr KeyCode kKeyAltT = 0x114;
+constexpr KeyCode kKeyAltI = 0x117;
+constexpr KeyCode kKeyAltP = 0x119;
+constexpr KeyCode kKeyAltA = 0x11E;
+constexpr KeyCode kKeyAltS = 0x11F;
+constexpr KeyCode kKeyAltD = 0x120;
+constexpr KeyCode kKeyAltF = 0x121;
+constexpr KeyCode kKeyAltL = 0x126;
+constexpr KeyCode kKeyAltC = 0x12E;
+constexpr KeyCode kKeyAltN = 0x131;
+constexpr KeyCode kKeyF1 = 0x13B;
+constexpr KeyCode kKeyHome = 0x147;
+constexpr KeyCode kKeyUp = 0x148;
+constexpr KeyCode kKeyPgUp = 0x149;
+constexpr KeyCode kKeyLeft = 0x14B;
+constexpr KeyCode kKeyRight = 0x14D;
+constexpr KeyCode kKeyEnd = 0x14F;
+constexpr KeyCode kKeyDown = 0x150;
+constexpr KeyCode kKeyPgDn = 0x151;
+constexpr KeyCode kKeyIns = 0x152;
+constexpr KeyCode kKeyDel = 0x153;
+constexpr KeyCode kKeyCtrlLeft = 0x173;
+constexpr KeyCode kKeyCtrlRight = 0x174;
+constexpr KeyCode kKeyCtrlEnd = 0x175;
+constexpr KeyCode kKeyCtrlHome = 0x177;
+constexpr KeyCode kKeyAlt1 = 0x178;  // Alt-1 .. Alt-9 are 0x178 .. 0x180
+constexpr KeyCode kKeyAlt9 = 0x180;
+
+// The idle work run by ReadKey and WaitKey before they block; empty at start.
+extern void (*IdleHook)();
+
+// Runs the IdleHook, then blocks (in poll) for one key.
+KeyCode ReadKey(KeyCode* out = nullptr);
+// Like ReadKey but discards the key.
+void WaitKey();
+// Reads one key without running the IdleHook (blocks).
+KeyCode ReadKeyDirect();
+// True when a key is waiting; never blocks.
+bool KeyWaiting();
+// Blocks until a key is waiting or the monotonic deadline (ms) passes; true when a key waits.
+bool WaitKeyUntil(int64_t deadline_ms);
+// Monotonic milliseconds.
+int64_t MonotonicMs();
+// Pauses without spinning (a key does not end it).
+void PauseMs(int ms);
+// Rings the bell, then waits for the tone's duration.
+void Beep(int hz, int ms);
+// Drops decoder state and queued keys (tests, start-up).
+void KeyboardReset();

@@ -1,0 +1,48 @@
+// A pick list of text lines in a screen rectangle with a selection bar (or bar-less, as a
+// scrolling viewer). It owns copies of its items; callers run the key loop.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+constexpr int kMaxListItems = 4000;
+
+class ListClass {
+ public:
+  ListClass(int left, int top_row, int right, int bottom_row, uint8_t normal_attr, uint8_t bar_attr,
+            bool barless = false);
+  ~ListClass();
+  ListClass(const ListClass&) = delete;
+  ListClass& operator=(const ListClass&) = delete;
+
+  // Appends a copy; false (and no change) when 4000 items are held.
+  bool AddItem(const char* text);
+  // Frees every item; top and row stay.
+  void ClearItems();
+  // Selection sort of items first..last (0-based, inclusive) by unsigned bytes.
+  void SortItems(int first, int last);
+  void DrawList();
+  // Bar on item number (1-based), centred where possible; does not draw.
+  void SelectItem(int number);
+  void ListUp();
+  void ListDown();
+  void ListPageUp();
+  void ListPageDown();
+  void ListHome();
+  void ListEnd();
+  // Item top + row ("" when the list is empty).
+  const char* CurrentItem() const;
+  const char* Item(int index) const;
+
+  int top = 0;    // item on the first row
+  int row = 0;    // bar row inside the area
+  int count = 0;  // number of items
+
+ private:
+  int Height() const { return bottom_ - top_row_ + 1; }
+  void DrawLine(int r, bool bar);
+  std::vector<char*> items_;
+  int left_, top_row_, right_, bottom_;
+  uint8_t normal_, bar_;
+  bool barless_;
+};

@@ -1,0 +1,53 @@
+// The screen buffer: cells (character, attribute) that mirror the terminal, and direct output.
+#pragma once
+
+#include <cstdint>
+
+// Screen metrics; 80 x 25 before the first ScreenInit.
+int ScreenCols();
+int ScreenRows();
+
+// Reads the terminal size (a pending resize included) and sizes the buffer:
+// cols = terminal columns, rows = terminal rows but at most the current text mode's rows.
+void ScreenInit();
+// The terminal's own size as last read by ScreenInit.
+int TerminalCols();
+int TerminalRows();
+// True when the terminal was resized since the last ScreenInit.
+bool ScreenResizePending();
+
+// Text modes: 25 or 50 rows. The terminal window itself is never resized.
+constexpr int kTextMode25 = 25;
+constexpr int kTextMode50 = 50;
+int GetTextMode();
+void SetTextMode(int mode);
+
+// Cell (x, y) at byte offset ((y-1)*cols + (x-1))*2 of the buffer.
+uint8_t* ScreenBufferData();
+void PutCell(int x, int y, uint8_t ch, uint8_t attr, int show);
+// Writes consecutive cells from (x, y), continuing on the next row; nothing is interpreted.
+void PutText(int x, int y, const char* text, uint8_t attr, int show);
+void PutTextN(int x, int y, const char* text, int len, uint8_t attr, int show);
+// Shows the byte range [offset, offset+len) of the buffer.
+void ShowRange(int offset, int len);
+// Border of the rectangle in one of the 11 frame styles; one contiguous show.
+void DrawFrame(int x1, int y1, int x2, int y2, uint8_t attr, int style);
+constexpr int kFrameStyleCount = 11;
+extern const uint8_t kFrameStyles[kFrameStyleCount][6];
+uint16_t RectBytes(int left, int top, int right, int bottom);
+void SaveRect(int left, int top, int right, int bottom, uint8_t* buffer);
+void RestoreRect(int left, int top, int right, int bottom, const uint8_t* buffer);
+// 0 hidden, 1 underline, 2 block; anything else hidden.
+void SetCursorShape(int kind);
+int GetCursorShape();
+
+// Full-screen lifecycle. Before EnterFullScreen console output goes to stdout.
+bool EnterFullScreen();
+void LeaveFullScreen();
+bool FullScreenActive();
+// Pushes shown cells and the cursor to the terminal (done before every wait).
+void ScreenFlush();
+// Installs handlers that restore the terminal on exit, SIGTERM, SIGHUP, SIGINT and crashes.
+void InstallTerminalRestore();
+// Writes code page 437 text to a stdio stream in the terminal's character set.
+void WriteCp437(void* stdio_file, const char* text);

@@ -1,0 +1,105 @@
+#include "tui/text.h"
+
+#include <cstring>
+
+namespace {
+
+// Exactly these seven national pairs change case; every other non-ASCII byte stays.
+constexpr unsigned char kLower[] = {0x81, 0x82, 0x84, 0x86, 0x91, 0x94, 0xA4};
+constexpr unsigned char kUpper[] = {0x9A, 0x90, 0x8E, 0x8F, 0x92, 0x99, 0xA5};
+
+struct CaseTables {
+  unsigned char up[256];
+  unsigned char down[256];
+  constexpr CaseTables() : up(), down() {
+    for (int i = 0; i < 256; ++i) {
+      up[i] = static_cast<unsigned char>(i);
+      down[i] = static_cast<unsigned char>(i);
+    }
+    for (int c = 'a'; c <= 'z'; ++c) {
+      up[c] = static_cast<unsigned char>(c - 'a' + 'A');
+      down[c - 'a' + 'A'] = static_cast<unsigned char>(c);
+    }
+    for (int i = 0; i < 7; ++i) {
+      up[kLower[i]] = kUpper[i];
+      down[kUpper[i]] = kLower[i];
+    }
+  }
+};
+
+constexpr CaseTables kTables;
+
+bool IsNameSeparator(unsigned char c) { return c == ' ' || c == '.' || c == ',' || c == '-'; }
+
+}  // namespace
+
+unsigned char ToUpper437(unsigned char c) { return kTables.up[c]; }
+
+unsigned char ToLower437(unsigned char c) { return kTables.down[c]; }
+
+char* StrUpper437(char* s) {
+  for (unsigned char* p = reinterpret_cast<unsigned char*>(s); *p; ++p) *p = kTables.up[*p];
+  return s;
+}
+
+int CompareNoCase(const char* a, const char* b) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
+  const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
+  for (;; ++p, ++q) {
+    int x = kTables.up[*p];
+    int y = kTables.up[*q];
+    if (x != y || x == 0) return x - y;
+  }
+}
+
+bool IsWhite437(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
+
+char* TrimRight(char* s) {
+  size_t n = std::strlen(s);
+  while (n > 0 && IsWhite437(static_cast<unsigned char>(s[n - 1]))) --n;
+  s[n] = '\0';
+  return s;
+}
+
+char* PadRight(char* s, int width) {
+  size_t n = std::strlen(s);
+  while (static_cast<int>(n) < width) s[n++] = ' ';
+  s[n] = '\0';
+  return s;
+}
+
+char* ExpandTabs(char* line) {
+  constexpr size_t kMax = 255;
+  if (!std::strchr(line, '\t')) return line;
+  char out[kMax + 1];
+  size_t n = 0;
+  for (const char* p = line; *p && n < kMax; ++p) {
+    if (*p == '\t') {
+      size_t blanks = 8 - (n % 8);
+      while (blanks-- > 0 && n < kMax) out[n++] = ' ';
+    } else {
+      out[n++] = *p;
+    }
+  }
+  out[n] = '\0';
+  std::memcpy(line, out, n + 1);
+  return line;
+}
+
+char* NameCase(char* s) {
+  unsigned char prev = '.';
+  for (unsigned char* p = reinterpret_cast<unsigned char*>(s); *p; ++p) {
+    unsigned char c = ToLower437(*p);
+    if (IsNameSeparator(prev)) c = ToUpper437(c);
+    *p = c;
+    prev = c;
+  }
+  return s;
+}
+
+void CopyField(char* dst, const char* src, int width) {
+  if (width <= 0) return;
+  size_t n = strnlen(src, static_cast<size_t>(width - 1));
+  std::memcpy(dst, src, n);
+  dst[n] = '\0';
+}

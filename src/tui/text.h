@@ -1,0 +1,23 @@
+// Text helpers for code page 437 strings: case, comparison, trimming, tabs, names.
+#pragma once
+
+// Upper case of one byte: a-z and the seven national pairs of code page 437.
+unsigned char ToUpper437(unsigned char c);
+// Lower case of one byte, the inverse of ToUpper437.
+unsigned char ToLower437(unsigned char c);
+// Upper-cases the string in place and returns it.
+char* StrUpper437(char* s);
+// Byte comparison of both strings after upper-casing; no length limit.
+int CompareNoCase(const char* a, const char* b);
+// Removes trailing white space (bytes 9-13 and 32) in place.
+char* TrimRight(char* s);
+// Appends blanks until the string is width characters long; the buffer must hold them.
+char* PadRight(char* s, int width);
+// Expands tabs to the next multiple of 8 in a 256-byte buffer; stops at 255 characters.
+char* ExpandTabs(char* line);
+// Capitalises the words of a name in place (separators: blank . , -).
+char* NameCase(char* s);
+// True for the white-space bytes of TrimRight.
+bool IsWhite437(unsigned char c);
+// Copies at most width-1 bytes of src into dst[width] and terminates it.
+void CopyField(char* dst, const char* src, int width);
