@@ -1,0 +1,153 @@
+#include "frame/startup.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "frame/app_state.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+
+// Modules that plug into the start-up sequence; until one is linked in, its step is skipped.
+void EnsureMessageDirs() __attribute__((weak));
+void LoadSettings(bool configure_only) __attribute__((weak));
+void PreparePacket(char* packet_name) __attribute__((weak));
+void RunReader() __attribute__((weak));
+void SelectPacket(char* packet_name) __attribute__((weak));
+
+namespace {
+
+constexpr int kMinColumns = 80;
+constexpr int kMinRows = 24;
+
+const char kWidthMessage[] =
+    "The screen width must\r\nbe at least 80 columns!\r\nSelect another text mode\r\n"
+    "using OS/2 MODE-command\r\nor similar utility.\r\n";
+const char kHeightMessage[] =
+    "The screen height must\r\nbe at least 24 rows!\r\nEnlarge the terminal window\r\n"
+    "and start again.\r\n";
+const char kComspecMessage[] =
+    "COMSPEC environment variable must be defined!\r\n"
+    "Check your OS/2 manual for info about setting COMSPEC.\r\n"
+    "For example: SET COMSPEC=C:\\OS2\\CMD.EXE\r\n"
+    "          or SET COMSPEC=C:\\4OS2\\4OS2.EXE\r\n";
+const char kNeedTerminal[] = "Nobrak/2 needs a terminal to run in.\r\n";
+
+// Plain console text before full screen.
+void Say(const char* text) {
+  WriteCp437(stdout, text);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+const char* UsageText() {
+  static char text[512];
+  std::snprintf(text, sizeof text,
+                "\r\n  Nobrak/2 -Tavroreader %s \xfe %s"
+                "\r\n\r\n  Usage: NOBRAK2 [packetname]  (directory and extension are removed)\r\n"
+                "      or NOBRAK2 /C            (just configures Nobrak and quits)\r\n",
+                kVersionText, kDateText);
+  return text;
+}
+
+const char* LogoText() {
+  static char text[1024];
+  std::snprintf(
+      text, sizeof text,
+      "\r\n\r\n"
+      "                  \xDB\xDC  \xDB         \xDB                    \xDB\r\n"
+      "                  \xDB\xDB\xDC \xDB  \xDC\xDF\xDF\xDF\xDC  \xDB\xDC\xDC\xDC   \xDB\xDC\xDF\xDF\xDC   "
+      "\xDF\xDF\xDF\xDC  \xDB  \xDC\xDF\r\n"
+      "                  \xDB \xDF\xDC\xDB  \xDB   \xDB  \xDB   \xDB  \xDB      \xDC\xDC\xDC\xDC\xDB  "
+      "\xDB\xDC\xDF\r\n"
+      "                  \xDB  \xDF\xDB  \xDB   \xDB  \xDB   \xDB  \xDB      \xDB   \xDB  \xDB \xDF\xDC\r\n"
+      "                  \xDB   \xDB  \xDB   \xDB  \xDB   \xDB  \xDB      \xDB   \xDB  \xDB   \xDB/2\r\n"
+      "                  \xDF   \xDF   \xDF\xDF\xDF   \xDF\xDF\xDF\xDF   \xDF       \xDF\xDF\xDF\xDF  \xDF   "
+      "\xDF  Version %s\r\n"
+      "\r\n",
+      kVersionText);
+  return text;
+}
+
+int NobrakMain(int argc, char** argv) {
+  // 1. The console: size, text mode, layout.
+  UpdateScreenLayout();
+  g_app.startupMode = GetTextMode();
+
+  // 2. Screen checks come before anything else is looked at or touched.
+  if (TerminalCols() < kMinColumns) {
+    Say(kWidthMessage);
+    return 1;
+  }
+  if (TerminalRows() < kMinRows) {
+    Say(kHeightMessage);
+    return 1;
+  }
+  // 3. Editor, archivers and the shell all run through the command processor.
+  if (!std::getenv("COMSPEC")) {
+    Say(kComspecMessage);
+    return 1;
+  }
+  // 4. Only the first argument counts.
+  const char* arg = argc > 1 ? argv[1] : "";
+  if (std::strlen(arg) > static_cast<size_t>(kPacketNameMax)) {
+    Say("The packet name is too long (at most 83 characters).\r\n");
+    return 1;
+  }
+  std::strcpy(g_app.packetName, arg);
+  // 5. Usage.
+  if (std::strcmp(arg, "/?") == 0 || std::strcmp(arg, "?") == 0) {
+    Say(UsageText());
+    return 0;
+  }
+  bool configure_only = CompareNoCase(arg, "/C") == 0;
+
+  // From here on everything is drawn on the full screen.
+  if (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO)) {
+    Say(kNeedTerminal);
+    return 1;
+  }
+  InstallTerminalRestore();
+  if (!EnterFullScreen()) {
+    Say(kNeedTerminal);
+    return 1;
+  }
+  ConsoleReset();
+  SetTextAttr(0x07);
+  ClrScr();
+
+  // 6. Display translation for 7-bit Scandinavian text.
+  BuildSf7Table(g_app.sf7Table);
+  // 7-8. Directories, colours, settings (and the configure-only run).
+  if (EnsureMessageDirs) EnsureMessageDirs();
+  if (LoadSettings) LoadSettings(configure_only);
+  // 9. The screen saver picks its places at random.
+  std::srand(static_cast<unsigned>(std::time(nullptr)));
+  // 10. The idle work (clock, alarm, screen saver) is installed as IdleHook once it exists.
+
+  // 11. The packet loop.
+  if (argc > 1) {
+    if (PreparePacket) PreparePacket(g_app.packetName);
+    if (RunReader) RunReader();
+  } else if (SelectPacket) {
+    for (;;) {
+      SelectPacket(g_app.packetName);
+      if (g_app.packetName[0] == '\0') break;
+      if (PreparePacket) PreparePacket(g_app.packetName);
+      if (RunReader) RunReader();
+    }
+  }
+
+  // 12. The logo stays visible below the shell prompt.
+  SetTextAttr(0x07);
+  LeaveFullScreen();
+  Say(LogoText());
+  // 13.
+  return 0;
+}
