@@ -1,0 +1,103 @@
+// The program's start-up checks and usage text, in a real terminal.
+#include <gtest/gtest.h>
+
+#include "e2e/tmux_harness.h"
+
+namespace {
+
+class StartupE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(e2e::TmuxAvailable()) << "tmux is needed for the e2e tests";
+    dir_ = e2e::MakeScratchDir();
+    ASSERT_FALSE(dir_.empty());
+  }
+  void TearDown() override { e2e::RemoveTree(dir_); }
+  std::string dir_;
+};
+
+TEST_F(StartupE2E, UsageTextForBothSwitches) {
+  for (const char* arg : {"?", "/?"}) {
+    e2e::TmuxSession s;
+    e2e::Options o;
+    o.dir = dir_;
+    o.args = {arg};
+    ASSERT_TRUE(s.Start(o));
+    EXPECT_EQ(s.WaitExit(), 0) << arg;
+    std::string screen = s.Capture();
+    EXPECT_NE(screen.find("  Nobrak/2 -Tavroreader 1.45 \u25a0 02-Jul-1995"), std::string::npos)
+        << screen;
+    EXPECT_NE(screen.find("  Usage: NOBRAK2 [packetname]  (directory and extension are removed)"),
+              std::string::npos);
+    EXPECT_NE(screen.find("      or NOBRAK2 /C            (just configures Nobrak and quits)"),
+              std::string::npos);
+  }
+  EXPECT_FALSE(e2e::Exists(dir_ + "/MSGS"));
+}
+
+TEST_F(StartupE2E, NarrowScreenIsRefusedBeforeAnythingElse) {
+  e2e::TmuxSession s;
+  e2e::Options o;
+  o.dir = dir_;
+  o.cols = 79;
+  o.comspec = false;  // the width is checked first
+  ASSERT_TRUE(s.Start(o));
+  EXPECT_EQ(s.WaitExit(), 1);
+  auto lines = s.Lines();
+  std::string screen = s.Capture();
+  EXPECT_NE(screen.find("The screen width must\nbe at least 80 columns!\nSelect another text mode\n"
+                        "using OS/2 MODE-command\nor similar utility."),
+            std::string::npos)
+      << screen;
+  EXPECT_EQ(screen.find("COMSPEC"), std::string::npos);
+  EXPECT_FALSE(e2e::Exists(dir_ + "/MSGS"));
+  EXPECT_FALSE(e2e::Exists(dir_ + "/OLDMSGS"));
+}
+
+TEST_F(StartupE2E, LowScreenIsRefused) {
+  e2e::TmuxSession s;
+  e2e::Options o;
+  o.dir = dir_;
+  o.rows = 23;
+  ASSERT_TRUE(s.Start(o));
+  EXPECT_EQ(s.WaitExit(), 1);
+  EXPECT_NE(s.Capture().find("be at least 24 rows!"), std::string::npos);
+  EXPECT_FALSE(e2e::Exists(dir_ + "/MSGS"));
+}
+
+TEST_F(StartupE2E, MissingComspecIsRefused) {
+  e2e::TmuxSession s;
+  e2e::Options o;
+  o.dir = dir_;
+  o.comspec = false;
+  ASSERT_TRUE(s.Start(o));
+  EXPECT_EQ(s.WaitExit(), 1);
+  std::string screen = s.Capture();
+  EXPECT_NE(screen.find("COMSPEC environment variable must be defined!\n"
+                        "Check your OS/2 manual for info about setting COMSPEC.\n"
+                        "For example: SET COMSPEC=C:\\OS2\\CMD.EXE\n"
+                        "          or SET COMSPEC=C:\\4OS2\\4OS2.EXE"),
+            std::string::npos)
+      << screen;
+  EXPECT_FALSE(e2e::Exists(dir_ + "/MSGS"));
+}
+
+TEST_F(StartupE2E, OverlongPacketNameIsRefused) {
+  e2e::TmuxSession s;
+  e2e::Options o;
+  o.dir = dir_;
+  o.args = {std::string(84, 'p')};
+  ASSERT_TRUE(s.Start(o));
+  EXPECT_EQ(s.WaitExit(), 1);
+  EXPECT_NE(s.Capture().find("The packet name is too long"), std::string::npos);
+}
+
+TEST_F(StartupE2E, UsageWithoutTerminalStillPrints) {
+  auto [rc, out] = e2e::Run("COMSPEC=/bin/sh " + e2e::Quote(e2e::ProgramPath()) + " '/?' </dev/null | cat");
+  EXPECT_EQ(rc, 0);
+  EXPECT_NE(out.find("Usage: NOBRAK2 [packetname]"), std::string::npos) << out;
+  auto [rc2, out2] = e2e::Run("COMSPEC=/bin/sh " + e2e::Quote(e2e::ProgramPath()) + " PKT </dev/null 2>&1 | cat");
+  EXPECT_NE(out2.find("needs a terminal"), std::string::npos) << out2;
+}
+
+}  // namespace
