@@ -30,6 +30,12 @@ class Backend {
   virtual void Bell(int hz, int ms) = 0;
   // Monotonic clock in milliseconds.
   virtual int64_t NowMs() = 0;
+  // Sleeps until the monotonic deadline (ms) whatever input arrives; never spins.
+  virtual void SleepUntil(int64_t deadline_ms);
+  // True once after the terminal was resized (SIGWINCH); the size comes from GetSize.
+  virtual bool TakeResizeFlag() { return false; }
+  // True when typed characters arrive as UTF-8 (else one Latin-1 byte each).
+  virtual bool InputIsUtf8() { return true; }
 };
 
 // The backend in use; the real terminal unless a test installed another.

@@ -18,6 +18,8 @@ void HeadlessPushKey(int key);
 void HeadlessPushText(const char* text);
 // Queues raw terminal bytes for the key decoder.
 void HeadlessPushBytes(const std::string& bytes);
+// Queues raw bytes that become readable only when the test clock reaches at_ms.
+void HeadlessPushBytesAt(int64_t at_ms, const std::string& bytes);
 // Keys still queued.
 int HeadlessPendingKeys();
 // A blocking read with an empty queue ends the test process with a message, unless this is set:

@@ -61,3 +61,5 @@ void PauseMs(int ms);
 void Beep(int hz, int ms);
 // Drops decoder state and queued keys (tests, start-up).
 void KeyboardReset();
+// Keys decoded but not yet read, plus raw bytes not yet decoded (tests).
+int KeysBuffered();

@@ -1,0 +1,28 @@
+#include "platform/backend.h"
+
+#include <poll.h>
+
+#include <memory>
+
+#include "platform/terminal.h"
+
+namespace {
+
+Backend* g_backend = nullptr;
+
+}  // namespace
+
+void Backend::SleepUntil(int64_t deadline_ms) {
+  // poll() without descriptors is a sleep that a signal may cut short; go on until the deadline.
+  for (int64_t now = NowMs(); now < deadline_ms; now = NowMs()) {
+    int64_t left = deadline_ms - now;
+    ::poll(nullptr, 0, left > 1000000 ? 1000000 : static_cast<int>(left));
+  }
+}
+
+Backend& CurrentBackend() {
+  if (!g_backend) g_backend = &TerminalBackendInstance();
+  return *g_backend;
+}
+
+void SetBackend(Backend* backend) { g_backend = backend; }

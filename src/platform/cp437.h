@@ -1,0 +1,24 @@
+// Code page 437: the glyph of every byte as Unicode, and conversions to and from UTF-8.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// Unicode code point of the glyph of each byte; byte 0 is a blank.
+extern const uint16_t kCp437ToUnicode[256];
+
+// The UTF-8 bytes of the glyph of b into out (NUL-terminated); returns their count (1-3).
+int Cp437GlyphUtf8(uint8_t b, char out[4]);
+// The code page 437 byte (32-255) that shows code point cp, or 0 when there is none.
+// Control-picture glyphs (bytes 1-31, 127) are not given back: typed, they would be controls.
+uint8_t UnicodeToCp437(uint32_t cp);
+// UTF-8 text as code page 437; characters without a byte are dropped, bad bytes too.
+std::string Utf8ToCp437(std::string_view utf8);
+// Code page 437 text as UTF-8; control bytes (1-31, 127) stay controls unless glyphs is set.
+std::string Cp437ToUtf8(std::string_view text, bool glyphs = false);
+// Code page 437 text for a terminal without UTF-8: ASCII stays, control bytes stay controls,
+// everything else becomes "?".
+std::string Cp437ToAscii(std::string_view text);
+// True when the locale's character set (LC_CTYPE from the environment) is UTF-8.
+bool LocaleIsUtf8();

@@ -1,0 +1,219 @@
+#include "platform/headless.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <memory>
+
+#include "platform/backend.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/window.h"
+
+namespace {
+
+class HeadlessBackend : public Backend {
+ public:
+  HeadlessBackend(int cols, int rows) { Resize(cols, rows); }
+
+  void GetSize(int* cols, int* rows) override {
+    *cols = cols_;
+    *rows = rows_;
+  }
+  bool Start() override {
+    active_ = true;
+    return true;
+  }
+  void Stop() override { active_ = false; }
+  bool Active() const override { return active_; }
+
+  void ShowCells(const uint8_t* buffer, int cols, int first, int count) override {
+    for (int i = first; i < first + count; ++i) {
+      int x = i % cols, y = i / cols;
+      if (x >= cols_ || y >= rows_) continue;
+      size_t off = (static_cast<size_t>(y) * cols_ + x) * 2;
+      cells_[off] = buffer[static_cast<size_t>(i) * 2];
+      cells_[off + 1] = buffer[static_cast<size_t>(i) * 2 + 1];
+    }
+  }
+  void SetCursor(int x, int y) override {
+    cursor_x_ = x;
+    cursor_y_ = y;
+  }
+  void SetCursorShape(int kind) override { shape_ = kind; }
+  void Flush() override {}
+
+  bool WaitInput(int64_t deadline_ms) override {
+    if (Ready()) return true;
+    if (queue_.empty()) {
+      if (deadline_ms < 0) {
+        if (esc_on_empty_) {
+          queue_.push_back({now_, true, 27});
+          return true;
+        }
+        std::fprintf(stderr, "headless: no key queued\n");
+        std::fflush(stderr);
+        ::_exit(99);
+      }
+      now_ = std::max(now_, deadline_ms);
+      return false;
+    }
+    // The next input is due later: the clock jumps to it or to the deadline.
+    int64_t due = queue_.front().at;
+    if (deadline_ms >= 0 && deadline_ms < due) {
+      now_ = std::max(now_, deadline_ms);
+      return false;
+    }
+    now_ = std::max(now_, due);
+    return true;
+  }
+  int ReadByte() override {
+    if (!Ready() || queue_.front().is_key) return -1;
+    int b = queue_.front().value;
+    queue_.pop_front();
+    return b;
+  }
+  int ReadKeyCode() override {
+    if (!Ready() || !queue_.front().is_key) return -1;
+    int k = queue_.front().value;
+    queue_.pop_front();
+    return k;
+  }
+  void Bell(int hz, int ms) override { beeps_.emplace_back(hz, ms); }
+  int64_t NowMs() override { return now_; }
+  void SleepUntil(int64_t deadline_ms) override { now_ = std::max(now_, deadline_ms); }
+  bool TakeResizeFlag() override {
+    bool r = resized_;
+    resized_ = false;
+    return r;
+  }
+
+  void Resize(int cols, int rows) {
+    std::vector<uint8_t> cells(static_cast<size_t>(cols) * rows * 2);
+    for (size_t i = 0; i < cells.size(); i += 2) {
+      cells[i] = ' ';
+      cells[i + 1] = 0x07;
+    }
+    for (int y = 0; y < std::min(rows, rows_); ++y)
+      std::memcpy(&cells[static_cast<size_t>(y) * cols * 2], &cells_[static_cast<size_t>(y) * cols_ * 2],
+                  static_cast<size_t>(std::min(cols, cols_)) * 2);
+    cells_.swap(cells);
+    if (cols_ != 0) resized_ = true;
+    cols_ = cols;
+    rows_ = rows;
+  }
+
+  void Push(int64_t at, bool is_key, int value) {
+    // Events stay in time order; equal times keep the order they were queued in.
+    auto it = queue_.end();
+    while (it != queue_.begin() && std::prev(it)->at > at) --it;
+    queue_.insert(it, {at, is_key, value});
+  }
+
+  struct Event {
+    int64_t at;
+    bool is_key;
+    int value;
+  };
+  bool Ready() const { return !queue_.empty() && queue_.front().at <= now_; }
+
+  int cols_ = 0, rows_ = 0;
+  std::vector<uint8_t> cells_;
+  std::deque<Event> queue_;
+  int64_t now_ = 0;
+  bool active_ = false;
+  bool esc_on_empty_ = false;
+  bool resized_ = false;
+  int shape_ = 1;
+  int cursor_x_ = 1, cursor_y_ = 1;
+  std::vector<std::pair<int, int>> beeps_;
+};
+
+std::unique_ptr<HeadlessBackend> g_headless;
+
+HeadlessBackend& H() {
+  if (!g_headless) HeadlessInit();
+  return *g_headless;
+}
+
+}  // namespace
+
+void HeadlessInit(int cols, int rows) {
+  auto fresh = std::make_unique<HeadlessBackend>(cols, rows);
+  SetBackend(fresh.get());
+  g_headless = std::move(fresh);
+  ConsoleReset();
+  WindowStackReset();
+  KeyboardReset();
+  // A fresh start: the text mode is chosen again from the terminal's rows.
+  SetTextMode(rows >= kTextMode50 ? kTextMode50 : kTextMode25);
+  ScreenInit();
+  // A fresh screen is blank in light grey on black, as a console starts.
+  uint8_t* cells = ScreenBufferData();
+  for (int i = 0; i < ScreenCols() * ScreenRows(); ++i) {
+    cells[2 * i] = ' ';
+    cells[2 * i + 1] = 0x07;
+  }
+  ConsoleReset();
+  SetCursorShape(1);
+  EnterFullScreen();
+}
+
+void HeadlessPushKeys(std::initializer_list<int> keys) {
+  for (int k : keys) HeadlessPushKey(k);
+}
+
+void HeadlessPushKey(int key) { H().Push(H().now_, true, key); }
+
+void HeadlessPushText(const char* text) {
+  for (const char* p = text; *p; ++p) HeadlessPushKey(static_cast<uint8_t>(*p));
+}
+
+void HeadlessPushBytes(const std::string& bytes) { HeadlessPushBytesAt(H().now_, bytes); }
+
+void HeadlessPushBytesAt(int64_t at_ms, const std::string& bytes) {
+  for (char c : bytes) H().Push(at_ms, false, static_cast<uint8_t>(c));
+}
+
+int HeadlessPendingKeys() { return static_cast<int>(H().queue_.size()) + KeysBuffered(); }
+
+void HeadlessEscOnEmpty(bool on) { H().esc_on_empty_ = on; }
+
+uint8_t HeadlessChar(int x, int y) {
+  HeadlessBackend& h = H();
+  if (x < 1 || y < 1 || x > h.cols_ || y > h.rows_) return 0;
+  return h.cells_[(static_cast<size_t>(y - 1) * h.cols_ + (x - 1)) * 2];
+}
+
+uint8_t HeadlessAttr(int x, int y) {
+  HeadlessBackend& h = H();
+  if (x < 1 || y < 1 || x > h.cols_ || y > h.rows_) return 0;
+  return h.cells_[(static_cast<size_t>(y - 1) * h.cols_ + (x - 1)) * 2 + 1];
+}
+
+std::string HeadlessText(int y, int x1, int x2) {
+  HeadlessBackend& h = H();
+  if (x2 <= 0 || x2 > h.cols_) x2 = h.cols_;
+  if (x1 < 1) x1 = 1;
+  std::string s;
+  for (int x = x1; x <= x2; ++x) s += static_cast<char>(HeadlessChar(x, y));
+  return s;
+}
+
+const std::vector<std::pair<int, int>>& HeadlessBeeps() { return H().beeps_; }
+
+void HeadlessClearBeeps() { H().beeps_.clear(); }
+
+int HeadlessCursorShape() { return H().shape_; }
+
+std::pair<int, int> HeadlessCursor() { return {H().cursor_x_, H().cursor_y_}; }
+
+int64_t HeadlessNow() { return H().now_; }
+
+void HeadlessAdvance(int64_t ms) { H().now_ += ms; }
+
+void HeadlessResize(int cols, int rows) { H().Resize(cols, rows); }

@@ -1,0 +1,51 @@
+// Turns the bytes a terminal sends into PC key codes, table-driven. Bytes go in with Push;
+// Next takes one key off the front through a get/unget reader of fixed look-ahead, so a
+// sequence it does not know is given back byte by byte and two keys in one read stay two.
+#pragma once
+
+#include <cstdint>
+
+class KeyDecoder {
+ public:
+  static constexpr int kLookAhead = 16;  // bytes held at most
+  static constexpr int kNeedMore = -1;   // the front is the start of a sequence: wait or expire
+  static constexpr int kEmpty = -2;      // nothing buffered
+  static constexpr int kDropped = 0;     // bytes were consumed without giving a key
+
+  // Appends one byte; false when the look-ahead is full.
+  bool Push(uint8_t byte);
+  int Size() const { return count_; }
+  bool Full() const { return count_ == kLookAhead; }
+  // Decodes the key at the front: a key code (> 0), kDropped, kNeedMore or kEmpty. With
+  // expired set (no byte came within the Alt delay) a started sequence is taken as it
+  // stands: a lone ESC is Esc, ESC and a letter is Alt + the letter.
+  int Next(bool expired);
+  void Reset() { count_ = 0; }
+  // Input in UTF-8 (default) or, for other locales, one byte per character in Latin-1.
+  void SetUtf8(bool on) { utf8_ = on; }
+
+ private:
+  // The get/unget reader over the buffered bytes.
+  struct Reader {
+    const uint8_t* bytes;
+    int count;
+    int pos = 0;
+    int Get() { return pos < count ? bytes[pos++] : -1; }
+    void Unget() {
+      if (pos > 0) --pos;
+    }
+  };
+  int Escape(bool expired, int* used);
+  int Utf8(bool expired, int* used);
+  void Consume(int n);
+
+  uint8_t buf_[kLookAhead] = {};
+  int count_ = 0;
+  bool utf8_ = true;
+};
+
+// The key code of a Unicode character with xterm modifier bits (1 shift, 2 alt, 4 ctrl), as
+// the CSI u and modifyOtherKeys forms report them; 0 when it has none.
+int KeyFromCodePoint(uint32_t cp, int modifiers);
+// Alt + a letter or digit (either case) as its PC code, or 0.
+int AltKeyCode(int ch);

@@ -1,0 +1,122 @@
+#include "tui/keyboard.h"
+
+#include <deque>
+
+#include "platform/backend.h"
+#include "tui/key_decoder.h"
+#include "tui/screen.h"
+
+void (*IdleHook)() = nullptr;
+
+namespace {
+
+// ESC followed by a byte within this time is Alt + that key; alone it is Esc.
+constexpr int64_t kAltDelayMs = 30;
+
+struct KeyboardState {
+  KeyDecoder decoder;
+  std::deque<KeyCode> ready;  // decoded, not yet read
+  int64_t last_byte_ms = 0;   // when the newest buffered byte was read
+  bool utf8_known = false;
+} g_kbd;
+
+// Moves what the backend has into the ready queue without blocking; true when a key is ready.
+bool Pump() {
+  Backend& b = CurrentBackend();
+  if (!g_kbd.utf8_known) {
+    g_kbd.decoder.SetUtf8(b.InputIsUtf8());
+    g_kbd.utf8_known = true;
+  }
+  while (g_kbd.ready.empty()) {
+    bool got = false;
+    while (!g_kbd.decoder.Full()) {
+      int c = b.ReadByte();
+      if (c < 0) break;
+      g_kbd.decoder.Push(static_cast<uint8_t>(c));
+      got = true;
+    }
+    if (got) g_kbd.last_byte_ms = b.NowMs();
+    if (g_kbd.decoder.Size() > 0) {
+      bool expired = b.NowMs() - g_kbd.last_byte_ms >= kAltDelayMs;
+      int k = g_kbd.decoder.Next(expired);
+      if (k == KeyDecoder::kNeedMore) return false;
+      if (k > 0) g_kbd.ready.push_back(static_cast<KeyCode>(k));
+      continue;
+    }
+    int k = b.ReadKeyCode();
+    if (k < 0) return false;
+    if (k > 0 && k <= 0xFFFF) g_kbd.ready.push_back(static_cast<KeyCode>(k));
+  }
+  return true;
+}
+
+KeyCode PopKey() {
+  KeyCode k = g_kbd.ready.front();
+  g_kbd.ready.pop_front();
+  return k;
+}
+
+}  // namespace
+
+bool KeyWaiting() { return Pump(); }
+
+bool WaitKeyUntil(int64_t deadline_ms) {
+  Backend& b = CurrentBackend();
+  bool flushed = false;
+  for (;;) {
+    if (Pump()) return true;
+    int64_t now = b.NowMs();
+    if (deadline_ms >= 0 && now >= deadline_ms) return false;
+    // A started sequence resolves when the Alt delay runs out, so wait no longer than that.
+    int64_t until = deadline_ms;
+    if (g_kbd.decoder.Size() > 0) {
+      int64_t expiry = g_kbd.last_byte_ms + kAltDelayMs;
+      if (until < 0 || expiry < until) until = expiry;
+    }
+    if (!flushed) {
+      ScreenFlush();  // what the user sees matches the buffer before we block
+      flushed = true;
+    }
+    b.WaitInput(until);
+  }
+}
+
+KeyCode ReadKeyDirect() {
+  WaitKeyUntil(-1);
+  return PopKey();
+}
+
+KeyCode ReadKey(KeyCode* out) {
+  if (IdleHook) IdleHook();
+  KeyCode k = ReadKeyDirect();
+  if (out) *out = k;
+  return k;
+}
+
+void WaitKey() {
+  if (IdleHook) IdleHook();
+  ReadKeyDirect();
+}
+
+int64_t MonotonicMs() { return CurrentBackend().NowMs(); }
+
+void PauseMs(int ms) {
+  if (ms <= 0) return;
+  ScreenFlush();
+  Backend& b = CurrentBackend();
+  b.SleepUntil(b.NowMs() + ms);
+}
+
+void Beep(int hz, int ms) {
+  CurrentBackend().Bell(hz, ms);
+  PauseMs(ms);
+}
+
+void KeyboardReset() {
+  g_kbd.decoder.Reset();
+  g_kbd.ready.clear();
+  g_kbd.last_byte_ms = 0;
+  g_kbd.utf8_known = false;
+}
+
+int KeysBuffered() { return static_cast<int>(g_kbd.ready.size()) + g_kbd.decoder.Size(); }

@@ -1,0 +1,78 @@
+// The terminal is given back on every way out, and code page 437 text meant for stdout or
+// stderr is converted like the screen.
+#include <signal.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/cp437.h"
+#include "platform/terminal.h"
+#include "tui/screen.h"
+
+namespace {
+
+constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
+struct sigaction g_previous[NSIG];
+
+void AtExit() { LeaveFullScreen(); }
+
+void OnEndSignal(int sig) {
+  TerminalRestoreAsyncSafe();
+  // Die of the signal itself (SA_RESETHAND made the action the default again), so the parent
+  // sees how the program ended.
+  ::raise(sig);
+}
+
+void OnCrash(int sig, siginfo_t* info, void*) {
+  TerminalRestoreAsyncSafe();
+  // Hand the signal to whoever had it before (the default action, or a sanitizer's report).
+  ::sigaction(sig, &g_previous[sig], nullptr);
+  // A fault raised by the hardware comes again when we return; a sent one must be sent again.
+  if (info == nullptr || info->si_code <= 0 || sig == SIGABRT) ::raise(sig);
+}
+
+char g_alt_stack[64 * 1024];
+
+}  // namespace
+
+void InstallTerminalRestore() {
+  static bool installed = false;
+  if (installed) return;
+  installed = true;
+  std::atexit(AtExit);
+  // Crash handlers run on their own stack so that a stack overflow still restores.
+  stack_t ss;
+  std::memset(&ss, 0, sizeof ss);
+  ss.ss_sp = g_alt_stack;
+  ss.ss_size = sizeof g_alt_stack;
+  ::sigaltstack(&ss, nullptr);
+  struct sigaction sa;
+  for (int sig : kEndSignals) {
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnEndSignal;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESETHAND;
+    ::sigaction(sig, nullptr, &g_previous[sig]);
+    // A signal the parent told us to ignore (nohup, a shell's background job) stays ignored.
+    if (g_previous[sig].sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+  }
+  for (int sig : kCrashSignals) {
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_sigaction = OnCrash;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_RESETHAND;
+    ::sigaction(sig, &sa, &g_previous[sig]);
+  }
+}
+
+void WriteCp437(void* stdio_file, const char* text) {
+  FILE* f = static_cast<FILE*>(stdio_file);
+  if (f == nullptr || text == nullptr) return;
+  std::string out = LocaleIsUtf8() ? Cp437ToUtf8(text) : Cp437ToAscii(text);
+  std::fwrite(out.data(), 1, out.size(), f);
+}
