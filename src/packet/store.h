@@ -52,6 +52,11 @@ bool AreaIsMember(int n);
 bool AreaCanWrite(int n);
 int FindMessageNumber(uint16_t number, int current, const MessageHeader& current_header);
 int FindNextPersonal(int current);
+// Record n of the open index in full (0 is the header record); false when it cannot be read.
+bool ReadIndexRecord(int n, IndexRecord* out);
+// Up to len bytes of the open packet from byte pos, read ahead in large blocks; *got is the
+// count available (0 at the end of the file). Valid until the next call.
+const char* PacketBytesAt(int64_t pos, size_t len, size_t* got);
 
 // Message text.
 void LoadMessageText(int n);

@@ -1,0 +1,27 @@
+#include "packet/fatal.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+
+#include "tui/screen.h"
+
+void Fatal(const char* text, const char* suffix, int code) {
+  // The terminal first, or the message would vanish with the full screen.
+  LeaveFullScreen();
+  // Written in pieces: out of memory is one of the ways to get here.
+  WriteCp437(stderr, "\nFATAL: ");
+  WriteCp437(stderr, text ? text : "");
+  WriteCp437(stderr, suffix ? suffix : "");
+  WriteCp437(stderr, "\n");
+  std::fflush(stderr);
+  std::exit(code);
+}
+
+void* AllocOrDie(size_t size) {
+  if (size == 0) return nullptr;
+  // No allocator can serve more than PTRDIFF_MAX bytes; asking would only fail later.
+  void* block = size <= static_cast<size_t>(PTRDIFF_MAX) ? std::malloc(size) : nullptr;
+  if (!block) Fatal("memory allocation error", "", 2);
+  return block;
+}

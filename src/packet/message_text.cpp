@@ -1,0 +1,95 @@
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "packet/fatal.h"
+#include "packet/store.h"
+#include "platform/files.h"
+
+namespace {
+
+constexpr size_t kTextBlock = 20480;
+
+// Builds lines that run across block ends or hold CRs: CRs dropped, cut at 80 characters.
+struct LineBuilder {
+  char buf[kMaxLineLength];
+  size_t len = 0;
+  void Add(const char* p, size_t n) {
+    for (size_t i = 0; i < n && len < kMaxLineLength; ++i)
+      if (p[i] != '\r') buf[len++] = p[i];
+  }
+};
+
+}  // namespace
+
+void FreeMessageText() {
+  // Swapped out, not cleared, so that the line table's memory goes back too.
+  std::vector<std::string>().swap(Store().text.lines);
+}
+
+void LoadMessageText(int n) {
+  PacketStore& s = Store();
+  // The table keeps its capacity from one message to the next; the lines themselves go.
+  s.text.lines.clear();
+  IndexRecord r;
+  if (!ReadIndexRecord(n, &r)) Fatal("Index file", " read error", 1);
+  s.header = r.header;
+  if (r.textLen <= 0 || r.textPos < 0) return;
+
+  std::vector<std::string>& lines = s.text.lines;
+  int64_t pos = r.textPos;
+  int64_t remainder = r.textLen;
+  LineBuilder pending;  // the part of a line before the current block
+  bool have_pending = false;
+  while (remainder > 0 && lines.size() < kMaxTextLines) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(remainder, kTextBlock));
+    size_t got = 0;
+    const char* block = PacketBytesAt(pos, want, &got);
+    if (got == 0) break;
+    const char* p = block;
+    const char* end = block + got;
+    while (p < end) {
+      const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+      if (!lf) {
+        pending.Add(p, static_cast<size_t>(end - p));
+        have_pending = true;
+        break;
+      }
+      size_t len = static_cast<size_t>(lf - p);
+      if (have_pending) {
+        pending.Add(p, len);
+        lines.emplace_back(pending.buf, pending.len);
+        pending.len = 0;
+        have_pending = false;
+      } else {
+        // The common line: straight from the block, its CR (if any) just before the LF.
+        size_t plain = len;
+        if (plain > 0 && p[plain - 1] == '\r') --plain;
+        if (!std::memchr(p, '\r', plain)) {
+          lines.emplace_back(p, std::min<size_t>(plain, kMaxLineLength));
+        } else {
+          LineBuilder b;
+          b.Add(p, len);
+          lines.emplace_back(b.buf, b.len);
+        }
+      }
+      p = lf + 1;
+      if (lines.size() >= kMaxTextLines) break;
+    }
+    pos += static_cast<int64_t>(got);
+    remainder -= static_cast<int64_t>(got);
+  }
+}
+
+void LoadPacketSignature(const char* packet) {
+  std::string name = std::string(packet) + ".sig";
+  FILE* f = OpenLocked(name.c_str(), "r");
+  if (!f) return;
+  PacketStore& s = Store();
+  size_t len = 0;
+  int c;
+  while (len < kMaxLineLength && (c = std::fgetc(f)) != EOF && c != '\n')
+    if (c != '\r') s.signature[len++] = static_cast<char>(c);
+  s.signature[len] = '\0';
+  std::fclose(f);
+}

@@ -1,0 +1,326 @@
+#include "packet/store.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "config/config.h"
+#include "packet/fatal.h"
+#include "platform/files.h"
+#include "tui/text.h"
+
+namespace {
+
+PacketStore g_store;
+
+// Read-ahead windows over the open index and packet. Both files stay unchanged while they
+// are open, so a window is valid until the files are closed (InvalidateWindows).
+struct ReadWindow {
+  FILE* file = nullptr;
+  int64_t start = 0;
+  size_t len = 0;
+};
+
+constexpr size_t kIndexWindowRecords = 256;
+uint8_t g_index_buf[kIndexWindowRecords * kIndexRecordSize];
+ReadWindow g_index_window;
+
+constexpr size_t kPacketWindowSize = 128 * 1024;
+char g_packet_buf[kPacketWindowSize];
+ReadWindow g_packet_window;
+
+void InvalidateWindows() {
+  g_index_window = ReadWindow();
+  g_packet_window = ReadWindow();
+}
+
+int64_t FileSize(FILE* f) {
+  struct stat st;
+  if (!f || ::fstat(::fileno(f), &st) != 0) return -1;
+  return static_cast<int64_t>(st.st_size);
+}
+
+// pread until len bytes or the end of the file; the count read.
+size_t ReadAt(FILE* f, int64_t pos, void* out, size_t len) {
+  if (!f || pos < 0) return 0;
+  char* p = static_cast<char*>(out);
+  size_t done = 0;
+  while (done < len) {
+    ssize_t r = ::pread(::fileno(f), p + done, len - done, static_cast<off_t>(pos + done));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    done += static_cast<size_t>(r);
+  }
+  return done;
+}
+
+// Fills the window of f so that it starts at pos; false when nothing is there.
+bool FillWindow(ReadWindow* w, FILE* f, void* buf, size_t size, int64_t pos) {
+  size_t got = ReadAt(f, pos, buf, size);
+  w->file = f;
+  w->start = pos;
+  w->len = got;
+  return got > 0;
+}
+
+bool InWindow(const ReadWindow& w, FILE* f, int64_t pos, size_t len) {
+  return w.file == f && w.file && pos >= w.start &&
+         pos + static_cast<int64_t>(len) <= w.start + static_cast<int64_t>(w.len);
+}
+
+std::string FileName(const char* packet, const char* ext) { return std::string(packet) + ext; }
+
+void CloseFile(FILE** f) {
+  if (*f) std::fclose(*f);
+  *f = nullptr;
+}
+
+void CloseFiles() {
+  CloseFile(&g_store.packet);
+  CloseFile(&g_store.index);
+  CloseFile(&g_store.areas);
+  InvalidateWindows();
+}
+
+bool ReadAreaInfo(int n, AreaInfoRecord* out) {
+  *out = AreaInfoRecord();
+  if (n < 1 || n > AreaInfoCount()) return false;
+  uint8_t raw[kAreaInfoRecordSize];
+  if (ReadAt(g_store.areas, static_cast<int64_t>(n - 1) * kAreaInfoRecordSize, raw, sizeof raw) !=
+      sizeof raw)
+    return false;
+  DecodeAreaInfo(raw, out);
+  return true;
+}
+
+// A record number that the packet state may hold: 1 to the record count.
+bool IsRecord(int n, int count) { return n >= 1 && n <= count; }
+
+// Reads <packet>.dat into the store; false when it does not fit an index of count records.
+bool LoadPacketState(const char* packet, int count) {
+  FILE* f = OpenLocked(FileName(packet, ".dat").c_str(), "rb");
+  if (!f) return false;
+  int64_t size = FileSize(f);
+  bool ok = size >= kPacketStateSize && (size - kPacketStateSize) % kAreaEntrySize == 0;
+  uint8_t raw[kPacketStateSize];
+  if (ok) ok = ReadAt(f, 0, raw, sizeof raw) == sizeof raw;
+  if (ok) {
+    DecodePacketState(raw, &g_store.state);
+    ok = IsRecord(g_store.state.lastRead, count);
+    for (int i = 1; i <= 9 && ok; ++i)
+      ok = g_store.state.bookmarks[i] == 0 || IsRecord(g_store.state.bookmarks[i], count);
+  }
+  // The runs, read in blocks; each must lie inside the index and hold records.
+  int64_t pos = kPacketStateSize;
+  uint8_t block[kAreaEntrySize * 64];
+  while (ok && pos < size) {
+    size_t want = static_cast<size_t>(std::min<int64_t>(size - pos, sizeof block));
+    size_t got = ReadAt(f, pos, block, want);
+    if (got != want) {
+      ok = false;
+      break;
+    }
+    for (size_t off = 0; off < got && ok; off += kAreaEntrySize) {
+      AreaEntry e;
+      DecodeAreaEntry(block + off, &e);
+      ok = e.count >= 1 && IsRecord(e.first, count) && e.first + e.count - 1 <= count;
+      if (ok) g_store.areaTable.push_back(e);
+    }
+    pos += static_cast<int64_t>(got);
+  }
+  std::fclose(f);
+  if (!ok) FreeAreaTable();
+  return ok;
+}
+
+}  // namespace
+
+PacketStore& Store() { return g_store; }
+
+void ResetPacketStore() {
+  CloseFiles();
+  FreeAreaTable();
+  FreeMessageText();
+  g_store.state = PacketState();
+  g_store.header = MessageHeader();
+  std::memset(g_store.signature, 0, sizeof g_store.signature);
+}
+
+bool ReadIndexRecord(int n, IndexRecord* out) {
+  *out = IndexRecord();
+  FILE* f = g_store.index;
+  if (!f || n < 0) return false;
+  int64_t pos = static_cast<int64_t>(n) * kIndexRecordSize;
+  if (!InWindow(g_index_window, f, pos, kIndexRecordSize) &&
+      !FillWindow(&g_index_window, f, g_index_buf, sizeof g_index_buf, pos))
+    return false;
+  if (!InWindow(g_index_window, f, pos, kIndexRecordSize)) return false;
+  DecodeIndexRecord(g_index_buf + (pos - g_index_window.start), out);
+  return true;
+}
+
+const char* PacketBytesAt(int64_t pos, size_t len, size_t* got) {
+  *got = 0;
+  FILE* f = g_store.packet;
+  if (!f || pos < 0 || len == 0) return nullptr;
+  if (!InWindow(g_packet_window, f, pos, 1) &&
+      !FillWindow(&g_packet_window, f, g_packet_buf, sizeof g_packet_buf, pos))
+    return nullptr;
+  size_t off = static_cast<size_t>(pos - g_packet_window.start);
+  *got = std::min(len, g_packet_window.len - off);
+  return g_packet_buf + off;
+}
+
+bool OpenIndex(const char* packet) {
+  CloseFiles();
+  FreeAreaTable();
+  FreeMessageText();
+  // Each packet starts without the signature of the one before.
+  std::memset(g_store.signature, 0, sizeof g_store.signature);
+
+  g_store.packet = OpenLocked(FileName(packet, ".td").c_str(), "rb");
+  if (!g_store.packet) return false;
+  g_store.index = OpenLocked(FileName(packet, ".idx").c_str(), "rb");
+  if (!g_store.index) {
+    CloseFiles();
+    return false;
+  }
+  IndexRecord head;
+  if (!ReadIndexRecord(0, &head) || head.textLen != FileSize(g_store.packet)) {
+    CloseFiles();
+    return false;
+  }
+  g_store.areas = OpenLocked(FileName(packet, ".are").c_str(), "rb");
+  // Record numbers are 16-bit in the packet state, so a longer index cannot be ours.
+  int count = RecordCount();
+  if (!g_store.areas || count > 65535 || !LoadPacketState(packet, count)) {
+    CloseFiles();
+    return false;
+  }
+  LoadPacketSignature(packet);
+  return true;
+}
+
+void ClosePacket(const char* packet, bool remove_files) {
+  CloseFiles();
+  if (!remove_files) return;
+  // The area list outlives the packet: the next packet without one still has it.
+  RemovePath(FileName(packet, ".td").c_str());
+  RemovePath(FileName(packet, ".idx").c_str());
+  RemovePath(FileName(packet, ".dat").c_str());
+}
+
+void SavePacketState(const char* packet) {
+  std::string name = FileName(packet, ".dat");
+  std::string data(kPacketStateSize + g_store.areaTable.size() * kAreaEntrySize, '\0');
+  uint8_t* p = reinterpret_cast<uint8_t*>(data.data());
+  EncodePacketState(g_store.state, p);
+  p += kPacketStateSize;
+  for (const AreaEntry& e : g_store.areaTable) {
+    EncodeAreaEntry(e, p);
+    p += kAreaEntrySize;
+  }
+  // A new file renamed into place: a crash never leaves the bookmarks half written.
+  if (!WriteFileAtomic(name.c_str(), data.data(), data.size()))
+    Fatal(name.c_str(), " create error", 1);
+}
+
+void FreeAreaTable() { std::vector<AreaEntry>().swap(g_store.areaTable); }
+
+int RecordCount() {
+  int64_t size = FileSize(g_store.index);
+  if (size < 2 * kIndexRecordSize) return 0;
+  int64_t n = size / kIndexRecordSize - 1;
+  return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
+}
+
+void ReadHeader(int n, MessageHeader* out) {
+  IndexRecord r;
+  ReadIndexRecord(n, &r);
+  *out = r.header;
+}
+
+int AreaInfoCount() {
+  int64_t size = FileSize(g_store.areas);
+  if (size <= 0) return 0;
+  int64_t n = size / kAreaInfoRecordSize;
+  return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
+}
+
+void AreaInfoName(int n, char out[41]) {
+  AreaInfoRecord r;
+  ReadAreaInfo(n, &r);
+  std::memcpy(out, r.name, sizeof r.name);
+}
+
+uint16_t AreaInfoFlags(int n) {
+  AreaInfoRecord r;
+  ReadAreaInfo(n, &r);
+  return r.flags;
+}
+
+int FindAreaInfo(const char* name) {
+  int count = AreaInfoCount();
+  uint8_t block[kAreaInfoRecordSize * 64];
+  for (int n = 1; n <= count;) {
+    int batch = std::min(count - n + 1, 64);
+    size_t want = static_cast<size_t>(batch) * kAreaInfoRecordSize;
+    size_t got = ReadAt(g_store.areas, static_cast<int64_t>(n - 1) * kAreaInfoRecordSize, block,
+                        want);
+    int have = static_cast<int>(got / kAreaInfoRecordSize);
+    for (int i = 0; i < have; ++i) {
+      AreaInfoRecord r;
+      DecodeAreaInfo(block + i * kAreaInfoRecordSize, &r);
+      if (CompareNoCase(r.name, name) == 0) return n + i;
+    }
+    if (have < batch) break;
+    n += batch;
+  }
+  return -1;
+}
+
+bool AreaIsMust(int n) { return (AreaInfoFlags(n) & 1) != 0; }
+bool AreaIsNetmail(int n) { return (AreaInfoFlags(n) & 6) == 6; }
+bool AreaIsMail(int n) { return (AreaInfoFlags(n) & 4) != 0; }
+bool AreaNoReply(int n) { return (AreaInfoFlags(n) & 16) != 0; }
+bool AreaIsMember(int n) { return (AreaInfoFlags(n) & 512) != 0; }
+bool AreaCanWrite(int n) { return (AreaInfoFlags(n) & 2048) != 0; }
+
+int FindMessageNumber(uint16_t number, int current, const MessageHeader& current_header) {
+  if (number == 0) return -1;  // 0 stands for a missing link
+  const AreaEntry* run = nullptr;
+  for (const AreaEntry& e : g_store.areaTable) {
+    if (std::strcmp(e.name, current_header.area) == 0 && current >= e.first &&
+        current <= e.first + e.count - 1) {
+      run = &e;
+      break;
+    }
+  }
+  if (!run) return -1;
+  int last = run->first + run->count - 1;
+  for (int n = run->first; n <= last; ++n) {
+    IndexRecord r;
+    if (!ReadIndexRecord(n, &r)) break;
+    if (r.header.number == number) return n;
+  }
+  return -1;
+}
+
+int FindNextPersonal(int current) {
+  int count = RecordCount();
+  // Every record after the current one, wrapping, but not the current one itself.
+  for (int step = 1; step <= count; ++step) {
+    int n = static_cast<int>(((static_cast<int64_t>(current) - 1 + step) % count + count) % count) + 1;
+    if (n == current) break;
+    IndexRecord r;
+    if (!ReadIndexRecord(n, &r)) continue;
+    if (CompareNoCase(r.header.from, g_config.userName) == 0 ||
+        CompareNoCase(r.header.to, g_config.userName) == 0)
+      return n;
+  }
+  return -1;
+}

@@ -1,0 +1,459 @@
+#include <regex>
+
+#include "packet/format.h"
+#include "packet/indexer.h"
+#include "packet/records.h"
+#include "packet/store.h"
+#include "packet_fixture.h"
+#include "tui/keyboard.h"
+
+namespace {
+
+// A message item with "\n" line ends.
+std::string Msg(const std::string& area, int number, const std::vector<std::string>& text = {}) {
+  std::string s = "Command: Message\n";
+  if (!area.empty()) s += "Area: " + area + "\n";
+  s += "Number: " + std::to_string(number) + "\n";
+  s += "Lines: " + std::to_string(text.size()) + "\n";
+  for (const std::string& l : text) s += l + "\n";
+  return s;
+}
+
+std::string InfoArea(const std::string& area, const std::string& status = "",
+                     const std::string& access = "") {
+  std::string s = "Area: " + area + "\n";
+  if (!status.empty()) s += "Status: " + status + "\n";
+  if (!access.empty()) s += "Access: " + access + "\n";
+  return s;
+}
+
+struct AreaRun {
+  std::string name;
+  int first, count;
+  bool operator==(const AreaRun& o) const {
+    return name == o.name && first == o.first && count == o.count;
+  }
+};
+
+std::vector<AreaRun> Runs() {
+  std::vector<AreaRun> out;
+  for (const AreaEntry& e : Store().areaTable) out.push_back({e.name, e.first, e.count});
+  return out;
+}
+
+void PrintTo(const AreaRun& r, std::ostream* os) {
+  *os << "{" << r.name << ", " << r.first << ", " << r.count << "}";
+}
+
+IndexRecord Record(int n) {
+  IndexRecord r;
+  EXPECT_TRUE(ReadIndexRecord(n, &r));
+  return r;
+}
+
+// The fixture of the byte-exact tests: one area description and one message.
+const char kSmallPacket[] =
+    "Command: Info\n"
+    "System: Test BBS\n"
+    "Area: General\n"
+    "Status: Must\n"
+    "Access: Member, Read, Write\n"
+    "Lines: 0\n"
+    "Command: Message\n"
+    "Area: General\n"
+    "Number: 7\n"
+    "Reply: 3\n"
+    "Next: 9\n"
+    "NReply: 11\n"
+    "Subject: Re: hello\n"
+    "Date: 19950705140312\n"
+    "From: Ann Smith\n"
+    "To: Bob Tester\n"
+    "Status: Private\n"
+    "Lines: 2\n"
+    "line one\n"
+    "\tline two\n";
+
+class PacketIndexerTest : public PacketDirTest {};
+
+TEST_F(PacketIndexerTest, SmallPacketGivesExactFiles) {
+  for (bool crlf : {false, true}) {
+    SCOPED_TRACE(crlf ? "CR LF" : "LF");
+    ResetPacketStore();
+    std::string td = crlf ? CrLf(kSmallPacket) : std::string(kSmallPacket);
+    WriteFile("SMALL.td", td);
+    ASSERT_TRUE(BuildIndex("SMALL"));
+    ResetPacketStore();  // flushes and closes
+
+    std::string text = crlf ? "line one\r\n\tline two\r\n" : "line one\n\tline two\n";
+    std::string idx(3 * 220, '\0');
+    Put32At(idx, 0, 26);
+    Put32At(idx, 4, static_cast<int32_t>(td.size()));
+    Put32At(idx, 220 + 0, static_cast<int32_t>(td.size() - text.size()));
+    Put32At(idx, 220 + 4, static_cast<int32_t>(text.size()));
+    PutStrAt(idx, 220 + 8, "General");
+    PutStrAt(idx, 220 + 49, "05-Jul-1995, 14:03");
+    Put16At(idx, 220 + 68, 7);
+    Put16At(idx, 220 + 70, 9);
+    Put16At(idx, 220 + 72, 3);
+    Put16At(idx, 220 + 74, 11);
+    PutStrAt(idx, 220 + 76, "Ann Smith");
+    PutStrAt(idx, 220 + 112, "Bob Tester");
+    PutStrAt(idx, 220 + 148, "Re: hello");
+    idx[220 + 219] = 1;
+    idx.resize(2 * 220);
+    EXPECT_EQ(ReadFile("SMALL.idx"), idx);
+
+    std::string are(43, '\0');
+    PutStrAt(are, 0, "General");
+    Put16At(are, 41, 1 | 512 | 1024 | 2048);
+    EXPECT_EQ(ReadFile("SMALL.are"), are);
+
+    std::string dat(55 + 45, '\0');
+    Put16At(dat, 0, 1);
+    PutStrAt(dat, 6, "Test BBS");
+    PutStrAt(dat, 55, "General");
+    Put16At(dat, 55 + 41, 1);
+    Put16At(dat, 55 + 43, 1);
+    EXPECT_EQ(ReadFile("SMALL.dat"), dat);
+  }
+}
+
+TEST_F(PacketIndexerTest, ProgressShowsOneCharacterPerItem) {
+  WriteFile("P.td", std::string(kSmallPacket) + "Command: Odd\nLines: 0\n" + Msg("General", 8));
+  HeadlessPushKeys({kKeyEnter});  // for the warning about the unknown command
+  ASSERT_TRUE(BuildIndex("P"));
+  EXPECT_EQ(HeadlessText(1).substr(0, 17), "Making index-.?. ");
+}
+
+TEST_F(PacketIndexerTest, EmptyPacketGetsThePseudoMessage) {
+  WriteFile("E.td", "");
+  ASSERT_TRUE(BuildIndex("E"));
+  EXPECT_EQ(ScreenRowsText(2), "Making index\n\n");
+  EXPECT_EQ(HeadlessCursor(), std::make_pair(1, 2));
+  EXPECT_EQ(RecordCount(), 1);
+  IndexRecord head = Record(0);
+  EXPECT_EQ(head.textPos, 26);
+  EXPECT_EQ(head.textLen, 0);
+  IndexRecord r = Record(1);
+  EXPECT_EQ(r.textLen, 0);
+  EXPECT_STREQ(r.header.subject, "No messages found.");
+  EXPECT_STREQ(r.header.from, "Nobrak Reader");
+  EXPECT_STREQ(r.header.to, "Bob Tester");
+  EXPECT_STREQ(r.header.area, "Nobrak");
+  EXPECT_EQ(r.header.number, 1);
+  EXPECT_TRUE(std::regex_match(r.header.date,
+                               std::regex("[0-3][0-9]-[A-Z][a-z][a-z]-20[0-9][0-9], [0-2][0-9]:[0-5][0-9]")))
+      << r.header.date;
+  EXPECT_EQ(Runs(), (std::vector<AreaRun>{{"Nobrak", 1, 1}}));
+  LoadMessageText(1);
+  EXPECT_EQ(Store().text.Count(), 0);
+  EXPECT_STREQ(Store().state.systemName, "E");
+}
+
+TEST_F(PacketIndexerTest, TextLengthCoversEveryByteOfTheLines) {
+  std::string head = "Command: Message\r\nArea: A\r\nLines: 3\r\n";
+  WriteFile("T.td", head + "abcde\r\n\r\nfghijkl\r\n");
+  ASSERT_TRUE(BuildIndex("T"));
+  IndexRecord r = Record(1);
+  EXPECT_EQ(r.textPos, static_cast<int32_t>(head.size()));
+  EXPECT_EQ(r.textLen, 18);
+}
+
+TEST_F(PacketIndexerTest, AreaRuns) {
+  struct Case {
+    const char* name;
+    std::string packet;
+    std::vector<AreaRun> runs;
+    int records;
+  };
+  const Case cases[] = {
+      {"A B A", Msg("A", 1) + Msg("B", 2) + Msg("A", 3), {{"A", 1, 1}, {"B", 2, 1}, {"A", 3, 1}}, 3},
+      {"runs compare case-sensitively", Msg("A", 1) + Msg("a", 2) + Msg("a", 3),
+       {{"A", 1, 1}, {"a", 2, 2}}, 3},
+      {"no AREA line: in no run", Msg("A", 1) + Msg("", 2) + Msg("A", 3),
+       {{"A", 1, 1}, {"A", 3, 1}}, 3},
+      {"two AREA lines: the last counts once",
+       "Command: Message\nArea: X\nArea: Y\nLines: 0\n" + Msg("Y", 2), {{"Y", 1, 2}}, 2},
+      {"NEWFILES and BULLETIN", "Command: Newfiles\nLines: 1\nfile.zip\nCommand: BULLETIN\nLines: 0\n",
+       {{"Nobrak/New files", 1, 1}, {"Nobrak/Bulletins", 2, 1}}, 2},
+      {"only area-less messages: the pseudo-message follows them", Msg("", 1) + Msg("", 2),
+       {{"Nobrak", 3, 1}}, 3},
+      {"LINES never comes: no record, no run", Msg("A", 1) + "Command: Message\nArea: B\nNumber: 2\n",
+       {{"A", 1, 1}}, 1},
+      {"text cut off by the end of the file", Msg("A", 1) + "Command: Message\nArea: B\nLines: 3\nx\ny\n",
+       {{"A", 1, 1}}, 1},
+      {"a last line without its line feed", Msg("A", 1) + "Command: Message\nArea: B\nLines: 1\nx",
+       {{"A", 1, 1}}, 1},
+      {"a line without a colon between items is ignored", Msg("A", 1) + "\n\n" + Msg("A", 2),
+       {{"A", 1, 2}}, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPacketStore();
+    WriteFile("R.td", c.packet);
+    ASSERT_TRUE(BuildIndex("R"));
+    EXPECT_EQ(Runs(), c.runs);
+    EXPECT_EQ(RecordCount(), c.records);
+    // What is on disk is what is in memory.
+    ResetPacketStore();
+    ASSERT_TRUE(OpenIndex("R"));
+    EXPECT_EQ(Runs(), c.runs);
+  }
+}
+
+TEST_F(PacketIndexerTest, MessageFields) {
+  std::string long_area(50, 'a'), long_name(40, 'n'), long_subject(80, 's');
+  WriteFile("F.td",
+            "command:message\n"
+            "AREA:" + long_area + "\n"
+            "From: " + long_name + "\n"
+            "To:    " + long_name + "\n"
+            "Subject:    a: b  \n"
+            "Status: Private, Read\n"
+            "Number: 65537\n"
+            "Reply: -1\n"
+            "Next: abc\n"
+            "Lines: 0\n"
+            "COMMAND: Message\n"
+            "Subject: " + long_subject + "\n"
+            "Status: UNREAD\n"
+            "Date: 19991231235959\n"
+            "Area : ignored, the key has a blank\n"
+            "Lines: abc\n"
+            "Command: Message\n"
+            "Area: Z\n"
+            // 256 characters and more: the rest of the line is dropped, so the "Area:" at the
+            // end does not come round to the line's start.
+            "X" + std::string(255, 'x') + "Area:Wrapped\n"
+            "Lines: 0\n");
+  ASSERT_TRUE(BuildIndex("F"));
+  ASSERT_EQ(RecordCount(), 3);
+  MessageHeader h = Record(1).header;
+  EXPECT_EQ(std::string(h.area), long_area.substr(0, 40));
+  EXPECT_EQ(std::string(h.from), long_name.substr(0, 35));
+  EXPECT_EQ(std::string(h.to), long_name.substr(0, 35));
+  EXPECT_STREQ(h.subject, "a: b  ");
+  EXPECT_EQ(h.status, kStatusPrivate | kStatusRead);
+  EXPECT_EQ(h.number, 1);
+  EXPECT_EQ(h.reply, 65535);
+  EXPECT_EQ(h.next, 0);
+  EXPECT_STREQ(h.date, "");
+  h = Record(2).header;
+  EXPECT_EQ(std::string(h.subject), long_subject.substr(0, 70));
+  EXPECT_EQ(h.status, kStatusRead);
+  EXPECT_STREQ(h.date, "31-Dec-1999, 23:59");
+  EXPECT_STREQ(h.area, "");  // a new command clears the record
+  EXPECT_EQ(Record(2).textLen, 0);
+  EXPECT_STREQ(Record(3).header.area, "Z");
+}
+
+TEST_F(PacketIndexerTest, UnidentifiedCommandWarnsAndWaitsForOneKey) {
+  WriteFile("U.td", "Command: Weather\nArea: Q\nLines: 4\nCommand: Message\nArea: B\nLines: 0\nx\n" +
+                        Msg("A", 1));
+  HeadlessPushKeys({kKeyF1, 'x'});
+  ASSERT_TRUE(BuildIndex("U"));
+  EXPECT_EQ(ScreenRowsText(6),
+            "Making index?.\n"
+            "There are unidentified Tavro v2 -commands in the message file.\n"
+            "You may want to check the file and/or contact the author (see\n"
+            "NOBRAK2.DOC for more information).\n"
+            "Press any key to continue...\n"
+            "\n");
+  // One key, extended codes included, and no more.
+  EXPECT_EQ(HeadlessPendingKeys(), 1);
+  EXPECT_EQ(RecordCount(), 1);
+  EXPECT_EQ(Runs(), (std::vector<AreaRun>{{"A", 1, 1}}));
+}
+
+TEST_F(PacketIndexerTest, ReaderItems) {
+  WriteFile("N.td",
+            "Command: NewFiles\nSubject: ignored\nNumber: 5\nLines: 0\n"
+            "Command: Bulletin\nSubject: ignored\nLines: 0\n"
+            "Command: Bulletin\nNumber: 12\nFrom: ignored\nLines: 0\n");
+  char now[15], expect_date[19] = {};
+  PacketDateNow(now);
+  PacketDateToDisplay(expect_date, now);
+  ASSERT_TRUE(BuildIndex("N"));
+  struct Want {
+    const char* subject;
+    const char* area;
+    int number;
+  };
+  const Want want[] = {{"New files list", "Nobrak/New files", 1},
+                       {"Bulletin", "Nobrak/Bulletins", 1},
+                       {"Bulletin", "Nobrak/Bulletins", 12}};
+  ASSERT_EQ(RecordCount(), 3);
+  for (int n = 1; n <= 3; ++n) {
+    SCOPED_TRACE(n);
+    MessageHeader h = Record(n).header;
+    EXPECT_STREQ(h.subject, want[n - 1].subject);
+    EXPECT_STREQ(h.area, want[n - 1].area);
+    EXPECT_EQ(h.number, want[n - 1].number);
+    EXPECT_STREQ(h.from, "Nobrak Reader");
+    EXPECT_STREQ(h.to, "Bob Tester");
+    EXPECT_EQ(std::string(h.date).substr(0, 12), std::string(expect_date).substr(0, 12));
+  }
+  EXPECT_EQ(Runs(), (std::vector<AreaRun>{{"Nobrak/New files", 1, 1}, {"Nobrak/Bulletins", 2, 2}}));
+}
+
+TEST_F(PacketIndexerTest, AreaListKeptUntilAPacketBringsItsOwn) {
+  WriteFile("L.td", "Command: Info\n" + InfoArea("One", "Netmail") + InfoArea("Two") + "Lines: 0\n");
+  ASSERT_TRUE(BuildIndex("L"));
+  ResetPacketStore();
+  std::string two_areas = ReadFile("L.are");
+  ASSERT_EQ(two_areas.size(), 2u * 43);
+  EXPECT_EQ(Get16At(two_areas, 41), 2 | 4);
+
+  // Without INFO the list stays as it is.
+  WriteFile("L.td", Msg("A", 1));
+  ASSERT_TRUE(BuildIndex("L"));
+  ResetPacketStore();
+  EXPECT_EQ(ReadFile("L.are"), two_areas);
+
+  // One area description replaces the whole list.
+  WriteFile("L.td", "Command: Info\n" + InfoArea("Three", "", "Write") + "Lines: 0\n");
+  ASSERT_TRUE(BuildIndex("L"));
+  EXPECT_EQ(AreaInfoCount(), 1);
+  char name[41];
+  AreaInfoName(1, name);
+  EXPECT_STREQ(name, "Three");
+  EXPECT_EQ(AreaInfoFlags(1), 2048);
+}
+
+TEST_F(PacketIndexerTest, BothInfoFormsGiveTwoAreas) {
+  const std::string forms[] = {
+      "Command: Info\n" + InfoArea("One", "Must") + "Lines: 0\nCommand: Info\n" +
+          InfoArea("Two", "", "Member") + "Lines: 0\n",
+      "Command: Info\n" + InfoArea("One", "Must") + InfoArea("Two", "", "Member") + "Lines: 0\n",
+  };
+  for (const std::string& f : forms) {
+    ResetPacketStore();
+    WriteFile("I.td", f);
+    ASSERT_TRUE(BuildIndex("I"));
+    ASSERT_EQ(AreaInfoCount(), 2);
+    char name[41];
+    AreaInfoName(1, name);
+    EXPECT_STREQ(name, "One");
+    AreaInfoName(2, name);
+    EXPECT_STREQ(name, "Two");
+    EXPECT_EQ(AreaInfoFlags(1), 1);
+    EXPECT_EQ(AreaInfoFlags(2), 512);
+  }
+}
+
+TEST_F(PacketIndexerTest, InfoAreaWithoutNameDoesNotEmptyTheList) {
+  WriteFile("I.td", "Command: Info\n" + InfoArea("One") + "Area:\nStatus: Must\n" + InfoArea("Two") +
+                        "Lines: 0\n");
+  ASSERT_TRUE(BuildIndex("I"));
+  ASSERT_EQ(AreaInfoCount(), 2);
+  char name[41];
+  AreaInfoName(2, name);
+  EXPECT_STREQ(name, "Two");
+}
+
+TEST_F(PacketIndexerTest, SystemNameAndArchiverType) {
+  std::strcpy(Store().state.archiverType, "ZIP");
+  WriteFile("S.td", "Command: Info\nSystem: " + std::string(40, 'S') + "\nLines: 0\n" + Msg("A", 1));
+  ASSERT_TRUE(BuildIndex("S"));
+  EXPECT_EQ(std::string(Store().state.systemName), std::string(30, 'S'));
+  EXPECT_STREQ(Store().state.archiverType, "ZIP");
+  EXPECT_EQ(Store().state.lastRead, 1);
+  std::string dat = ReadFile("S.dat");
+  EXPECT_EQ(dat.substr(2, 4), std::string("ZIP\0", 4));
+}
+
+TEST_F(PacketIndexerTest, ManyRunsAreAllKept) {
+  std::string td;
+  for (int i = 0; i < 2500; ++i) td += Msg(i % 2 ? "B" : "A", i + 1);
+  WriteFile("M.td", td);
+  ASSERT_TRUE(BuildIndex("M"));
+  ASSERT_EQ(Store().areaTable.size(), 2500u);
+  ResetPacketStore();
+  ASSERT_TRUE(OpenIndex("M"));
+  ASSERT_EQ(Store().areaTable.size(), 2500u);
+  EXPECT_EQ(Runs()[2499], (AreaRun{"B", 2500, 1}));
+}
+
+TEST_F(PacketIndexerTest, MoreThan65535ItemsAreCutWithANotice) {
+  std::string item = "Command: Message\nArea: A\nLines: 0\n";
+  std::string td;
+  td.reserve(item.size() * 65540);
+  for (int i = 0; i < 65537; ++i) td += item;
+  td += "Command: Info\nArea: Late\nLines: 0\n";
+  WriteFile("B.td", td);
+  HeadlessPushKeys({' '});
+  ASSERT_TRUE(BuildIndex("B"));
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_EQ(RecordCount(), 65535);
+  EXPECT_EQ(Runs(), (std::vector<AreaRun>{{"A", 1, 65535}}));
+  EXPECT_EQ(AreaInfoCount(), 1);  // what follows is still read
+  EXPECT_EQ(ScreenRowsText(25).find("There are unidentified"), std::string::npos);
+  EXPECT_NE(ScreenRowsText(25).find("The message file holds more than 65535 messages; only the first\n"
+                                    "65535 are in the index, the rest was left out.\n"
+                                    "Press any key to continue...\n"),
+            std::string::npos);
+}
+
+TEST_F(PacketIndexerTest, MissingOrLockedPacketTouchesNothing) {
+  EXPECT_FALSE(BuildIndex("NONE"));
+  EXPECT_FALSE(Exists("NONE.idx"));
+  EXPECT_FALSE(Exists("NONE.are"));
+  WriteFile("LOCK.td", Msg("A", 1));
+  FILE* writer = OpenLocked("LOCK.td", "r+b");
+  ASSERT_NE(writer, nullptr);
+  EXPECT_FALSE(BuildIndex("LOCK"));
+  EXPECT_FALSE(Exists("LOCK.idx"));
+  std::fclose(writer);
+  EXPECT_TRUE(BuildIndex("LOCK"));
+}
+
+TEST_F(PacketIndexerTest, NamesResolveIgnoringCase) {
+  WriteFile("mixed.TD", Msg("A", 1));
+  ASSERT_TRUE(BuildIndex("MIXED"));
+  EXPECT_EQ(RecordCount(), 1);
+  EXPECT_TRUE(Exists("MIXED.idx"));
+  ResetPacketStore();
+  EXPECT_TRUE(OpenIndex("Mixed"));
+}
+
+TEST_F(PacketIndexerTest, IndexThatCannotBeCreatedIsFatal) {
+  WriteFile("D.td", Msg("A", 1));
+  std::filesystem::create_directory("D.idx");
+  EXPECT_EXIT(BuildIndex("D"), ::testing::ExitedWithCode(1),
+              "\nFATAL: D.idx create error\n");
+}
+
+TEST(PacketDateTest, DisplayForm) {
+  struct Case {
+    const char* date;
+    const char* shown;  // with '#' for month bytes left as they were
+  };
+  const Case cases[] = {
+      {"19950705140312", "05-Jul-1995, 14:03"}, {"20000101000000", "01-Jan-2000, 00:00"},
+      {"20240930235900", "30-Sep-2024, 23:59"}, {"20241015120000", "15-Oct-2024, 12:00"},
+      {"20241101120000", "01-Nov-2024, 12:00"}, {"20241224120000", "24-Dec-2024, 12:00"},
+      {"20242024120000", "24-Oct-2024, 12:00"}, {"20241324120000", "24-###-2024, 12:00"},
+      {"20240024120000", "24-###-2024, 12:00"}, {"2024ab24120000", "24-###-2024, 12:00"},
+  };
+  for (const Case& c : cases) {
+    char out[19];
+    std::memset(out, '#', sizeof out);
+    PacketDateToDisplay(out, c.date);
+    EXPECT_STREQ(out, c.shown) << c.date;
+  }
+  // A short date is read as far as it goes.
+  char out[19] = {};
+  PacketDateToDisplay(out, "1995");
+  EXPECT_STREQ(out, "");
+  EXPECT_EQ(std::string(out + 6, 5), "-1995");
+}
+
+TEST(PacketDateTest, NowHasFourteenDigits) {
+  char now[15];
+  PacketDateNow(now);
+  EXPECT_TRUE(std::regex_match(now, std::regex("20[0-9]{2}(0[1-9]|1[0-2])[0-3][0-9][0-2][0-9][0-5][0-9][0-5][0-9]")))
+      << now;
+}
+
+}  // namespace

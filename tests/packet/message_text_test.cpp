@@ -1,0 +1,209 @@
+#include <random>
+
+#include "packet/fatal.h"
+#include "packet/indexer.h"
+#include "packet/store.h"
+#include "packet_fixture.h"
+
+namespace {
+
+std::string Item(const std::string& text, int lines) {
+  return "Command: Message\nArea: A\nLines: " + std::to_string(lines) + "\n" + text;
+}
+
+// The lines a text must give: split at LF, CRs dropped, cut to 80, at most 5000.
+std::vector<std::string> Expected(const std::string& text) {
+  std::vector<std::string> out;
+  std::string cur;
+  for (char c : text) {
+    if (c == '\n') {
+      if (out.size() < 5000) out.push_back(cur.substr(0, 80));
+      cur.clear();
+    } else if (c != '\r') {
+      cur += c;
+    }
+  }
+  return out;
+}
+
+class PacketTextTest : public PacketDirTest {
+ protected:
+  std::vector<std::string> Load(int n) {
+    LoadMessageText(n);
+    return Store().text.lines;
+  }
+};
+
+TEST_F(PacketTextTest, LinesOfAText) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int lines;
+    std::vector<std::string> want;
+  };
+  std::string hundred(100, 'h');
+  const Case cases[] = {
+      {"three lines, the middle one empty", "one\n\nthree\n", 3, {"one", "", "three"}},
+      {"CR LF and stray CRs", "one\r\nt\rwo\r\n\r\n", 3, {"one", "two", ""}},
+      {"a line of 100 characters", hundred + "\nnext\n", 2, {hundred.substr(0, 80), "next"}},
+      {"tabs and code page 437 bytes stay", "\ta\x81\xDB\x01\n", 1, {"\ta\x81\xDB\x01"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPacketStore();
+    WriteFile("T.td", Item(c.text, c.lines));
+    ASSERT_TRUE(BuildIndex("T"));
+    EXPECT_EQ(Load(1), c.want);
+  }
+}
+
+TEST_F(PacketTextTest, EmptyTextReadsNothing) {
+  WriteFile("Z.td", Item("", 0) + Item("a\nb\n", 2));
+  ASSERT_TRUE(BuildIndex("Z"));
+  EXPECT_EQ(Load(2).size(), 2u);
+  EXPECT_EQ(Load(1).size(), 0u);
+  EXPECT_EQ(Store().text.Count(), 0);
+  FreeMessageText();
+  EXPECT_EQ(Store().text.Count(), 0);
+}
+
+TEST_F(PacketTextTest, AtMost5000Lines) {
+  std::string text;
+  for (int i = 0; i < 6000; ++i) text += "line " + std::to_string(i) + "\r\n";
+  WriteFile("L.td", Item(text, 6000) + Item("after\n", 1));
+  ASSERT_TRUE(BuildIndex("L"));
+  std::vector<std::string> lines = Load(1);
+  ASSERT_EQ(lines.size(), 5000u);
+  EXPECT_EQ(lines[4999], "line 4999");
+  EXPECT_EQ(Store().text.Count(), 5000);
+  EXPECT_EQ(Load(2), std::vector<std::string>{"after"});
+}
+
+TEST_F(PacketTextTest, LongTextsAcrossBlocksMatchTheirLines) {
+  // Texts far larger than one read, with long lines and CRs falling at block ends.
+  std::mt19937 rng(7);
+  std::vector<std::string> texts;
+  std::string td;
+  for (int m = 0; m < 12; ++m) {
+    std::string text;
+    int lines = 1 + static_cast<int>(rng() % 3000);
+    for (int i = 0; i < lines; ++i) {
+      int len = static_cast<int>(rng() % 160);
+      for (int k = 0; k < len; ++k) text += static_cast<char>('a' + rng() % 26);
+      text += (rng() % 2) ? "\r\n" : "\n";
+    }
+    texts.push_back(text);
+    td += Item(text, lines);
+  }
+  WriteFile("B.td", td);
+  ASSERT_TRUE(BuildIndex("B"));
+  ASSERT_EQ(RecordCount(), 12);
+  for (int pass = 0; pass < 2; ++pass)  // forwards, then backwards through the read-ahead
+    for (int i = 0; i < 12; ++i) {
+      int n = pass == 0 ? i + 1 : 12 - i;
+      EXPECT_EQ(Load(n), Expected(texts[n - 1])) << n;
+      EXPECT_EQ(Store().header.number, 0);
+    }
+}
+
+TEST_F(PacketTextTest, RecordsOutsideThePacketGiveWhatIsThere) {
+  WriteFile("O.td", Item("abc\n", 1));
+  ASSERT_TRUE(BuildIndex("O"));
+  ResetPacketStore();
+  // A record pointing past the end of the packet and one with a negative length.
+  std::string idx = ReadFile("O.idx");
+  std::string rec = idx.substr(220, 220);
+  Put32At(rec, 0, 100000);
+  std::string rec2 = idx.substr(220, 220);
+  Put32At(rec2, 4, -5);
+  std::string rec3 = idx.substr(220, 220);
+  Put32At(rec3, 4, 1 << 30);
+  WriteFile("O.idx", idx + rec + rec2 + rec3);
+  ASSERT_TRUE(OpenIndex("O"));
+  EXPECT_EQ(Load(2).size(), 0u);
+  EXPECT_EQ(Load(3).size(), 0u);
+  EXPECT_EQ(Load(4), std::vector<std::string>{"abc"});
+}
+
+TEST_F(PacketTextTest, RecordThatCannotBeReadIsFatal) {
+  WriteFile("R.td", Item("abc\n", 1));
+  ASSERT_TRUE(BuildIndex("R"));
+  EXPECT_EXIT(LoadMessageText(2), ::testing::ExitedWithCode(1),
+              "\nFATAL: Index file read error\n");
+}
+
+TEST_F(PacketTextTest, Signature) {
+  struct Case {
+    const char* name;
+    std::string file;
+    const char* want;
+  };
+  std::string hundred(100, 's');
+  const Case cases[] = {
+      {"100 characters", hundred + "\r\nsecond\r\n", nullptr},
+      {"an empty first line", "\r\nsecond\r\n", ""},
+      {"no line end", "Greetings", "Greetings"},
+      {"CR LF", "-- Bob\r\n", "-- Bob"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::strcpy(Store().signature, "old");
+    WriteFile("G.sig", c.file);
+    LoadPacketSignature("G");
+    EXPECT_EQ(std::string(Store().signature), c.want ? c.want : hundred.substr(0, 80));
+  }
+  RemovePath("G.sig");
+  std::strcpy(Store().signature, "old");
+  LoadPacketSignature("G");
+  EXPECT_STREQ(Store().signature, "old");
+}
+
+TEST_F(PacketTextTest, EachPacketStartsWithItsOwnSignature) {
+  WriteFile("ONE.td", Item("a\n", 1));
+  WriteFile("ONE.sig", "One's signature\r\n");
+  WriteFile("TWO.td", Item("b\n", 1));
+  // Loaded after a build as well as after an open.
+  ASSERT_TRUE(BuildIndex("ONE"));
+  EXPECT_STREQ(Store().signature, "One's signature");
+  ASSERT_TRUE(BuildIndex("TWO"));
+  EXPECT_STREQ(Store().signature, "");
+  ASSERT_TRUE(OpenIndex("ONE"));
+  EXPECT_STREQ(Store().signature, "One's signature");
+  ASSERT_TRUE(OpenIndex("TWO"));
+  EXPECT_STREQ(Store().signature, "");
+}
+
+TEST(PacketFatalTest, TextsAndExitCodes) {
+  EXPECT_EXIT(Fatal("P.idx", " create error", 1), ::testing::ExitedWithCode(1),
+              "^\nFATAL: P.idx create error\n$");
+  EXPECT_EXIT(Fatal("MSGS/P.nob", " append/create error", 1), ::testing::ExitedWithCode(1),
+              "^\nFATAL: MSGS/P.nob append/create error\n$");
+  EXPECT_EXIT(Fatal("memory allocation error", "", 2), ::testing::ExitedWithCode(2),
+              "^\nFATAL: memory allocation error\n$");
+  EXPECT_EXIT(AllocOrDie(SIZE_MAX), ::testing::ExitedWithCode(2),
+              "^\nFATAL: memory allocation error\n$");
+}
+
+TEST(PacketFatalTest, FatalRestoresTheTerminalFirst) {
+  HeadlessInit(80, 25);
+  EnterFullScreen();
+  EXPECT_EXIT(
+      {
+        std::atexit([] {
+          if (FullScreenActive()) std::fputs("still in full screen", stderr);
+        });
+        Fatal("X", " read error", 1);
+      },
+      ::testing::ExitedWithCode(1), "^\nFATAL: X read error\n$");
+  LeaveFullScreen();
+}
+
+TEST(PacketFatalTest, AllocOrDieGivesUsableBlocks) {
+  void* p = AllocOrDie(100);
+  ASSERT_NE(p, nullptr);
+  std::memset(p, 0xAB, 100);
+  std::free(p);
+  std::free(AllocOrDie(0));
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include <functional>
+
+#include "packet/indexer.h"
+#include "packet/records.h"
+#include "packet/store.h"
+#include "packet_fixture.h"
+
+namespace {
+
+std::string Msg(const std::string& area, int number, const std::string& from = "X",
+                const std::string& to = "Y") {
+  return "Command: Message\nArea: " + area + "\nNumber: " + std::to_string(number) +
+         "\nFrom: " + from + "\nTo: " + to + "\nLines: 1\ntext\n";
+}
+
+class PacketStoreTest : public PacketDirTest {
+ protected:
+  // Three records in the runs A (1, 2) and B (3, 1), with a two-area list.
+  void BuildSample() {
+    WriteFile("S.td", "Command: Info\nArea: General\nArea: GENERAL\nStatus: Net\nLines: 0\n" +
+                          Msg("A", 1) + Msg("A", 2) + Msg("B", 3));
+    ASSERT_TRUE(BuildIndex("S"));
+    ResetPacketStore();
+  }
+  bool NothingOpen() {
+    return !Store().packet && !Store().index && !Store().areas && Store().areaTable.empty();
+  }
+};
+
+TEST_F(PacketStoreTest, ReopenedIndexKeepsStateAndRuns) {
+  BuildSample();
+  ASSERT_TRUE(OpenIndex("S"));
+  EXPECT_EQ(RecordCount(), 3);
+  ASSERT_EQ(Store().areaTable.size(), 2u);
+  Store().state.lastRead = 3;
+  Store().state.bookmarks[1] = 2;
+  Store().state.bookmarks[9] = 3;
+  std::strcpy(Store().state.archiverType, "ARJ");
+  SavePacketState("S");
+  ResetPacketStore();
+  ASSERT_TRUE(OpenIndex("S"));
+  EXPECT_EQ(Store().state.lastRead, 3);
+  EXPECT_EQ(Store().state.bookmarks[1], 2);
+  EXPECT_EQ(Store().state.bookmarks[9], 3);
+  EXPECT_STREQ(Store().state.archiverType, "ARJ");
+  EXPECT_STREQ(Store().state.systemName, "S");
+  EXPECT_STREQ(Store().areaTable[1].name, "B");
+  MessageHeader h;
+  ReadHeader(2, &h);
+  EXPECT_EQ(h.number, 2);
+  // Written under another name and renamed: nothing else is left in the directory.
+  int files = 0;
+  for (const auto& e : std::filesystem::directory_iterator(".")) {
+    (void)e;
+    ++files;
+  }
+  EXPECT_EQ(files, 4);
+}
+
+TEST_F(PacketStoreTest, IndexOfAChangedPacketIsStale) {
+  BuildSample();
+  std::string td = ReadFile("S.td");
+  WriteFile("S.td", td + "Command: Message\nArea: C\nLines: 0\n");
+  EXPECT_FALSE(OpenIndex("S"));
+  EXPECT_TRUE(NothingOpen());
+  // The same size with other contents is taken as valid: only the size is checked.
+  std::string same = td;
+  same[same.size() - 2] = 'X';
+  WriteFile("S.td", same);
+  EXPECT_TRUE(OpenIndex("S"));
+}
+
+TEST_F(PacketStoreTest, StateThatDoesNotFitTheIndexIsStale) {
+  BuildSample();
+  const std::string dat = ReadFile("S.dat");
+  ASSERT_EQ(dat.size(), 55u + 2 * 45);
+  struct Case {
+    const char* name;
+    std::function<void(std::string&)> change;
+    bool valid;
+  };
+  const Case cases[] = {
+      {"unchanged", [](std::string&) {}, true},
+      {"55 bytes: no runs", [](std::string& d) { d.resize(55); }, true},
+      {"54 bytes", [](std::string& d) { d.resize(54); }, false},
+      {"a partial last entry", [](std::string& d) { d.resize(55 + 45 + 44); }, false},
+      {"run starting at 0", [](std::string& d) { Put16At(d, 55 + 41, 0); }, false},
+      {"run past the last record", [](std::string& d) { Put16At(d, 55 + 45 + 43, 2); }, false},
+      {"run without records", [](std::string& d) { Put16At(d, 55 + 43, 0); }, false},
+      {"last read 0", [](std::string& d) { Put16At(d, 0, 0); }, false},
+      {"last read past the end", [](std::string& d) { Put16At(d, 0, 4); }, false},
+      {"last read the last record", [](std::string& d) { Put16At(d, 0, 3); }, true},
+      {"bookmark past the end", [](std::string& d) { Put16At(d, 37 + 16, 4); }, false},
+      {"bookmark on the last record", [](std::string& d) { Put16At(d, 37 + 16, 3); }, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string d = dat;
+    c.change(d);
+    WriteFile("S.dat", d);
+    EXPECT_EQ(OpenIndex("S"), c.valid);
+    if (c.valid) {
+      EXPECT_EQ(Store().areaTable.size(), (d.size() - 55) / 45);
+    } else {
+      EXPECT_TRUE(NothingOpen());
+    }
+    ResetPacketStore();
+  }
+}
+
+TEST_F(PacketStoreTest, MissingOrLockedFilesMeanNoIndex) {
+  BuildSample();
+  for (const char* ext : {".td", ".idx", ".are", ".dat"}) {
+    SCOPED_TRACE(ext);
+    std::string name = std::string("S") + ext;
+    std::string keep = ReadFile(name);
+    RemovePath(name.c_str());
+    EXPECT_FALSE(OpenIndex("S"));
+    EXPECT_TRUE(NothingOpen());
+    WriteFile(name, keep);
+  }
+  WriteFile("S.idx", std::string(100, '\0'));
+  EXPECT_FALSE(OpenIndex("S"));
+  BuildSample();
+  FILE* writer = OpenLocked("S.td", "r+b");
+  ASSERT_NE(writer, nullptr);
+  EXPECT_FALSE(OpenIndex("S"));
+  std::fclose(writer);
+  EXPECT_TRUE(OpenIndex("S"));
+}
+
+TEST_F(PacketStoreTest, AreaListLookups) {
+  BuildSample();
+  ASSERT_TRUE(OpenIndex("S"));
+  EXPECT_EQ(AreaInfoCount(), 2);
+  EXPECT_EQ(FindAreaInfo("general"), 1);
+  EXPECT_EQ(FindAreaInfo("GENERAL"), 1);
+  EXPECT_EQ(FindAreaInfo("Gen"), -1);
+  char name[41] = "junk";
+  for (int n : {0, 3, -1}) {
+    AreaInfoName(n, name);
+    EXPECT_STREQ(name, "") << n;
+    EXPECT_EQ(AreaInfoFlags(n), 0) << n;
+  }
+  AreaInfoName(2, name);
+  EXPECT_STREQ(name, "GENERAL");
+  EXPECT_EQ(AreaInfoFlags(2), 2);
+}
+
+TEST_F(PacketStoreTest, AreaFlagTests) {
+  struct Case {
+    const char* status;
+    const char* access;
+    bool must, netmail, mail, noreply, member, write;
+  };
+  const Case cases[] = {
+      {"Net", "", false, false, false, false, false, false},
+      {"Netmail", "", false, true, true, false, false, false},
+      {"Mail", "", false, false, true, false, false, false},
+      {"Must NoReply", "", true, false, false, true, false, false},
+      {"", "Member", false, false, false, false, true, false},
+      {"", "Read Write", false, false, false, false, false, true},
+  };
+  std::string td = "Command: Info\n";
+  for (const Case& c : cases)
+    td += std::string("Area: X\nStatus: ") + c.status + "\nAccess: " + c.access + "\n";
+  WriteFile("F.td", td + "Lines: 0\n");
+  ASSERT_TRUE(BuildIndex("F"));
+  for (int n = 1; n <= static_cast<int>(std::size(cases)); ++n) {
+    const Case& c = cases[n - 1];
+    SCOPED_TRACE(std::string(c.status) + "/" + c.access);
+    EXPECT_EQ(AreaIsMust(n), c.must);
+    EXPECT_EQ(AreaIsNetmail(n), c.netmail);
+    EXPECT_EQ(AreaIsMail(n), c.mail);
+    EXPECT_EQ(AreaNoReply(n), c.noreply);
+    EXPECT_EQ(AreaIsMember(n), c.member);
+    EXPECT_EQ(AreaCanWrite(n), c.write);
+  }
+}
+
+TEST_F(PacketStoreTest, FindMessageNumberStaysInTheCurrentRun) {
+  // Runs A (1, 2), B (3, 1), A (4, 2).
+  WriteFile("N.td", Msg("A", 1) + Msg("A", 2) + Msg("B", 5) + Msg("A", 7) + Msg("A", 8));
+  ASSERT_TRUE(BuildIndex("N"));
+  struct Case {
+    int number, current;
+    int found;
+  };
+  const Case cases[] = {{2, 1, 2}, {1, 2, 1}, {7, 1, -1}, {8, 4, 5}, {1, 5, -1},
+                        {5, 3, 3}, {0, 1, -1}, {9, 1, -1}};
+  for (const Case& c : cases) {
+    MessageHeader h;
+    ReadHeader(c.current, &h);
+    EXPECT_EQ(FindMessageNumber(static_cast<uint16_t>(c.number), c.current, h), c.found)
+        << c.number << " from " << c.current;
+  }
+  // The current record must lie in a run of the header's own area.
+  MessageHeader b;
+  ReadHeader(3, &b);
+  EXPECT_EQ(FindMessageNumber(2, 1, b), -1);
+}
+
+TEST_F(PacketStoreTest, FindNextPersonalWrapsAndSkipsTheCurrentRecord) {
+  struct Case {
+    std::vector<int> personal;
+    int current;
+    int found;
+  };
+  const Case cases[] = {
+      {{5}, 5, -1},       {{2}, 3, 2},  {{1, 2, 5}, 3, 5}, {{1, 2}, 3, 1},
+      {{4}, 3, 4},        {{}, 1, -1},  {{3}, 3, -1},      {{1}, 5, 1},
+  };
+  for (const Case& c : cases) {
+    ResetPacketStore();
+    std::string td;
+    for (int n = 1; n <= 5; ++n) {
+      bool mine = std::find(c.personal.begin(), c.personal.end(), n) != c.personal.end();
+      // Sender or addressee, in any case.
+      td += Msg("A", n, mine && n % 2 ? "bob TESTER" : "X", mine && n % 2 == 0 ? "Bob Tester" : "Y");
+    }
+    WriteFile("P.td", td);
+    ASSERT_TRUE(BuildIndex("P"));
+    EXPECT_EQ(FindNextPersonal(c.current), c.found) << "from " << c.current;
+  }
+}
+
+TEST_F(PacketStoreTest, ClosePacketDeletesAllButTheAreaList) {
+  BuildSample();
+  ASSERT_TRUE(OpenIndex("S"));
+  ClosePacket("S", false);
+  EXPECT_TRUE(Exists("S.td") && Exists("S.idx") && Exists("S.are") && Exists("S.dat"));
+  EXPECT_FALSE(Store().packet || Store().index || Store().areas);
+  ASSERT_TRUE(OpenIndex("S"));
+  ClosePacket("S", true);
+  FreeAreaTable();
+  EXPECT_FALSE(Exists("S.td"));
+  EXPECT_FALSE(Exists("S.idx"));
+  EXPECT_FALSE(Exists("S.dat"));
+  EXPECT_TRUE(Exists("S.are"));
+  EXPECT_TRUE(Store().areaTable.empty());
+}
+
+TEST_F(PacketStoreTest, StateThatCannotBeWrittenIsFatal) {
+  std::filesystem::create_directory("Q.dat");
+  EXPECT_EXIT(SavePacketState("Q"), ::testing::ExitedWithCode(1),
+              "\nFATAL: Q.dat create error\n");
+}
+
+TEST_F(PacketStoreTest, EmptyStoreAnswersSafely) {
+  EXPECT_EQ(RecordCount(), 0);
+  EXPECT_EQ(AreaInfoCount(), 0);
+  EXPECT_EQ(FindAreaInfo("x"), -1);
+  EXPECT_EQ(FindNextPersonal(1), -1);
+  MessageHeader h;
+  ReadHeader(1, &h);
+  EXPECT_STREQ(h.area, "");
+}
+
+}  // namespace
