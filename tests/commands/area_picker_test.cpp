@@ -1,0 +1,269 @@
+// The area picker on the headless screen: its rows, geometry, counter, keys and results.
+#include "commands/area_picker.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/colors.h"
+#include "packet/records.h"
+#include "packet/store.h"
+#include "platform/headless.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/window.h"
+
+namespace {
+
+// The screen as it was each time the dialog asked for a key.
+struct Snapshot {
+  std::vector<std::string> text;  // rows 1..N
+  std::vector<std::string> attr;  // attribute bytes of rows 1..N
+};
+std::vector<Snapshot> g_snaps;
+
+void TakeSnapshot() {
+  Snapshot s;
+  for (int y = 1; y <= ScreenRows(); ++y) {
+    s.text.push_back(HeadlessText(y));
+    std::string a;
+    for (int x = 1; x <= ScreenCols(); ++x) a += static_cast<char>(HeadlessAttr(x, y));
+    s.attr.push_back(a);
+  }
+  g_snaps.push_back(s);
+}
+
+const std::string kDash3 = "\xc4\xc4\xc4";
+
+class AreaPickerTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Init(25); }
+  void Init(int rows) {
+    old_dir_ = std::filesystem::current_path();
+    char tmpl[] = "/tmp/nobrak_picker_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    std::filesystem::current_path(dir_);
+    HeadlessInit(80, rows);
+    EnterFullScreen();
+    ResetPacketStore();
+    // Distinct colours per role, so that every attribute tells its role.
+    for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(0x21 + i);
+    g_snaps.clear();
+    IdleHook = TakeSnapshot;
+  }
+  void TearDown() override {
+    IdleHook = nullptr;
+    ResetPacketStore();
+    LeaveFullScreen();
+    std::filesystem::current_path(old_dir_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // Writes the packet's area list and opens it as the store's area file.
+  static void SetAreaList(const std::vector<AreaInfoRecord>& areas) {
+    FILE* f = std::fopen("T.are", "wb");
+    ASSERT_NE(f, nullptr);
+    for (const AreaInfoRecord& r : areas) {
+      uint8_t b[kAreaInfoRecordSize];
+      EncodeAreaInfo(r, b);
+      std::fwrite(b, 1, sizeof b, f);
+    }
+    std::fclose(f);
+    Store().areas = std::fopen("T.are", "rb");
+    ASSERT_NE(Store().areas, nullptr);
+  }
+  static AreaInfoRecord Area(const std::string& name, uint16_t flags = 0) {
+    AreaInfoRecord r{};
+    std::snprintf(r.name, sizeof r.name, "%s", name.c_str());
+    r.flags = flags;
+    return r;
+  }
+  static std::vector<AreaInfoRecord> Numbered(int n) {
+    std::vector<AreaInfoRecord> v;
+    for (int i = 1; i <= n; ++i) v.push_back(Area("Area " + std::to_string(i)));
+    return v;
+  }
+  // The counter text as it stands on the bottom frame, ending in column 76.
+  static std::string Counter(const Snapshot& s, int index, int total) {
+    std::string want = kDash3 + " " + std::to_string(index) + "/" + std::to_string(total) + " ";
+    int rows = static_cast<int>(s.text.size());
+    return s.text[rows - 3].substr(76 - want.size(), want.size());
+  }
+  static std::string CounterText(int index, int total) {
+    return kDash3 + " " + std::to_string(index) + "/" + std::to_string(total) + " ";
+  }
+
+  std::filesystem::path old_dir_;
+  std::string dir_;
+};
+
+TEST_F(AreaPickerTest, NoAreaListGivesMinusTwoAndShowsNothing) {
+  HeadlessPushKeys({kKeyEnter});
+  EXPECT_EQ(PickArea("Select area", "General"), -2);
+  EXPECT_EQ(HeadlessPendingKeys(), 1);  // no key was read
+  EXPECT_TRUE(g_snaps.empty());
+  EXPECT_EQ(WindowDepth(), 0);
+  EXPECT_EQ(HeadlessText(3), std::string(80, ' '));
+}
+
+TEST_F(AreaPickerTest, EnterAtOnceGivesManualSelectOrTheCurrentArea) {
+  SetAreaList({Area("General"), Area("Local Chat"), Area("Netmail", 6)});
+  struct Case {
+    const char* current;
+    int result;
+  } cases[] = {{"", 0}, {"local CHAT", 2}, {"Netmail", 3}, {"Nowhere", 0}};
+  for (const Case& c : cases) {
+    g_snaps.clear();
+    HeadlessPushKeys({kKeyEnter});
+    EXPECT_EQ(PickArea("Select area", c.current), c.result) << c.current;
+    ASSERT_EQ(g_snaps.size(), 1u);
+    const Snapshot& s = g_snaps[0];
+    EXPECT_EQ(Counter(s, c.result, 3), CounterText(c.result, 3)) << c.current;
+    // The bar is on the chosen row; only the current area carries the mark.
+    const int bar_y = 4 + c.result;
+    EXPECT_EQ(s.attr[bar_y - 1][3], Color(kSelectionBars)) << c.current;
+    for (int i = 1; i <= 3; ++i) {
+      const char mark = s.text[4 + i - 1][3];
+      EXPECT_EQ(mark, i == c.result ? '*' : ' ') << c.current << " row " << i;
+    }
+    EXPECT_EQ(WindowDepth(), 0);
+  }
+}
+
+TEST_F(AreaPickerTest, WindowFrameTitleAndColours) {
+  SetAreaList({Area("General")});
+  HeadlessPushKeys({kKeyEsc});
+  PickArea("Select area for reply", "");
+  ASSERT_EQ(g_snaps.size(), 1u);
+  const Snapshot& s = g_snaps[0];
+  EXPECT_EQ(s.text[2].substr(2, 76), "\xda\xc4 Select area for reply " + std::string(50, '\xc4') + "\xbf");
+  EXPECT_EQ(s.text[22][2], '\xc0');
+  EXPECT_EQ(s.text[22][77], '\xd9');
+  EXPECT_EQ(s.attr[2][2], Color(kWindowFrames));
+  EXPECT_EQ(s.attr[22][70], Color(kWindowFrames));  // the counter
+  EXPECT_EQ(s.text[3].substr(3, 74), " <manual select>" + std::string(58, ' '));
+  EXPECT_EQ(s.attr[3][3], Color(kSelectionBars));
+  EXPECT_EQ(s.attr[4][3], Color(kWindowHightexts));
+  // After the window closes the screen below is back.
+  EXPECT_EQ(HeadlessText(3), std::string(80, ' '));
+}
+
+TEST_F(AreaPickerTest, CounterFollowsTheBar) {
+  SetAreaList(Numbered(30));
+  HeadlessPushKeys({kKeyDown, kKeyDown, kKeyUp, kKeyEnd, kKeyPgUp, kKeyHome, kKeyPgDn, kKeyEnter});
+  EXPECT_EQ(PickArea("Select area", ""), 18);
+  const int expected[] = {0, 1, 2, 1, 30, 12, 0, 18};
+  ASSERT_EQ(g_snaps.size(), std::size(expected));
+  for (size_t i = 0; i < g_snaps.size(); ++i)
+    EXPECT_EQ(Counter(g_snaps[i], expected[i], 30), CounterText(expected[i], 30)) << i;
+  // A shorter counter after a longer one leaves no remains: "0/30" after "30/30".
+  EXPECT_EQ(g_snaps[6].text[22].substr(66, 10), "\xc4" + CounterText(0, 30));
+}
+
+TEST_F(AreaPickerTest, QAndEscCancelOtherKeysDoNothing) {
+  SetAreaList(Numbered(3));
+  for (int key : std::initializer_list<int>{'q', 'Q', kKeyEsc}) {
+    HeadlessPushKeys({kKeyDown, key});
+    EXPECT_EQ(PickArea("Select area", ""), -1) << key;
+    EXPECT_EQ(WindowDepth(), 0);
+  }
+  g_snaps.clear();
+  HeadlessPushKeys({'x', 'a', 'j', int{kKeyF1}, int{kKeyLeft}, int{kKeyRight}, int{kKeyIns}, kKeyEnter});
+  EXPECT_EQ(PickArea("Select area", "Area 2"), 2);
+  for (const Snapshot& s : g_snaps) EXPECT_EQ(Counter(s, 2, 3), CounterText(2, 3));
+}
+
+TEST_F(AreaPickerTest, RowsHoldTheCutNameAndTheFlagColumns) {
+  const std::string name23 = "ABCDEFGHIJKLMNOPQRSTUVW";
+  const std::string name30 = "abcdefghijklmnopqrstuvwxyz0123";
+  struct Case {
+    std::string name;
+    uint16_t flags;
+    std::string row;
+  } cases[] = {
+      {name23, 0, " " + name23 + std::string(50, ' ')},
+      {name30, 0, " " + name30.substr(0, 23) + std::string(50, ' ')},
+      {"Short", 0x0FFF,
+       " Short                  Must Net Mail Priv NoRe AFix NFix Res Fil Mem R W "},
+      {"Netmail", 2 | 4 | 512 | 2048,
+       " Netmail                     Net Mail                             Mem   W "},
+      {"Fixes", 1 | 16 | 64 | 256 | 1024,
+       " Fixes                  Must               NoRe      NFix     Fil     R   "},
+      {"Top bits", 0xF000 | 8 | 32 | 128,
+       " Top bits                             Priv      AFix      Res             "},
+  };
+  std::vector<AreaInfoRecord> areas;
+  for (const Case& c : cases) areas.push_back(Area(c.name, c.flags));
+  SetAreaList(areas);
+  HeadlessPushKeys({kKeyEsc});
+  PickArea("Select area", name30.c_str());
+  ASSERT_EQ(g_snaps.size(), 1u);
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    std::string want = cases[i].row;
+    ASSERT_EQ(want.size(), 74u) << i;
+    if (i == 1) want[0] = '*';
+    EXPECT_EQ(g_snaps[0].text[4 + i].substr(3, 74), want) << i;
+  }
+}
+
+TEST_F(AreaPickerTest, SpinnerRunsOnWithoutRestarting) {
+  const std::string cycle = "-\\|/";
+  auto next_of = [&](char c) { return cycle[(cycle.find(c) + 1) % 4]; };
+  char c = NextSpinnerChar();
+  for (int i = 0; i < 5; ++i) {
+    char n = NextSpinnerChar();
+    EXPECT_EQ(n, next_of(c));
+    c = n;
+  }
+  // 25 areas spin twice (after areas 10 and 20); the next call goes on from there.
+  SetAreaList(Numbered(25));
+  HeadlessPushKeys({kKeyEsc});
+  PickArea("Select area", "");
+  EXPECT_EQ(NextSpinnerChar(), next_of(next_of(next_of(c))));
+  // The gap in the top frame is closed again once the list is filled.
+  EXPECT_EQ(g_snaps[0].text[2].substr(73, 3), kDash3);
+}
+
+TEST_F(AreaPickerTest, MoreAreasThanTheListHoldsKeepTheFullCount) {
+  SetAreaList(Numbered(4005));
+  HeadlessPushKeys({kKeyEnd, kKeyEnter});
+  EXPECT_EQ(PickArea("Select area", ""), 3999);
+  EXPECT_EQ(Counter(g_snaps[0], 0, 4005), CounterText(0, 4005));
+  EXPECT_EQ(Counter(g_snaps[1], 3999, 4005), CounterText(3999, 4005));
+}
+
+class AreaPickerHeightTest : public AreaPickerTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override { Init(GetParam()); }
+};
+
+TEST_P(AreaPickerHeightTest, ListFillsTheWindowsInside) {
+  const int rows = GetParam();
+  const int visible = rows == 25 ? 19 : 44;
+  SetAreaList(Numbered(60));
+  // PgDn puts the bar on the last visible row; Down then scrolls by one.
+  HeadlessPushKeys({kKeyPgDn, kKeyDown, kKeyEnter});
+  EXPECT_EQ(PickArea("Select area", ""), visible);
+  ASSERT_EQ(g_snaps.size(), 3u);
+  const Snapshot& first = g_snaps[0];
+  EXPECT_EQ(first.text[3].substr(3, 16), " <manual select>");
+  const std::string last = " Area " + std::to_string(visible - 1) + " ";
+  EXPECT_EQ(first.text[3 + visible - 1].substr(3, last.size()), last);
+  EXPECT_EQ(first.text[rows - 3][2], '\xc0');  // the bottom frame right below the last row
+  EXPECT_EQ(Counter(g_snaps[1], visible - 1, 60), CounterText(visible - 1, 60));
+  EXPECT_EQ(g_snaps[1].attr[3 + visible - 1][3], Color(kSelectionBars));
+  const Snapshot& scrolled = g_snaps[2];
+  EXPECT_EQ(scrolled.text[3].substr(3, 8), " Area 1 ");
+  EXPECT_EQ(scrolled.text[3 + visible - 1].substr(3, 8), " Area " + std::to_string(visible));
+}
+
+INSTANTIATE_TEST_SUITE_P(AreaPickerRows, AreaPickerHeightTest, ::testing::Values(25, 50));
+
+}  // namespace

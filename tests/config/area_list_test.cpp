@@ -1,0 +1,193 @@
+// The area list view on the headless screen: the notice without a list, the bar-less view.
+#include "config/area_list.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commands/area_picker.h"
+#include "config/colors.h"
+#include "packet/records.h"
+#include "packet/store.h"
+#include "platform/headless.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/window.h"
+
+namespace {
+
+struct Snapshot {
+  std::vector<std::string> text;
+  std::vector<std::string> attr;
+};
+std::vector<Snapshot> g_snaps;
+
+void TakeSnapshot() {
+  Snapshot s;
+  for (int y = 1; y <= ScreenRows(); ++y) {
+    s.text.push_back(HeadlessText(y));
+    std::string a;
+    for (int x = 1; x <= ScreenCols(); ++x) a += static_cast<char>(HeadlessAttr(x, y));
+    s.attr.push_back(a);
+  }
+  g_snaps.push_back(s);
+}
+
+class AreaListTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Init(25); }
+  void Init(int rows) {
+    old_dir_ = std::filesystem::current_path();
+    char tmpl[] = "/tmp/nobrak_arealist_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    std::filesystem::current_path(dir_);
+    HeadlessInit(80, rows);
+    EnterFullScreen();
+    ResetPacketStore();
+    for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(0x21 + i);
+    // Something to be restored under the window.
+    for (int y = 1; y <= rows; ++y) PutText(1, y, std::string(80, 'm').c_str(), 0x07, 1);
+    g_snaps.clear();
+    IdleHook = TakeSnapshot;
+  }
+  void TearDown() override {
+    IdleHook = nullptr;
+    ResetPacketStore();
+    LeaveFullScreen();
+    std::filesystem::current_path(old_dir_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  static void SetAreaList(const std::vector<AreaInfoRecord>& areas) {
+    FILE* f = std::fopen("T.are", "wb");
+    ASSERT_NE(f, nullptr);
+    for (const AreaInfoRecord& r : areas) {
+      uint8_t b[kAreaInfoRecordSize];
+      EncodeAreaInfo(r, b);
+      std::fwrite(b, 1, sizeof b, f);
+    }
+    std::fclose(f);
+    Store().areas = std::fopen("T.are", "rb");
+    ASSERT_NE(Store().areas, nullptr);
+  }
+  static std::vector<AreaInfoRecord> Numbered(int n) {
+    std::vector<AreaInfoRecord> v;
+    for (int i = 1; i <= n; ++i) {
+      AreaInfoRecord r{};
+      std::snprintf(r.name, sizeof r.name, "Area %d", i);
+      v.push_back(r);
+    }
+    return v;
+  }
+  static std::string NameCell(int i) {
+    std::string s = " Area " + std::to_string(i);
+    return s + std::string(24 - s.size(), ' ');
+  }
+  static void ExpectRestored() {
+    EXPECT_EQ(WindowDepth(), 0);
+    for (int y = 1; y <= ScreenRows(); ++y) EXPECT_EQ(HeadlessText(y), std::string(80, 'm')) << y;
+  }
+
+  std::filesystem::path old_dir_;
+  std::string dir_;
+};
+
+TEST_F(AreaListTest, WithoutAListANoticeWaitsForAnyKey) {
+  HeadlessPushKeys({'x'});
+  ShowAreaList();
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  ASSERT_EQ(g_snaps.size(), 1u);
+  const Snapshot& s = g_snaps[0];
+  EXPECT_EQ(s.text[10].substr(10, 61), "\xda\xc4 Area list " + std::string(47, '\xc4') + "\xbf");
+  EXPECT_EQ(s.text[11].substr(11, 59), std::string(59, ' '));
+  EXPECT_EQ(s.text[12].substr(11, 59),
+            " Area list hasn't been taken with the message packet!      ");
+  EXPECT_EQ(s.text[13].substr(11, 59), " Once taken, the list will be saved until taken next time. ");
+  EXPECT_EQ(s.text[15].substr(10, 61),
+            "\xc0\xc4 Press any key to continue " + std::string(31, '\xc4') + "\xd9");
+  EXPECT_EQ(s.attr[15][12], Color(kWindowFrames));
+  EXPECT_EQ(s.attr[12][12], Color(kWindowTexts));
+  ExpectRestored();
+}
+
+TEST_F(AreaListTest, RowsAreThePickersRowsWithoutMarkOrManualRow) {
+  std::vector<AreaInfoRecord> areas(3);
+  std::snprintf(areas[0].name, sizeof areas[0].name, "%s", "abcdefghijklmnopqrstuvwxyz0123");
+  areas[0].flags = 2 | 4 | 2048;
+  std::snprintf(areas[1].name, sizeof areas[1].name, "%s", "General");
+  areas[1].flags = 0;
+  std::snprintf(areas[2].name, sizeof areas[2].name, "%s", "Local");
+  areas[2].flags = 0x0FFF;
+  SetAreaList(areas);
+  HeadlessPushKeys({kKeyEsc});
+  ShowAreaList();
+  ASSERT_EQ(g_snaps.size(), 1u);
+  const Snapshot& s = g_snaps[0];
+  EXPECT_EQ(s.text[3].substr(3, 74),
+            " abcdefghijklmnopqrstuvw     Net Mail                                   W ");
+  EXPECT_EQ(s.text[4].substr(3, 74), " General" + std::string(66, ' '));
+  EXPECT_EQ(s.text[5].substr(3, 74),
+            " Local                  Must Net Mail Priv NoRe AFix NFix Res Fil Mem R W ");
+  // No bar: every row in the list colour.
+  for (int y = 4; y <= 6; ++y) EXPECT_EQ(s.attr[y - 1][3], Color(kWindowHightexts)) << y;
+  EXPECT_EQ(s.text[2].substr(2, 76), "\xda\xc4 Area list " + std::string(44, '\xc4') +
+                                         " Total 3 areas " + std::string(3, '\xc4') + "\xbf");
+  EXPECT_EQ(s.attr[2][60], Color(kWindowFrames));
+  ExpectRestored();
+}
+
+TEST_F(AreaListTest, EnterEscAndQEndOtherKeysAreIgnored) {
+  SetAreaList(Numbered(3));
+  for (int key : std::initializer_list<int>{kKeyEnter, kKeyEsc, 'q', 'Q'}) {
+    g_snaps.clear();
+    HeadlessPushKeys({'x', kKeyF1, kKeyLeft, key});
+    ShowAreaList();
+    EXPECT_EQ(g_snaps.size(), 4u) << key;
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+    ExpectRestored();
+  }
+}
+
+TEST_F(AreaListTest, MoreAreasThanTheListHoldsShowTheFullTotal) {
+  SetAreaList(Numbered(4003));
+  HeadlessPushKeys({kKeyEnd, kKeyEsc});
+  ShowAreaList();
+  ASSERT_EQ(g_snaps.size(), 2u);
+  EXPECT_EQ(g_snaps[0].text[2].substr(59, 19), " Total 4003 areas \xbf");
+  EXPECT_EQ(g_snaps[1].text[21].substr(3, 24), NameCell(4000));
+}
+
+class AreaListHeightTest : public AreaListTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override { Init(GetParam()); }
+};
+
+TEST_P(AreaListHeightTest, KeysScrollTheView) {
+  const int rows = GetParam();
+  const int visible = rows == 25 ? 19 : 44;
+  const int n = 100;
+  SetAreaList(Numbered(n));
+  HeadlessPushKeys({kKeyDown, kKeyDown, kKeyUp, kKeyPgDn, kKeyEnd, kKeyDown, kKeyPgUp, kKeyHome,
+                    kKeyUp, kKeyEsc});
+  ShowAreaList();
+  // The first area shown after each key (the view's top).
+  const int top[] = {1, 2, 3, 2, 2 + visible, n - visible + 1, n - visible + 1,
+                     n - 2 * visible + 1, 1, 1};
+  ASSERT_EQ(g_snaps.size(), std::size(top));
+  for (size_t i = 0; i < std::size(top); ++i) {
+    const Snapshot& s = g_snaps[i];
+    EXPECT_EQ(s.text[3].substr(3, 24), NameCell(top[i])) << i;
+    EXPECT_EQ(s.text[3 + visible - 1].substr(3, 24), NameCell(top[i] + visible - 1)) << i;
+    EXPECT_EQ(s.text[rows - 3][2], '\xc0') << i;
+  }
+  ExpectRestored();
+}
+
+INSTANTIATE_TEST_SUITE_P(AreaListRows, AreaListHeightTest, ::testing::Values(25, 50));
+
+}  // namespace
