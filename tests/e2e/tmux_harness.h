@@ -117,7 +117,7 @@ class TmuxSession {
               "set -s extended-keys always\n"
               "set -g remain-on-exit on\n"
               "set -g default-terminal tmux-256color\n"
-              "set -g history-limit 0\n");
+              "set -g history-limit 200\n");
     std::string cmd = "exec env -i PATH=" + Quote(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin") +
                       " HOME=" + Quote(o.dir.empty() ? "/tmp" : o.dir) +
                       " TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8";
@@ -149,8 +149,10 @@ class TmuxSession {
   }
 
   // The screen as text, one line per row; with colours as SGR sequences. Trailing blanks kept.
+  // Once the program has ended, the lines tmux scrolled away to print its notice come too.
   std::string Capture(bool colors = false) {
-    return Tmux(std::string("capture-pane -p -N") + (colors ? " -e" : "") + " -t 0").second;
+    std::string range = Dead() ? " -S -" : "";
+    return Tmux(std::string("capture-pane -p -N") + (colors ? " -e" : "") + range + " -t 0").second;
   }
 
   std::vector<std::string> Lines() {

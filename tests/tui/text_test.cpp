@@ -20,7 +20,9 @@ TEST(TextCase, OnlyAsciiAndSevenNationalPairsChange) {
   for (int c = 0; c < 256; ++c) {
     unsigned char u = ToUpper437(static_cast<unsigned char>(c));
     if (u != c) ++changed;
-    if (c >= 'a' && c <= 'z') EXPECT_EQ(u, c - 32);
+    if (c >= 'a' && c <= 'z') {
+      EXPECT_EQ(u, c - 32);
+    }
   }
   EXPECT_EQ(changed, 26 + 7);
   for (int i = 0; i < 7; ++i) {
