@@ -8,6 +8,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -28,6 +29,8 @@ struct termios g_saved_modes;
 volatile sig_atomic_t g_modes_saved = 0;
 volatile sig_atomic_t g_full_screen = 0;
 char g_restore_bytes[256];
+volatile sig_atomic_t g_restore_in_fd = STDIN_FILENO;
+volatile sig_atomic_t g_restore_out_fd = STDOUT_FILENO;
 volatile sig_atomic_t g_restore_len = 0;
 volatile sig_atomic_t g_winch_count = 0;
 
@@ -101,6 +104,8 @@ void LoadCaps(int fd, Caps* c) {
   c->colors = n > 0 ? n : 8;
   c->am = tigetflag("am") > 0;
   c->xenl = tigetflag("xenl") > 0;
+  // Everything needed is copied: the entry itself is not kept.
+  del_curterm(cur_term);
 }
 
 int64_t MonotonicNow() {
@@ -111,11 +116,14 @@ int64_t MonotonicNow() {
 
 class TerminalBackend : public Backend {
  public:
-  TerminalBackend() {
+  explicit TerminalBackend(const TerminalOptions& o)
+      : in_fd_(o.in_fd), out_fd_(o.out_fd), force_utf8_(o.utf8), force_colors_(o.colors) {
     int c = 80, r = 25;
     GetSize(&c, &r);
     SizeCells(c, r);
   }
+
+  ~TerminalBackend() override { Stop(); }
 
   void GetSize(int* cols, int* rows) override {
     *cols = 80;
@@ -133,12 +141,18 @@ class TerminalBackend : public Backend {
     if (!::isatty(out_fd_)) return false;
     std::fflush(stdout);
     std::fflush(stderr);
-    utf8_ = LocaleIsUtf8();
-    if (!caps_.loaded) LoadCaps(out_fd_, &caps_);
+    utf8_ = force_utf8_ >= 0 ? force_utf8_ != 0 : LocaleIsUtf8();
+    if (!caps_.loaded) {
+      LoadCaps(out_fd_, &caps_);
+      if (force_colors_ > 0) caps_.colors = force_colors_;
+    }
     InstallWinch();
-    if (::isatty(in_fd_) && ::tcgetattr(in_fd_, &g_saved_modes) == 0) {
+    have_modes_ = ::isatty(in_fd_) && ::tcgetattr(in_fd_, &saved_modes_) == 0;
+    g_modes_saved = 0;
+    if (have_modes_) {
+      g_saved_modes = saved_modes_;
       g_modes_saved = 1;
-      struct termios raw = g_saved_modes;
+      struct termios raw = saved_modes_;
       raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
       raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
       raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
@@ -157,6 +171,8 @@ class TerminalBackend : public Backend {
     size_t n = std::min(restore.size(), sizeof g_restore_bytes);
     std::memcpy(g_restore_bytes, restore.data(), n);
     g_restore_len = static_cast<sig_atomic_t>(n);
+    g_restore_in_fd = in_fd_;
+    g_restore_out_fd = out_fd_;
     g_full_screen = 1;
     active_ = true;
     out_ = caps_.smcup + caps_.sgr0 + caps_.clear;
@@ -181,8 +197,8 @@ class TerminalBackend : public Backend {
     if (in_acs_) out_ += caps_.rmacs;
     out_ += caps_.sgr0 + caps_.se + caps_.cnorm + caps_.rmcup;
     WriteOut();
-    if (g_modes_saved) ::tcsetattr(in_fd_, TCSADRAIN, &g_saved_modes);
     g_full_screen = 0;
+    if (have_modes_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_modes_);
     active_ = false;
   }
 
@@ -279,7 +295,7 @@ class TerminalBackend : public Backend {
     return true;
   }
 
-  bool InputIsUtf8() override { return LocaleIsUtf8(); }
+  bool InputIsUtf8() override { return force_utf8_ >= 0 ? force_utf8_ != 0 : LocaleIsUtf8(); }
 
  private:
   void InstallWinch() {
@@ -410,6 +426,10 @@ class TerminalBackend : public Backend {
 
   int in_fd_ = STDIN_FILENO;
   int out_fd_ = STDOUT_FILENO;
+  int force_utf8_ = -1;
+  int force_colors_ = -1;
+  struct termios saved_modes_;
+  bool have_modes_ = false;
   Caps caps_;
   bool utf8_ = true;
   bool active_ = false;
@@ -433,15 +453,19 @@ class TerminalBackend : public Backend {
 }  // namespace
 
 Backend& TerminalBackendInstance() {
-  static TerminalBackend* instance = new TerminalBackend();  // never destroyed: used at exit
+  static TerminalBackend* instance = new TerminalBackend(TerminalOptions{});  // used until exit
   return *instance;
+}
+
+std::unique_ptr<Backend> MakeTerminalBackend(const TerminalOptions& options) {
+  return std::make_unique<TerminalBackend>(options);
 }
 
 void TerminalRestoreAsyncSafe() {
   if (!g_full_screen) return;
   g_full_screen = 0;
-  if (g_restore_len > 0) WriteAll(STDOUT_FILENO, g_restore_bytes, static_cast<size_t>(g_restore_len));
-  if (g_modes_saved) ::tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
+  if (g_restore_len > 0) WriteAll(g_restore_out_fd, g_restore_bytes, static_cast<size_t>(g_restore_len));
+  if (g_modes_saved) ::tcsetattr(g_restore_in_fd, TCSANOW, &g_saved_modes);
 }
 
 int PcToAnsiColor(int pc) { return (pc & 0xA) | ((pc & 1) << 2) | ((pc >> 2) & 1); }

@@ -6,10 +6,22 @@
 #include <cstdint>
 #include <string>
 
+#include <memory>
+
 class Backend;
 
-// The one real-terminal backend (created on first use).
+// The one real-terminal backend on stdin and stdout (created on first use).
 Backend& TerminalBackendInstance();
+
+// A terminal backend on other descriptors, for tests on a pseudo-terminal. utf8 and colors
+// override what the locale and terminfo say when they are not -1.
+struct TerminalOptions {
+  int in_fd = 0;
+  int out_fd = 1;
+  int utf8 = -1;
+  int colors = -1;
+};
+std::unique_ptr<Backend> MakeTerminalBackend(const TerminalOptions& options);
 // Puts the terminal back as it was before full screen (leaves the alternate screen, shows
 // the cursor, restores the tty modes); safe inside a signal handler, idempotent.
 void TerminalRestoreAsyncSafe();

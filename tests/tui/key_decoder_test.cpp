@@ -1,0 +1,261 @@
+#include "tui/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "tui/keyboard.h"
+
+namespace {
+
+// All keys in bytes that arrived together; the Alt delay runs out only when nothing is left.
+std::vector<int> DecodeAll(const std::string& bytes, bool utf8 = true) {
+  KeyDecoder d;
+  d.SetUtf8(utf8);
+  std::vector<int> keys;
+  size_t i = 0;
+  for (;;) {
+    while (i < bytes.size() && !d.Full()) d.Push(static_cast<uint8_t>(bytes[i++]));
+    int k = d.Next(false);
+    if (k == KeyDecoder::kNeedMore && i == bytes.size()) k = d.Next(true);
+    if (k == KeyDecoder::kEmpty) break;
+    if (k == KeyDecoder::kNeedMore) {
+      ADD_FAILURE() << "decoder stuck with a full look-ahead";
+      break;
+    }
+    if (k > 0) keys.push_back(k);
+  }
+  return keys;
+}
+
+struct Case {
+  const char* what;
+  std::string bytes;
+  std::vector<int> keys;
+};
+
+// Byte strings as tmux (TERM=tmux-256color, screen) and xterm (xterm-256color) send them.
+const std::vector<Case>& Cases() {
+  static const std::vector<Case> cases = {
+      // Cursor block, normal and keypad-transmit (application) mode.
+      {"Up", "\x1b[A", {kKeyUp}},
+      {"Down", "\x1b[B", {kKeyDown}},
+      {"Right", "\x1b[C", {kKeyRight}},
+      {"Left", "\x1b[D", {kKeyLeft}},
+      {"Up app", "\x1bOA", {kKeyUp}},
+      {"Down app", "\x1bOB", {kKeyDown}},
+      {"Right app", "\x1bOC", {kKeyRight}},
+      {"Left app", "\x1bOD", {kKeyLeft}},
+      {"Shift-Left is Left", "\x1b[1;2D", {kKeyLeft}},
+      // Home/End in all their forms.
+      {"Home tmux", "\x1b[1~", {kKeyHome}},
+      {"End tmux", "\x1b[4~", {kKeyEnd}},
+      {"Home xterm", "\x1bOH", {kKeyHome}},
+      {"End xterm", "\x1bOF", {kKeyEnd}},
+      {"Home xterm csi", "\x1b[H", {kKeyHome}},
+      {"End xterm csi", "\x1b[F", {kKeyEnd}},
+      {"Home rxvt", "\x1b[7~", {kKeyHome}},
+      {"End rxvt", "\x1b[8~", {kKeyEnd}},
+      {"PgUp", "\x1b[5~", {kKeyPgUp}},
+      {"PgDn", "\x1b[6~", {kKeyPgDn}},
+      {"Ins", "\x1b[2~", {kKeyIns}},
+      {"Del", "\x1b[3~", {kKeyDel}},
+      // Function keys.
+      {"F1", "\x1bOP", {0x13B}},
+      {"F2", "\x1bOQ", {0x13C}},
+      {"F3", "\x1bOR", {0x13D}},
+      {"F4", "\x1bOS", {0x13E}},
+      {"F1 vt220", "\x1b[11~", {0x13B}},
+      {"F1 linux", "\x1b[[A", {0x13B}},
+      {"F5", "\x1b[15~", {0x13F}},
+      {"F6", "\x1b[17~", {0x140}},
+      {"F7", "\x1b[18~", {0x141}},
+      {"F8", "\x1b[19~", {0x142}},
+      {"F9", "\x1b[20~", {0x143}},
+      {"F10", "\x1b[21~", {0x144}},
+      {"Shift-F1", "\x1b[1;2P", {0x154}},
+      {"Ctrl-F5", "\x1b[15;5~", {0x162}},
+      {"Alt-F10", "\x1b[21;3~", {0x171}},
+      // xterm modifier forms.
+      {"Ctrl-Left", "\x1b[1;5D", {kKeyCtrlLeft}},
+      {"Ctrl-Right", "\x1b[1;5C", {kKeyCtrlRight}},
+      {"Ctrl-Home", "\x1b[1;5H", {kKeyCtrlHome}},
+      {"Ctrl-End", "\x1b[1;5F", {kKeyCtrlEnd}},
+      {"Ctrl-Home tilde", "\x1b[1;5~", {kKeyCtrlHome}},
+      {"Ctrl-End tilde", "\x1b[4;5~", {kKeyCtrlEnd}},
+      {"Ctrl-PgUp", "\x1b[5;5~", {0x184}},
+      {"Ctrl-PgDn", "\x1b[6;5~", {0x176}},
+      {"Ctrl-Shift-Left", "\x1b[1;6D", {kKeyCtrlLeft}},
+      {"Alt-Up", "\x1b[1;3A", {0x198}},
+      {"Ctrl-Left rxvt", "\x1bOd", {kKeyCtrlLeft}},
+      {"Shift-Tab", "\x1b[Z", {0x10F}},
+      // Keypad in application mode.
+      {"Keypad Enter", "\x1bOM", {13}},
+      {"Keypad 7", "\x1bOw", {'7'}},
+      {"Keypad 5 centre", "\x1b[E", {0x14C}},
+      // Alt + letters and digits through the ESC prefix: the whole Alt row of the key table.
+      {"Alt-q", "\x1bq", {kKeyAltQ}},
+      {"Alt-Q", "\x1bQ", {kKeyAltQ}},
+      {"Alt-r", "\x1br", {kKeyAltR}},
+      {"Alt-t", "\x1bt", {kKeyAltT}},
+      {"Alt-i", "\x1bi", {kKeyAltI}},
+      {"Alt-p", "\x1bp", {kKeyAltP}},
+      {"Alt-a", "\x1b" "a", {kKeyAltA}},
+      {"Alt-s", "\x1bs", {kKeyAltS}},
+      {"Alt-d", "\x1b" "d", {kKeyAltD}},
+      {"Alt-f", "\x1b" "f", {kKeyAltF}},
+      {"Alt-l", "\x1bl", {kKeyAltL}},
+      {"Alt-c", "\x1b" "c", {kKeyAltC}},
+      {"Alt-n", "\x1bn", {kKeyAltN}},
+      {"Alt-z", "\x1bz", {0x12C}},
+      {"Alt-m", "\x1bm", {0x132}},
+      {"Alt-1", "\x1b" "1", {kKeyAlt1}},
+      {"Alt-5", "\x1b" "5", {0x17C}},
+      {"Alt-9", "\x1b" "9", {kKeyAlt9}},
+      {"Alt-0", "\x1b" "0", {0x181}},
+      {"Alt-O alone", "\x1bO", {0x118}},
+      // Plain keys.
+      {"lone Esc", "\x1b", {kKeyEsc}},
+      {"Esc Esc", "\x1b\x1b", {kKeyEsc, kKeyEsc}},
+      {"Backspace", "\x7f", {kKeyBackspace}},
+      {"Ctrl-Backspace after a 127 Backspace", "\x08", {kKeyCtrlBackspace}},
+      {"Ctrl-Backspace extended", "\x1b[127;5u", {kKeyCtrlBackspace}},
+      {"Backspace extended", "\x1b[127u", {kKeyBackspace}},
+      {"Ctrl-Backspace modifyOtherKeys", "\x1b[27;5;127~", {kKeyCtrlBackspace}},
+      {"Alt-q extended", "\x1b[113;3u", {kKeyAltQ}},
+      {"Ctrl-a extended", "\x1b[97;5u", {1}},
+      {"Enter", "\r", {kKeyEnter}},
+      {"Enter as LF", "\n", {kKeyEnter}},
+      {"Tab", "\t", {kKeyTab}},
+      {"Ctrl-A", "\x01", {1}},
+      {"letters", "aZ ", {'a', 'Z', ' '}},
+      // UTF-8 to code page 437.
+      {"a umlaut", "\xc3\xa4", {0x84}},
+      {"o umlaut and box", "\xc3\xb6\xe2\x94\x80", {0x94, 0xC4}},
+      {"euro-less CJK dropped", "\xe4\xb8\xad" "a", {'a'}},
+      {"stray continuation dropped", "\xa4" "b", {'b'}},
+      // Two keys in one read stay two keys.
+      {"Up Down", "\x1b[A\x1b[B", {kKeyUp, kKeyDown}},
+      {"Alt-q then Left", "\x1bq\x1b[D", {kKeyAltQ, kKeyLeft}},
+      {"F1 then x", "\x1bOPx", {0x13B, 'x'}},
+      {"Del then a umlaut", "\x1b[3~\xc3\xa4", {kKeyDel, 0x84}},
+      // Unknown sequences come back byte by byte.
+      {"unknown CSI", "\x1b[99z", {kKeyEsc, '[', '9', '9', 'z'}},
+      {"unknown SS3", "\x1bO~", {kKeyEsc, 'O', '~'}},
+      {"unfinished CSI", "\x1b[1;5", {kKeyEsc, '[', '1', ';', '5'}},
+      {"ESC and punctuation", "\x1b,", {kKeyEsc, ','}},
+      {"overlong CSI", "\x1b[" + std::string(20, '1') + "~",
+       [] {
+         std::vector<int> v = {kKeyEsc, '['};
+         for (int i = 0; i < 20; ++i) v.push_back('1');
+         v.push_back('~');
+         return v;
+       }()},
+  };
+  return cases;
+}
+
+}  // namespace
+
+TEST(KeyDecoder, TableOfTerminalBytes) {
+  for (const Case& c : Cases()) {
+    EXPECT_EQ(DecodeAll(c.bytes), c.keys) << c.what;
+  }
+}
+
+TEST(KeyDecoder, WaitsForTheRestOfASequence) {
+  KeyDecoder d;
+  for (uint8_t b : std::string("\x1b[1;5")) d.Push(b);
+  EXPECT_EQ(d.Next(false), KeyDecoder::kNeedMore);
+  d.Push('D');
+  EXPECT_EQ(d.Next(false), kKeyCtrlLeft);
+  EXPECT_EQ(d.Next(false), KeyDecoder::kEmpty);
+}
+
+TEST(KeyDecoder, LoneEscWaitsForTheDelay) {
+  KeyDecoder d;
+  d.Push(0x1B);
+  EXPECT_EQ(d.Next(false), KeyDecoder::kNeedMore);
+  EXPECT_EQ(d.Next(true), kKeyEsc);
+  EXPECT_EQ(d.Size(), 0);
+}
+
+TEST(KeyDecoder, EscThenLetterAfterTheDelayIsTwoKeys) {
+  KeyDecoder d;
+  d.Push(0x1B);
+  EXPECT_EQ(d.Next(false), KeyDecoder::kNeedMore);
+  EXPECT_EQ(d.Next(true), kKeyEsc);  // the delay ran out
+  d.Push('q');
+  EXPECT_EQ(d.Next(false), 'q');
+}
+
+TEST(KeyDecoder, UnfinishedUtf8WaitsThenIsDropped) {
+  KeyDecoder d;
+  d.Push(0xC3);
+  EXPECT_EQ(d.Next(false), KeyDecoder::kNeedMore);
+  d.Push(0xA4);
+  EXPECT_EQ(d.Next(false), 0x84);
+  d.Push(0xE2);
+  d.Push(0x94);
+  EXPECT_EQ(d.Next(false), KeyDecoder::kNeedMore);
+  EXPECT_EQ(d.Next(true), KeyDecoder::kDropped);
+}
+
+TEST(KeyDecoder, Latin1InputWithoutUtf8) {
+  EXPECT_EQ(DecodeAll("\xe4\xf6", false), (std::vector<int>{0x84, 0x94}));
+}
+
+TEST(KeyDecoder, AltCodesOfTheLetterRows) {
+  const char* letters = "qwertyuiopasdfghjklzxcvbnm";
+  const int codes[] = {0x110, 0x111, 0x112, 0x113, 0x114, 0x115, 0x116, 0x117, 0x118,
+                       0x119, 0x11E, 0x11F, 0x120, 0x121, 0x122, 0x123, 0x124, 0x125,
+                       0x126, 0x12C, 0x12D, 0x12E, 0x12F, 0x130, 0x131, 0x132};
+  for (int i = 0; letters[i]; ++i) {
+    EXPECT_EQ(AltKeyCode(letters[i]), codes[i]) << letters[i];
+    EXPECT_EQ(DecodeAll(std::string("\x1b") + letters[i]), std::vector<int>{codes[i]}) << letters[i];
+  }
+  for (int d = 1; d <= 9; ++d) EXPECT_EQ(AltKeyCode('0' + d), 376 + d - 1);
+  EXPECT_EQ(AltKeyCode('0'), 0x181);
+  EXPECT_EQ(AltKeyCode('!'), 0);
+}
+
+// The key strings that terminfo gives for these terminals must decode to the PC codes.
+#include <fcntl.h>
+#include <unistd.h>
+#include <curses.h>
+#include <term.h>
+
+TEST(KeyDecoder, TerminfoKeysOfTmuxXtermAndScreen) {
+  struct Key {
+    const char* cap;
+    int code;
+  };
+  const Key keys[] = {{"kcuu1", kKeyUp},   {"kcud1", kKeyDown},     {"kcub1", kKeyLeft},
+                      {"kcuf1", kKeyRight}, {"khome", kKeyHome},     {"kend", kKeyEnd},
+                      {"kpp", kKeyPgUp},    {"knp", kKeyPgDn},       {"kich1", kKeyIns},
+                      {"kdch1", kKeyDel},   {"kf1", 0x13B},          {"kf2", 0x13C},
+                      {"kf3", 0x13D},       {"kf4", 0x13E},          {"kf5", 0x13F},
+                      {"kf6", 0x140},       {"kf7", 0x141},          {"kf8", 0x142},
+                      {"kf9", 0x143},       {"kf10", 0x144},         {"kLFT5", kKeyCtrlLeft},
+                      {"kRIT5", kKeyCtrlRight}, {"kHOM5", kKeyCtrlHome}, {"kEND5", kKeyCtrlEnd},
+                      {"kcbt", 0x10F}};
+  int fd = ::open("/dev/null", O_WRONLY);
+  for (const char* term : {"tmux-256color", "xterm-256color", "screen"}) {
+    int err = 0;
+    if (setupterm(const_cast<char*>(term), fd, &err) != OK) {
+      ADD_FAILURE() << "no terminfo entry for " << term;
+      continue;
+    }
+    int checked = 0;
+    for (const Key& k : keys) {
+      char* s = tigetstr(const_cast<char*>(k.cap));
+      if (s == nullptr || s == reinterpret_cast<char*>(-1)) continue;
+      EXPECT_EQ(DecodeAll(s), std::vector<int>{k.code}) << term << " " << k.cap;
+      ++checked;
+    }
+    EXPECT_GE(checked, 20) << term;
+    del_curterm(cur_term);
+  }
+  ::close(fd);
+}

@@ -1,0 +1,162 @@
+#include "tui/keyboard.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/headless.h"
+#include "tui/screen.h"
+
+namespace {
+
+int g_idle_calls = 0;
+void CountingIdle() { ++g_idle_calls; }
+
+class KeyboardTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessInit();
+    g_idle_calls = 0;
+  }
+  void TearDown() override { IdleHook = nullptr; }
+};
+
+}  // namespace
+
+TEST_F(KeyboardTest, ReadKeyWithoutIdleHookReadsDirectly) {
+  ASSERT_EQ(IdleHook, nullptr);
+  HeadlessPushKey('a');
+  KeyCode out = 0;
+  EXPECT_EQ(ReadKey(&out), 'a');
+  EXPECT_EQ(out, 'a');
+}
+
+TEST_F(KeyboardTest, ReadKeyAndWaitKeyRunTheIdleHookFirst) {
+  IdleHook = CountingIdle;
+  HeadlessPushKeys({'a', 'b'});
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(g_idle_calls, 1);
+  WaitKey();
+  EXPECT_EQ(g_idle_calls, 2);
+  HeadlessPushKey('c');
+  EXPECT_EQ(ReadKeyDirect(), 'c');
+  EXPECT_EQ(g_idle_calls, 2);
+}
+
+TEST_F(KeyboardTest, CursorBlockAndKeypadLeftBothGive331) {
+  HeadlessPushBytes("\x1b[D\x1bOD");
+  EXPECT_EQ(ReadKey(), 331);
+  EXPECT_EQ(ReadKey(), 331);
+}
+
+TEST_F(KeyboardTest, AltDigits) {
+  HeadlessPushBytes("\x1b" "1");
+  EXPECT_EQ(ReadKey(), 376);
+  HeadlessPushBytes("\x1b" "9");
+  EXPECT_EQ(ReadKey(), 384);
+}
+
+TEST_F(KeyboardTest, WaitKeyConsumesAllOfF1) {
+  HeadlessPushBytes("\x1bOP");
+  HeadlessPushKey('z');
+  WaitKey();
+  EXPECT_EQ(ReadKey(), 'z');
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+}
+
+TEST_F(KeyboardTest, KeyWaitingNeverBlocksNorConsumes) {
+  int64_t t0 = HeadlessNow();
+  EXPECT_FALSE(KeyWaiting());
+  EXPECT_EQ(HeadlessNow(), t0);
+  HeadlessPushKey(kKeyF1);
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKey(), kKeyF1);
+  EXPECT_FALSE(KeyWaiting());
+}
+
+TEST_F(KeyboardTest, EscAndLetterWithinTheDelayIsAlt) {
+  int64_t t0 = HeadlessNow();
+  HeadlessPushBytes("\x1b");
+  HeadlessPushBytesAt(t0 + 10, "q");
+  EXPECT_EQ(ReadKey(), kKeyAltQ);
+}
+
+TEST_F(KeyboardTest, EscAndLetterAfterTheDelayAreTwoKeys) {
+  int64_t t0 = HeadlessNow();
+  HeadlessPushBytes("\x1b");
+  HeadlessPushBytesAt(t0 + 200, "q");
+  EXPECT_EQ(ReadKey(), kKeyEsc);
+  EXPECT_LT(HeadlessNow(), t0 + 200);  // Esc came when the delay ran out, not with the q
+  EXPECT_EQ(ReadKey(), 'q');
+}
+
+TEST_F(KeyboardTest, LoneEscIsNotWaitingUntilTheDelayHasPassed) {
+  HeadlessPushBytes("\x1b");
+  EXPECT_FALSE(KeyWaiting());
+  HeadlessAdvance(50);
+  EXPECT_TRUE(KeyWaiting());
+  EXPECT_EQ(ReadKey(), kKeyEsc);
+}
+
+TEST_F(KeyboardTest, TwoKeysInOneReadAndUnknownSequences) {
+  HeadlessPushBytes("\x1b[A\x1b[B\x1b[99z\xc3\xa4");
+  EXPECT_EQ(ReadKey(), kKeyUp);
+  EXPECT_EQ(ReadKey(), kKeyDown);
+  EXPECT_EQ(ReadKey(), kKeyEsc);
+  EXPECT_EQ(ReadKey(), '[');
+  EXPECT_EQ(ReadKey(), '9');
+  EXPECT_EQ(ReadKey(), '9');
+  EXPECT_EQ(ReadKey(), 'z');
+  EXPECT_EQ(ReadKey(), 0x84);
+}
+
+TEST_F(KeyboardTest, BackspaceEnterAndCtrlBackspace) {
+  HeadlessPushBytes("\x7f\x08\r\n\t\x1b[127;5u");
+  EXPECT_EQ(ReadKey(), kKeyBackspace);
+  EXPECT_EQ(ReadKey(), kKeyCtrlBackspace);
+  EXPECT_EQ(ReadKey(), kKeyEnter);
+  EXPECT_EQ(ReadKey(), kKeyEnter);
+  EXPECT_EQ(ReadKey(), kKeyTab);
+  EXPECT_EQ(ReadKey(), kKeyCtrlBackspace);
+}
+
+TEST_F(KeyboardTest, WaitKeyUntilReturnsAtTheDeadlineOrWithAKey) {
+  int64_t t0 = HeadlessNow();
+  EXPECT_FALSE(WaitKeyUntil(t0 + 60000));
+  EXPECT_EQ(HeadlessNow(), t0 + 60000);
+  HeadlessPushBytesAt(t0 + 61000, "k");
+  EXPECT_TRUE(WaitKeyUntil(t0 + 120000));
+  EXPECT_EQ(HeadlessNow(), t0 + 61000);
+  EXPECT_EQ(ReadKey(), 'k');
+  // A deadline already past does not wait.
+  EXPECT_FALSE(WaitKeyUntil(t0));
+  EXPECT_EQ(HeadlessNow(), t0 + 61000);
+}
+
+TEST_F(KeyboardTest, PauseIsNotEndedByAKey) {
+  HeadlessPushKey('a');
+  int64_t t0 = HeadlessNow();
+  PauseMs(300);
+  EXPECT_EQ(HeadlessNow(), t0 + 300);
+  EXPECT_EQ(ReadKey(), 'a');
+}
+
+TEST_F(KeyboardTest, BeepRingsThenWaitsItsDuration) {
+  int64_t t0 = HeadlessNow();
+  Beep(2000, 50);
+  Beep(1000, 50);
+  Beep(2000, 50);
+  const std::vector<std::pair<int, int>> want = {{2000, 50}, {1000, 50}, {2000, 50}};
+  EXPECT_EQ(HeadlessBeeps(), want);
+  EXPECT_EQ(HeadlessNow(), t0 + 150);
+  EXPECT_EQ(MonotonicMs(), t0 + 150);
+}
+
+TEST_F(KeyboardTest, ResetDropsQueuedKeysAndHalfSequences) {
+  HeadlessPushBytes("\x1b[1;");
+  EXPECT_FALSE(KeyWaiting());
+  KeyboardReset();
+  EXPECT_EQ(KeysBuffered(), 0);
+  HeadlessPushBytes("5D");
+  EXPECT_EQ(ReadKey(), '5');
+  EXPECT_EQ(ReadKey(), 'D');
+}
