@@ -1,0 +1,84 @@
+#include "config/settings.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "config/colors.h"
+#include "config/config.h"
+#include "config/config_editor.h"
+#include "platform/files.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+
+void (*LoadAlarmHook)() = nullptr;
+
+namespace {
+
+const char kPressAnyKey[] = "Press any key to continue...";
+
+void PauseForKey() {
+  Cputs(kPressAnyKey);
+  WaitKey();
+  Cputs("\r\n");
+}
+
+// False when the directory was missing and could not be made (its message already shown).
+bool EnsureDir(const char* name, const char* what) {
+  // Any existing entry counts, a plain file of that name included.
+  if (PathExists(name)) return true;
+  if (MakeDirectory(name) == 0) {
+    Cprintf("(Created directory %s)\r\n", name);
+    return true;
+  }
+  Cprintf("Error while trying to create %s %s!\r\n", what, name);
+  Cputs("Please check, the directory is needed by Nobrak.\r\n");
+  PauseForKey();
+  return false;
+}
+
+}  // namespace
+
+void EnsureMessageDirs() {
+  bool msgs = EnsureDir("MSGS", "message directory");
+  bool old = EnsureDir("OLDMSGS", "message storage directory");
+  if (!msgs || !old) std::exit(1);
+}
+
+void LoadSettings(bool configure_only) {
+  if (!LoadColorFile("Nobrak.col")) SetDefaultColors();
+
+  FILE* f = OpenLocked("Nobrak2.cfg", "rb");
+  if (!f) {
+    Cputs("Configuration file NOBRAK2.CFG not found! You can now enter your\r\n");
+    Cputs("correct settings. They can be later changed in Nobrak with key Alt-C.\r\n");
+    PauseForKey();
+    SetDefaultConfig(&g_config);
+    ConfigEditor();
+    SetCursorShape(1);
+    if (configure_only) std::exit(0);
+  } else {
+    int version = std::fgetc(f);
+    if (version != kConfigVersion) {
+      std::fclose(f);
+      Cputs("Configuration file NOBRAK2.CFG is made by some older version\r\n");
+      Cputs("of Nobrak/2 and its format cannot be handled by this version.\r\n");
+      Cputs("Please delete NOBRAK2.CFG and restart Nobrak.\r\n");
+      PauseForKey();
+      std::exit(1);
+    }
+    // A short file fills the record as far as it goes; the rest keeps its contents.
+    uint8_t record[kConfigSize];
+    size_t n = std::fread(record, 1, sizeof record, f);
+    std::fclose(f);
+    DecodeConfig(record, n, &g_config);
+    if (configure_only) {
+      ConfigEditor();
+      SetCursorShape(1);
+      std::exit(0);
+    }
+  }
+
+  if (LoadAlarmHook) LoadAlarmHook();
+}

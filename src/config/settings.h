@@ -1,0 +1,11 @@
+// Start-up of the settings: the message directories, the colours, the configuration file
+// (with the first-run flow and the configure-only switch) and the alarm time.
+#pragma once
+
+// Creates MSGS and OLDMSGS when missing; ends with exit code 1 when either cannot be made.
+void EnsureMessageDirs();
+// Loads Nobrak.col and Nobrak2.cfg (running the configuration editor on the first run or
+// when configure_only is set, which then ends the program with exit code 0), then the alarm.
+void LoadSettings(bool configure_only);
+// Loads the alarm time; called at the end of LoadSettings when set.
+extern void (*LoadAlarmHook)();

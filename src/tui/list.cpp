@@ -1,0 +1,189 @@
+#include "tui/list.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "tui/console.h"
+#include "tui/screen.h"
+
+ListClass::ListClass(int left, int top_row, int right, int bottom_row, uint8_t normal_attr,
+                     uint8_t bar_attr, bool barless)
+    : left_(left),
+      top_row_(top_row),
+      right_(right),
+      bottom_(bottom_row),
+      normal_(normal_attr),
+      bar_(barless ? normal_attr : bar_attr),
+      barless_(barless) {
+  items_.reserve(kMaxListItems);
+}
+
+// Callers clear the items themselves; whatever is left is freed here so nothing leaks.
+ListClass::~ListClass() { ClearItems(); }
+
+bool ListClass::AddItem(const char* text) {
+  if (count >= kMaxListItems) return false;
+  size_t n = std::strlen(text) + 1;
+  char* copy = static_cast<char*>(std::malloc(n));
+  if (!copy) {
+    LeaveFullScreen();
+    std::fputs("Abnormal program termination\n", stderr);
+    std::exit(3);
+  }
+  std::memcpy(copy, text, n);
+  items_.push_back(copy);
+  ++count;
+  return true;
+}
+
+void ListClass::ClearItems() {
+  for (char* item : items_) std::free(item);
+  items_.clear();
+  count = 0;
+}
+
+void ListClass::SortItems(int first, int last) {
+  if (first < 0) first = 0;
+  if (last >= count) last = count - 1;
+  for (int i = first; i < last; ++i) {
+    int min = i;
+    for (int j = i + 1; j <= last; ++j)
+      if (std::strcmp(items_[j], items_[min]) < 0) min = j;  // strcmp compares unsigned bytes
+    if (min != i) {
+      char* t = items_[i];
+      items_[i] = items_[min];
+      items_[min] = t;
+    }
+  }
+}
+
+void ListClass::DrawLine(int r, bool bar) {
+  // A list refilled with fewer items may hold a stale position; never read past the items.
+  if (top + r < 0 || top + r >= count) return;
+  PutText(left_, top_row_ + r, items_[top + r], bar ? bar_ : normal_, 1);
+}
+
+void ListClass::DrawList() {
+  SetWindow(left_, top_row_, right_, bottom_);
+  SetTextAttr(normal_);
+  ClrScr();
+  if (count == 0) return;
+  int rows = Height() < count - top ? Height() : count - top;
+  for (int r = 0; r < rows; ++r) DrawLine(r, false);
+  DrawLine(row, true);
+}
+
+void ListClass::SelectItem(int number) {
+  if (number > count || number < 1) return;
+  const int h = Height(), half = (h - 1) / 2;
+  if (h > count || number - 1 <= half) {
+    top = 0;
+    row = number - 1;
+    return;
+  }
+  row = half;
+  top = number - 1 - half;
+  if (top > count - h) {
+    top = count - h;
+    row = number - 1 - top;
+  }
+}
+
+// Bar-less lists have no visible bar: moving it to an edge first turns every move into a
+// scroll of the view.
+void ListClass::ListUp() {
+  if (count == 0) return;
+  if (barless_) row = 0;
+  if (top == 0 && row == 0) return;
+  DrawLine(row, false);
+  if (row > 0) {
+    --row;
+  } else {
+    SetWindow(left_, top_row_, right_, bottom_);
+    GotoXY(1, 1);
+    InsLine();
+    --top;
+    DrawLine(0, false);
+  }
+  DrawLine(row, true);
+}
+
+void ListClass::ListDown() {
+  if (count == 0) return;
+  const int d = Height() - 1;
+  if (barless_) row = count < Height() ? count - 1 : d;
+  if (top + row + 1 >= count) return;
+  DrawLine(row, false);
+  if (row < d) {
+    ++row;
+  } else {
+    SetWindow(left_, top_row_, right_, bottom_);
+    GotoXY(1, 1);
+    DelLine();
+    ++top;
+    DrawLine(row, false);
+  }
+  DrawLine(row, true);
+}
+
+void ListClass::ListPageUp() {
+  if (count == 0) return;
+  if (barless_) row = 0;
+  if (top == 0 && row == 0) return;
+  DrawLine(row, false);
+  if (row > 0) {
+    row = 0;
+    DrawLine(row, true);
+    return;
+  }
+  top = top - Height() > 0 ? top - Height() : 0;
+  DrawList();
+}
+
+void ListClass::ListPageDown() {
+  if (count == 0) return;
+  const int h = Height(), d = h - 1;
+  if (barless_) row = count < h ? count - 1 : d;
+  if (top + row + 1 >= count) return;
+  DrawLine(row, false);
+  const int m = d < count - 1 ? d : count - 1;
+  if (row < m) {
+    row = m;
+    DrawLine(row, true);
+    return;
+  }
+  row = d;
+  top = top + d + h < count - 1 ? top + h : count - 1 - d;
+  DrawList();
+}
+
+void ListClass::ListHome() {
+  if (count == 0) return;
+  if (barless_) row = 0;
+  if (top == 0 && row == 0) return;
+  top = 0;
+  row = 0;
+  DrawList();
+}
+
+void ListClass::ListEnd() {
+  if (count == 0) return;
+  const int h = Height(), d = h - 1;
+  if (barless_) row = count < h ? count - 1 : d;
+  if (top + row + 1 >= count) return;
+  if (h >= count) {
+    top = 0;
+    row = count - 1;
+  } else {
+    row = d;
+    top = count - 1 - d;
+  }
+  DrawList();
+}
+
+const char* ListClass::CurrentItem() const { return Item(top + row); }
+
+const char* ListClass::Item(int index) const {
+  return index >= 0 && index < count ? items_[index] : "";
+}

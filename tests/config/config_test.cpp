@@ -1,0 +1,160 @@
+#include "config/config.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A record written byte by byte from the layout table, with a distinct value in every field
+// and bytes after the terminators, so that a shifted or short field shows.
+std::vector<uint8_t> FixtureRecord() {
+  std::vector<uint8_t> r(kConfigSize, 0);
+  auto put = [&r](size_t offset, const std::string& s) {
+    std::memcpy(r.data() + offset, s.data(), s.size());
+  };
+  put(0, "Matti Meik\x84l\x84inen");
+  put(30, "zz");  // after the terminator of the user name
+  put(36, "Signed ~");
+  put(67, "vi -n");
+  put(148, "/home/m/dl/");
+  put(229, "/home/m/up/");
+  r[310] = '|';
+  put(311, ">:\xaf");
+  r[321] = 17;
+  r[322] = 2;
+  r[323] = 0;
+  r[324] = 42;
+  for (int i = 0; i < 12; ++i) put(325 + i * 81, "packer-" + std::to_string(i));
+  return r;
+}
+
+TEST(ConfigRecord, DecodesEveryFieldAtItsOffset) {
+  std::vector<uint8_t> r = FixtureRecord();
+  Config c;
+  std::memset(&c, 0, sizeof c);
+  DecodeConfig(r.data(), r.size(), &c);
+  EXPECT_STREQ(c.userName, "Matti Meik\x84l\x84inen");
+  EXPECT_STREQ(c.defaultSignature, "Signed ~");
+  EXPECT_STREQ(c.editorCommand, "vi -n");
+  EXPECT_STREQ(c.downloadDir, "/home/m/dl/");
+  EXPECT_STREQ(c.uploadDir, "/home/m/up/");
+  EXPECT_EQ(c.quoteChar, '|');
+  EXPECT_STREQ(c.quoteIndicators, ">:\xaf");
+  EXPECT_EQ(c.screenSaverMinutes, 17);
+  EXPECT_EQ(c.defaultNameExt, kPackerARJ);
+  EXPECT_EQ(c.nameCaseConvert, 0);
+  EXPECT_EQ(c.savedOldPackets, 42);
+  for (int i = 0; i < 12; ++i)
+    EXPECT_EQ(std::string(c.packers[i]), "packer-" + std::to_string(i));
+}
+
+TEST(ConfigRecord, EncodeGivesBackTheWholeArrays) {
+  std::vector<uint8_t> r = FixtureRecord();
+  Config c;
+  std::memset(&c, 0, sizeof c);
+  DecodeConfig(r.data(), r.size(), &c);
+  uint8_t out[kConfigSize];
+  EncodeConfig(c, out);
+  EXPECT_EQ(std::vector<uint8_t>(out, out + kConfigSize), r);  // "zz" after the NUL included
+}
+
+TEST(ConfigRecord, ShortInputKeepsTheRestOfTheRecord) {
+  std::vector<uint8_t> r = FixtureRecord();
+  Config c;
+  SetDefaultConfig(&c);
+  // Up to the middle of the editor command.
+  DecodeConfig(r.data(), 69, &c);
+  EXPECT_STREQ(c.userName, "Matti Meik\x84l\x84inen");
+  EXPECT_STREQ(c.defaultSignature, "Signed ~");
+  EXPECT_EQ(c.editorCommand[0], 'v');
+  EXPECT_EQ(c.editorCommand[1], 'i');
+  EXPECT_STREQ(c.downloadDir, "");
+  EXPECT_EQ(c.quoteChar, '>');
+  EXPECT_EQ(c.screenSaverMinutes, 4);
+  EXPECT_EQ(c.savedOldPackets, 5);
+  EXPECT_STREQ(c.packers[4], "zip");
+}
+
+TEST(ConfigRecord, StringsWithoutTerminatorAreCutToTheirField) {
+  std::vector<uint8_t> r(kConfigSize, 'A');
+  r[322] = 1;  // a valid packer type
+  Config c;
+  DecodeConfig(r.data(), r.size(), &c);
+  EXPECT_EQ(std::strlen(c.userName), 35u);
+  EXPECT_EQ(std::strlen(c.defaultSignature), 30u);
+  EXPECT_EQ(std::strlen(c.editorCommand), 80u);
+  EXPECT_EQ(std::strlen(c.quoteIndicators), 9u);
+  EXPECT_EQ(std::strlen(c.packers[11]), 80u);
+  EXPECT_EQ(c.quoteChar, 'A');
+}
+
+TEST(ConfigRecord, UnknownPackerTypeFallsBackToLzh) {
+  std::vector<uint8_t> r = FixtureRecord();
+  r[322] = 200;
+  Config c;
+  DecodeConfig(r.data(), r.size(), &c);
+  EXPECT_EQ(c.defaultNameExt, kPackerLZH);
+}
+
+TEST(ConfigDefaults, MatchTheTable) {
+  Config c;
+  std::memset(&c, 0x55, sizeof c);
+  SetDefaultConfig(&c);
+  uint8_t r[kConfigSize];
+  EncodeConfig(c, r);
+  EXPECT_GT(std::strlen(c.userName), 0u);
+  EXPECT_LE(std::strlen(c.userName), 35u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(r + 36)), "(Using ~!)");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(r + 67)), "Q");
+  EXPECT_EQ(r[148], 0);
+  EXPECT_EQ(r[229], 0);
+  EXPECT_EQ(r[310], '>');
+  EXPECT_EQ(r[311], 0x3E);
+  EXPECT_EQ(r[312], 0xAF);
+  EXPECT_EQ(r[313], 0);
+  EXPECT_EQ(r[321], 4);
+  EXPECT_EQ(r[322], 0);
+  EXPECT_EQ(r[323], 1);
+  EXPECT_EQ(r[324], 5);
+  // Everything after each terminator is cleared.
+  for (size_t i = std::strlen(c.userName); i < 36; ++i) EXPECT_EQ(r[i], 0) << i;
+  for (size_t i = 67 + 2; i < 148; ++i) EXPECT_EQ(r[i], 0) << i;
+}
+
+TEST(ConfigDefaults, PackersAreTheDebianTools) {
+  Config saved = g_config;
+  SetDefaultConfig(&g_config);
+  struct Row {
+    int type;
+    const char* packer;
+    const char* packer_params;
+    const char* unpacker;
+    const char* unpacker_params;
+  };
+  const Row rows[] = {
+      {kPackerLZH, "jlha", "m", "lhasa", "eif"},
+      {kPackerZIP, "zip", "-m", "unzip", "-o"},
+      {kPackerARJ, "arj", "m", "arj", "e -y"},
+  };
+  for (const Row& row : rows) {
+    EXPECT_STREQ(PackerString(row.type, kPacker), row.packer);
+    EXPECT_STREQ(PackerString(row.type, kPackerParams), row.packer_params);
+    EXPECT_STREQ(PackerString(row.type, kUnpacker), row.unpacker);
+    EXPECT_STREQ(PackerString(row.type, kUnpackerParams), row.unpacker_params);
+  }
+  // String i of the record is type i / 4, kind i % 4.
+  for (int i = 0; i < 12; ++i) {
+    EXPECT_EQ(PackerString(i / 4, i % 4), g_config.packers[i]);
+    EXPECT_LE(std::strlen(g_config.packers[i]), 48u);
+  }
+  EXPECT_STREQ(PackerString(3, 0), "");
+  EXPECT_STREQ(kPackerNames[0], "LZH");
+  EXPECT_STREQ(kPackerNames[1], "ZIP");
+  EXPECT_STREQ(kPackerNames[2], "ARJ");
+  g_config = saved;
+}
+
+}  // namespace

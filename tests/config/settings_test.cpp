@@ -1,0 +1,326 @@
+#include "config/settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/colors.h"
+#include "config/config.h"
+#include "platform/headless.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/window.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The screen rows, trimmed and joined with "|".
+std::string ScreenText() {
+  std::string all;
+  for (int y = 1; y <= 25; ++y) {
+    std::string row = HeadlessText(y);
+    row.erase(row.find_last_not_of(' ') + 1);
+    all += row + "|";
+  }
+  return all;
+}
+
+// Death tests cannot look at the child's screen, so the child writes it to stderr as it ends.
+void DumpScreenAtExit() {
+  std::string text = "SCREEN[" + ScreenText() + "] PENDING=" +
+                     std::to_string(HeadlessPendingKeys()) + "\n";
+  std::fputs(text.c_str(), stderr);
+}
+
+// Whether the configuration editor was on screen at some key read, and what it showed.
+bool g_editor_seen = false;
+std::string g_editor_name;
+void WatchForEditor() {
+  if (HeadlessText(3).find(" Nobrak configuration ") != std::string::npos) {
+    g_editor_seen = true;
+    g_editor_name = HeadlessText(5, 26, 60);
+    g_editor_name.erase(g_editor_name.find_last_not_of(' ') + 1);
+  }
+}
+void DumpEditorAtExit() {
+  std::string text = std::string("EDITOR=") + (g_editor_seen ? "yes" : "no") + " NAME=[" +
+                     g_editor_name + "]\n";
+  std::fputs(text.c_str(), stderr);
+}
+
+int g_alarm_loads = 0;
+void CountAlarmLoad() { ++g_alarm_loads; }
+
+std::string ConfigFile(uint8_t version, const Config& c) {
+  uint8_t rec[kConfigSize];
+  EncodeConfig(c, rec);
+  return std::string(1, static_cast<char>(version)) +
+         std::string(reinterpret_cast<char*>(rec), kConfigSize);
+}
+
+void WriteBytes(const char* path, const std::string& bytes) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << bytes;
+}
+
+class SettingsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_dir_ = fs::current_path();
+    char tmpl[] = "/tmp/nobrak-settings-XXXXXX";
+    ASSERT_NE(mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    fs::current_path(dir_);
+    HeadlessInit(80, 25);
+    ASSERT_TRUE(EnterFullScreen());
+    ConsoleReset();
+    std::memset(&g_config, 0, sizeof g_config);
+    std::memset(&g_colors, 0, sizeof g_colors);
+    LoadAlarmHook = nullptr;
+    IdleHook = nullptr;
+    g_alarm_loads = 0;
+    g_editor_seen = false;
+    g_editor_name.clear();
+  }
+  void TearDown() override {
+    IdleHook = nullptr;
+    LoadAlarmHook = nullptr;
+    LeaveFullScreen();
+    fs::current_path(old_dir_);
+    fs::remove_all(dir_);
+  }
+  fs::path old_dir_, dir_;
+};
+
+using SettingsDeathTest = SettingsTest;
+
+TEST_F(SettingsTest, MessageDirsAreCreatedWithAMessage) {
+  EnsureMessageDirs();
+  EXPECT_TRUE(fs::is_directory("MSGS"));
+  EXPECT_TRUE(fs::is_directory("OLDMSGS"));
+  const std::string said = "(Created directory MSGS)|(Created directory OLDMSGS)||";
+  EXPECT_EQ(ScreenText().substr(0, said.size()), said);
+}
+
+TEST_F(SettingsTest, AnyExistingEntryCountsAsTheDirectory) {
+  WriteBytes("MSGS", "a plain file");
+  fs::create_directory("oldmsgs");  // names are looked up ignoring case
+  EnsureMessageDirs();
+  EXPECT_TRUE(fs::is_regular_file("MSGS"));
+  int entries = 0;
+  for (const auto& e : fs::directory_iterator(".")) entries += e.exists();
+  EXPECT_EQ(entries, 2);  // MSGS and oldmsgs, nothing new
+  EXPECT_EQ(ScreenText(), std::string(25, '|'));  // nothing was said
+}
+
+TEST_F(SettingsDeathTest, BothDirectoriesFailingShowsBothMessagesAndExits1) {
+  // Dangling links: the names do not exist, yet nothing can be created under them.
+  fs::create_symlink("nowhere/a", "MSGS");
+  fs::create_symlink("nowhere/b", "OLDMSGS");
+  EXPECT_EXIT(
+      {
+        std::atexit(DumpScreenAtExit);
+        HeadlessPushKeys({'a', 'b'});
+        EnsureMessageDirs();
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(1),
+      "SCREEN\\[Error while trying to create message directory MSGS!\\|"
+      "Please check, the directory is needed by Nobrak\\.\\|"
+      "Press any key to continue\\.\\.\\.\\|"
+      "Error while trying to create message storage directory OLDMSGS!\\|"
+      "Please check, the directory is needed by Nobrak\\.\\|"
+      "Press any key to continue\\.\\.\\.\\|.*\\] PENDING=0");
+}
+
+TEST_F(SettingsDeathTest, OneDirectoryFailingStillCreatesTheOther) {
+  fs::create_symlink("nowhere/a", "MSGS");
+  EXPECT_EXIT(
+      {
+        std::atexit(DumpScreenAtExit);
+        HeadlessPushKeys({'a'});
+        EnsureMessageDirs();
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(1),
+      "SCREEN\\[Error while trying to create message directory MSGS!\\|.*"
+      "Press any key to continue\\.\\.\\.\\|\\(Created directory OLDMSGS\\)\\|");
+  EXPECT_TRUE(fs::is_directory("OLDMSGS"));
+}
+
+TEST_F(SettingsDeathTest, OtherVersionIsRefused) {
+  Config c;
+  SetDefaultConfig(&c);
+  const std::string files[] = {ConfigFile(2, c), ConfigFile(4, c), std::string()};
+  for (const std::string& bytes : files) {
+    WriteBytes("Nobrak2.cfg", bytes);
+    EXPECT_EXIT(
+        {
+          std::atexit(DumpScreenAtExit);
+          HeadlessPushKeys({' '});
+          LoadSettings(false);
+          std::exit(99);
+        },
+        ::testing::ExitedWithCode(1),
+        "SCREEN\\[Configuration file NOBRAK2\\.CFG is made by some older version\\|"
+        "of Nobrak/2 and its format cannot be handled by this version\\.\\|"
+        "Please delete NOBRAK2\\.CFG and restart Nobrak\\.\\|"
+        "Press any key to continue\\.\\.\\.\\|\\|.*PENDING=0");
+  }
+}
+
+TEST_F(SettingsDeathTest, ConfigureOnlyWithAFileOpensTheEditorAndExits0) {
+  Config c;
+  SetDefaultConfig(&c);
+  std::strcpy(c.userName, "Saved Name");
+  WriteBytes("Nobrak2.cfg", ConfigFile(3, c));
+  EXPECT_EXIT(
+      {
+        std::atexit(DumpEditorAtExit);
+        IdleHook = WatchForEditor;
+        HeadlessPushKeys({'q'});
+        LoadSettings(true);
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(0), "EDITOR=yes NAME=\\[Saved Name\\]");
+  // Leaving after a change and saving it ends the same way.
+  EXPECT_EXIT(
+      {
+        HeadlessPushKeys({kKeyEnter, 'N', 'e', 'w', kKeyEnter, 'x'});
+        LoadSettings(true);
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(0), "");
+  std::ifstream f("Nobrak2.cfg", std::ios::binary);
+  std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), 1298u);
+  EXPECT_EQ(bytes.substr(1, 4), std::string("New\0", 4));
+}
+
+TEST_F(SettingsDeathTest, ConfigureOnlyOnTheFirstRunExits0) {
+  EXPECT_EXIT(
+      {
+        std::atexit(DumpEditorAtExit);
+        IdleHook = WatchForEditor;
+        HeadlessPushKeys({' ', 'Q'});
+        LoadSettings(true);
+        std::exit(99);
+      },
+      ::testing::ExitedWithCode(0), "EDITOR=yes");
+  EXPECT_FALSE(fs::exists("Nobrak2.cfg"));
+}
+
+TEST_F(SettingsTest, FirstRunLeftWithQRunsWithDefaultsAndAsksAgainNextTime) {
+  LoadAlarmHook = CountAlarmLoad;
+  IdleHook = WatchForEditor;
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    ConsoleReset();
+    ClrScr();
+    g_editor_seen = false;
+    HeadlessPushKeys({' ', 'Q'});
+    LoadSettings(false);
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+    EXPECT_TRUE(g_editor_seen);
+    EXPECT_EQ(WindowDepth(), 0);
+    std::string screen = ScreenText();
+    EXPECT_EQ(screen.substr(0, screen.find("||")),
+              "Configuration file NOBRAK2.CFG not found! You can now enter your|"
+              "correct settings. They can be later changed in Nobrak with key Alt-C.|"
+              "Press any key to continue...");
+    Config defaults;
+    SetDefaultConfig(&defaults);
+    EXPECT_EQ(std::memcmp(&g_config, &defaults, sizeof defaults), 0);
+    EXPECT_FALSE(fs::exists("Nobrak2.cfg"));
+    EXPECT_EQ(HeadlessCursorShape(), 1);
+  }
+  EXPECT_EQ(g_alarm_loads, 2);
+}
+
+TEST_F(SettingsTest, FirstRunSavedWithXIsLoadedSilentlyNextTime) {
+  HeadlessPushKeys({' ', kKeyEnter, 'J', 'a', 'n', 'e', kKeyEnter, 'X'});
+  LoadSettings(false);
+  ASSERT_EQ(fs::file_size("Nobrak2.cfg"), 1298u);
+  EXPECT_STREQ(g_config.userName, "Jane");
+
+  std::memset(&g_config, 0, sizeof g_config);
+  ConsoleReset();
+  ClrScr();
+  LoadAlarmHook = CountAlarmLoad;
+  LoadSettings(false);
+  EXPECT_STREQ(g_config.userName, "Jane");
+  EXPECT_STREQ(g_config.editorCommand, "Q");
+  EXPECT_EQ(ScreenText(), std::string(25, '|'));
+  EXPECT_EQ(g_alarm_loads, 1);
+}
+
+TEST_F(SettingsTest, ShortConfigFileFillsTheRecordAsFarAsItGoes) {
+  Config c;
+  SetDefaultConfig(&c);
+  std::strcpy(c.userName, "Short File");
+  WriteBytes("Nobrak2.cfg", ConfigFile(3, c).substr(0, 1 + 40));
+  LoadSettings(false);
+  EXPECT_STREQ(g_config.userName, "Short File");
+  EXPECT_EQ(std::string(g_config.defaultSignature, 4), std::string("(Usi", 4));
+  EXPECT_EQ(g_config.defaultSignature[4], '\0');
+  EXPECT_EQ(g_config.editorCommand[0], '\0');
+  EXPECT_EQ(g_config.quoteChar, 0);
+  EXPECT_EQ(g_config.savedOldPackets, 0);
+}
+
+TEST_F(SettingsTest, ColourFile) {
+  struct Case {
+    const char* name;
+    std::vector<uint8_t> file;  // empty: no file
+    std::vector<uint8_t> expected;
+  };
+  std::vector<uint8_t> defaults(kDefaultColors, kDefaultColors + kColorRoleCount);
+  std::vector<uint8_t> short_result(kColorRoleCount, 0);
+  for (int i = 0; i < 5; ++i) short_result[i] = static_cast<uint8_t>(0x40 + i);
+  const Case cases[] = {
+      {"missing", {}, defaults},
+      {"all 0x70", std::vector<uint8_t>(19, 0x70), std::vector<uint8_t>(19, 0x70)},
+      {"five bytes", {0x40, 0x41, 0x42, 0x43, 0x44}, short_result},
+  };
+  Config c;
+  SetDefaultConfig(&c);
+  WriteBytes("Nobrak2.cfg", ConfigFile(3, c));
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    std::memset(&g_colors, 0, sizeof g_colors);
+    fs::remove("Nobrak.col");
+    if (!k.file.empty())
+      WriteBytes("Nobrak.col", std::string(k.file.begin(), k.file.end()));
+    LoadSettings(false);
+    EXPECT_EQ(std::vector<uint8_t>(g_colors.attr, g_colors.attr + kColorRoleCount), k.expected);
+  }
+  // The defaults of the table: white on blue status bars, light grey message text.
+  SetDefaultColors();
+  EXPECT_EQ(Color(kUpperStatusBar), 0x1F);
+  EXPECT_EQ(Color(kLowerStatusBar), 0x1F);
+  EXPECT_EQ(Color(kNormalMsg), 0x07);
+  EXPECT_EQ(Color(kFileSelectBar), 0x70);
+}
+
+TEST_F(SettingsTest, ColourFileRoundTrip) {
+  for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(i * 13);
+  SaveColorFile("Nobrak.col");
+  ASSERT_EQ(fs::file_size("Nobrak.col"), 19u);
+  std::memset(&g_colors, 0, sizeof g_colors);
+  ASSERT_TRUE(LoadColorFile("Nobrak.col"));
+  for (int i = 0; i < kColorRoleCount; ++i) EXPECT_EQ(g_colors.attr[i], i * 13);
+  EXPECT_FALSE(LoadColorFile("missing.col"));
+  for (const char* label : kColorRoleLabels) EXPECT_EQ(std::strlen(label), 19u);
+  EXPECT_STREQ(kColorRoleLabels[kWindowHightexts], " Window hightexts  ");
+}
+
+}  // namespace

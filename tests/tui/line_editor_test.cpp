@@ -1,0 +1,199 @@
+#include "tui/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "config/config.h"
+#include "platform/headless.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+
+namespace {
+
+// Cursor shape and position seen at every key read of a field.
+struct KeyView {
+  int shape;
+  std::pair<int, int> cursor;
+  std::string field;  // the first four cells of the field
+};
+std::vector<KeyView> g_views;
+
+constexpr int kCol = 10, kRow = 5;  // field position inside the console window
+// The console window starts at (3, 2), so the field starts at (12, 6).
+constexpr int kFieldX = 12, kFieldY = 6;
+
+void RecordView() {
+  g_views.push_back(
+      {HeadlessCursorShape(), HeadlessCursor(), HeadlessText(kFieldY, kFieldX, kFieldX + 3)});
+}
+constexpr uint8_t kFieldAttr = 0x1F;
+
+class LineEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessInit(80, 25);
+    ASSERT_TRUE(EnterFullScreen());
+    ConsoleReset();
+    // A console window that does not start at (1, 1), so that field positions are relative.
+    SetWindow(3, 2, 78, 20);
+    SetTextAttr(0x07);
+    ClrScr();
+    std::memset(&g_config, 0, sizeof g_config);
+    g_views.clear();
+    IdleHook = RecordView;
+    InputCancelled = false;
+    HeadlessClearBeeps();
+  }
+  void TearDown() override {
+    IdleHook = nullptr;
+    LeaveFullScreen();
+  }
+  // Absolute screen cell of field position i.
+  static int X(int i) { return kFieldX + i; }
+  static int Y() { return kFieldY; }
+
+  std::string Run(const char* initial, int max_len, std::initializer_list<int> keys,
+                  bool name = false) {
+    char buf[256];
+    std::strcpy(buf, initial);
+    HeadlessPushKeys(keys);
+    if (name)
+      EditName(buf, max_len, kCol, kRow, kFieldAttr);
+    else
+      EditLine(buf, max_len, kCol, kRow, kFieldAttr);
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+    return buf;
+  }
+};
+
+struct Script {
+  const char* name;
+  const char* initial;
+  int max_len;
+  std::vector<int> keys;
+  const char* result;
+  std::vector<std::pair<int, int>> beeps;
+};
+
+TEST_F(LineEditorTest, KeyScripts) {
+  const std::pair<int, int> low{100, 30}, high{200, 30};
+  const Script scripts[] = {
+      {"typed first key replaces", "abc", 35, {'x', kKeyEnter}, "x", {}},
+      {"End keeps the value", "abc", 35, {kKeyEnd, 'x', kKeyEnter}, "abcx", {}},
+      {"Home Del", "abc", 35, {kKeyHome, kKeyDel, kKeyEnter}, "bc", {}},
+      {"Del at the end does nothing", "abc", 35, {kKeyEnd, kKeyDel, kKeyEnter}, "abc", {}},
+      {"Backspace first keeps the value", "abc", 35, {kKeyEnd, kKeyBackspace, kKeyEnter}, "ab", {}},
+      {"Backspace at the start", "abc", 35, {kKeyHome, kKeyBackspace, kKeyEnter}, "abc", {}},
+      {"Left and Right", "abc", 35, {kKeyRight, kKeyRight, kKeyLeft, 'x', kKeyEnter}, "axbc", {}},
+      {"Right stops at the end", "ab", 35, {kKeyEnd, kKeyRight, 'x', kKeyEnter}, "abx", {}},
+      {"Left stops at the start", "ab", 35, {kKeyLeft, 'x', kKeyEnter}, "xab", {}},
+      {"full field in insert mode, then overwrite", "123", 3,
+       {kKeyEnd, '4', kKeyIns, kKeyHome, '9', kKeyEnter}, "923", {low}},
+      {"full proposed value refuses a first character", "123", 3, {'4', kKeyEnter}, "123", {low}},
+      {"overwrite refused at the maximum", "12", 3,
+       {kKeyIns, kKeyEnd, '3', '4', kKeyEnter}, "123", {low}},
+      {"overwrite appends at the end", "ab", 35, {kKeyIns, kKeyEnd, 'c', kKeyEnter}, "abc", {}},
+      {"special keys beep high", "abc", 35, {kKeyF1, kKeyPgUp, kKeyEnter}, "abc", {high, high}},
+      {"Ctrl-Backspace empties", "abc", 35, {kKeyEnd, kKeyCtrlBackspace, 'z', kKeyEnter}, "z", {}},
+      {"EditLine takes Tab as a character", "", 35, {kKeyTab, 'a', kKeyEnter}, "\ta", {}},
+      {"empty field", "", 5, {kKeyEnter}, "", {}},
+  };
+  for (const Script& s : scripts) {
+    SCOPED_TRACE(s.name);
+    HeadlessClearBeeps();
+    char buf[256];
+    std::strcpy(buf, s.initial);
+    for (int k : s.keys) HeadlessPushKey(k);
+    EditLine(buf, s.max_len, kCol, kRow, kFieldAttr);
+    EXPECT_STREQ(buf, s.result);
+    EXPECT_FALSE(InputCancelled);
+    EXPECT_EQ(HeadlessBeeps(), s.beeps);
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+  }
+}
+
+TEST_F(LineEditorTest, FirstKeyWipesTheProposedValueOnScreen) {
+  EXPECT_EQ(Run("abc", 35, {'x', kKeyEnter}), "x");
+  ASSERT_EQ(g_views.size(), 2u);
+  EXPECT_EQ(g_views[0].field, "abc ");  // shown before the first key
+  EXPECT_EQ(g_views[1].field, "x   ");
+  EXPECT_EQ(HeadlessText(Y(), X(0), X(3)), "x   ");
+  EXPECT_EQ(HeadlessAttr(X(0), Y()), kFieldAttr);
+}
+
+TEST_F(LineEditorTest, DeletionReprintsWithOneTrailingBlank) {
+  EXPECT_EQ(Run("abcd", 35, {kKeyHome, kKeyDel, kKeyDel, kKeyEnter}), "cd");
+  EXPECT_EQ(HeadlessText(Y(), X(0), X(3)), "cd  ");
+  // The field is not padded: the cell after the wiped ones is untouched.
+  EXPECT_EQ(HeadlessAttr(X(4), Y()), 0x07);
+}
+
+TEST_F(LineEditorTest, ControlCharactersShowAsGlyphsInPlace) {
+  EXPECT_EQ(Run("", 35, {1, '\n', 'a', kKeyEnter}), "\x01\na");
+  EXPECT_EQ(HeadlessChar(X(0), Y()), 1);
+  EXPECT_EQ(HeadlessChar(X(1), Y()), '\n');
+  EXPECT_EQ(HeadlessChar(X(2), Y()), 'a');
+}
+
+TEST_F(LineEditorTest, CursorFollowsTheIndexAndShowsTheMode) {
+  Run("abc", 35, {kKeyEnd, kKeyIns, kKeyLeft, kKeyIns, kKeyEnter});
+  ASSERT_EQ(g_views.size(), 5u);
+  // Underline at start (insert mode), block in overwrite mode, underline again.
+  const int shapes[] = {1, 1, 2, 2, 1};
+  const int index[] = {0, 3, 3, 2, 2};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(g_views[i].shape, shapes[i]) << i;
+    EXPECT_EQ(g_views[i].cursor, std::make_pair(X(index[i]), Y())) << i;
+  }
+  // Hidden again afterwards, and the console attribute is back.
+  EXPECT_EQ(HeadlessCursorShape(), 0);
+  EXPECT_EQ(GetTextAttr(), 0x07);
+}
+
+TEST_F(LineEditorTest, EscEmptiesAndTheNextEnterClearsTheFlag) {
+  EXPECT_EQ(Run("abc", 35, {'x', 'y', kKeyEsc}), "");
+  EXPECT_TRUE(InputCancelled);
+  EXPECT_EQ(Run("abc", 35, {kKeyEnter}), "abc");
+  EXPECT_FALSE(InputCancelled);
+}
+
+TEST_F(LineEditorTest, NameCaseMode) {
+  struct Case {
+    uint8_t setting;
+    std::vector<int> keys;
+    const char* result;
+  };
+  const Case cases[] = {
+      {1, {'j', 'o', 'h', 'n', ' ', 's', 'm', 'i', 't', 'h'}, "John Smith"},
+      {1, {'J', 'O', 'H', 'N'}, "John"},
+      {1, {'a', 'n', 'n', 'a', '-', 'l', 'i', 'i', 's', 'a'}, "Anna-Liisa"},
+      {1, {'o', '.', 'k'}, "O.K"},
+      {1, {kKeyTab, 'D', 'E'}, "DE"},
+      {1, {kKeyTab, 'x', kKeyTab, 'y', ' ', 'z'}, "xy Z"},
+      {0, {'j', 'O', 'h', 'N'}, "jOhN"},
+      {0, {kKeyTab, 'j', 'O', 'H', 'N'}, "John"},
+  };
+  for (const Case& c : cases) {
+    g_config.nameCaseConvert = c.setting;
+    char buf[64] = "";
+    for (int k : c.keys) HeadlessPushKey(k);
+    HeadlessPushKey(kKeyEnter);
+    EditName(buf, 35, kCol, kRow, kFieldAttr);
+    EXPECT_STREQ(buf, c.result);
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+  }
+}
+
+TEST_F(LineEditorTest, NameCaseLooksAtTheCharacterBeforeTheCursor) {
+  g_config.nameCaseConvert = 1;
+  // Inserting inside a word keeps it lower case; at the start of a word it is capitalised.
+  EXPECT_EQ(Run("Jo Smith", 35, {kKeyHome, kKeyRight, 'X', kKeyHome, 'q', kKeyEnter}, true),
+            "QJxo Smith");
+}
+
+}  // namespace

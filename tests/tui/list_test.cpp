@@ -1,0 +1,278 @@
+#include "tui/list.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/headless.h"
+#include "tui/console.h"
+#include "tui/screen.h"
+
+namespace {
+
+// A list area of 10 rows, 21 columns wide, at (5, 5)-(25, 14).
+constexpr int kLeft = 5, kTop = 5, kRight = 25, kBottom = 14;
+constexpr uint8_t kNormal = 0x1E, kBar = 0x70;
+
+std::string ItemText(int n) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, "Item %02d              ", n);  // 21 wide
+  return buf;
+}
+
+class ListClassTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    HeadlessInit(80, 25);
+    ASSERT_TRUE(EnterFullScreen());
+    ConsoleReset();
+  }
+  void TearDown() override { LeaveFullScreen(); }
+
+  static void Fill(ListClass& list, int n) {
+    for (int i = 1; i <= n; ++i) ASSERT_TRUE(list.AddItem(ItemText(i).c_str()));
+  }
+  // The item numbers shown on the area's rows (0 for a row that shows none), and the bar row.
+  static std::vector<int> Shown() {
+    std::vector<int> v;
+    for (int y = kTop; y <= kBottom; ++y) {
+      std::string t = HeadlessText(y, kLeft, kRight);
+      v.push_back(t.rfind("Item ", 0) == 0 ? std::stoi(t.substr(5, 2)) : 0);
+    }
+    return v;
+  }
+  static int BarRow() {
+    int bar = -1;
+    for (int y = kTop; y <= kBottom; ++y)
+      if (HeadlessAttr(kLeft, y) == kBar && HeadlessAttr(kRight, y) == kBar) {
+        EXPECT_EQ(bar, -1) << "two bars";
+        bar = y - kTop;
+      }
+    return bar;
+  }
+  // The screen agrees with the list's position.
+  static void ExpectConsistent(const ListClass& list) {
+    std::vector<int> shown = Shown();
+    for (int r = 0; r < 10; ++r) {
+      int n = list.top + r + 1;
+      EXPECT_EQ(shown[r], n <= list.count ? n : 0) << "row " << r;
+    }
+    EXPECT_EQ(BarRow(), list.row);
+    EXPECT_EQ(std::string(list.CurrentItem()), ItemText(list.top + list.row + 1));
+  }
+};
+
+TEST_F(ListClassTest, DownAndPageDownOnTwentyFiveItems) {
+  ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+  Fill(list, 25);
+  list.DrawList();
+  ExpectConsistent(list);
+  for (int i = 0; i < 9; ++i) list.ListDown();
+  EXPECT_EQ(list.top, 0);
+  EXPECT_EQ(list.row, 9);
+  ExpectConsistent(list);
+
+  struct Step {
+    void (ListClass::*move)();
+    int top, row;
+  };
+  const Step steps[] = {
+      {&ListClass::ListDown, 1, 9},       // scrolls by one line: the eleventh item
+      {&ListClass::ListPageDown, 11, 9},
+      {&ListClass::ListPageDown, 15, 9},  // the last page
+      {&ListClass::ListPageDown, 15, 9},  // at the last item: nothing
+      {&ListClass::ListDown, 15, 9},
+      {&ListClass::ListPageUp, 15, 0},    // the bar jumps to the first row
+      {&ListClass::ListPageUp, 5, 0},
+      {&ListClass::ListPageUp, 0, 0},
+      {&ListClass::ListPageUp, 0, 0},
+      {&ListClass::ListEnd, 15, 9},
+      {&ListClass::ListUp, 15, 8},
+      {&ListClass::ListHome, 0, 0},
+      {&ListClass::ListUp, 0, 0},
+  };
+  int i = 0;
+  for (const Step& s : steps) {
+    (list.*s.move)();
+    EXPECT_EQ(list.top, s.top) << "step " << i;
+    EXPECT_EQ(list.row, s.row) << "step " << i;
+    ExpectConsistent(list);
+    ++i;
+  }
+}
+
+TEST_F(ListClassTest, UpAtTheFirstRowScrollsByOneLine) {
+  ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+  Fill(list, 25);
+  list.SelectItem(12);
+  list.DrawList();
+  for (int i = 0; i < 4; ++i) list.ListUp();
+  EXPECT_EQ(list.top, 7);
+  EXPECT_EQ(list.row, 0);
+  list.ListUp();
+  EXPECT_EQ(list.top, 6);
+  EXPECT_EQ(list.row, 0);
+  ExpectConsistent(list);
+  // The old bar line is redrawn plainly after the scroll.
+  EXPECT_EQ(HeadlessAttr(kLeft, kTop + 1), kNormal);
+}
+
+TEST_F(ListClassTest, FourItemsInTenRows) {
+  {
+    ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+    Fill(list, 4);
+    list.DrawList();
+    list.ListPageDown();
+    EXPECT_EQ(list.top, 0);
+    EXPECT_EQ(list.row, 3);
+    ExpectConsistent(list);
+    list.ListPageDown();
+    EXPECT_EQ(list.row, 3);
+    list.ClearItems();
+  }
+  {
+    ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+    Fill(list, 4);
+    list.DrawList();
+    list.ListEnd();
+    EXPECT_EQ(list.top, 0);
+    EXPECT_EQ(list.row, 3);
+    ExpectConsistent(list);
+    list.ClearItems();
+  }
+}
+
+TEST_F(ListClassTest, SelectItemCentresWherePossible) {
+  struct Case {
+    int start_top, start_row, number, top, row;
+  };
+  const Case cases[] = {
+      {0, 0, 12, 7, 4}, {0, 0, 24, 15, 8}, {0, 0, 3, 0, 2},
+      {0, 0, 25, 15, 9}, {0, 0, 5, 0, 4},  {0, 0, 6, 1, 4},
+      {2, 3, 26, 2, 3},  // beyond the count: nothing changes
+  };
+  for (const Case& c : cases) {
+    ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+    Fill(list, 25);
+    list.top = c.start_top;
+    list.row = c.start_row;
+    list.SelectItem(c.number);
+    EXPECT_EQ(list.top, c.top) << c.number;
+    EXPECT_EQ(list.row, c.row) << c.number;
+    list.ClearItems();
+  }
+  // A list that fits entirely puts the bar on the item's own row.
+  ListClass small(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+  Fill(small, 9);
+  small.SelectItem(9);
+  EXPECT_EQ(small.top, 0);
+  EXPECT_EQ(small.row, 8);
+  small.ClearItems();
+}
+
+TEST_F(ListClassTest, BarlessFormScrollsTheView) {
+  ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar, true);
+  Fill(list, 25);
+  list.DrawList();
+  auto expect_view = [&](int first) {
+    std::vector<int> shown = Shown();
+    for (int r = 0; r < 10; ++r) EXPECT_EQ(shown[r], first + r) << "row " << r;
+    EXPECT_EQ(BarRow(), -1);  // no bar anywhere
+  };
+  expect_view(1);
+  list.ListDown();
+  expect_view(2);
+  list.ListEnd();
+  expect_view(16);
+  list.ListDown();
+  expect_view(16);
+  EXPECT_EQ(list.top, 15);
+  list.ListUp();
+  expect_view(15);
+  list.ListPageUp();
+  expect_view(5);
+  list.ListPageDown();
+  expect_view(15);
+  list.ListHome();
+  expect_view(1);
+  list.ClearItems();
+}
+
+TEST_F(ListClassTest, BarlessShortListDoesNotMove) {
+  ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar, true);
+  Fill(list, 4);
+  list.DrawList();
+  for (auto move : {&ListClass::ListDown, &ListClass::ListPageDown, &ListClass::ListEnd}) {
+    (list.*move)();
+    EXPECT_EQ(list.top, 0);
+  }
+  EXPECT_EQ(Shown(), (std::vector<int>{1, 2, 3, 4, 0, 0, 0, 0, 0, 0}));
+  list.ClearItems();
+}
+
+TEST_F(ListClassTest, HoldsAtMostFourThousandItems) {
+  ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+  for (int i = 0; i < kMaxListItems; ++i) ASSERT_TRUE(list.AddItem("x"));
+  EXPECT_FALSE(list.AddItem("one too many"));
+  EXPECT_EQ(list.count, 4000);
+  EXPECT_STREQ(list.Item(3999), "x");
+  list.ClearItems();
+  EXPECT_EQ(list.count, 0);
+  EXPECT_TRUE(list.AddItem("again"));
+  list.ClearItems();
+}
+
+TEST_F(ListClassTest, SortItemsSortsOnlyTheRangeByUnsignedBytes) {
+  ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+  for (const char* s : {"c", "a", "b", "0"}) list.AddItem(s);
+  list.SortItems(0, 2);
+  EXPECT_STREQ(list.Item(0), "a");
+  EXPECT_STREQ(list.Item(1), "b");
+  EXPECT_STREQ(list.Item(2), "c");
+  EXPECT_STREQ(list.Item(3), "0");  // outside the range
+  list.ClearItems();
+
+  // Bytes above 127 sort after ASCII, capitals before small letters.
+  for (const char* s : {"\x8e" "b", "z", "Ab", "Ab", "a"}) list.AddItem(s);
+  list.SortItems(0, 4);
+  EXPECT_STREQ(list.Item(0), "Ab");
+  EXPECT_STREQ(list.Item(1), "Ab");
+  EXPECT_STREQ(list.Item(2), "a");
+  EXPECT_STREQ(list.Item(3), "z");
+  EXPECT_STREQ(list.Item(4), "\x8e" "b");
+  list.ClearItems();
+}
+
+TEST_F(ListClassTest, EmptyListDrawsAnEmptyAreaAndIgnoresMoves) {
+  // Something on the screen that the empty list must wipe.
+  PutText(kLeft, kTop + 2, "old text", 0x4F, 1);
+  ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+  list.DrawList();
+  EXPECT_EQ(HeadlessText(kTop + 2, kLeft, kRight), std::string(21, ' '));
+  EXPECT_EQ(HeadlessAttr(kLeft, kTop + 2), kNormal);
+  for (auto move : {&ListClass::ListUp, &ListClass::ListDown, &ListClass::ListPageUp,
+                    &ListClass::ListPageDown, &ListClass::ListHome, &ListClass::ListEnd}) {
+    (list.*move)();
+    EXPECT_EQ(list.top, 0);
+    EXPECT_EQ(list.row, 0);
+  }
+  EXPECT_STREQ(list.CurrentItem(), "");
+  EXPECT_EQ(BarRow(), -1);
+}
+
+TEST_F(ListClassTest, DrawListLeavesTheConsoleWindowOnTheList) {
+  ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+  Fill(list, 3);
+  list.DrawList();
+  TextInfo info;
+  GetTextInfo(&info);
+  EXPECT_EQ(info.winLeft, kLeft);
+  EXPECT_EQ(info.winTop, kTop);
+  EXPECT_EQ(info.winRight, kRight);
+  EXPECT_EQ(info.winBottom, kBottom);
+  EXPECT_EQ(info.attr, kNormal);
+  list.ClearItems();
+}
+
+}  // namespace
