@@ -7,6 +7,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "config/settings.h"
 #include "frame/app_state.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
@@ -14,8 +15,8 @@
 #include "tui/text.h"
 
 // Modules that plug into the start-up sequence; until one is linked in, its step is skipped.
-void EnsureMessageDirs() __attribute__((weak));
-void LoadSettings(bool configure_only) __attribute__((weak));
+// (A weak reference does not pull a module out of the static library: modules that exist are
+// called directly.)
 void PreparePacket(char* packet_name) __attribute__((weak));
 void RunReader() __attribute__((weak));
 void SelectPacket(char* packet_name) __attribute__((weak));
@@ -125,8 +126,8 @@ int NobrakMain(int argc, char** argv) {
   // 6. Display translation for 7-bit Scandinavian text.
   BuildSf7Table(g_app.sf7Table);
   // 7-8. Directories, colours, settings (and the configure-only run).
-  if (EnsureMessageDirs) EnsureMessageDirs();
-  if (LoadSettings) LoadSettings(configure_only);
+  EnsureMessageDirs();
+  LoadSettings(configure_only);
   // 9. The screen saver picks its places at random.
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   // 10. The idle work (clock, alarm, screen saver) is installed as IdleHook once it exists.
