@@ -1,0 +1,161 @@
+#include "tui/console.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+#include "platform/headless.h"
+#include "tui/screen.h"
+
+namespace {
+
+class ConsoleTest : public ::testing::Test {
+ protected:
+  void SetUp() override { HeadlessInit(80, 25); }
+};
+
+}  // namespace
+
+TEST_F(ConsoleTest, StartsOnTheWholeScreen) {
+  TextInfo ti;
+  GetTextInfo(&ti);
+  EXPECT_EQ(ti.winLeft, 1);
+  EXPECT_EQ(ti.winTop, 1);
+  EXPECT_EQ(ti.winRight, 80);
+  EXPECT_EQ(ti.winBottom, 25);
+  EXPECT_EQ(ti.attr, 0x07);
+  EXPECT_EQ(ti.screenWidth, 80);
+  EXPECT_EQ(ti.screenHeight, 25);
+  EXPECT_EQ(ti.curX, 1);
+  EXPECT_EQ(ti.curY, 1);
+}
+
+TEST_F(ConsoleTest, CoordinatesAreRelativeToTheWindow) {
+  SetWindow(11, 6, 30, 10);
+  GotoXY(2, 3);
+  EXPECT_EQ(WhereX(), 2);
+  EXPECT_EQ(WhereY(), 3);
+  EXPECT_EQ(HeadlessCursor(), std::make_pair(12, 8));
+  SetTextAttr(0x1E);
+  Cprintf("%d-%s", 42, "ok");
+  EXPECT_EQ(HeadlessText(8, 12, 16), "42-ok");
+  EXPECT_EQ(HeadlessAttr(12, 8), 0x1E);
+  EXPECT_EQ(WhereX(), 7);
+  EXPECT_EQ(HeadlessCursor(), std::make_pair(17, 8));
+}
+
+TEST_F(ConsoleTest, CrLfGoesToTheStartOfTheNextWindowRow) {
+  SetWindow(11, 6, 30, 10);
+  Cputs("\r\n Signature: ");
+  EXPECT_EQ(WhereY(), 2);
+  EXPECT_EQ(WhereX(), 13);
+  EXPECT_EQ(HeadlessText(7, 11, 22), " Signature: ");
+  EXPECT_EQ(HeadlessText(6, 11, 30), std::string(20, ' '));
+}
+
+TEST_F(ConsoleTest, OutputWrapsAtTheWindowsRightEdge) {
+  SetWindow(11, 6, 15, 10);
+  Cputs("abcdefg");
+  EXPECT_EQ(HeadlessText(6, 11, 16), "abcde ");
+  EXPECT_EQ(HeadlessText(7, 11, 12), "fg");
+  EXPECT_EQ(WhereX(), 3);
+  EXPECT_EQ(WhereY(), 2);
+}
+
+TEST_F(ConsoleTest, OutputScrollsTheWindowAtItsBottom) {
+  PutText(1, 9, "below the window", 0x07, 1);
+  PutText(1, 5, "above the window", 0x07, 1);
+  SetWindow(1, 6, 20, 8);
+  SetTextAttr(0x1F);
+  Cputs("one\r\ntwo\r\nthree\r\nfour");
+  EXPECT_EQ(HeadlessText(6, 1, 5), "two  ");
+  EXPECT_EQ(HeadlessText(7, 1, 5), "three");
+  EXPECT_EQ(HeadlessText(8, 1, 5), "four ");
+  EXPECT_EQ(HeadlessAttr(20, 8), 0x1F);  // the new bottom row is blank in the attribute
+  EXPECT_EQ(HeadlessText(9, 1, 16), "below the window");
+  EXPECT_EQ(HeadlessText(5, 1, 16), "above the window");
+  EXPECT_EQ(WhereY(), 3);
+  EXPECT_EQ(WhereX(), 5);
+}
+
+TEST_F(ConsoleTest, ScrollingInsideAWindowLeavesTheCellsBesideIt) {
+  PutText(1, 6, "L", 0x07, 1);
+  PutText(22, 6, "R", 0x07, 1);
+  SetWindow(2, 6, 21, 7);
+  Cputs("a\r\nb\r\nc");
+  EXPECT_EQ(HeadlessText(6, 1, 3), "Lb ");
+  EXPECT_EQ(HeadlessText(7, 1, 3), " c ");
+  EXPECT_EQ(HeadlessChar(22, 6), 'R');
+}
+
+TEST_F(ConsoleTest, ClearWindowAndClearToEndOfLine) {
+  for (int y = 1; y <= 25; ++y) PutText(1, y, std::string(80, '#').c_str(), 0x07, 1);
+  SetWindow(5, 5, 14, 8);
+  SetTextAttr(0x30);
+  GotoXY(4, 2);
+  ClrScr();
+  EXPECT_EQ(WhereX(), 1);
+  EXPECT_EQ(WhereY(), 1);
+  EXPECT_EQ(HeadlessText(5, 4, 15), "#          #");
+  EXPECT_EQ(HeadlessText(8, 4, 15), "#          #");
+  EXPECT_EQ(HeadlessText(9, 4, 15), "############");
+  EXPECT_EQ(HeadlessAttr(14, 8), 0x30);
+  Cputs("xyz");
+  GotoXY(2, 1);
+  SetTextAttr(0x47);
+  ClrEol();
+  EXPECT_EQ(HeadlessText(5, 4, 15), "#x         #");
+  EXPECT_EQ(HeadlessAttr(6, 5), 0x47);
+  EXPECT_EQ(HeadlessAttr(14, 5), 0x47);
+  EXPECT_EQ(HeadlessAttr(5, 5), 0x30);
+  EXPECT_EQ(WhereX(), 2);  // the cursor stays
+}
+
+TEST_F(ConsoleTest, InsertAndDeleteLineInsideTheWindow) {
+  SetWindow(3, 3, 8, 6);
+  const char* rows[] = {"111111", "222222", "333333", "444444"};
+  for (int y = 1; y <= 4; ++y) PutText(3, 2 + y, rows[y - 1], 0x07, 1);
+  PutText(9, 4, "|", 0x07, 1);
+  GotoXY(1, 2);
+  InsLine();
+  EXPECT_EQ(HeadlessText(3, 3, 8), "111111");
+  EXPECT_EQ(HeadlessText(4, 3, 9), "      |");
+  EXPECT_EQ(HeadlessText(5, 3, 8), "222222");
+  EXPECT_EQ(HeadlessText(6, 3, 8), "333333");  // 444444 was pushed out
+  GotoXY(1, 1);
+  DelLine();
+  EXPECT_EQ(HeadlessText(3, 3, 8), "      ");
+  EXPECT_EQ(HeadlessText(4, 3, 8), "222222");
+  EXPECT_EQ(HeadlessText(5, 3, 8), "333333");
+  EXPECT_EQ(HeadlessText(6, 3, 8), "      ");
+  EXPECT_EQ(HeadlessChar(9, 4), '|');
+}
+
+TEST_F(ConsoleTest, GotoOutsideTheWindowIsIgnored) {
+  SetWindow(5, 5, 10, 6);
+  GotoXY(3, 2);
+  GotoXY(7, 1);
+  EXPECT_EQ(WhereX(), 3);
+  EXPECT_EQ(WhereY(), 2);
+}
+
+TEST_F(ConsoleTest, ResetGoesBackToTheWholeScreen) {
+  SetWindow(5, 5, 10, 6);
+  SetTextAttr(0x1F);
+  ConsoleReset();
+  TextInfo ti;
+  GetTextInfo(&ti);
+  EXPECT_EQ(ti.winRight, 80);
+  EXPECT_EQ(ti.winBottom, 25);
+  EXPECT_EQ(ti.attr, 0x07);
+}
+
+TEST_F(ConsoleTest, BeforeFullScreenOutputGoesToStdout) {
+  LeaveFullScreen();
+  testing::internal::CaptureStdout();
+  Cputs("plain text\r\n");
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_NE(out.find("plain text"), std::string::npos);
+  EXPECT_EQ(HeadlessText(1, 1, 10), std::string(10, ' '));
+}
