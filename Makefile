@@ -12,13 +12,15 @@ all: deps
 deps:
 	@tools/deps.sh
 
-# The test configuration runs under AddressSanitizer and UndefinedBehaviorSanitizer.
+# The test configuration runs under AddressSanitizer and UndefinedBehaviorSanitizer;
+# in CI (CI set) the fuzzers run as well, each for 60 seconds.
 check: deps
 	cmake -S . -B $(BUILD)/check $(GEN) -DCMAKE_BUILD_TYPE=Debug -DNOBRAK_SANITIZE=ON
 	cmake --build $(BUILD)/check -j $(JOBS)
 	cd $(BUILD)/check && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
+	@if [ -n "$$CI" ]; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$${FUZZ_SECONDS:-60}; fi
 
 # Opens the reader on the bundled demo packet in a scratch directory.
 demo: all
