@@ -1,0 +1,392 @@
+#include "viewer/message_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "viewer/viewer_fixture.h"
+
+namespace {
+
+using MessageScreenTest = ViewerTest;
+
+TEST_F(MessageScreenTest, HeaderShowsPacketNumberAndCountersShowRecordPosition) {
+  TestMsg a, b, c;
+  a.number = 10;
+  b.number = 42;
+  b.from = "bob tester";  // the user, in other case
+  b.to = "Carl % Jones";  // "%" is shown, not interpreted
+  b.subject = "About the meeting";
+  b.lines = NumberedLines(3);
+  c.area = "OTHER";
+  OpenPacket({a, b, c}, "Tavro Board");
+  Show(2);
+
+  EXPECT_EQ(Row(2), "GENERAL msg# 42, dated 05-Jul-1995, 14:03");
+  EXPECT_EQ(Row(3), "bob tester => Carl % Jones");
+  EXPECT_EQ(Row(4), "Subject: About the meeting");
+  // Colour roles along the header.
+  EXPECT_EQ(HeadlessAttr(1, 2), Color(kHighlitHeader));     // area name
+  EXPECT_EQ(HeadlessAttr(8, 2), Color(kNormalHeader));      // " msg# "
+  EXPECT_EQ(HeadlessAttr(14, 2), Color(kHighlitHeader));    // 42
+  EXPECT_EQ(HeadlessAttr(16, 2), Color(kNormalHeader));     // ", dated "
+  EXPECT_EQ(HeadlessAttr(24, 2), Color(kHighlitHeader));    // the date
+  EXPECT_EQ(HeadlessAttr(60, 2), Color(kNormalHeader));     // cleared rest of the row
+  EXPECT_EQ(HeadlessAttr(1, 3), Color(kSpecialHeader));     // From: the user
+  EXPECT_EQ(HeadlessAttr(11, 3), Color(kNormalHeader));     // " => "
+  EXPECT_EQ(HeadlessAttr(15, 3), Color(kHighlitHeader));    // To: someone else
+  EXPECT_EQ(HeadlessAttr(1, 4), Color(kNormalHeader));      // "Subject: "
+  EXPECT_EQ(HeadlessAttr(10, 4), Color(kHighlitHeader));    // the subject
+
+  // Row 1: the line count from column 76; row 25: system name and counters ending at 78.
+  EXPECT_EQ(HeadlessText(1, 76, 80), "3    ");
+  EXPECT_EQ(HeadlessAttr(1, 1), Color(kUpperStatusBar));
+  EXPECT_EQ(HeadlessAttr(80, 1), Color(kUpperStatusBar));
+  EXPECT_EQ(Row(25, 1, 20), "  Tavro Board");
+  const std::string counters = "Area: 2/2   Total: 2/3";
+  EXPECT_EQ(HeadlessText(25, 79 - static_cast<int>(counters.size()), 80), counters + "  ");
+  EXPECT_EQ(HeadlessAttr(78, 25), Color(kLowerStatusBar));
+  EXPECT_EQ(HeadlessAttr(1, 25), Color(kLowerStatusBar));
+  // Text rows and their background.
+  EXPECT_EQ(Row(5), "line 0");
+  EXPECT_EQ(HeadlessAttr(1, 5), Color(kNormalMsg));
+  EXPECT_EQ(HeadlessAttr(40, 24), Color(kNormalMsg));
+  EXPECT_EQ(HeadlessCursorShape(), 0);
+}
+
+TEST_F(MessageScreenTest, StatusWordsAndLinksInTheirOrder) {
+  struct Case {
+    const char* extra;
+    const char* tail;  // row 2 after the date and its two blanks
+  } cases[] = {
+      {"", ""},
+      {"Status: Private\n", "(private)"},
+      {"Status: read\n", "(read)"},
+      {"Status: PRIVATE READ\n", "(private,read)"},
+      {"Reply: 7\n", " <7"},
+      {"Next: 8\nNReply: 9\nReply: 7\nStatus: Private\n", "(private)  <7 =9 >8"},
+      {"Next: 8\n", " >8"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.extra);
+    ResetPacketStore();
+    TestMsg m;
+    m.extra = c.extra;
+    OpenPacket({m});
+    Show(1);
+    std::string expect = std::string("GENERAL msg# 1, dated 05-Jul-1995, 14:03  ") + c.tail;
+    expect.resize(80, ' ');
+    EXPECT_EQ(HeadlessText(2), expect);
+    EXPECT_EQ(HeadlessAttr(42, 2), Color(kHighlitHeader));  // the date's second blank
+    EXPECT_EQ(HeadlessAttr(43, 2), *c.tail ? Color(kHighlitHeader) : Color(kNormalHeader));
+  }
+}
+
+TEST_F(MessageScreenTest, Sf7TranslatesTheShownNameButColoursByTheStoredOne) {
+  TestMsg m;
+  m.from = "P{r Olsson";
+  m.to = "Bob Tester";
+  m.subject = "[rsm|te";
+  OpenPacket({m});
+  g_app.sf7 = true;
+
+  std::strcpy(g_config.userName, "P{r Olsson");
+  Show(1);
+  EXPECT_EQ(HeadlessChar(2, 3), 0x84);
+  EXPECT_EQ(Row(3, 1, 10), "P\x84r Olsson");
+  EXPECT_EQ(Row(4), "Subject: \x8Ersm\x94te");
+  EXPECT_EQ(HeadlessAttr(1, 3), Color(kSpecialHeader));
+  EXPECT_EQ(HeadlessAttr(15, 3), Color(kHighlitHeader));
+
+  // The translated form of the name is not the user's name.
+  std::strcpy(g_config.userName, "P\x84r Olsson");
+  Show(1);
+  EXPECT_EQ(HeadlessAttr(1, 3), Color(kHighlitHeader));
+
+  g_app.sf7 = false;
+  Show(1);
+  EXPECT_EQ(Row(3, 1, 10), "P{r Olsson");
+}
+
+TEST_F(MessageScreenTest, ScrollIndicatorForRAndROnePlusLines) {
+  TestMsg exact, longer;
+  exact.lines = NumberedLines(20);
+  longer.lines = NumberedLines(21);
+  OpenPacket({exact, longer});
+  ASSERT_EQ(g_app.textRows, 20);
+
+  Show(1);
+  EXPECT_EQ(HeadlessText(1, 68, 75), "100% of ");
+  EXPECT_EQ(HeadlessAttr(68, 1), Color(kUpperStatusBar));
+  LineDown();  // nothing below: no change
+  EXPECT_EQ(g_pos.top, 0);
+  EXPECT_EQ(Row(5), "line 0");
+
+  Show(2);
+  EXPECT_EQ(HeadlessText(1, 68, 75), "  0% of ");
+  EXPECT_EQ(Row(24), "line 19");
+  LineDown();
+  EXPECT_EQ(g_pos.top, 1);
+  EXPECT_EQ(HeadlessText(1, 68, 75), "100% of ");
+  EXPECT_EQ(Row(5), "line 1");
+  EXPECT_EQ(Row(24), "line 20");
+  LineUp();
+  EXPECT_EQ(g_pos.top, 0);
+  EXPECT_EQ(Row(5), "line 0");
+  EXPECT_EQ(Row(6), "line 1");
+  EXPECT_EQ(Row(24), "line 19");
+  EXPECT_EQ(HeadlessText(1, 68, 75), "  0% of ");
+  LineUp();  // at the top: nothing
+  EXPECT_EQ(g_pos.top, 0);
+}
+
+TEST_F(MessageScreenTest, TopLineBeyondTheTextAfterAModeSwitchShowsStars) {
+  HeadlessInit(80, 50);
+  SetTextMode(kTextMode25);
+  UpdateScreenLayout();
+  TestMsg longer, shorter;
+  longer.lines = NumberedLines(60);
+  shorter.lines = NumberedLines(30);
+  OpenPacket({longer, shorter});
+
+  for (int n : {1, 2}) {
+    SCOPED_TRACE(n);
+    SetTextMode(kTextMode25);
+    UpdateScreenLayout();
+    Show(n);
+    TextEnd();
+    const int top = g_pos.top;
+    EXPECT_EQ(top, n == 1 ? 40 : 10);
+    // The 50-row layout is drawn from the same top line, which now lies beyond T - R.
+    SetTextMode(kTextMode50);
+    UpdateScreenLayout();
+    ASSERT_EQ(g_app.textRows, 45);
+    ShowMessage(g_pos.top);
+    EXPECT_EQ(g_pos.top, top);
+    EXPECT_EQ(HeadlessText(1, 68, 75), "***% of ");
+    EXPECT_EQ(Row(5), "line " + std::to_string(top));
+    EXPECT_EQ(HeadlessAttr(1, 50), Color(kLowerStatusBar));
+  }
+}
+
+TEST_F(MessageScreenTest, TopLineIsClampedToTheText) {
+  TestMsg m, empty;
+  m.lines = NumberedLines(30);
+  OpenPacket({m, empty});
+
+  Show(1, 100);
+  EXPECT_EQ(g_pos.top, 29);
+  EXPECT_EQ(Row(5), "line 29");
+  EXPECT_EQ(Row(6), "");
+  EXPECT_EQ(HeadlessText(1, 68, 75), "***% of ");
+  Show(1, 30);
+  EXPECT_EQ(g_pos.top, 29);
+  Show(1, 29);
+  EXPECT_EQ(g_pos.top, 29);
+
+  // A message without lines has no last line: it shows from 0, with 100 and the count 0.
+  Show(2, 5);
+  EXPECT_EQ(g_pos.top, 0);
+  EXPECT_EQ(HeadlessText(1, 68, 75), "100% of ");
+  EXPECT_EQ(HeadlessText(1, 76, 77), "0 ");
+  EXPECT_EQ(Row(5), "");
+}
+
+TEST_F(MessageScreenTest, PagingMovesOnlyAsFarAsTheLastRows) {
+  TestMsg m;
+  m.lines = NumberedLines(25);
+  OpenPacket({m});
+  Show(1);
+
+  PageDown();
+  EXPECT_EQ(g_pos.top, 5);
+  EXPECT_EQ(Row(5), "line 5");
+  EXPECT_EQ(Row(24), "line 24");
+  EXPECT_EQ(HeadlessText(1, 68, 75), "100% of ");
+  PageDown();  // already at the end
+  EXPECT_EQ(g_pos.top, 5);
+
+  PageUp();  // R > top: back to 0
+  EXPECT_EQ(g_pos.top, 0);
+  EXPECT_EQ(Row(5), "line 0");
+  TextEnd();
+  EXPECT_EQ(g_pos.top, 5);
+  EXPECT_EQ(Row(24), "line 24");
+  TextHome();
+  EXPECT_EQ(g_pos.top, 0);
+  EXPECT_EQ(Row(24), "line 19");
+  EXPECT_EQ(HeadlessText(1, 68, 75), "  0% of ");
+}
+
+TEST_F(MessageScreenTest, PageUpStepsByRRowsAndRedrawsShortPages) {
+  TestMsg m;
+  m.lines = NumberedLines(70);
+  OpenPacket({m});
+  Show(1, 45);
+  PageUp();
+  EXPECT_EQ(g_pos.top, 25);
+  EXPECT_EQ(Row(5), "line 25");
+  EXPECT_EQ(HeadlessText(1, 68, 75), " 50% of ");
+  // A page past the end after the top line was set beyond T - R: rows after the text stay clear.
+  Show(1, 65);
+  EXPECT_EQ(Row(9), "line 69");
+  EXPECT_EQ(Row(10), "");
+}
+
+TEST_F(MessageScreenTest, OriginAndTearLinesOnlyOnTheLastTwoRows) {
+  struct Case {
+    std::vector<std::string> lines;
+    int row;
+    bool origin;
+  } cases[] = {
+      {{"text", " * Origin: far (1:2/3)", "x", "y"}, 6, false},  // third-last
+      {{"text", "x", " * Origin: far (1:2/3)", "y"}, 7, true},   // second-last
+      {{"text", "x", "y", " * Origin: far (1:2/3)"}, 8, true},   // last
+      {{"text", "---"}, 6, true},
+      {{"text", "--- Editor 1.0"}, 6, true},
+      {{"text", "--"}, 6, false},
+      {{"text", "---a"}, 6, false},
+      {{"--- "}, 5, true},
+      {{"text", "---\tx"}, 6, true},  // the tab becomes blanks before the test
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines.back());
+    ResetPacketStore();
+    TestMsg m;
+    m.lines = c.lines;
+    OpenPacket({m});
+    Show(1);
+    EXPECT_EQ(HeadlessAttr(1, c.row), c.origin ? Color(kOriginLines) : Color(kNormalMsg));
+    EXPECT_EQ(HeadlessAttr(1, 5), c.lines.size() > 1 ? Color(kNormalMsg) : Color(kOriginLines));
+  }
+}
+
+TEST_F(MessageScreenTest, QuoteDetection) {
+  struct Case {
+    const char* text;
+    bool quoted;
+  } cases[] = {
+      {">", true},
+      {"> quoted", true},
+      {" MK> text", true},
+      {"ABC\xAF text", true},
+      {"     > blanks first", true},
+      {"ABCD> four letters", false},
+      {"A B> blank inside", false},
+      {"plain text", false},
+      {"", false},
+      {"    ", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsQuoteLine(c.text), c.quoted) << c.text;
+
+  // The configured characters count, not a fixed set.
+  std::strcpy(g_config.quoteIndicators, "|");
+  EXPECT_TRUE(IsQuoteLine("AB| x"));
+  EXPECT_FALSE(IsQuoteLine("AB> x"));
+}
+
+TEST_F(MessageScreenTest, QuotedLinesAreColouredAfterTabExpansionAndSf7) {
+  TestMsg m;
+  m.lines = {"MK> quoted", "\tTabbed", "ordinary", "AB| not quoted", "end", "end"};
+  OpenPacket({m});
+  std::strcpy(g_config.quoteIndicators, "\x94");  // the SF7 form of "|"
+  Show(1);
+  EXPECT_EQ(HeadlessAttr(1, 5), Color(kNormalMsg));
+  EXPECT_EQ(Row(6), "        Tabbed");
+  EXPECT_EQ(HeadlessAttr(1, 8), Color(kNormalMsg));
+  g_app.sf7 = true;
+  Show(1);
+  EXPECT_EQ(HeadlessChar(3, 8), 0x94);
+  EXPECT_EQ(HeadlessAttr(1, 8), Color(kQuotedMsg));
+}
+
+TEST_F(MessageScreenTest, LineLongerThanTheRowAfterTabsIsCut) {
+  TestMsg m;
+  m.lines = {"\t\t" + std::string(70, 'x') + "END"};  // 16 + 73 columns
+  OpenPacket({m});
+  Show(1);
+  EXPECT_EQ(HeadlessText(5, 17, 80), std::string(64, 'x'));
+  EXPECT_EQ(Row(6), "");
+  EXPECT_EQ(HeadlessAttr(1, 6), Color(kNormalMsg));
+}
+
+TEST_F(MessageScreenTest, BookmarkMarkShowsTheHighestSlot) {
+  TestMsg a, b;
+  OpenPacket({a, b});
+  Store().state.bookmarks[3] = 1;
+  Store().state.bookmarks[7] = 1;
+  Store().state.bookmarks[9] = 2;
+  Show(1);
+  EXPECT_EQ(HeadlessText(4, 74, 80), "<Mark7>");
+  EXPECT_EQ(HeadlessAttr(74, 4), Color(kBookmarks));
+  EXPECT_EQ(HeadlessAttr(80, 4), Color(kBookmarks));
+
+  Store().state.bookmarks[3] = Store().state.bookmarks[7] = 0;
+  DrawBookmarkMark();
+  EXPECT_EQ(HeadlessText(4, 74, 80), "       ");
+  EXPECT_EQ(HeadlessAttr(74, 4), Color(kNormalHeader));
+  Show(2);
+  EXPECT_EQ(HeadlessText(4, 74, 80), "<Mark9>");
+}
+
+TEST_F(MessageScreenTest, AreaRunsAndMessagesOutsideThem) {
+  TestMsg a1, b1, a2, loose;
+  a1.area = "A";
+  b1.area = "B";
+  a2.area = "A";
+  loose.has_area = false;
+  OpenPacket({a1, b1, a2, loose});
+  ASSERT_EQ(Store().areaTable.size(), 3u);
+
+  const int expect[] = {0, 1, 2, -1};
+  for (int n = 1; n <= 4; ++n) {
+    Show(n);
+    EXPECT_EQ(CurrentAreaIndex(), expect[n - 1]) << n;
+  }
+  Show(3);
+  EXPECT_EQ(CurrentAreaEntry(), &Store().areaTable[2]);
+  EXPECT_EQ(HeadlessText(25, 79 - 22, 78), "Area: 1/1   Total: 3/4");
+  // No run: only the total, still ending at column 78.
+  Show(4);
+  EXPECT_EQ(CurrentAreaEntry(), nullptr);
+  EXPECT_EQ(HeadlessText(25, 79 - 10, 80), "Total: 4/4  ");
+  EXPECT_EQ(Row(25, 40, 68), "");
+}
+
+TEST_F(MessageScreenTest, InfoBoxWaitsASecondAndLeavesTheKey) {
+  TestMsg m;
+  m.lines = NumberedLines(20);
+  OpenPacket({m});
+  Show(1);
+  const std::string row21 = HeadlessText(21);
+
+  int64_t before = HeadlessNow();
+  ShowInfo("Not found.");
+  EXPECT_EQ(HeadlessNow() - before, 1000);
+  EXPECT_EQ(HeadlessText(21), row21);  // the screen below is back
+
+  HeadlessPushKey('x');
+  before = HeadlessNow();
+  ShowInfo("Not found.");
+  EXPECT_EQ(HeadlessNow(), before);
+  EXPECT_EQ(HeadlessPendingKeys(), 1);
+  EXPECT_EQ(ReadKey(), 'x');
+}
+
+TEST_F(MessageScreenTest, CenterTextAndSf7Display) {
+  CenterText(10, "abcd", 0x4E);
+  EXPECT_EQ(HeadlessText(10, 38, 41), "abcd");
+  EXPECT_EQ(HeadlessAttr(38, 10), 0x4E);
+  EXPECT_EQ(HeadlessChar(37, 10), ' ');
+
+  char text[] = "[\\]{|}\x82x";
+  Sf7Display(text);
+  EXPECT_STREQ(text, "[\\]{|}\x82x");  // off: unchanged
+  g_app.sf7 = true;
+  Sf7Display(text);
+  EXPECT_STREQ(text, "\x8E\x99\x8F\x84\x94\x86`x");
+}
+
+}  // namespace

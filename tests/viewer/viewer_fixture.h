@@ -1,0 +1,95 @@
+// Shared set-up of the message screen and reader tests: a scratch directory with small
+// packets, a headless screen, default settings and one distinct attribute per colour role.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "config/colors.h"
+#include "config/config.h"
+#include "frame/app_state.h"
+#include "packet/indexer.h"
+#include "packet/packet_fixture.h"
+#include "packet/store.h"
+#include "platform/headless.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "viewer/message_screen.h"
+
+// One message item of a test packet.
+struct TestMsg {
+  std::string area = "GENERAL";
+  int number = 1;
+  std::string from = "Alice Smith";
+  std::string to = "All";
+  std::string subject = "Hello";
+  std::vector<std::string> lines;
+  std::string extra;  // further header lines, each ended by "\n"
+  bool has_area = true;
+};
+
+// The packet text of the messages, with an INFO item naming the system first.
+inline std::string PacketText(const std::vector<TestMsg>& msgs, const std::string& system = "Test BBS") {
+  std::string out = "Command: Info\nSystem: " + system + "\nLines: 0\n";
+  for (const TestMsg& m : msgs) {
+    out += "Command: Message\n";
+    if (m.has_area) out += "Area: " + m.area + "\n";
+    out += "Number: " + std::to_string(m.number) + "\n";
+    out += "From: " + m.from + "\nTo: " + m.to + "\nSubject: " + m.subject + "\n";
+    out += "Date: 19950705140300\n" + m.extra;
+    out += "Lines: " + std::to_string(m.lines.size()) + "\n";
+    for (const std::string& l : m.lines) out += l + "\n";
+  }
+  return out;
+}
+
+// Lines "line 0", "line 1", ... of a message.
+inline std::vector<std::string> NumberedLines(int n) {
+  std::vector<std::string> lines;
+  for (int i = 0; i < n; ++i) lines.push_back("line " + std::to_string(i));
+  return lines;
+}
+
+class ViewerTest : public PacketDirTest {
+ protected:
+  void SetUp() override {
+    PacketDirTest::SetUp();
+    SetDefaultConfig(&g_config);
+    std::strcpy(g_config.userName, "Bob Tester");
+    for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(0x10 + i);
+    BuildSf7Table(g_app.sf7Table);
+    g_app.sf7 = false;
+    UpdateScreenLayout();
+    g_app.startupMode = GetTextMode();
+    g_pos = ReaderPosition();
+    saved_hook_ = IdleHook;
+    IdleHook = nullptr;
+  }
+  void TearDown() override {
+    IdleHook = saved_hook_;
+    g_app.sf7 = false;
+    PacketDirTest::TearDown();
+  }
+
+  // Writes P.td and builds its index (the store is left open on it).
+  void OpenPacket(const std::vector<TestMsg>& msgs, const std::string& system = "Test BBS") {
+    WriteFile("P.td", PacketText(msgs, system));
+    ASSERT_TRUE(BuildIndex("P"));
+  }
+  // Shows record n from line top.
+  static void Show(int n, int top = 0) {
+    g_pos.current = static_cast<uint16_t>(n);
+    ShowMessage(top);
+  }
+  // Row y of the screen from x1 to x2, right-trimmed.
+  static std::string Row(int y, int x1 = 1, int x2 = 0) {
+    std::string s = HeadlessText(y, x1, x2);
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+  }
+
+  void (*saved_hook_)() = nullptr;
+};
