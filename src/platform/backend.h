@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 class Backend {
  public:
@@ -36,6 +39,9 @@ class Backend {
   virtual bool TakeResizeFlag() { return false; }
   // True when typed characters arrive as UTF-8 (else one Latin-1 byte each).
   virtual bool InputIsUtf8() { return true; }
+  // What the terminal's description says its keys send, as (terminfo name, bytes), for
+  // terminals that differ from xterm; known once full screen has started.
+  virtual std::vector<std::pair<std::string, std::string>> KeyStrings() { return {}; }
 };
 
 // The backend in use; the real terminal unless a test installed another.

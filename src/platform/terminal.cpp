@@ -68,7 +68,15 @@ struct Caps {
   bool has_acs = false;
   int colors = 8;
   bool am = true, xenl = true;
+  std::vector<std::pair<std::string, std::string>> keys;
 };
+
+// The key capabilities handed to the key decoder.
+constexpr const char* kKeyCaps[] = {
+    "kcuu1", "kcud1", "kcub1", "kcuf1", "khome", "kend",  "kpp",   "knp",   "kich1", "kdch1",
+    "kf1",   "kf2",   "kf3",   "kf4",   "kf5",   "kf6",   "kf7",   "kf8",   "kf9",   "kf10",
+    "kf11",  "kf12",  "kLFT5", "kRIT5", "kHOM5", "kEND5", "kUP5",  "kDN5",  "kPRV5", "kNXT5",
+    "kIC5",  "kDC5",  "kcbt",  "kb2",   "kent"};
 
 void LoadCaps(int fd, Caps* c) {
   int err = 0;
@@ -104,6 +112,10 @@ void LoadCaps(int fd, Caps* c) {
   c->colors = n > 0 ? n : 8;
   c->am = tigetflag("am") > 0;
   c->xenl = tigetflag("xenl") > 0;
+  for (const char* name : kKeyCaps) {
+    std::string bytes = Cap(name);
+    if (bytes.size() >= 2 && bytes[0] == '\x1b') c->keys.emplace_back(name, bytes);
+  }
   // Everything needed is copied: the entry itself is not kept.
   del_curterm(cur_term);
 }
@@ -294,6 +306,8 @@ class TerminalBackend : public Backend {
     taken_winch_ = g_winch_count;
     return true;
   }
+
+  std::vector<std::pair<std::string, std::string>> KeyStrings() override { return caps_.keys; }
 
   bool InputIsUtf8() override { return force_utf8_ >= 0 ? force_utf8_ != 0 : LocaleIsUtf8(); }
 

@@ -185,6 +185,39 @@ int KeyFromCodePoint(uint32_t cp, int bits) {
   return UnicodeToCp437(cp);
 }
 
+bool KeyDecoder::AddSequence(const std::string& bytes, int key) {
+  if (bytes.size() < 2 || bytes[0] != '\x1b' || bytes.size() > static_cast<size_t>(kLookAhead) || key <= 0)
+    return false;
+  for (auto& e : extra_) {
+    if (e.first == bytes) {
+      e.second = key;
+      return true;
+    }
+  }
+  extra_.emplace_back(bytes, key);
+  return true;
+}
+
+int KeyDecoder::KeyOfCapability(const char* name) {
+  struct Cap {
+    const char* name;
+    int key;
+  };
+  static const Cap caps[] = {
+      {"kcuu1", kUp.plain},   {"kcud1", kDown.plain},  {"kcub1", kLeft.plain},  {"kcuf1", kRight.plain},
+      {"khome", kHome.plain}, {"kend", kEnd.plain},    {"kpp", kPgUp.plain},    {"knp", kPgDn.plain},
+      {"kich1", kIns.plain},  {"kdch1", kDel.plain},   {"kf1", FKey(1).plain},  {"kf2", FKey(2).plain},
+      {"kf3", FKey(3).plain}, {"kf4", FKey(4).plain},  {"kf5", FKey(5).plain},  {"kf6", FKey(6).plain},
+      {"kf7", FKey(7).plain}, {"kf8", FKey(8).plain},  {"kf9", FKey(9).plain},  {"kf10", FKey(10).plain},
+      {"kf11", FKey(11).plain}, {"kf12", FKey(12).plain}, {"kLFT5", kLeft.ctrl}, {"kRIT5", kRight.ctrl},
+      {"kHOM5", kHome.ctrl},  {"kEND5", kEnd.ctrl},    {"kUP5", kUp.ctrl},      {"kDN5", kDown.ctrl},
+      {"kPRV5", kPgUp.ctrl},  {"kNXT5", kPgDn.ctrl},   {"kIC5", kIns.ctrl},     {"kDC5", kDel.ctrl},
+      {"kcbt", 0x10F},        {"kb2", kCenter.plain},  {"kent", 13}};
+  for (const Cap& c : caps)
+    if (std::strcmp(c.name, name) == 0) return c.key;
+  return 0;
+}
+
 bool KeyDecoder::Push(uint8_t byte) {
   if (count_ == kLookAhead) return false;
   buf_[count_++] = byte;
@@ -209,6 +242,14 @@ int KeyDecoder::Escape(bool expired, int* used) {
   seq[n++] = 0x1B;
   for (int c; n < kLookAhead && (c = r.Get()) >= 0;) seq[n++] = static_cast<uint8_t>(c);
   bool prefix = false;
+  for (const auto& [bytes, key] : extra_) {
+    int len = static_cast<int>(bytes.size());
+    if (len <= n && std::memcmp(bytes.data(), seq, static_cast<size_t>(len)) == 0) {
+      *used = len;
+      return key;
+    }
+    if (len > n && std::memcmp(bytes.data(), seq, static_cast<size_t>(n)) == 0) prefix = true;
+  }
   for (const Entry& e : Table()) {
     int len = static_cast<int>(e.bytes.size());
     if (len <= n && std::memcmp(e.bytes.data(), seq, static_cast<size_t>(len)) == 0) {

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 class KeyDecoder {
  public:
@@ -23,6 +26,12 @@ class KeyDecoder {
   void Reset() { count_ = 0; }
   // Input in UTF-8 (default) or, for other locales, one byte per character in Latin-1.
   void SetUtf8(bool on) { utf8_ = on; }
+  // Adds an escape sequence of this terminal (from terminfo); it wins over the built-in table.
+  // Sequences that do not start with ESC or do not fit the look-ahead are refused.
+  bool AddSequence(const std::string& bytes, int key);
+  void ClearSequences() { extra_.clear(); }
+  // The PC key code of a terminfo key capability name ("kcuu1", "kLFT5", ...), or 0.
+  static int KeyOfCapability(const char* name);
 
  private:
   // The get/unget reader over the buffered bytes.
@@ -39,6 +48,7 @@ class KeyDecoder {
   int Utf8(bool expired, int* used);
   void Consume(int n);
 
+  std::vector<std::pair<std::string, int>> extra_;
   uint8_t buf_[kLookAhead] = {};
   int count_ = 0;
   bool utf8_ = true;

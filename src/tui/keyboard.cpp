@@ -18,6 +18,7 @@ struct KeyboardState {
   std::deque<KeyCode> ready;  // decoded, not yet read
   int64_t last_byte_ms = 0;   // when the newest buffered byte was read
   bool utf8_known = false;
+  bool keys_known = false;  // the terminal's own key strings, once it is in full screen
 } g_kbd;
 
 // Moves what the backend has into the ready queue without blocking; true when a key is ready.
@@ -26,6 +27,11 @@ bool Pump() {
   if (!g_kbd.utf8_known) {
     g_kbd.decoder.SetUtf8(b.InputIsUtf8());
     g_kbd.utf8_known = true;
+  }
+  if (!g_kbd.keys_known && b.Active()) {
+    for (const auto& [name, bytes] : b.KeyStrings())
+      if (int key = KeyDecoder::KeyOfCapability(name.c_str())) g_kbd.decoder.AddSequence(bytes, key);
+    g_kbd.keys_known = true;
   }
   while (g_kbd.ready.empty()) {
     bool got = false;
@@ -117,6 +123,8 @@ void KeyboardReset() {
   g_kbd.ready.clear();
   g_kbd.last_byte_ms = 0;
   g_kbd.utf8_known = false;
+  g_kbd.keys_known = false;
+  g_kbd.decoder.ClearSequences();
 }
 
 int KeysBuffered() { return static_cast<int>(g_kbd.ready.size()) + g_kbd.decoder.Size(); }

@@ -346,3 +346,19 @@ TEST_F(TerminalTest, ResizeIsNotedAndTheScreenRewritten) {
   t->Flush();
   EXPECT_GE(pty.Read().size(), 600u);  // the whole new screen
 }
+
+TEST_F(TerminalTest, KeyStringsComeFromTerminfo) {
+  Pty pty(40, 10);
+  auto t = Make(pty);
+  ASSERT_TRUE(t->Start());
+  auto keys = t->KeyStrings();
+  auto has = [&](const std::string& name, const std::string& bytes) {
+    for (const auto& k : keys)
+      if (k.first == name) return k.second == bytes;
+    return false;
+  };
+  EXPECT_TRUE(has("kLFT5", "\x1b[1;5D"));
+  EXPECT_TRUE(has("kf1", "\x1bOP"));
+  EXPECT_TRUE(has("kcuu1", "\x1bOA"));
+  for (const auto& k : keys) EXPECT_EQ(k.second[0], '\x1b') << k.first;
+}

@@ -220,6 +220,26 @@ TEST(KeyDecoder, AltCodesOfTheLetterRows) {
   EXPECT_EQ(AltKeyCode('!'), 0);
 }
 
+TEST(KeyDecoder, SequencesFromTerminfoComeFirst) {
+  KeyDecoder d;
+  EXPECT_EQ(KeyDecoder::KeyOfCapability("kLFT5"), kKeyCtrlLeft);
+  EXPECT_EQ(KeyDecoder::KeyOfCapability("kf10"), 0x144);
+  EXPECT_EQ(KeyDecoder::KeyOfCapability("kfoo"), 0);
+  EXPECT_TRUE(d.AddSequence("\x1b[M", 0x13B));   // a console whose F1 is CSI M
+  EXPECT_TRUE(d.AddSequence("\x1b[G", 0x14C));   // the Linux console's keypad 5
+  EXPECT_TRUE(d.AddSequence("\x1b[A", kKeyDown));  // wins over the table
+  EXPECT_FALSE(d.AddSequence("\x7f", 8));        // not an escape sequence
+  EXPECT_FALSE(d.AddSequence("\x1b[" + std::string(20, '1') + "~", 1));
+  for (uint8_t b : std::string("\x1b[M\x1b[G\x1b[A\x1b[B")) d.Push(b);
+  EXPECT_EQ(d.Next(false), 0x13B);
+  EXPECT_EQ(d.Next(false), 0x14C);
+  EXPECT_EQ(d.Next(false), kKeyDown);
+  EXPECT_EQ(d.Next(false), kKeyDown);
+  d.ClearSequences();
+  for (uint8_t b : std::string("\x1b[A")) d.Push(b);
+  EXPECT_EQ(d.Next(false), kKeyUp);
+}
+
 // The key strings that terminfo gives for these terminals must decode to the PC codes.
 #include <fcntl.h>
 #include <unistd.h>
