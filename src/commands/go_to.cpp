@@ -1,0 +1,144 @@
+#include "commands/go_to.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "commands/area_picker.h"
+#include "config/colors.h"
+#include "packet/store.h"
+#include "tui/keyboard.h"
+#include "tui/list.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "tui/window.h"
+#include "viewer/message_screen.h"
+
+namespace {
+
+// Where one of the two lists sits and where its spinner and counter go.
+struct JumpList {
+  int winLeft, winRight;
+  const char* title;
+  int gapLeft;        // three cells of the top frame cleared for the spinner
+  const char* dashes; // frame characters leading the counter
+  int counterEnd;     // column of the counter's last character
+};
+
+constexpr JumpList kAreaList{17, 65, "Go to area", 61, "\xc4\xc4\xc4", 63};
+constexpr JumpList kMessageList{2, 79, "Go to message", 75, "\xc4\xc4\xc4\xc4", 77};
+
+void OpenJumpList(const JumpList& j) {
+  OpenWindow(j.winLeft, 3, j.winRight, ScreenRows() - 2, 0, Color(kWindowFrames),
+             Color(kWindowTexts), j.title);
+  PutText(j.gapLeft, 3, "   ", Color(kWindowFrames), 1);
+}
+
+void Spin(const JumpList& j) {
+  PutCell(j.gapLeft + 1, 3, static_cast<uint8_t>(NextSpinnerChar()), Color(kWindowFrames), 1);
+}
+
+void CloseGap(const JumpList& j) { PutText(j.gapLeft, 3, "\xc4\xc4\xc4", Color(kWindowFrames), 1); }
+
+void DrawCounter(const JumpList& j, int number, int total) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%s %d/%d ", j.dashes, number, total);
+  PutText(j.counterEnd + 1 - static_cast<int>(std::strlen(text)), ScreenRows() - 2, text,
+          Color(kWindowFrames), 1);
+}
+
+// Runs the keys of a jump list; true when it was left with Enter. The window is closed.
+bool RunJumpList(const JumpList& j, ListClass& list, int total) {
+  KeyCode key;
+  for (;;) {
+    DrawCounter(j, list.top + list.row + 1, total);
+    key = ReadKey();
+    if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
+    if (key == kKeyEnter || key == kKeyEsc || key == 'Q') break;
+    switch (key) {
+      case kKeyHome: list.ListHome(); break;
+      case kKeyUp: list.ListUp(); break;
+      case kKeyPgUp: list.ListPageUp(); break;
+      case kKeyEnd: list.ListEnd(); break;
+      case kKeyDown: list.ListDown(); break;
+      case kKeyPgDn: list.ListPageDown(); break;
+      default: break;
+    }
+  }
+  list.ClearItems();
+  CloseWindow();
+  return key == kKeyEnter;
+}
+
+// Shows record n from its first line; a number from a damaged index that names no record
+// is not followed.
+void JumpTo(int n) {
+  if (n < 1 || n > RecordCount()) return;
+  g_pos.current = static_cast<uint16_t>(n);
+  ShowMessage(0);
+}
+
+}  // namespace
+
+void GoToArea() {
+  const std::vector<AreaEntry>& table = Store().areaTable;
+  const int total = static_cast<int>(table.size());
+  // Messages without an area belong to no run; with no runs at all there is nothing to list.
+  if (total == 0) return;
+
+  const int rows = ScreenRows();
+  OpenJumpList(kAreaList);
+  ListClass list(18, 4, 64, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
+  const unsigned cur = g_pos.current;
+  int current_row = -1;
+  char row[64];
+  for (int i = 0; i < total && list.count < kMaxListItems; ++i) {
+    const AreaEntry& e = table[static_cast<size_t>(i)];
+    std::snprintf(row, sizeof row, " %-41.40s%4u ", e.name, static_cast<unsigned>(e.count));
+    // Only the range counts: the last run holding the current message is its row.
+    if (e.count > 0 && cur >= e.first && cur <= static_cast<unsigned>(e.first) + e.count - 1) {
+      row[0] = '*';
+      current_row = i;
+    }
+    list.AddItem(row);
+    if (i % 10 == 0) Spin(kAreaList);
+  }
+  CloseGap(kAreaList);
+  if (current_row >= 0) list.SelectItem(current_row + 1);
+  list.DrawList();
+
+  if (!RunJumpList(kAreaList, list, total)) return;
+  const int chosen = list.top + list.row;
+  JumpTo(table[static_cast<size_t>(chosen)].first);
+}
+
+void GoToMessage() {
+  const int total = RecordCount();
+  if (total == 0) return;
+
+  const int rows = ScreenRows();
+  OpenJumpList(kMessageList);
+  ListClass list(3, 4, 78, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
+  const int cur = g_pos.current;
+  MessageHeader h;
+  char row[128];
+  for (int n = 1; n <= total && list.count < kMaxListItems; ++n) {
+    ReadHeader(n, &h);
+    std::snprintf(row, sizeof row, " (%.40s) %.35s -> %.35s", h.area, h.from, h.to);
+    row[51] = '\0';  // so that ": " and the subject always start at the same columns
+    std::strcat(row, ": ");
+    PadRight(row, 53);
+    std::snprintf(row + 53, sizeof row - 53, "%.70s", h.subject);
+    row[76] = '\0';
+    PadRight(row, 76);
+    if (n == cur) row[0] = '*';
+    list.AddItem(row);
+    if (n % 10 == 0) Spin(kMessageList);
+  }
+  CloseGap(kMessageList);
+  // A current message past the listed rows has no row: the bar starts on the first one.
+  if (cur >= 1 && cur <= list.count) list.SelectItem(cur);
+  list.DrawList();
+
+  if (!RunJumpList(kMessageList, list, total)) return;
+  JumpTo(list.top + list.row + 1);
+}

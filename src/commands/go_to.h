@@ -1,0 +1,7 @@
+// The jump lists of the reader: go to an area run of the packet, go to any message.
+#pragma once
+
+// Lists the area runs with their message counts; Enter shows the chosen run's first message.
+void GoToArea();
+// Lists every record (area, sender, addressee, subject); Enter shows the chosen one.
+void GoToMessage();

@@ -1,0 +1,46 @@
+#include "config/signature_editor.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "config/colors.h"
+#include "frame/app_state.h"
+#include "packet/fatal.h"
+#include "packet/store.h"
+#include "platform/files.h"
+#include "tui/console.h"
+#include "tui/line_editor.h"
+#include "tui/text.h"
+#include "tui/window.h"
+#include "viewer/message_screen.h"
+
+void EditSignature() {
+  PacketStore& store = Store();
+  char title[64];
+  std::snprintf(title, sizeof title, "Edit signature for %.30s", store.state.systemName);
+  OpenWindow(3, 12, 78, 16, 0, Color(kWindowFrames), Color(kWindowTexts), title);
+  Cputs("\r\n Signature: ");
+  // Room for the editor's whole text: a signature read from the file may be longer than
+  // the 60 characters that can be typed.
+  char text[256];
+  CopyField(text, store.signature, sizeof store.signature);
+  EditLine(text, 60, WhereX(), WhereY(), Color(kWindowHightexts));
+  CloseWindow();
+  if (InputCancelled) return;
+
+  TrimRight(text);
+  CopyField(store.signature, text, sizeof store.signature);
+  const std::string name = std::string(g_app.packetName) + ".sig";
+  if (store.signature[0] == '\0') {
+    RemovePath(name.c_str());  // a missing file is no error
+    ShowInfo("Signature deleted.");
+    return;
+  }
+  FILE* f = OpenLocked(name.c_str(), "wt");
+  if (!f) Fatal(name.c_str(), " create error", 1);
+  FputsCrLf(store.signature, f);
+  FputsCrLf("\n", f);
+  std::fclose(f);
+  ShowInfo("Signature saved.");
+}

@@ -1,0 +1,371 @@
+// Go to area and go to message on the headless screen, over indexes built from small packets.
+#include "commands/go_to.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/colors.h"
+#include "config/config.h"
+#include "frame/app_state.h"
+#include "packet/indexer.h"
+#include "packet/store.h"
+#include "platform/headless.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/window.h"
+#include "viewer/message_screen.h"
+
+namespace {
+
+struct Snapshot {
+  std::vector<std::string> text;
+  std::vector<std::string> attr;
+};
+std::vector<Snapshot> g_snaps;
+
+void TakeSnapshot() {
+  Snapshot s;
+  for (int y = 1; y <= ScreenRows(); ++y) {
+    s.text.push_back(HeadlessText(y));
+    std::string a;
+    for (int x = 1; x <= ScreenCols(); ++x) a += static_cast<char>(HeadlessAttr(x, y));
+    s.attr.push_back(a);
+  }
+  g_snaps.push_back(s);
+}
+
+struct Item {
+  std::string command;  // "Message", "Bulletin"
+  std::string area;     // no Area line when empty
+  std::string from = "Ann Author";
+  std::string to = "All";
+  std::string subject = "Hello";
+  int lines = 1;
+};
+
+Item Msg(const std::string& area, const std::string& subject = "Hello") {
+  Item i;
+  i.command = "Message";
+  i.area = area;
+  i.subject = subject;
+  return i;
+}
+
+class GoToTest : public ::testing::Test {
+ protected:
+  void SetUp() override { Init(25); }
+  void Init(int rows) {
+    old_dir_ = std::filesystem::current_path();
+    char tmpl[] = "/tmp/nobrak_goto_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    std::filesystem::current_path(dir_);
+    HeadlessInit(80, rows);
+    EnterFullScreen();
+    UpdateScreenLayout();
+    ResetPacketStore();
+    for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(0x21 + i);
+    std::snprintf(g_config.userName, sizeof g_config.userName, "%s", "Bob Tester");
+    std::snprintf(g_app.packetName, sizeof g_app.packetName, "%s", "T");
+    g_pos = ReaderPosition();
+    g_snaps.clear();
+  }
+  void TearDown() override {
+    IdleHook = nullptr;
+    ResetPacketStore();
+    LeaveFullScreen();
+    std::filesystem::current_path(old_dir_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+
+  // Writes T.td with the items, indexes it and puts a known screen below the dialogs.
+  void Index(const std::vector<Item>& items) {
+    std::string td;
+    for (const Item& it : items) {
+      td += "Command: " + it.command + "\r\n";
+      if (!it.area.empty()) td += "Area: " + it.area + "\r\n";
+      td += "Number: 1\r\nFrom: " + it.from + "\r\nTo: " + it.to + "\r\nSubject: " + it.subject +
+            "\r\nDate: 19950705140300\r\nLines: " + std::to_string(it.lines) + "\r\n";
+      for (int l = 1; l <= it.lines; ++l) td += "Line " + std::to_string(l) + "\r\n";
+    }
+    std::ofstream("T.td", std::ios::binary) << td;
+    ASSERT_TRUE(BuildIndex("T"));
+    Background();
+  }
+  static void Background() {
+    for (int y = 1; y <= ScreenRows(); ++y) PutText(1, y, std::string(80, 'm').c_str(), 0x07, 1);
+  }
+  static void ExpectBackground() {
+    EXPECT_EQ(WindowDepth(), 0);
+    for (int y = 1; y <= ScreenRows(); ++y) EXPECT_EQ(HeadlessText(y), std::string(80, 'm')) << y;
+  }
+  // The text that ends in column last of the bottom frame and is as long as want.
+  static std::string At(const Snapshot& s, int last, const std::string& want) {
+    const int rows = static_cast<int>(s.text.size());
+    return s.text[rows - 3].substr(last - want.size(), want.size());
+  }
+  static std::string AreaCounter(int n, int total) {
+    return "\xc4\xc4\xc4 " + std::to_string(n) + "/" + std::to_string(total) + " ";
+  }
+  static std::string MessageCounter(int n, int total) {
+    return "\xc4\xc4\xc4\xc4 " + std::to_string(n) + "/" + std::to_string(total) + " ";
+  }
+  static std::string AreaRow(const std::string& name, int count, bool current) {
+    char row[64];
+    std::snprintf(row, sizeof row, " %-41s%4d ", name.c_str(), count);
+    if (current) row[0] = '*';
+    return row;
+  }
+  // Runs a list with the keys, taking a snapshot at every key read.
+  static void Run(void (*command)(), std::initializer_list<int> keys) {
+    g_snaps.clear();
+    HeadlessPushKeys(keys);
+    IdleHook = TakeSnapshot;
+    command();
+    IdleHook = nullptr;
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+  }
+
+  std::filesystem::path old_dir_;
+  std::string dir_;
+};
+
+// --- Go to area ---
+
+TEST_F(GoToTest, AreaRowsMarkTheRunOfTheCurrentMessage) {
+  Index({Msg("General"), Msg("General"), Msg("Chat"), Msg("Chat"), Msg("Chat"), Msg("General")});
+  ASSERT_EQ(Store().areaTable.size(), 3u);
+  struct Case {
+    int current, row;
+  } cases[] = {{1, 1}, {2, 1}, {4, 2}, {5, 2}, {6, 3}};
+  for (const Case& c : cases) {
+    g_pos.current = static_cast<uint16_t>(c.current);
+    Run(GoToArea, {kKeyEsc});
+    ASSERT_EQ(g_snaps.size(), 1u);
+    const Snapshot& s = g_snaps[0];
+    EXPECT_EQ(s.text[2].substr(16, 49),
+              "\xda\xc4 Go to area " + std::string(34, '\xc4') + "\xbf");
+    EXPECT_EQ(s.text[3].substr(17, 47), AreaRow("General", 2, c.row == 1)) << c.current;
+    EXPECT_EQ(s.text[4].substr(17, 47), AreaRow("Chat", 3, c.row == 2)) << c.current;
+    EXPECT_EQ(s.text[5].substr(17, 47), AreaRow("General", 1, c.row == 3)) << c.current;
+    for (int r = 1; r <= 3; ++r)
+      EXPECT_EQ(s.attr[3 + r - 1][17], r == c.row ? Color(kSelectionBars) : Color(kWindowHightexts))
+          << c.current << " row " << r;
+    EXPECT_EQ(At(s, 63, AreaCounter(c.row, 3)), AreaCounter(c.row, 3)) << c.current;
+    EXPECT_EQ(s.attr[22][62], Color(kWindowFrames));
+    EXPECT_EQ(s.text[2].substr(60, 3), "\xc4\xc4\xc4");  // the spinner's gap is closed
+    EXPECT_EQ(g_pos.current, c.current);
+    ExpectBackground();
+  }
+}
+
+TEST_F(GoToTest, AreaEnterShowsTheFirstMessageOfTheRunFromItsTop) {
+  std::vector<Item> items = {Msg("General"), Msg("General"), Msg("Chat"), Msg("Chat"), Msg("Local")};
+  for (Item& i : items) i.lines = 40;
+  Index(items);
+  struct Case {
+    int current;
+    std::initializer_list<int> keys;
+    int target;
+    const char* area;
+  } cases[] = {
+      {1, {kKeyDown, kKeyDown, kKeyEnter}, 5, "Local"},
+      {4, {kKeyEnter}, 3, "Chat"},
+      {5, {kKeyHome, kKeyEnter}, 1, "General"},
+      {2, {kKeyEnd, kKeyUp, 'x', kKeyEnter}, 3, "Chat"},
+  };
+  for (const Case& c : cases) {
+    g_pos.current = static_cast<uint16_t>(c.current);
+    ShowMessage(5);
+    ASSERT_EQ(g_pos.top, 5);
+    Run(GoToArea, c.keys);
+    EXPECT_EQ(g_pos.current, c.target) << c.current;
+    EXPECT_EQ(g_pos.top, 0) << c.current;
+    EXPECT_EQ(WindowDepth(), 0);
+    // The message screen was drawn for it.
+    EXPECT_EQ(HeadlessText(2, 1, static_cast<int>(std::strlen(c.area))), c.area);
+    EXPECT_EQ(HeadlessText(5, 1, 6), "Line 1");
+  }
+}
+
+TEST_F(GoToTest, AreaQAndEscLeaveWithoutMoving) {
+  Index({Msg("General"), Msg("Chat"), Msg("Local")});
+  for (int key : std::initializer_list<int>{'q', 'Q', kKeyEsc}) {
+    g_pos.current = 2;
+    Background();
+    Run(GoToArea, {kKeyDown, key});
+    EXPECT_EQ(g_pos.current, 2) << key;
+    ExpectBackground();
+  }
+}
+
+TEST_F(GoToTest, AreaBulletinPseudoAreaIsAnOrdinaryRun) {
+  Item bulletin;
+  bulletin.command = "Bulletin";
+  Index({bulletin, Msg("General"), Msg("General")});
+  ASSERT_EQ(Store().areaTable.size(), 2u);
+  g_pos.current = 1;
+  Run(GoToArea, {kKeyEsc});
+  EXPECT_EQ(g_snaps[0].text[3].substr(17, 47), AreaRow("Nobrak/Bulletins", 1, true));
+  EXPECT_EQ(g_snaps[0].text[4].substr(17, 47), AreaRow("General", 2, false));
+  EXPECT_EQ(At(g_snaps[0], 63, AreaCounter(1, 2)), AreaCounter(1, 2));
+}
+
+TEST_F(GoToTest, AreaMessageOfNoRunMarksNothing) {
+  Index({Msg("General"), Msg("General"), Msg(""), Msg("Chat")});
+  ASSERT_EQ(Store().areaTable.size(), 2u);
+  g_pos.current = 3;
+  Run(GoToArea, {kKeyEsc});
+  const Snapshot& s = g_snaps[0];
+  EXPECT_EQ(s.text[3].substr(17, 47), AreaRow("General", 2, false));
+  EXPECT_EQ(s.text[4].substr(17, 47), AreaRow("Chat", 1, false));
+  EXPECT_EQ(s.attr[3][17], Color(kSelectionBars));
+  EXPECT_EQ(At(s, 63, AreaCounter(1, 2)), AreaCounter(1, 2));
+}
+
+TEST_F(GoToTest, AreaLongNameAndBigCountPushTheCountRight) {
+  const std::string name40(40, 'N');
+  AreaEntry big{};
+  std::memcpy(big.name, name40.data(), 40);
+  big.first = 1;
+  big.count = 12345;
+  AreaEntry small{};
+  std::snprintf(small.name, sizeof small.name, "%s", "Short");
+  small.first = 12346;
+  small.count = 7;
+  Store().areaTable = {big, small};
+  Background();
+  g_pos.current = 12350;
+  Run(GoToArea, {kKeyEsc});
+  const Snapshot& s = g_snaps[0];
+  // The row is not cut: the count follows the name after one blank.
+  EXPECT_EQ(s.text[3].substr(17, 47), " " + name40 + " 12345");
+  EXPECT_EQ(s.text[4].substr(17, 47), AreaRow("Short", 7, true));
+  EXPECT_EQ(At(s, 63, AreaCounter(2, 2)), AreaCounter(2, 2));
+}
+
+// --- Go to message ---
+
+TEST_F(GoToTest, MessageOnRecordOneEnterShowsItAgainFromTheTop) {
+  std::vector<Item> items = {Msg("General"), Msg("General"), Msg("Chat")};
+  items[0].lines = 40;
+  Index(items);
+  g_pos.current = 1;
+  ShowMessage(7);
+  ASSERT_EQ(g_pos.top, 7);
+  Run(GoToMessage, {kKeyEnter});
+  ASSERT_EQ(g_snaps.size(), 1u);
+  const Snapshot& s = g_snaps[0];
+  EXPECT_EQ(s.text[2].substr(1, 78), "\xda\xc4 Go to message " + std::string(60, '\xc4') + "\xbf");
+  EXPECT_EQ(s.text[3][2], '*');
+  EXPECT_EQ(s.attr[3][2], Color(kSelectionBars));
+  EXPECT_EQ(s.attr[4][2], Color(kWindowHightexts));
+  EXPECT_EQ(At(s, 77, MessageCounter(1, 3)), MessageCounter(1, 3));
+  EXPECT_EQ(s.text[2].substr(74, 3), "\xc4\xc4\xc4");
+  EXPECT_EQ(g_pos.current, 1);
+  EXPECT_EQ(g_pos.top, 0);
+  EXPECT_EQ(HeadlessText(5, 1, 6), "Line 1");
+  EXPECT_EQ(WindowDepth(), 0);
+}
+
+TEST_F(GoToTest, MessageRowsPutTheSubjectInColumn54) {
+  const std::string area40(40, 'A'), from35(35, 'F'), to35(35, 'T');
+  const std::string subject70 = "S123456789012345678901234567890123456789012345678901234567890123456789";
+  std::vector<Item> items = {Msg("General", "Hello there"), Msg(area40, subject70), Msg("", "No area")};
+  items[1].from = from35;
+  items[1].to = to35;
+  items[2].from = "Al";
+  items[2].to = "Bo";
+  Index(items);
+  g_pos.current = 2;
+  Run(GoToMessage, {kKeyEsc});
+  const std::string row1 = " (General) Ann Author -> All: ";
+  const std::string row2 = "*(" + area40 + ") " + from35.substr(0, 51 - 44) + ": ";
+  const std::string row3 = " () Al -> Bo: ";
+  const std::string want[] = {
+      row1 + std::string(53 - row1.size(), ' ') + "Hello there" + std::string(12, ' '),
+      row2 + subject70.substr(0, 23),
+      row3 + std::string(53 - row3.size(), ' ') + "No area" + std::string(16, ' '),
+  };
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(want[i].size(), 76u) << i;
+    EXPECT_EQ(g_snaps[0].text[3 + i].substr(2, 76), want[i]) << i;
+  }
+  EXPECT_EQ(g_snaps[0].text[3].substr(55, 11), "Hello there");  // column 54 of the row
+  EXPECT_EQ(g_pos.current, 2);
+  ExpectBackground();
+}
+
+TEST_F(GoToTest, MessageKeysMoveTheBarAndEnterJumps) {
+  std::vector<Item> items;
+  for (int i = 1; i <= 30; ++i) items.push_back(Msg(i <= 12 ? "General" : "Chat"));
+  Index(items);
+  g_pos.current = 15;
+  Run(GoToMessage, {kKeyUp, kKeyPgUp, kKeyDown, kKeyEnd, kKeyHome, kKeyPgDn, 'x', kKeyF1, kKeyEnter});
+  const int counter[] = {15, 14, 6, 7, 30, 1, 19, 19, 19};
+  ASSERT_EQ(g_snaps.size(), std::size(counter));
+  for (size_t i = 0; i < std::size(counter); ++i)
+    EXPECT_EQ(At(g_snaps[i], 77, MessageCounter(counter[i], 30)), MessageCounter(counter[i], 30)) << i;
+  EXPECT_EQ(g_pos.current, 19);
+  EXPECT_EQ(HeadlessText(2, 1, 4), "Chat");
+}
+
+TEST_F(GoToTest, MessageQAndEscLeaveWithoutMoving) {
+  Index({Msg("General"), Msg("Chat"), Msg("Local")});
+  for (int key : std::initializer_list<int>{'q', 'Q', kKeyEsc}) {
+    g_pos.current = 1;
+    Background();
+    Run(GoToMessage, {kKeyDown, key});
+    EXPECT_EQ(g_pos.current, 1) << key;
+    ExpectBackground();
+  }
+}
+
+TEST_F(GoToTest, MessageCurrentBeyondTheListedRowsStartsOnTheFirstRow) {
+  std::vector<Item> items(4005, Msg("General"));
+  Index(items);
+  g_pos.current = 4003;
+  Run(GoToMessage, {kKeyEnd, kKeyEnter});
+  const Snapshot& s = g_snaps[0];
+  EXPECT_EQ(s.attr[3][2], Color(kSelectionBars));
+  EXPECT_EQ(s.text[3][2], ' ');
+  EXPECT_EQ(At(s, 77, MessageCounter(1, 4005)), MessageCounter(1, 4005));
+  EXPECT_EQ(At(g_snaps[1], 77, MessageCounter(4000, 4005)), MessageCounter(4000, 4005));
+  EXPECT_EQ(g_pos.current, 4000);
+}
+
+class GoToHeightTest : public GoToTest, public ::testing::WithParamInterface<int> {
+ protected:
+  void SetUp() override { Init(GetParam()); }
+};
+
+TEST_P(GoToHeightTest, ListsFillTheWindowsInside) {
+  const int rows = GetParam();
+  const int visible = rows == 25 ? 19 : 44;
+  std::vector<Item> items;
+  for (int i = 1; i <= 60; ++i) items.push_back(Msg("Area " + std::to_string(i)));
+  Index(items);
+  g_pos.current = 1;
+  Run(GoToMessage, {kKeyPgDn, kKeyEsc});
+  const std::string start = " (Area " + std::to_string(visible) + ") ";
+  EXPECT_EQ(g_snaps[1].text[3 + visible - 1].substr(2, start.size()), start);
+  EXPECT_EQ(g_snaps[1].attr[3 + visible - 1][2], Color(kSelectionBars));
+  EXPECT_EQ(g_snaps[1].text[rows - 3][1], '\xc0');
+  Run(GoToArea, {kKeyPgDn, kKeyEsc});
+  EXPECT_EQ(g_snaps[1].text[3 + visible - 1].substr(17, 47), AreaRow("Area " + std::to_string(visible), 1, false));
+  EXPECT_EQ(g_snaps[1].attr[3 + visible - 1][17], Color(kSelectionBars));
+  EXPECT_EQ(g_snaps[1].text[rows - 3][16], '\xc0');
+  EXPECT_EQ(At(g_snaps[1], 63, AreaCounter(visible, 60)), AreaCounter(visible, 60));
+}
+
+INSTANTIATE_TEST_SUITE_P(GoToRows, GoToHeightTest, ::testing::Values(25, 50));
+
+}  // namespace

@@ -1,0 +1,209 @@
+// The signature editor on the headless screen, with the <packet>.sig file it keeps.
+#include "config/signature_editor.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "config/colors.h"
+#include "frame/app_state.h"
+#include "packet/store.h"
+#include "platform/backend.h"
+#include "platform/headless.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/window.h"
+
+namespace {
+
+// Passes everything to the headless terminal and keeps every different text that the
+// notice rows (20-22) showed, so that a notice that closed again can still be seen.
+class NoticeSpy : public Backend {
+ public:
+  explicit NoticeSpy(Backend* inner) : inner_(inner) {}
+  void GetSize(int* cols, int* rows) override { inner_->GetSize(cols, rows); }
+  bool Start() override { return inner_->Start(); }
+  void Stop() override { inner_->Stop(); }
+  bool Active() const override { return inner_->Active(); }
+  void ShowCells(const uint8_t* buffer, int cols, int first, int count) override {
+    inner_->ShowCells(buffer, cols, first, count);
+    std::string row = HeadlessText(21);
+    if (notices.empty() || notices.back() != row) notices.push_back(row);
+  }
+  void SetCursor(int x, int y) override { inner_->SetCursor(x, y); }
+  void SetCursorShape(int kind) override { inner_->SetCursorShape(kind); }
+  void Flush() override { inner_->Flush(); }
+  bool WaitInput(int64_t deadline_ms) override { return inner_->WaitInput(deadline_ms); }
+  int ReadByte() override { return inner_->ReadByte(); }
+  int ReadKeyCode() override { return inner_->ReadKeyCode(); }
+  void Bell(int hz, int ms) override { inner_->Bell(hz, ms); }
+  int64_t NowMs() override { return inner_->NowMs(); }
+  void SleepUntil(int64_t deadline_ms) override { inner_->SleepUntil(deadline_ms); }
+  bool TakeResizeFlag() override { return inner_->TakeResizeFlag(); }
+  bool InputIsUtf8() override { return inner_->InputIsUtf8(); }
+
+  bool Saw(const std::string& text) const {
+    for (const std::string& n : notices)
+      if (n.find(text) != std::string::npos) return true;
+    return false;
+  }
+  std::vector<std::string> notices;
+
+ private:
+  Backend* inner_;
+};
+
+struct Snapshot {
+  std::vector<std::string> text;
+  std::vector<std::string> attr;
+};
+std::vector<Snapshot> g_snaps;
+
+void TakeSnapshot() {
+  Snapshot s;
+  for (int y = 1; y <= ScreenRows(); ++y) {
+    s.text.push_back(HeadlessText(y));
+    std::string a;
+    for (int x = 1; x <= ScreenCols(); ++x) a += static_cast<char>(HeadlessAttr(x, y));
+    s.attr.push_back(a);
+  }
+  g_snaps.push_back(s);
+}
+
+class SignatureEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    old_dir_ = std::filesystem::current_path();
+    char tmpl[] = "/tmp/nobrak_sig_XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    std::filesystem::current_path(dir_);
+    HeadlessInit(80, 25);
+    spy_ = std::make_unique<NoticeSpy>(&CurrentBackend());
+    SetBackend(spy_.get());
+    EnterFullScreen();
+    ResetPacketStore();
+    for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(0x21 + i);
+    std::snprintf(g_app.packetName, sizeof g_app.packetName, "%s", "T");
+    std::snprintf(Store().state.systemName, sizeof Store().state.systemName, "%s", "Nowhere BBS");
+    g_snaps.clear();
+    IdleHook = TakeSnapshot;
+  }
+  void TearDown() override {
+    IdleHook = nullptr;
+    ResetPacketStore();
+    LeaveFullScreen();
+    HeadlessInit(80, 25);  // the spy goes out of use before it is freed
+    std::filesystem::current_path(old_dir_);
+    std::error_code ec;
+    std::filesystem::remove_all(dir_, ec);
+  }
+  static void WriteFile(const std::string& name, const std::string& bytes) {
+    std::ofstream(name, std::ios::binary) << bytes;
+  }
+  static std::string ReadFile(const std::string& name) {
+    std::ifstream f(name, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+  }
+  static bool Exists(const std::string& name) {
+    struct stat st;
+    return ::stat(name.c_str(), &st) == 0;
+  }
+  static void SetSignature(const char* text) {
+    std::snprintf(Store().signature, sizeof Store().signature, "%s", text);
+  }
+  // Replaces the proposed value by typing (the first typed key discards it).
+  static void Type(const std::string& text, int last_key) {
+    for (char c : text) HeadlessPushKey(static_cast<unsigned char>(c));
+    HeadlessPushKey(last_key);
+  }
+
+  std::unique_ptr<NoticeSpy> spy_;
+  std::filesystem::path old_dir_;
+  std::string dir_;
+};
+
+TEST_F(SignatureEditorTest, WindowShowsTheSystemNameAndTheOldSignature) {
+  SetSignature("Old words");
+  HeadlessPushKeys({kKeyEsc});
+  EditSignature();
+  ASSERT_EQ(g_snaps.size(), 1u);
+  const Snapshot& s = g_snaps[0];
+  EXPECT_EQ(s.text[11].substr(2, 76),
+            "\xda\xc4 Edit signature for Nowhere BBS " + std::string(41, '\xc4') + "\xbf");
+  EXPECT_EQ(s.text[12].substr(3, 74), std::string(74, ' '));
+  EXPECT_EQ(s.text[13].substr(3, 22), " Signature: Old words ");
+  EXPECT_EQ(s.attr[13][4], Color(kWindowTexts));
+  EXPECT_EQ(s.attr[13][15], Color(kWindowHightexts));
+  EXPECT_EQ(s.text[15][2], '\xc0');
+  EXPECT_EQ(s.text[15][77], '\xd9');
+  EXPECT_EQ(WindowDepth(), 0);
+}
+
+TEST_F(SignatureEditorTest, SavedWithoutTrailingBlanksAndWithOneLineEnd) {
+  Type("Bob from the north   ", kKeyEnter);
+  EditSignature();
+  EXPECT_STREQ(Store().signature, "Bob from the north");
+  EXPECT_EQ(ReadFile("T.sig"), "Bob from the north\r\n");
+  EXPECT_TRUE(spy_->Saw(" Signature saved. "));
+  EXPECT_FALSE(spy_->Saw("Signature deleted."));
+  EXPECT_EQ(WindowDepth(), 0);
+}
+
+TEST_F(SignatureEditorTest, FieldTakesAtMostSixtyCharacters) {
+  SetSignature("x");
+  Type(std::string(70, 'a'), kKeyEnter);
+  EditSignature();
+  EXPECT_EQ(std::string(Store().signature), std::string(60, 'a'));
+  EXPECT_EQ(ReadFile("T.sig"), std::string(60, 'a') + "\r\n");
+}
+
+TEST_F(SignatureEditorTest, EmptyOrBlankSignatureDeletesTheFile) {
+  struct Case {
+    const char* name;
+    bool file_before;
+    std::vector<int> keys;
+  } cases[] = {
+      {"blanks typed", true, {' ', ' ', ' ', kKeyEnter}},
+      {"field emptied", true, {kKeyCtrlBackspace, kKeyEnter}},
+      {"no file to delete", false, {' ', kKeyEnter}},
+  };
+  for (const Case& c : cases) {
+    SetSignature("Old words");
+    if (c.file_before) WriteFile("T.sig", "Old words\r\n");
+    spy_->notices.clear();
+    for (int k : c.keys) HeadlessPushKey(k);
+    EditSignature();
+    EXPECT_STREQ(Store().signature, "") << c.name;
+    EXPECT_FALSE(Exists("T.sig")) << c.name;
+    EXPECT_TRUE(spy_->Saw(" Signature deleted. ")) << c.name;
+    EXPECT_FALSE(spy_->Saw("Signature saved.")) << c.name;
+  }
+}
+
+TEST_F(SignatureEditorTest, EscKeepsTheOldSignatureAndFileAndSaysNothing) {
+  SetSignature("Old words");
+  WriteFile("T.sig", "Old words\r\n");
+  Type("New", kKeyEsc);
+  EditSignature();
+  EXPECT_STREQ(Store().signature, "Old words");
+  EXPECT_EQ(ReadFile("T.sig"), "Old words\r\n");
+  EXPECT_FALSE(spy_->Saw("Signature"));
+  EXPECT_EQ(WindowDepth(), 0);
+}
+
+TEST_F(SignatureEditorTest, FileThatCannotBeCreatedStopsTheProgram) {
+  ASSERT_EQ(::mkdir("T.sig", 0755), 0);  // a directory in the file's place
+  Type("Words", kKeyEnter);
+  EXPECT_EXIT(EditSignature(), ::testing::ExitedWithCode(1), "FATAL: T.sig create error");
+}
+
+}  // namespace
