@@ -53,6 +53,45 @@ inline std::vector<std::string> NumberedLines(int n) {
   return lines;
 }
 
+// What the screen and the reader's position were at one key wait.
+struct WaitSnapshot {
+  std::vector<std::string> rows;  // rows 1..N, as shown
+  std::vector<std::vector<uint8_t>> attrs;
+  uint16_t current;
+  uint16_t top;
+  int textRows;
+  int64_t now;  // the headless clock
+  uint8_t Attr(int x, int y) const {
+    return attrs.at(static_cast<size_t>(y - 1)).at(static_cast<size_t>(x - 1));
+  }
+  const std::string& Row(int y) const { return rows.at(static_cast<size_t>(y - 1)); }
+  // Row y from column x1 to x2 (inclusive).
+  std::string Text(int y, int x1, int x2) const {
+    return Row(y).substr(static_cast<size_t>(x1 - 1), static_cast<size_t>(x2 - x1 + 1));
+  }
+};
+
+inline std::vector<WaitSnapshot>& Snapshots() {
+  static std::vector<WaitSnapshot> snaps;
+  return snaps;
+}
+
+// An IdleHook that records the screen each time the program is about to wait for a key.
+inline void RecordSnapshot() {
+  WaitSnapshot s;
+  for (int y = 1; y <= ScreenRows(); ++y) {
+    s.rows.push_back(HeadlessText(y));
+    std::vector<uint8_t> row;
+    for (int x = 1; x <= ScreenCols(); ++x) row.push_back(HeadlessAttr(x, y));
+    s.attrs.push_back(std::move(row));
+  }
+  s.current = g_pos.current;
+  s.top = g_pos.top;
+  s.textRows = g_app.textRows;
+  s.now = HeadlessNow();
+  Snapshots().push_back(std::move(s));
+}
+
 class ViewerTest : public PacketDirTest {
  protected:
   void SetUp() override {
@@ -67,6 +106,7 @@ class ViewerTest : public PacketDirTest {
     g_pos = ReaderPosition();
     saved_hook_ = IdleHook;
     IdleHook = nullptr;
+    Snapshots().clear();
   }
   void TearDown() override {
     IdleHook = saved_hook_;

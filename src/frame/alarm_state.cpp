@@ -1,0 +1,3 @@
+#include "frame/alarm_state.h"
+
+AlarmTime g_alarm;
