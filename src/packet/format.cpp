@@ -30,6 +30,86 @@ bool SplitHeaderLine(const char* line, size_t len, char* key, char* value) {
   return true;
 }
 
+namespace {
+
+// ToUpper437 as a table, for the many keys of the indexer's pass.
+struct UpperTable {
+  unsigned char up[256];
+  UpperTable() {
+    for (int i = 0; i < 256; ++i) up[i] = ToUpper437(static_cast<unsigned char>(i));
+  }
+};
+
+const UpperTable& Upper() {
+  static const UpperTable table;
+  return table;
+}
+
+// True when the key's characters, upper-cased, are the upper-case name (of the same length).
+bool KeyIs(const unsigned char* up, const char* key, const char* name, size_t len) {
+  for (size_t i = 0; i < len; ++i)
+    if (up[static_cast<unsigned char>(key[i])] != static_cast<unsigned char>(name[i])) return false;
+  return true;
+}
+
+}  // namespace
+
+HeaderKey ParseHeaderLine(const char* line, size_t len, const char** value) {
+  // Keys are short: a plain loop finds the colon sooner than memchr gets going. As a C
+  // string the key ends at a NUL byte, as the copy of SplitHeaderLine does.
+  const char* end = line + len;
+  const char* colon = line;
+  const char* key_end = nullptr;
+  for (; colon < end && *colon != ':'; ++colon)
+    if (*colon == '\0' && !key_end) key_end = colon;
+  if (colon == end) return kHeaderNoColon;
+  const char* v = colon + 1;
+  while (*v == ' ') ++v;  // blanks only: a tab stays part of the value
+  *value = v;
+  size_t klen = static_cast<size_t>((key_end ? key_end : colon) - line);
+  const unsigned char* up = Upper().up;
+  // Candidates by length, then by the first character.
+  auto is = [&](const char* name) { return KeyIs(up, line, name, klen); };
+  unsigned char first = up[static_cast<unsigned char>(line[0])];
+  switch (klen) {
+    case 2:
+      return is(kKeyTo) ? kHeaderTo : kHeaderOther;
+    case 4:
+      switch (first) {
+        case 'A': return is(kKeyArea) ? kHeaderArea : kHeaderOther;
+        case 'N': return is(kKeyNext) ? kHeaderNext : kHeaderOther;
+        case 'D': return is(kKeyDate) ? kHeaderDate : kHeaderOther;
+        case 'F': return is(kKeyFrom) ? kHeaderFrom : kHeaderOther;
+        default: return kHeaderOther;
+      }
+    case 5:
+      switch (first) {
+        case 'R': return is(kKeyReply) ? kHeaderReply : kHeaderOther;
+        case 'L': return is(kKeyLines) ? kHeaderLines : kHeaderOther;
+        default: return kHeaderOther;
+      }
+    case 6:
+      switch (first) {
+        case 'N':
+          if (is(kKeyNumber)) return kHeaderNumber;
+          return is(kKeyNReply) ? kHeaderNReply : kHeaderOther;
+        case 'S':
+          if (is(kKeyStatus)) return kHeaderStatus;
+          return is(kKeySystem) ? kHeaderSystem : kHeaderOther;
+        case 'A': return is(kKeyAccess) ? kHeaderAccess : kHeaderOther;
+        default: return kHeaderOther;
+      }
+    case 7:
+      switch (first) {
+        case 'C': return is(kKeyCommand) ? kHeaderCommand : kHeaderOther;
+        case 'S': return is(kKeySubject) ? kHeaderSubject : kHeaderOther;
+        default: return kHeaderOther;
+      }
+    default:
+      return kHeaderOther;
+  }
+}
+
 uint16_t ParsePacketNumber(const char* value) {
   const char* p = value;
   bool negative = false;

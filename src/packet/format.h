@@ -41,6 +41,15 @@ constexpr int kAreaNameMax = 40, kNameMax = 35, kSubjectMax = 70, kSystemNameMax
 // with leading blanks (byte 32 only) removed. Returns false for a line without a colon.
 // key and value are buffers of at least kMaxHeaderLine + 1 bytes.
 bool SplitHeaderLine(const char* line, size_t len, char* key, char* value);
+// The known keys of header lines, and the others.
+enum HeaderKey : int {
+  kHeaderCommand, kHeaderArea, kHeaderNumber, kHeaderReply, kHeaderNext, kHeaderNReply,
+  kHeaderSubject, kHeaderDate, kHeaderFrom, kHeaderTo, kHeaderStatus, kHeaderAccess,
+  kHeaderSystem, kHeaderLines, kHeaderOther, kHeaderNoColon
+};
+// The split of SplitHeaderLine without copies, for the indexer's one pass: the key's kind and
+// *value pointing at the value inside line, which must be NUL-terminated at len (len <= 255).
+HeaderKey ParseHeaderLine(const char* line, size_t len, const char** value);
 // Optional sign and the digits up to the first non-digit, as 16-bit unsigned (no digits: 0).
 uint16_t ParsePacketNumber(const char* value);
 

@@ -3,6 +3,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -21,6 +26,9 @@
 namespace {
 
 constexpr size_t kReadBlock = 20480;
+// Bytes after the read block that the scanner may load (never uses): its last chunk of 64
+// bytes is read whole.
+constexpr size_t kPad = 64;
 // Record numbers are 16-bit in the packet state and the area runs.
 constexpr int kMaxRecords = 65535;
 constexpr int kHeaderTextPos = 26;
@@ -28,10 +36,62 @@ constexpr int kHeaderTextPos = 26;
 constexpr char kMonths[12][4] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                  "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
+// Line feed masks: bit i of out[k] is set when p[64 * k + i] is a line feed. The chunks are
+// read whole, so the caller pads the buffer and clears the bits past its end.
+[[maybe_unused]] void LineFeedMasksPlain(const char* p, size_t chunks, uint64_t* out) {
+  for (size_t k = 0; k < chunks; ++k, p += 64) {
+    uint64_t m = 0;
+    for (int i = 0; i < 64; ++i)
+      if (p[i] == '\n') m |= uint64_t{1} << i;
+    out[k] = m;
+  }
+}
+
+#if defined(__x86_64__)
+void LineFeedMasksSse2(const char* p, size_t chunks, uint64_t* out) {
+  const __m128i lf = _mm_set1_epi8('\n');
+  for (size_t k = 0; k < chunks; ++k, p += 64) {
+    uint64_t m = 0;
+    for (int i = 0; i < 4; ++i) {
+      __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * i));
+      m |= static_cast<uint64_t>(static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(v, lf))))
+           << (16 * i);
+    }
+    out[k] = m;
+  }
+}
+
+__attribute__((target("avx2"))) void LineFeedMasksAvx2(const char* p, size_t chunks, uint64_t* out) {
+  const __m256i lf = _mm256_set1_epi8('\n');
+  for (size_t k = 0; k < chunks; ++k, p += 64) {
+    __m256i a = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    __m256i b = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + 32));
+    uint64_t lo = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(a, lf)));
+    uint64_t hi = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(b, lf)));
+    out[k] = lo | (hi << 32);
+  }
+}
+#endif
+
+using LineFeedMasksFn = void (*)(const char*, size_t, uint64_t*);
+
+// The widest variant that this processor runs.
+LineFeedMasksFn PickLineFeedMasks() {
+#if defined(__x86_64__)
+  __builtin_cpu_init();
+  if (__builtin_cpu_supports("avx2")) return LineFeedMasksAvx2;
+  return LineFeedMasksSse2;
+#else
+  return LineFeedMasksPlain;
+#endif
+}
+
 struct Indexer {
   std::string idx_name, are_name;
   FILE* idx = nullptr;
   FILE* are = nullptr;
+
+  uint64_t masks[kReadBlock / 64 + 1];
 
   // The current line (header lines only: text lines are counted, never copied).
   char line[kMaxHeaderLine + 1];
@@ -51,9 +111,11 @@ struct Indexer {
   int written = 0;
   bool omitted = false;
 
-  // Progress characters, shown in batches rather than one console call per item.
-  char progress[512];
+  // Progress characters, shown in batches (a few times a second) rather than one console
+  // call per item.
+  char progress[1024];
   size_t progress_len = 0;
+  int64_t progress_shown_ms = 0;
 
   void Progress(char c) {
     progress[progress_len++] = c;
@@ -64,12 +126,30 @@ struct Indexer {
     progress[progress_len] = '\0';
     Cputs(progress);
     progress_len = 0;
+    progress_shown_ms = NowMs();
+  }
+  void MaybeFlushProgress() {
+    if (progress_len != 0 && NowMs() - progress_shown_ms >= 50) FlushProgress();
+  }
+  static int64_t NowMs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
   }
 
+  // Records go out in pieces of many records; the file's own buffer is bypassed.
+  uint8_t out[kIndexRecordSize * 256];
+  size_t out_len = 0;
+
   void WriteRecord(const IndexRecord& r) {
-    uint8_t raw[kIndexRecordSize];
-    EncodeIndexRecord(r, raw);
-    if (std::fwrite(raw, sizeof raw, 1, idx) != 1) Fatal(idx_name.c_str(), " create error", 1);
+    EncodeIndexRecord(r, out + out_len);
+    out_len += kIndexRecordSize;
+    if (out_len == sizeof out) FlushRecords();
+  }
+  void FlushRecords() {
+    if (out_len != 0 && std::fwrite(out, 1, out_len, idx) != out_len)
+      Fatal(idx_name.c_str(), " create error", 1);
+    out_len = 0;
   }
 
   // Appends the record and counts it in its area's run: a run is a maximal sequence of
@@ -148,13 +228,20 @@ struct Indexer {
     info_pending = info.name[0] != '\0';
   }
 
-  // A header line has ended; its line feed is at byte lf_pos.
-  void HeaderLine(int64_t lf_pos) {
-    char key[kMaxHeaderLine + 1];
-    char value[kMaxHeaderLine + 1];
-    if (!SplitHeaderLine(line, line_len, key, value)) return;  // no colon: not a header line
+  // A header line has ended; its line feed is at byte lf_pos. The text is NUL-terminated at
+  // len (at most 255 characters, CRs removed).
+  void HeaderLine(const char* text, size_t len, int64_t lf_pos) {
+    const char* value = nullptr;
+    HeaderKey key = ParseHeaderLine(text, len, &value);
+    if (key == kHeaderNoColon || key == kHeaderOther) return;
     MessageHeader& h = rec.header;
-    if (std::strcmp(key, kKeyCommand) == 0) {
+    // Words are looked up in an upper-cased copy: the value keeps its case elsewhere.
+    char upper[kMaxHeaderLine + 1];
+    auto upper_value = [&] {
+      CopyField(upper, value, sizeof upper);
+      return StrUpper437(upper);
+    };
+    if (key == kHeaderCommand) {
       h = MessageHeader();
       CopyField(command, value, sizeof command);
       StrUpper437(command);
@@ -164,37 +251,36 @@ struct Indexer {
       if (cmd == kCmdBulletin) FillReaderItem(kBulletinArea, "Bulletin");
       return;
     }
-    auto is = [&](const char* k) { return std::strcmp(key, k) == 0; };
     bool msg = cmd == kCmdMessage, inf = cmd == kCmdInfo;
-    if (msg && is(kKeyArea)) {
+    if (msg && key == kHeaderArea) {
       CopyField(h.area, value, sizeof h.area);
-    } else if (inf && is(kKeyArea)) {
+    } else if (inf && key == kHeaderArea) {
       InfoArea(value);
-    } else if (msg && is(kKeyStatus)) {
-      h.status |= MessageStatusFlags(StrUpper437(value));
-    } else if (inf && is(kKeyStatus)) {
-      info.flags |= AreaStatusFlags(StrUpper437(value));
-    } else if (inf && is(kKeyAccess)) {
-      info.flags |= AreaAccessFlags(StrUpper437(value));
-    } else if ((msg || cmd == kCmdBulletin) && is(kKeyNumber)) {
+    } else if (msg && key == kHeaderStatus) {
+      h.status |= MessageStatusFlags(upper_value());
+    } else if (inf && key == kHeaderStatus) {
+      info.flags |= AreaStatusFlags(upper_value());
+    } else if (inf && key == kHeaderAccess) {
+      info.flags |= AreaAccessFlags(upper_value());
+    } else if ((msg || cmd == kCmdBulletin) && key == kHeaderNumber) {
       h.number = ParsePacketNumber(value);
-    } else if (msg && is(kKeyReply)) {
+    } else if (msg && key == kHeaderReply) {
       h.reply = ParsePacketNumber(value);
-    } else if (msg && is(kKeyNext)) {
+    } else if (msg && key == kHeaderNext) {
       h.next = ParsePacketNumber(value);
-    } else if (msg && is(kKeyNReply)) {
+    } else if (msg && key == kHeaderNReply) {
       h.nreply = ParsePacketNumber(value);
-    } else if (msg && is(kKeySubject)) {
+    } else if (msg && key == kHeaderSubject) {
       CopyField(h.subject, value, sizeof h.subject);
-    } else if (msg && is(kKeyDate)) {
+    } else if (msg && key == kHeaderDate) {
       PacketDateToDisplay(h.date, value);
-    } else if (msg && is(kKeyFrom)) {
+    } else if (msg && key == kHeaderFrom) {
       CopyField(h.from, value, sizeof h.from);
-    } else if (msg && is(kKeyTo)) {
+    } else if (msg && key == kHeaderTo) {
       CopyField(h.to, value, sizeof h.to);
-    } else if (inf && is(kKeySystem)) {
+    } else if (inf && key == kHeaderSystem) {
       CopyField(Store().state.systemName, value, sizeof Store().state.systemName);
-    } else if (is(kKeyLines)) {
+    } else if (key == kHeaderLines) {
       rec.textPos = static_cast<int32_t>(lf_pos + 1);
       pending = ParsePacketNumber(value);
       if (pending != 0) {
@@ -215,38 +301,81 @@ struct Indexer {
 
   // Appends header-line bytes, CRs dropped; past 255 characters the rest of the line is lost.
   void AddToLine(const char* p, size_t n) {
+    size_t room = static_cast<size_t>(kMaxHeaderLine) - line_len;
+    // The usual cases: no CR, or only the one before the line feed.
+    size_t plain = n > 0 && p[n - 1] == '\r' ? n - 1 : n;
+    if (!std::memchr(p, '\r', plain)) {
+      size_t k = std::min(plain, room);
+      std::memcpy(line + line_len, p, k);
+      line_len += k;
+      return;
+    }
     for (size_t i = 0; i < n && line_len < static_cast<size_t>(kMaxHeaderLine); ++i)
       if (p[i] != '\r') line[line_len++] = p[i];
   }
 
-  // One block of the packet, whose first byte is at position base.
-  void Feed(const char* buf, size_t n, int64_t base) {
-    const char* p = buf;
-    const char* end = buf + n;
-    while (p < end) {
-      const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-      if (!header_mode) {
-        // Text lines: only their line feeds matter.
-        while (lf) {
-          if (--pending == 0) break;
-          p = lf + 1;
-          lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+  // One block of the packet, whose first byte is at position base; kPad bytes may be read
+  // after its end. The block is walked by the line feeds of 64-byte chunks, taken as bit
+  // masks: text lines are skipped by counting those bits, header lines are read in place.
+  void Feed(char* buf, size_t n, int64_t base) {
+    static const LineFeedMasksFn masks_of = PickLineFeedMasks();
+    size_t chunks = (n + 63) / 64;
+    masks_of(buf, chunks, masks);
+    if (n % 64 != 0) masks[chunks - 1] &= (uint64_t{1} << (n % 64)) - 1;
+    size_t line_start = 0;
+    for (size_t off = 0; off < n; off += 64) {
+      uint64_t m = masks[off / 64];
+      while (m) {
+        if (!header_mode) {
+          while (m && pending > 1) {
+            m &= m - 1;
+            --pending;
+          }
+          if (!m) break;
+          pending = 0;  // this one ends the last text line
         }
-        if (!lf) return;
-        line_len = 0;
-        p = lf + 1;
-        TextEnded(base + (lf - buf));
-        continue;
+        size_t q = off + static_cast<size_t>(__builtin_ctzll(m));
+        m &= m - 1;
+        int64_t lf_pos = base + static_cast<int64_t>(q);
+        if (!header_mode) {
+          TextEnded(lf_pos);
+        } else {
+          char* text = buf + line_start;
+          size_t len = q - line_start;
+          if (len > 0 && text[len - 1] == '\r') --len;
+          if (line_len == 0 && !HasByte(text, len, '\r')) {
+            // The whole line lies in this block: terminated in place, over its CR or LF.
+            len = std::min(len, static_cast<size_t>(kMaxHeaderLine));
+            text[len] = '\0';
+            HeaderLine(text, len, lf_pos);
+          } else {
+            AddToLine(buf + line_start, q - line_start);
+            line[line_len] = '\0';
+            HeaderLine(line, line_len, lf_pos);
+          }
+          line_len = 0;
+        }
+        line_start = q + 1;
       }
-      if (!lf) {
-        AddToLine(p, static_cast<size_t>(end - p));
-        return;
-      }
-      AddToLine(p, static_cast<size_t>(lf - p));
-      p = lf + 1;
-      HeaderLine(base + (lf - buf));
-      line_len = 0;
     }
+    // A header line that goes on in the next block.
+    if (header_mode && line_start < n) AddToLine(buf + line_start, n - line_start);
+  }
+
+  // True when one of the len bytes at p is c. Reads up to 15 bytes beyond them.
+  static bool HasByte(const char* p, size_t len, char c) {
+#if defined(__x86_64__)
+    const __m128i v = _mm_set1_epi8(c);
+    for (size_t k = 0; k < len; k += 16) {
+      unsigned mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + k)), v)));
+      if (len - k < 16) mask &= (1u << (len - k)) - 1;
+      if (mask) return true;
+    }
+    return false;
+#else
+    return std::memchr(p, c, len) != nullptr;
+#endif
   }
 };
 
@@ -312,12 +441,17 @@ bool BuildIndex(const char* packet) {
   Indexer ix;
   ix.idx_name = std::string(packet) + ".idx";
   ix.are_name = std::string(packet) + ".are";
-  ix.idx = OpenLocked(ix.idx_name.c_str(), "w+b");
+  // An existing index is written over and cut to its new length at the end: rewriting
+  // cached pages costs far less than emptying the file first.
+  ix.idx = OpenLocked(ix.idx_name.c_str(), "r+b");
+  if (!ix.idx) ix.idx = OpenLocked(ix.idx_name.c_str(), "w+b");
   if (!ix.idx) Fatal(ix.idx_name.c_str(), " create error", 1);
+  // Until the new state is saved, an index cut short by a crash must not pass for valid:
+  // without <packet>.dat it is built again. The state is set afresh below in any case.
+  RemovePath((std::string(packet) + ".dat").c_str());
   ix.are = OpenLocked(ix.are_name.c_str(), "r+b");
   if (!ix.are) ix.are = OpenLocked(ix.are_name.c_str(), "w+b");
   if (!ix.are) Fatal(ix.are_name.c_str(), " create error", 1);
-  std::setvbuf(ix.idx, nullptr, _IOFBF, 1 << 16);
   s.packet = td;
   s.index = ix.idx;
   s.areas = ix.are;
@@ -331,14 +465,15 @@ bool BuildIndex(const char* packet) {
   std::memset(s.state.systemName, 0, sizeof s.state.systemName);
   Cputs("Making index");
 
-  char* buf = static_cast<char*>(AllocOrDie(kReadBlock));
+  char* buf = static_cast<char*>(AllocOrDie(kReadBlock + kPad));
+  std::memset(buf + kReadBlock, 0, kPad);
   int64_t base = 0;
   for (;;) {
     size_t n = std::fread(buf, 1, kReadBlock, td);
     if (n == 0) break;
     ix.Feed(buf, n, base);
     base += static_cast<int64_t>(n);
-    ix.FlushProgress();
+    ix.MaybeFlushProgress();
   }
   std::free(buf);
   ix.FlushProgress();
@@ -347,10 +482,12 @@ bool BuildIndex(const char* packet) {
     // The reader needs one message to show; this one has no text.
     ix.rec = IndexRecord();
     ix.FillReaderItem(kPseudoArea, "No messages found.");
+    ix.FlushRecords();
     if (ix.written == kMaxRecords) {
       // No number left: it takes the place of the last record.
       std::fseek(ix.idx, static_cast<long>(kMaxRecords) * kIndexRecordSize, SEEK_SET);
       ix.WriteRecord(ix.rec);
+      ix.FlushRecords();
       ix.omitted = true;
     } else {
       ix.WriteRecord(ix.rec);
@@ -364,8 +501,11 @@ bool BuildIndex(const char* packet) {
   }
   if (ix.info_pending) ix.AppendAreaInfo();
 
+  ix.FlushRecords();
   std::rewind(td);
-  if (std::fflush(ix.idx) != 0 || std::ferror(ix.idx)) Fatal(ix.idx_name.c_str(), " create error", 1);
+  off_t idx_size = static_cast<off_t>(ix.written + 1) * kIndexRecordSize;
+  if (std::fflush(ix.idx) != 0 || std::ferror(ix.idx) || ::ftruncate(::fileno(ix.idx), idx_size) != 0)
+    Fatal(ix.idx_name.c_str(), " create error", 1);
   if (std::fflush(ix.are) != 0 || std::ferror(ix.are)) Fatal(ix.are_name.c_str(), " create error", 1);
 
   s.state.lastRead = 1;

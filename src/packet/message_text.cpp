@@ -48,6 +48,8 @@ void LoadMessageText(int n) {
     if (got == 0) break;
     const char* p = block;
     const char* end = block + got;
+    // Most packets have no CR at all, or only before line feeds.
+    bool any_cr = std::memchr(block, '\r', got) != nullptr;
     while (p < end) {
       const char* lf = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
       if (!lf) {
@@ -65,7 +67,7 @@ void LoadMessageText(int n) {
         // The common line: straight from the block, its CR (if any) just before the LF.
         size_t plain = len;
         if (plain > 0 && p[plain - 1] == '\r') --plain;
-        if (!std::memchr(p, '\r', plain)) {
+        if (!any_cr || !std::memchr(p, '\r', plain)) {
           lines.emplace_back(p, std::min<size_t>(plain, kMaxLineLength));
         } else {
           LineBuilder b;

@@ -417,6 +417,18 @@ TEST_F(PacketIndexerTest, NamesResolveIgnoringCase) {
   EXPECT_TRUE(OpenIndex("Mixed"));
 }
 
+TEST_F(PacketIndexerTest, BuildStoppedMidwayLeavesNoValidIndex) {
+  WriteFile("H.td", Msg("A", 1) + Msg("A", 2));
+  ASSERT_TRUE(BuildIndex("H"));
+  ResetPacketStore();
+  // The packet changes to the same size; the area list cannot be opened, so the build stops.
+  WriteFile("H.td", Msg("B", 1) + Msg("B", 2));
+  std::filesystem::remove("H.are");
+  std::filesystem::create_directory("H.are");
+  EXPECT_EXIT(BuildIndex("H"), ::testing::ExitedWithCode(1), "\nFATAL: H.are create error\n");
+  EXPECT_FALSE(OpenIndex("H"));
+}
+
 TEST_F(PacketIndexerTest, IndexThatCannotBeCreatedIsFatal) {
   WriteFile("D.td", Msg("A", 1));
   std::filesystem::create_directory("D.idx");

@@ -1,0 +1,150 @@
+// Times the packet store against commands that make the same pass over the same file:
+// BuildIndex against `wc -l`, loading every record's text against `grep -c -i -F` of an
+// absent word. Prints key=value lines; peak memory comes from getrusage.
+//
+//   bench_packet empty
+//   bench_packet build <packet> <repeats>
+//   bench_packet load <packet> <repeats>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "packet/indexer.h"
+#include "packet/store.h"
+
+extern char** environ;
+
+namespace {
+
+FILE* g_out = stdout;
+
+double Now() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+long PeakKib() {
+  struct rusage ru;
+  getrusage(RUSAGE_SELF, &ru);
+  return ru.ru_maxrss;
+}
+
+// Runs the command with its output thrown away; the wall time it took, or -1.
+double TimeCommand(const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  // The C locale for both sides: the store compares bytes, so should grep.
+  std::vector<std::string> env_store = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
+  std::vector<char*> env;
+  for (std::string& e : env_store) env.push_back(e.data());
+  env.push_back(nullptr);
+  double t0 = Now();
+  pid_t pid;
+  if (posix_spawnp(&pid, argv[0], &fa, nullptr, argv.data(), env.data()) != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  double t = Now() - t0;
+  posix_spawn_file_actions_destroy(&fa);
+  return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? t : -1;
+}
+
+double TimeBuild(const char* packet) {
+  ResetPacketStore();
+  double t0 = Now();
+  bool ok = BuildIndex(packet);
+  double t = Now() - t0;
+  if (!ok) {
+    std::fprintf(g_out, "error=cannot index %s\n", packet);
+    std::exit(1);
+  }
+  return t;
+}
+
+double TimeLoadAll(long* lines) {
+  int count = RecordCount();
+  long total = 0;
+  double t0 = Now();
+  for (int n = 1; n <= count; ++n) {
+    LoadMessageText(n);
+    total += Store().text.Count();
+  }
+  FreeMessageText();
+  double t = Now() - t0;
+  *lines = total;
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // Progress output of the indexer goes to stdout; the results to the original stdout.
+  int saved = dup(1);
+  int null_fd = open("/dev/null", O_WRONLY);
+  dup2(null_fd, 1);
+  g_out = fdopen(saved, "w");
+  std::strcpy(g_config.userName, "Bob Tester");
+
+  std::string mode = argc > 1 ? argv[1] : "";
+  if (mode == "empty") {
+    ResetPacketStore();
+    std::fprintf(g_out, "peak_kib=%ld\n", PeakKib());
+    return 0;
+  }
+  if (argc < 4 || (mode != "build" && mode != "load")) {
+    std::fprintf(stderr, "usage: %s empty | build <packet> <repeats> | load <packet> <repeats>\n",
+                 argv[0]);
+    return 2;
+  }
+  const char* packet = argv[2];
+  int repeats = std::max(1, std::atoi(argv[3]));
+  std::string td = std::string(packet) + ".td";
+  double best_ours = 1e9, best_theirs = 1e9;
+
+  if (mode == "build") {
+    for (int i = 0; i < repeats; ++i) {
+      double theirs = TimeCommand({"wc", "-l", td});
+      double ours = TimeBuild(packet);
+      if (theirs < 0) {
+        std::fprintf(g_out, "error=wc failed\n");
+        return 1;
+      }
+      best_theirs = std::min(best_theirs, theirs);
+      best_ours = std::min(best_ours, ours);
+    }
+    std::fprintf(g_out, "records=%d\nareas=%zu\n", RecordCount(), Store().areaTable.size());
+    std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
+                 best_theirs, best_ours / best_theirs, PeakKib());
+  } else {
+    if (!OpenIndex(packet)) TimeBuild(packet);
+    long lines = 0;
+    for (int i = 0; i < repeats; ++i) {
+      double theirs = TimeCommand({"grep", "-c", "-i", "-F", "zqxjvbnq", td});
+      double ours = TimeLoadAll(&lines);
+      if (theirs < 0) {
+        std::fprintf(g_out, "error=grep failed\n");
+        return 1;
+      }
+      best_theirs = std::min(best_theirs, theirs);
+      best_ours = std::min(best_ours, ours);
+    }
+    std::fprintf(g_out, "records=%d\nlines=%ld\n", RecordCount(), lines);
+    std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
+                 best_theirs, best_ours / best_theirs, PeakKib());
+  }
+  ResetPacketStore();
+  return 0;
+}
