@@ -1,0 +1,343 @@
+#include "frame/reader.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "commands/bookmarks.h"
+#include "config/colors.h"
+#include "config/config.h"
+#include "config/config_editor.h"
+#include "frame/app_state.h"
+#include "frame/programs.h"
+#include "frame/quit.h"
+#include "packet/archivers.h"
+#include "packet/fatal.h"
+#include "packet/indexer.h"
+#include "packet/store.h"
+#include "tui/clock.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "tui/window.h"
+#include "viewer/message_screen.h"
+
+namespace {
+
+// The flags of one run of the reader: quitting ends the key loop; saving asks for the reply
+// packet and the removal of the packet's files.
+struct ReaderFlags {
+  bool quit = false;
+  bool save = false;
+};
+ReaderFlags g_flags;
+
+int MessageCount() { return RecordCount(); }
+
+void Beep500() { Beep(500, 50); }
+
+// Shows message n from its first line; numbers outside the packet are never shown (a damaged
+// packet can leave an area run that names a record which was never written).
+void Show(int n) {
+  if (n < 1 || n > MessageCount()) return;
+  g_pos.current = static_cast<uint16_t>(n);
+  ShowMessage(0);
+}
+
+void PreviousMessage() {
+  if (g_pos.current > 1) Show(g_pos.current - 1);
+}
+
+void NextMessage() {
+  if (g_pos.current >= MessageCount()) return;
+  Show(g_pos.current + 1);
+  const AreaEntry* e = CurrentAreaEntry();
+  if (e && e->first == g_pos.current) ShowInfo("Next area");
+}
+
+void FirstMessage() {
+  if (g_pos.current != 1) Show(1);
+}
+
+void LastMessage() {
+  if (g_pos.current != MessageCount()) Show(MessageCount());
+}
+
+const std::vector<AreaEntry>& Areas() { return Store().areaTable; }
+
+void PreviousArea() {
+  const auto& areas = Areas();
+  const int size = static_cast<int>(areas.size());
+  if (size <= 1) return;
+  int i = CurrentAreaIndex();
+  if (i < 0) {
+    // A message outside every run: back to the last run that starts before it.
+    int target = size - 1;
+    for (int j = size - 1; j >= 0; --j) {
+      if (areas[j].first < g_pos.current) {
+        target = j;
+        break;
+      }
+    }
+    Show(areas[target].first);
+    return;
+  }
+  if (g_pos.current != areas[i].first)
+    Show(areas[i].first);
+  else
+    Show(areas[i == 0 ? size - 1 : i - 1].first);
+}
+
+void NextArea() {
+  const auto& areas = Areas();
+  const int size = static_cast<int>(areas.size());
+  if (size <= 1) return;
+  int i = CurrentAreaIndex();
+  if (i < 0) {
+    // A message outside every run: on to the first run that starts after it.
+    int target = 0;
+    for (int j = 0; j < size; ++j) {
+      if (areas[j].first > g_pos.current) {
+        target = j;
+        break;
+      }
+    }
+    Show(areas[target].first);
+    return;
+  }
+  Show(areas[(i + 1) % size].first);
+}
+
+enum class Search { kReply, kNext, kNReply, kPersonal };
+
+void QuickSearch(Search what) {
+  OpenWindow(34, 13, 48, 15, 0, Color(kWindowFrames), Color(kWindowTexts), "Searching");
+  Cputs("    Wait");
+  const MessageHeader& h = Store().header;
+  int target = -1;
+  switch (what) {
+    case Search::kReply:
+      target = FindMessageNumber(h.reply, g_pos.current, h);
+      break;
+    case Search::kNext:
+      target = FindMessageNumber(h.next, g_pos.current, h);
+      break;
+    case Search::kNReply:
+      target = FindMessageNumber(h.nreply, g_pos.current, h);
+      break;
+    case Search::kPersonal:
+      target = FindNextPersonal(g_pos.current);
+      break;
+  }
+  CloseWindow();
+  if (target < 1 || target > MessageCount() || target == g_pos.current)
+    ShowInfo("Not found.");
+  else
+    Show(target);
+}
+
+void GoToBookmark(int k) {
+  uint16_t n = Store().state.bookmarks[k];
+  if (n == 0 || n > MessageCount()) {
+    Beep500();
+    return;
+  }
+  Show(n);
+}
+
+// A message carries at most one bookmark; a slot in use for another message is not taken.
+void SetOrClearBookmark(int k) {
+  uint16_t* slots = Store().state.bookmarks;
+  for (int j = 1; j <= 9; ++j) {
+    if (slots[j] == g_pos.current) {
+      if (j != k) {
+        Beep500();
+        return;
+      }
+      break;
+    }
+  }
+  if (slots[k] == g_pos.current) {
+    slots[k] = 0;
+  } else if (slots[k] != 0) {
+    Beep500();
+    return;
+  } else {
+    slots[k] = g_pos.current;
+  }
+  DrawBookmarkMark();
+}
+
+void ToggleRows() {
+  g_app.fiftyRows = !g_app.fiftyRows;
+  SetTextMode(g_app.fiftyRows ? kTextMode50 : kTextMode25);
+  UpdateScreenLayout();
+  ShowMessage(g_pos.top);
+}
+
+void ToggleSf7() {
+  g_app.sf7 = !g_app.sf7;
+  ShowMessage(g_pos.top);
+  ShowInfo(g_app.sf7 ? "SF7 conversion on." : "SF7 conversion off.");
+}
+
+const char* const kHelpLines[] = {
+    " Enter  Read messages     \x19\x18/PgDn/PgUp/Home/End  Browse message",
+    " \x1a\x1b     Next/Previous     Ctrl-Home/End          To first/last msg",
+    " ><     Reply/Original    Ctrl-\x1a\x1b                To next/prev area",
+    " =      Next reply        N                      Next msg to/from You",
+    "",
+    " E      Enter new message             Alt-C   Configure Nobrak",
+    " R      Reply message                 Alt-S   Edit screen colors",
+    " G      Go to area                    Alt-D   OS shell",
+    " M      Go to message                 Alt-R   Toggle 25/50 rows mode",
+    " P      Print/save message            Alt-T   Toggle SF7 translating",
+    " J      Join an area                  Alt-P   Save msg to <packet>.CLP",
+    " U      Resign from an area           Alt-A   Set alarm",
+    " F      Find text                     L       List/edit operations",
+    " Alt-F  Continue find       Alt-N   Save name and address to ADDRBOOK.NET",
+    " Alt-L  List areas          Alt-I   Edit BBS signature",
+    "                            Alt-1..9   Set/clear a bookmark",
+    " Q      Quit                1..9       Find bookmark",
+    " Alt-Q  Quit and save       0          Clear selected bookmark",
+};
+
+void HelpWindow() {
+  char title[64];
+  std::snprintf(title, sizeof title, "Help for Nobrak/2 %s \xfe %s", kVersionText, kDateText);
+  OpenWindow(3, 3, 78, 23, 0, Color(kWindowFrames), Color(kWindowHightexts), title);
+  const size_t count = sizeof kHelpLines / sizeof kHelpLines[0];
+  for (size_t i = 0; i < count; ++i) {
+    Cputs(kHelpLines[i]);
+    if (i + 1 < count) Cputs("\r\n");
+  }
+  PutText(5, 23, " Press any key to continue ", Color(kWindowFrames), 1);
+  WaitKey();
+  CloseWindow();
+}
+
+// The keys of the reader and what they do; a key not listed does nothing.
+struct KeyAction {
+  KeyCode key;
+  void (*run)();
+};
+const KeyAction kKeyTable[] = {
+    {kKeyUp, LineUp},
+    {kKeyDown, LineDown},
+    {kKeyPgUp, PageUp},
+    {kKeyPgDn, PageDown},
+    {kKeyHome, TextHome},
+    {kKeyEnd, TextEnd},
+    {kKeyLeft, PreviousMessage},
+    {kKeyRight, NextMessage},
+    {kKeyCtrlHome, FirstMessage},
+    {kKeyCtrlEnd, LastMessage},
+    {kKeyCtrlLeft, PreviousArea},
+    {kKeyCtrlRight, NextArea},
+    {'<', [] { QuickSearch(Search::kReply); }},
+    {'>', [] { QuickSearch(Search::kNext); }},
+    {'=', [] { QuickSearch(Search::kNReply); }},
+    {'N', [] { QuickSearch(Search::kPersonal); }},
+    {'0', ClearBookmark},
+    {'Q', [] { QuitCommand(&g_flags.quit); }},
+    {kKeyAltD, OsShell},
+    {kKeyAltC, ConfigEditor},
+    {kKeyAltR, ToggleRows},
+    {kKeyAltT, ToggleSf7},
+    {kKeyF1, HelpWindow},
+};
+
+void Dispatch(KeyCode key) {
+  if (key >= '1' && key <= '9') {
+    GoToBookmark(key - '0');
+    return;
+  }
+  if (key >= kKeyAlt1 && key <= kKeyAlt9) {
+    SetOrClearBookmark(key - kKeyAlt1 + 1);
+    return;
+  }
+  for (const KeyAction& a : kKeyTable) {
+    if (a.key == key) {
+      a.run();
+      return;
+    }
+  }
+}
+
+// A resized terminal is laid out anew and redrawn from the same line.
+void PickUpResize() {
+  if (!ScreenResizePending()) return;
+  UpdateScreenLayout();
+  ShowMessage(g_pos.top);
+}
+
+// Opens or builds the index; false when the packet file is missing and the user declines.
+bool OpenPacket(const char* packet) {
+  if (OpenIndex(packet) || BuildIndex(packet)) return true;
+  Cprintf("Message file (%s.td) not found!\r\nDo you want to create an empty message file (Y/N)? ",
+          packet);
+  KeyCode key;
+  do {
+    key = ReadKey();
+    if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
+  } while (key != 'Y' && key != 'N');
+  Cputs("\r\n");
+  if (key == 'N') return false;
+  CreateEmptyMessageFile(packet);
+  if (!BuildIndex(packet)) Fatal(packet, ".TD open error", 1);
+  return true;
+}
+
+void LeavePacket(const char* packet) {
+  ClockOff();
+  Store().state.lastRead = g_pos.current;
+  SavePacketState(packet);
+  FreeMessageText();
+  SetWindow(1, 1, ScreenCols(), ScreenRows());
+  SetTextAttr(0x07);
+  ClrScr();
+  // The next packet of the run starts with the screen as it was found.
+  if (GetTextMode() != g_app.startupMode) SetTextMode(g_app.startupMode);
+  UpdateScreenLayout();
+  SetCursorShape(1);
+  ClosePacket(packet, g_flags.save);
+  FreeAreaTable();
+}
+
+}  // namespace
+
+void RunReader() {
+  const char* packet = g_app.packetName;
+  g_flags = ReaderFlags();
+  if (!OpenPacket(packet)) return;
+
+  PacketState& state = Store().state;
+  static const char* const kTypes[] = {"LZH", "ZIP", "ARJ"};
+  bool known = false;
+  for (const char* t : kTypes) known = known || CompareNoCase(state.archiverType, t) == 0;
+  if (!known) {
+    int type = g_config.defaultNameExt;
+    if (type < kPackerLZH || type > kPackerARJ) type = kPackerLZH;
+    CopyField(state.archiverType, kPackerNames[type], sizeof state.archiverType);
+  }
+
+  int count = MessageCount();
+  int last = state.lastRead;
+  g_pos.current = static_cast<uint16_t>(last >= 1 && last <= count ? last : 1);
+  g_pos.top = 0;
+  ShowMessage(0);
+
+  while (!g_flags.quit) {
+    PickUpResize();
+    ClockOn();
+    KeyCode key = ReadKey();
+    PickUpResize();
+    if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
+    if (key == kKeyEnter)
+      key = Store().text.Count() > g_pos.top + g_app.textRows ? kKeyPgDn : kKeyRight;
+    else if (key == ' ')
+      key = kKeyPgDn;
+    Dispatch(key);
+  }
+  LeavePacket(packet);
+}

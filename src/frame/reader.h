@@ -1,0 +1,6 @@
+// The reader of one packet: opening it, the key loop and leaving it.
+#pragma once
+
+// Runs the reader on the packet named by g_app.packetName until the user quits, or until the
+// user declines to create a missing packet file.
+void RunReader();

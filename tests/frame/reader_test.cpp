@@ -1,0 +1,422 @@
+#include "frame/reader.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "frame/alarm_state.h"
+#include "packet/store.h"
+#include "tui/window.h"
+#include "viewer/viewer_fixture.h"
+
+namespace {
+
+constexpr int kBeep = 500;
+
+class ReaderTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    g_alarm = AlarmTime();
+    std::strcpy(g_app.packetName, "P");
+    Store().state = PacketState();
+  }
+  void TearDown() override {
+    g_alarm = AlarmTime();
+    ViewerTest::TearDown();
+  }
+
+  // Writes P.td (the reader builds the index itself).
+  void WritePacket(const std::vector<TestMsg>& msgs) { WriteFile("P.td", PacketText(msgs)); }
+
+  // Runs the reader with the keys, each typed when the program waits for a key (so that an
+  // info box waits its full second); every key must be used up.
+  void Run(std::initializer_list<int> keys) {
+    Snapshots().clear();
+    HeadlessClearBeeps();
+    Script().assign(keys.begin(), keys.end());
+    IdleHook = TypeNextKey;
+    RunReader();
+    IdleHook = nullptr;
+    EXPECT_TRUE(Script().empty());
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+  }
+  static std::deque<int>& Script() {
+    static std::deque<int> keys;
+    return keys;
+  }
+  static void TypeNextKey() {
+    RecordSnapshot();
+    if (Script().empty()) return;
+    HeadlessPushKey(Script().front());
+    Script().pop_front();
+  }
+
+  // The current message before each key read.
+  static std::vector<int> Trail() {
+    std::vector<int> out;
+    for (const WaitSnapshot& s : Snapshots()) out.push_back(s.current);
+    return out;
+  }
+  // Indexes of the key waits that followed an info box (its second passed in between).
+  static std::vector<int> InfoBoxesBefore() {
+    std::vector<int> out;
+    for (size_t i = 1; i < Snapshots().size(); ++i)
+      if (Snapshots()[i].now - Snapshots()[i - 1].now >= 1000) out.push_back(static_cast<int>(i));
+    return out;
+  }
+  static int Beeps() {
+    int n = 0;
+    for (const auto& b : HeadlessBeeps()) n += b.first == kBeep && b.second == 50;
+    return n;
+  }
+  // Reopens the saved state of P (after the reader has closed it).
+  static PacketState SavedState() {
+    EXPECT_TRUE(OpenIndex("P"));
+    PacketState s = Store().state;
+    ClosePacket("P", false);
+    FreeAreaTable();
+    return s;
+  }
+};
+
+std::vector<TestMsg> Areas(std::initializer_list<const char*> areas, int lines = 3) {
+  std::vector<TestMsg> msgs;
+  int number = 1;
+  for (const char* a : areas) {
+    TestMsg m;
+    m.area = a;
+    m.has_area = *a != '\0';
+    m.number = number++;
+    m.lines = NumberedLines(lines);
+    msgs.push_back(m);
+  }
+  return msgs;
+}
+
+TEST_F(ReaderTest, OpensAtTheLastReadMessageAndKeepsThePacket) {
+  WritePacket(Areas({"A", "A", "B"}));
+  Run({kKeyRight, kKeyRight, 'Q'});
+  EXPECT_EQ(Trail(), (std::vector<int>{1, 2, 3}));
+  EXPECT_EQ(Snapshots()[0].Row(2).substr(0, 9), "A msg# 1,");
+  EXPECT_EQ(SavedState().lastRead, 3);
+  EXPECT_TRUE(Exists("P.td"));
+
+  // Leaving restored the screen: cleared in the normal colour, cursor back.
+  EXPECT_EQ(Row(2), "");
+  EXPECT_EQ(HeadlessAttr(1, 2), 0x07);
+  EXPECT_EQ(HeadlessCursorShape(), 1);
+  EXPECT_TRUE(Store().areaTable.empty());
+
+  Run({'q'});  // the index is reused, lower case quits too
+  EXPECT_EQ(Trail(), (std::vector<int>{3}));
+  EXPECT_EQ(Snapshots()[0].Row(2).substr(0, 9), "B msg# 3,");
+}
+
+TEST_F(ReaderTest, EnterPagesThenMovesOnAndStopsAtTheLastMessage) {
+  std::vector<TestMsg> msgs = Areas({"A", "A"}, 25);
+  msgs[1].lines = NumberedLines(3);
+  WritePacket(msgs);
+  Run({kKeyEnter, kKeyEnter, kKeyEnter, kKeyLeft, ' ', ' ', 'Q'});
+  const auto& s = Snapshots();
+  ASSERT_EQ(s.size(), 7u);
+  EXPECT_EQ(s[1].current, 1);  // first Enter: a page down
+  EXPECT_EQ(s[1].top, 5);
+  EXPECT_EQ(s[2].current, 2);  // on the last page: the next message
+  EXPECT_EQ(s[2].top, 0);
+  EXPECT_EQ(s[3].current, 2);  // the last message of the packet: nothing
+  EXPECT_EQ(s[4].current, 1);
+  EXPECT_EQ(s[5].top, 5);  // Space pages
+  EXPECT_EQ(s[6].top, 5);  // and not past the end
+  EXPECT_TRUE(InfoBoxesBefore().empty());
+}
+
+TEST_F(ReaderTest, RightIntoANewAreaShowsTheNextAreaBox) {
+  WritePacket(Areas({"A", "A", "B", "B"}));
+  Run({kKeyRight, kKeyRight, kKeyRight, kKeyRight, kKeyCtrlEnd, kKeyCtrlHome, kKeyLeft, 'Q'});
+  EXPECT_EQ(Trail(), (std::vector<int>{1, 2, 3, 4, 4, 4, 1, 1}));
+  // Only the step from 2 to 3 enters a new area.
+  EXPECT_EQ(InfoBoxesBefore(), (std::vector<int>{2}));
+  // The box is gone again and the counters show the new run.
+  EXPECT_EQ(Snapshots()[2].Text(25, 57, 78), "Area: 1/2   Total: 3/4");
+  EXPECT_EQ(Snapshots()[2].Text(21, 30, 50), std::string(21, ' '));
+}
+
+TEST_F(ReaderTest, PreviousAndNextAreaWrap) {
+  WritePacket(Areas({"A", "A", "B", "B", "C"}));
+  Run({kKeyCtrlLeft,    // first of the first run: the last run
+       kKeyCtrlRight,   // after the last run: the first
+       kKeyCtrlRight,   // 3
+       kKeyRight,       // 4, inside B
+       kKeyCtrlLeft,    // back to the first of B
+       kKeyCtrlLeft,    // first of B: first of A
+       kKeyRight,       // 2
+       kKeyCtrlRight,   // 3
+       'Q'});
+  EXPECT_EQ(Trail(), (std::vector<int>{1, 5, 1, 3, 4, 3, 1, 2, 3}));
+  EXPECT_TRUE(InfoBoxesBefore().empty());  // only Right shows "Next area"
+}
+
+TEST_F(ReaderTest, AreaKeysDoNothingWithOneRun) {
+  WritePacket(Areas({"A", "A"}));
+  Run({kKeyRight, kKeyCtrlLeft, kKeyCtrlRight, 'Q'});
+  EXPECT_EQ(Trail(), (std::vector<int>{1, 2, 2, 2}));
+}
+
+TEST_F(ReaderTest, MessagesOutsideEveryRun) {
+  // Records 1 and 4 had no area line: they belong to no run.
+  WritePacket(Areas({"", "A", "B", "", "C"}));
+  Run({kKeyCtrlLeft,                 // 1: no run starts before it: the last run
+       kKeyCtrlHome, kKeyCtrlRight,  // 1: the first run after it
+       kKeyCtrlEnd, kKeyLeft,        // 4
+       kKeyCtrlLeft,                 // the last run before 4
+       kKeyRight, kKeyCtrlRight,     // from 4: the run after it
+       kKeyCtrlRight,                // from C, the last run: wraps to A
+       'Q'});
+  EXPECT_EQ(Trail(), (std::vector<int>{1, 5, 1, 2, 5, 4, 3, 4, 5, 2}));
+  EXPECT_EQ(Snapshots()[0].Text(25, 69, 78), "Total: 1/5");
+  EXPECT_EQ(Snapshots()[0].Text(25, 40, 68), std::string(29, ' '));
+  EXPECT_EQ(Snapshots()[5].Text(25, 69, 78), "Total: 4/5");
+}
+
+TEST_F(ReaderTest, BookmarkKeysBeepAndSurviveQuitting) {
+  WritePacket(Areas({"A", "A", "A"}));
+  Run({kKeyAlt1 + 4,  // Alt-5 on 1: set
+       kKeyAlt1 + 2,  // Alt-3 on 1, which carries 5: beep
+       kKeyAlt1 + 4,  // Alt-5 again: cleared
+       kKeyAlt1 + 4,  // and set again
+       kKeyRight,
+       kKeyAlt1 + 4,  // Alt-5 on 2 while slot 5 holds 1: beep
+       kKeyAlt1 + 2,  // Alt-3 on 2: set
+       '9',           // empty slot: beep
+       '5',           // to message 1
+       '5',           // the current one: shown again
+       'Q', 'Y'});
+  const auto& s = Snapshots();
+  ASSERT_EQ(s.size(), 12u);
+  EXPECT_EQ(s[1].Text(4, 74, 80), "<Mark5>");
+  EXPECT_EQ(s[1].Attr(74, 4), Color(kBookmarks));
+  EXPECT_EQ(s[2].Text(4, 74, 80), "<Mark5>");
+  EXPECT_EQ(s[3].Text(4, 74, 80), "       ");
+  EXPECT_EQ(s[4].Text(4, 74, 80), "<Mark5>");
+  EXPECT_EQ(s[5].Text(4, 74, 80), "       ");  // message 2
+  EXPECT_EQ(s[7].Text(4, 74, 80), "<Mark3>");
+  EXPECT_EQ(s[9].current, 1);
+  EXPECT_EQ(s[9].Text(4, 74, 80), "<Mark5>");
+  EXPECT_EQ(Beeps(), 3);
+  EXPECT_NE(s[11].Row(9).find("Reminder"), std::string::npos);
+
+  PacketState saved = SavedState();
+  EXPECT_EQ(saved.bookmarks[5], 1);
+  EXPECT_EQ(saved.bookmarks[3], 2);
+  EXPECT_EQ(saved.lastRead, 1);
+
+  // A new run opens at message 1 with its mark; 3 jumps to message 2.
+  Run({'3', '0', '3', '0', '5', 'Q'});
+  EXPECT_EQ(Snapshots()[0].Text(4, 74, 80), "<Mark5>");
+  EXPECT_EQ(Trail(), (std::vector<int>{1, 2, 2, 2, 2, 2}));
+  EXPECT_EQ(Snapshots()[2].Text(4, 74, 80), "<Mark3>");  // the list is open
+  EXPECT_EQ(Snapshots()[3].Text(4, 74, 80), "       ");  // slot 3 cleared from it
+  EXPECT_FALSE(SavedState().bookmarks[3] || SavedState().bookmarks[5]);
+}
+
+TEST_F(ReaderTest, QuitReminderForBookmarksOrAnAlarm) {
+  WritePacket(Areas({"A", "A"}));
+  // No bookmark, no alarm: Q quits at once.
+  Run({'Q'});
+  EXPECT_EQ(Snapshots().size(), 1u);
+
+  // A bookmark: Enter and N keep reading, other keys are ignored, y quits.
+  Run({kKeyAlt1, 'Q', kKeyEnter, 'Q', 'x', kKeyRight, 'N', kKeyRight, 'Q', 'y'});
+  const auto& s = Snapshots();
+  ASSERT_EQ(s.size(), 10u);
+  EXPECT_EQ(s[2].Text(9, 15, 30), "\xDA\xC4 Reminder \xC4\xC4\xC4\xC4");
+  EXPECT_EQ(s[2].Text(11, 16, 65), " Bookmark(s) and/or alarm set, quit anyway (y/N)? ");
+  EXPECT_EQ(s[2].Text(12, 16, 46), " (they are automatically saved)");
+  EXPECT_EQ(s[2].Attr(15, 9), Color(kWindowFrames));
+  EXPECT_EQ(s[2].Attr(17, 11), Color(kWindowTexts));
+  EXPECT_EQ(s[3].current, 1);               // Enter was "no": still reading
+  EXPECT_EQ(s[3].Text(9, 15, 30), s[0].Text(9, 15, 30));
+  EXPECT_EQ(s[6].current, 1);               // the question ignored x and Right
+  EXPECT_EQ(s[7].current, 1);
+  EXPECT_EQ(s[8].current, 2);               // after N, Right is a reader key again
+  EXPECT_EQ(SavedState().bookmarks[1], 1);
+
+  // An alarm alone reminds as well; the bookmark from above is cleared first.
+  g_alarm.hour = 7;
+  g_alarm.minute = 30;
+  Run({'0', '1', 'Q', kKeyEsc, 'Q', 'Y'});
+  EXPECT_EQ(Snapshots().size(), 6u);
+  EXPECT_NE(Snapshots()[3].Row(9).find("Reminder"), std::string::npos);
+}
+
+TEST_F(ReaderTest, LinkSearchesStayInTheRun) {
+  std::vector<TestMsg> m(5);
+  m[0].number = 10;
+  m[0].extra = "Next: 11\n";
+  m[1].number = 11;
+  m[1].extra = "Reply: 10\nNReply: 12\n";
+  m[2].number = 12;
+  m[2].extra = "Reply: 10\n";
+  m[3].area = "B";
+  m[3].number = 30;
+  m[3].extra = "Reply: 10\n";  // 10 is in another area
+  m[4].number = 40;
+  m[4].extra = "Reply: 11\n";  // 11 is in another stretch of the same area
+  WritePacket(m);
+  Run({'>', '=', '<',             // 1 -> 2 -> 3 -> 1
+       '<',                       // 1 answers nothing
+       kKeyCtrlEnd, '<',          // 5: not in its stretch
+       kKeyLeft, '<',             // 4: not in its area
+       kKeyLeft, '>',             // 3 has no NEXT link
+       'Q'});
+  EXPECT_EQ(Trail(), (std::vector<int>{1, 2, 3, 1, 1, 5, 5, 4, 4, 3, 3}));
+  EXPECT_EQ(InfoBoxesBefore(), (std::vector<int>{4, 6, 8, 10}));
+  EXPECT_EQ(WindowDepth(), 0);
+}
+
+TEST_F(ReaderTest, NextPersonalMessage) {
+  std::vector<TestMsg> m = Areas({"A", "A", "A"});
+  m[0].from = "BOB TESTER";
+  WritePacket(m);
+  // Only the current message is personal: "Not found."; from 2 it wraps to 1.
+  Run({'N', kKeyRight, 'n', 'Q'});
+  EXPECT_EQ(Trail(), (std::vector<int>{1, 1, 2, 1}));
+  EXPECT_EQ(InfoBoxesBefore(), (std::vector<int>{1}));
+}
+
+TEST_F(ReaderTest, TogglingRowsKeepsTheTopLineAndLeavingRestoresTheMode) {
+  HeadlessInit(80, 50);
+  UpdateScreenLayout();
+  g_app.startupMode = GetTextMode();
+  ASSERT_EQ(g_app.textRows, 45);
+  WritePacket(Areas({"A"}, 100));
+  Run({kKeyPgDn, kKeyAltR, kKeyAltR, kKeyAltR, 'Q'});
+  const auto& s = Snapshots();
+  ASSERT_EQ(s.size(), 5u);
+  EXPECT_EQ(s[1].top, 45);
+  EXPECT_EQ(s[2].textRows, 20);
+  EXPECT_EQ(s[2].rows.size(), 25u);
+  EXPECT_EQ(s[2].top, 45);
+  EXPECT_EQ(s[2].Text(5, 1, 7), "line 45");
+  EXPECT_EQ(s[2].Text(24, 1, 7), "line 64");
+  EXPECT_EQ(s[2].Attr(1, 25), Color(kLowerStatusBar));
+  EXPECT_EQ(s[3].textRows, 45);
+  EXPECT_EQ(s[3].rows.size(), 50u);
+  EXPECT_EQ(s[3].top, 45);
+  EXPECT_EQ(s[3].Text(49, 1, 7), "line 89");
+  EXPECT_EQ(s[3].Attr(1, 50), Color(kLowerStatusBar));
+  EXPECT_EQ(s[4].textRows, 20);  // quit in the 25-row mode
+  // Leaving went back to the mode the run started in.
+  EXPECT_EQ(GetTextMode(), kTextMode50);
+  EXPECT_EQ(ScreenRows(), 50);
+  EXPECT_EQ(g_app.textRows, 45);
+  EXPECT_TRUE(g_app.fiftyRows);
+}
+
+TEST_F(ReaderTest, Sf7ToggleRedrawsFromTheSameLine) {
+  std::vector<TestMsg> m = Areas({"A"}, 40);
+  m[0].from = "J{rvi";
+  WritePacket(m);
+  Run({kKeyDown, kKeyDown, kKeyAltT, kKeyAltT, 'Q'});
+  const auto& s = Snapshots();
+  EXPECT_EQ(s[3].top, 2);
+  EXPECT_EQ(s[3].Text(3, 1, 5), "J\x84rvi");
+  EXPECT_EQ(s[4].Text(3, 1, 5), "J{rvi");
+  EXPECT_EQ(InfoBoxesBefore(), (std::vector<int>{3, 4}));
+  EXPECT_FALSE(g_app.sf7);
+}
+
+TEST_F(ReaderTest, HelpWindowAndAnyKeyClosesIt) {
+  WritePacket(Areas({"A"}));
+  Run({kKeyF1, kKeyRight, 'Q'});
+  const auto& s = Snapshots();
+  ASSERT_EQ(s.size(), 3u);
+  const WaitSnapshot& h = s[1];
+  EXPECT_EQ(h.Text(3, 3, 4), "\xDA\xC4");
+  EXPECT_EQ(h.Text(3, 5, 42), " Help for Nobrak/2 1.45 \xFE 02-Jul-1995 ");
+  EXPECT_EQ(h.Text(4, 4, 77),
+            " Enter  Read messages     \x19\x18/PgDn/PgUp/Home/End  Browse message" +
+                std::string(11, ' '));
+  EXPECT_EQ(h.Text(8, 4, 10), "       ");
+  EXPECT_EQ(h.Text(17, 4, 76),
+            " Alt-F  Continue find       Alt-N   Save name and address to ADDRBOOK.NET");
+  EXPECT_EQ(h.Text(21, 4, 56), " Alt-Q  Quit and save       0          Clear selected");
+  EXPECT_EQ(h.Text(22, 4, 77), std::string(74, ' '));
+  EXPECT_EQ(h.Text(23, 5, 31), " Press any key to continue ");
+  EXPECT_EQ(h.Attr(5, 23), Color(kWindowFrames));
+  EXPECT_EQ(h.Attr(5, 4), Color(kWindowHightexts));
+  EXPECT_EQ(h.Attr(3, 3), Color(kWindowFrames));
+  // The key that closed the window did nothing else; the screen is back.
+  EXPECT_EQ(s[2].current, 1);
+  EXPECT_EQ(s[2].rows, s[0].rows);
+}
+
+TEST_F(ReaderTest, ResizeIsPickedUpInTheKeyLoop) {
+  HeadlessInit(80, 50);
+  UpdateScreenLayout();
+  g_app.startupMode = GetTextMode();
+  WritePacket(Areas({"A"}, 100));
+  struct Resizer {
+    static void Hook() {
+      RecordSnapshot();
+      if (Snapshots().size() == 2) HeadlessResize(80, 40);
+    }
+  };
+  HeadlessPushKeys({kKeyDown, kKeyDown, kKeyDown, 'Q'});
+  Snapshots().clear();
+  IdleHook = Resizer::Hook;
+  RunReader();
+  IdleHook = nullptr;
+  const auto& s = Snapshots();
+  ASSERT_EQ(s.size(), 4u);
+  EXPECT_EQ(s[2].rows.size(), 40u);
+  EXPECT_EQ(s[2].textRows, 35);
+  EXPECT_EQ(s[2].top, 2);  // redrawn at its top line, then the key moved on
+  EXPECT_EQ(s[2].Text(5, 1, 6), "line 2");
+  EXPECT_EQ(s[2].Text(39, 1, 7), "line 36");
+  EXPECT_EQ(s[2].Attr(1, 40), Color(kLowerStatusBar));
+}
+
+TEST_F(ReaderTest, MissingPacketAnsweredNo) {
+  Run({'x', 'n'});
+  EXPECT_EQ(Snapshots().size(), 2u);
+  std::string screen = ScreenRowsText(3);
+  EXPECT_NE(screen.find("Message file (P.td) not found!\nDo you want to create an empty message "
+                        "file (Y/N)?"),
+            std::string::npos)
+      << screen;
+  EXPECT_FALSE(Exists("P.td"));
+  EXPECT_FALSE(Exists("P.idx"));
+  EXPECT_FALSE(Exists("P.dat"));
+}
+
+TEST_F(ReaderTest, MissingPacketAnsweredYesGetsTheEmptyMessageFile) {
+  g_config.defaultNameExt = kPackerZIP;
+  Run({'y', 'Q'});
+  ASSERT_TRUE(Exists("P.td"));
+  ASSERT_EQ(Snapshots().size(), 2u);
+  const WaitSnapshot& s = Snapshots()[1];
+  EXPECT_EQ(s.Text(2, 1, 16), "Nobrak msg# 1, d");
+  EXPECT_EQ(s.Text(3, 1, 29), "Nobrak Reader => Bob Tester  ");
+  EXPECT_EQ(s.Attr(18, 3), Color(kSpecialHeader));
+  EXPECT_EQ(s.Text(4, 1, 35), "Subject: empty message file        ");
+  EXPECT_EQ(s.Text(5, 1, 57), "This is an empty message file for P, created by Nobrak.  ");
+  EXPECT_EQ(SavedState().lastRead, 1);
+  // The archiver type of a packet that had none is the configured default.
+  EXPECT_STREQ(SavedState().archiverType, "ZIP");
+}
+
+TEST_F(ReaderTest, ArchiverTypeFoundByThePreparationIsKept) {
+  WritePacket(Areas({"A"}));
+  g_config.defaultNameExt = kPackerZIP;
+  std::strcpy(Store().state.archiverType, "arj");
+  Run({'Q'});
+  EXPECT_STREQ(SavedState().archiverType, "arj");
+}
+
+}  // namespace
