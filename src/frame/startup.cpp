@@ -9,6 +9,7 @@
 
 #include "config/settings.h"
 #include "frame/app_state.h"
+#include "frame/reader.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -18,7 +19,6 @@
 // (A weak reference does not pull a module out of the static library: modules that exist are
 // called directly.)
 void PreparePacket(char* packet_name) __attribute__((weak));
-void RunReader() __attribute__((weak));
 void SelectPacket(char* packet_name) __attribute__((weak));
 
 namespace {
@@ -135,13 +135,13 @@ int NobrakMain(int argc, char** argv) {
   // 11. The packet loop.
   if (argc > 1) {
     if (PreparePacket) PreparePacket(g_app.packetName);
-    if (RunReader) RunReader();
+    RunReader();
   } else if (SelectPacket) {
     for (;;) {
       SelectPacket(g_app.packetName);
       if (g_app.packetName[0] == '\0') break;
       if (PreparePacket) PreparePacket(g_app.packetName);
-      if (RunReader) RunReader();
+      RunReader();
     }
   }
 
