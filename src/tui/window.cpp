@@ -39,7 +39,8 @@ void OpenWindow(int x1, int y1, int x2, int y2, int style, uint8_t frame_attr, u
   save->top = y1;
   save->right = x2;
   save->bottom = y2;
-  save->cells.resize(RectBytes(x1, y1, x2, y2));
+  // Sized without RectBytes' 16 bits: a very wide terminal can need more.
+  save->cells.resize(static_cast<size_t>(y2 - y1 + 1) * static_cast<size_t>(x2 - x1 + 1) * 2);
   SaveRect(x1, y1, x2, y2, save->cells.data());
   g_stack.push_back(std::move(save));
 
