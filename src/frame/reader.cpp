@@ -4,9 +4,12 @@
 #include <cstring>
 
 #include "commands/bookmarks.h"
+#include "commands/go_to.h"
+#include "config/area_list.h"
 #include "config/colors.h"
 #include "config/config.h"
 #include "config/config_editor.h"
+#include "config/signature_editor.h"
 #include "frame/app_state.h"
 #include "frame/programs.h"
 #include "frame/quit.h"
@@ -169,6 +172,11 @@ void SetOrClearBookmark(int k) {
 }
 
 void ToggleRows() {
+  // The terminal keeps its size: rows that the smaller layout leaves out must not keep the
+  // old text, so the whole screen is cleared while it is still in the buffer.
+  SetWindow(1, 1, ScreenCols(), ScreenRows());
+  SetTextAttr(0x07);
+  ClrScr();
   g_app.fiftyRows = !g_app.fiftyRows;
   SetTextMode(g_app.fiftyRows ? kTextMode50 : kTextMode25);
   UpdateScreenLayout();
@@ -239,11 +247,15 @@ const KeyAction kKeyTable[] = {
     {'=', [] { QuickSearch(Search::kNReply); }},
     {'N', [] { QuickSearch(Search::kPersonal); }},
     {'0', ClearBookmark},
+    {'G', GoToArea},
+    {'M', GoToMessage},
     {'Q', [] { QuitCommand(&g_flags.quit); }},
     {kKeyAltD, OsShell},
     {kKeyAltC, ConfigEditor},
     {kKeyAltR, ToggleRows},
     {kKeyAltT, ToggleSf7},
+    {kKeyAltL, ShowAreaList},
+    {kKeyAltI, EditSignature},
     {kKeyF1, HelpWindow},
 };
 

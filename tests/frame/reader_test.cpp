@@ -300,13 +300,14 @@ TEST_F(ReaderTest, TogglingRowsKeepsTheTopLineAndLeavingRestoresTheMode) {
   ASSERT_EQ(s.size(), 5u);
   EXPECT_EQ(s[1].top, 45);
   EXPECT_EQ(s[2].textRows, 20);
-  EXPECT_EQ(s[2].rows.size(), 25u);
+  EXPECT_EQ(s[2].screenRows, 25);
+  EXPECT_EQ(s[2].Row(49), std::string(80, ' '));  // the rows left out keep no old text
   EXPECT_EQ(s[2].top, 45);
   EXPECT_EQ(s[2].Text(5, 1, 7), "line 45");
   EXPECT_EQ(s[2].Text(24, 1, 7), "line 64");
   EXPECT_EQ(s[2].Attr(1, 25), Color(kLowerStatusBar));
   EXPECT_EQ(s[3].textRows, 45);
-  EXPECT_EQ(s[3].rows.size(), 50u);
+  EXPECT_EQ(s[3].screenRows, 50);
   EXPECT_EQ(s[3].top, 45);
   EXPECT_EQ(s[3].Text(49, 1, 7), "line 89");
   EXPECT_EQ(s[3].Attr(1, 50), Color(kLowerStatusBar));
@@ -374,7 +375,7 @@ TEST_F(ReaderTest, ResizeIsPickedUpInTheKeyLoop) {
   IdleHook = nullptr;
   const auto& s = Snapshots();
   ASSERT_EQ(s.size(), 4u);
-  EXPECT_EQ(s[2].rows.size(), 40u);
+  EXPECT_EQ(s[2].screenRows, 40);
   EXPECT_EQ(s[2].textRows, 35);
   EXPECT_EQ(s[2].top, 2);  // redrawn at its top line, then the key moved on
   EXPECT_EQ(s[2].Text(5, 1, 6), "line 2");

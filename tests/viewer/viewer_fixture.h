@@ -55,7 +55,8 @@ inline std::vector<std::string> NumberedLines(int n) {
 
 // What the screen and the reader's position were at one key wait.
 struct WaitSnapshot {
-  std::vector<std::string> rows;  // rows 1..N, as shown
+  std::vector<std::string> rows;  // every row of the terminal, as shown
+  int screenRows;                 // the rows of the screen buffer
   std::vector<std::vector<uint8_t>> attrs;
   uint16_t current;
   uint16_t top;
@@ -79,10 +80,11 @@ inline std::vector<WaitSnapshot>& Snapshots() {
 // An IdleHook that records the screen each time the program is about to wait for a key.
 inline void RecordSnapshot() {
   WaitSnapshot s;
-  for (int y = 1; y <= ScreenRows(); ++y) {
+  s.screenRows = ScreenRows();
+  for (int y = 1; y <= TerminalRows(); ++y) {
     s.rows.push_back(HeadlessText(y));
     std::vector<uint8_t> row;
-    for (int x = 1; x <= ScreenCols(); ++x) row.push_back(HeadlessAttr(x, y));
+    for (int x = 1; x <= TerminalCols(); ++x) row.push_back(HeadlessAttr(x, y));
     s.attrs.push_back(std::move(row));
   }
   s.current = g_pos.current;

@@ -1,0 +1,305 @@
+// The reader on the bundled demo packet, in a real terminal.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "e2e/tmux_harness.h"
+
+namespace {
+
+// One screen cell of a coloured capture: its UTF-8 text and its ANSI colours.
+struct Cell {
+  std::string ch;
+  int fg = 7;
+  int bg = 0;
+};
+using ColorScreen = std::vector<std::vector<Cell>>;
+
+// Reads the SGR sequences of `capture-pane -e` (the colours carry over from row to row).
+ColorScreen ParseColored(const std::string& text) {
+  ColorScreen rows(1);
+  int fg = 7, bg = 0;
+  for (size_t i = 0; i < text.size();) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\x1b' && i + 1 < text.size() && text[i + 1] == '[') {
+      size_t end = text.find_first_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", i + 2);
+      if (end == std::string::npos) break;
+      if (text[end] == 'm') {
+        std::vector<int> p;
+        std::string params = text.substr(i + 2, end - i - 2);
+        size_t pos = 0;
+        do {
+          size_t semi = params.find(';', pos);
+          p.push_back(std::atoi(params.substr(pos, semi - pos).c_str()));
+          pos = semi == std::string::npos ? semi : semi + 1;
+        } while (pos != std::string::npos);
+        for (size_t k = 0; k < p.size(); ++k) {
+          int v = p[k];
+          if (v == 0) fg = 7, bg = 0;
+          else if (v >= 30 && v <= 37) fg = v - 30;
+          else if (v == 39) fg = 7;
+          else if (v >= 40 && v <= 47) bg = v - 40;
+          else if (v == 49) bg = 0;
+          else if (v >= 90 && v <= 97) fg = v - 90 + 8;
+          else if (v >= 100 && v <= 107) bg = v - 100 + 8;
+          else if ((v == 38 || v == 48) && k + 2 < p.size() && p[k + 1] == 5) {
+            (v == 38 ? fg : bg) = p[k + 2];
+            k += 2;
+          }
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    if (c == '\n') {
+      rows.emplace_back();
+      ++i;
+      continue;
+    }
+    size_t len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+    rows.back().push_back({text.substr(i, len), fg, bg});
+    i += len;
+  }
+  return rows;
+}
+
+// The ANSI colour number of a PC colour: bits 0 and 2 swap.
+int Ansi(int pc) { return (pc & 0x0A) | ((pc & 1) << 2) | ((pc & 4) >> 2); }
+
+// Expects the PC attribute at (x, y) of a coloured screen.
+void ExpectAttr(const ColorScreen& s, int x, int y, int attr) {
+  ASSERT_LE(static_cast<size_t>(y), s.size()) << "row " << y;
+  const auto& row = s[static_cast<size_t>(y - 1)];
+  ASSERT_LE(static_cast<size_t>(x), row.size()) << "column " << x << " of row " << y;
+  const Cell& c = row[static_cast<size_t>(x - 1)];
+  EXPECT_EQ(c.fg, Ansi(attr & 0x0F)) << "foreground at " << x << "," << y;
+  EXPECT_EQ(c.bg, Ansi(attr >> 4)) << "background at " << x << "," << y;
+}
+
+// The default colours of the roles the message screen uses.
+constexpr int kUpperBar = 0x1F, kLowerBar = 0x1F, kNormalHeader = 0x17, kHighlitHeader = 0x1F,
+              kSpecialHeader = 0x1E, kNormalMsg = 0x07, kQuotedMsg = 0x03, kOriginLines = 0x06,
+              kBookmarks = 0x4F;
+
+std::string Trimmed(std::string s) {
+  while (!s.empty() && s.back() == ' ') s.pop_back();
+  return s;
+}
+
+bool EndsWith(const std::string& s, const std::string& tail) {
+  return s.size() >= tail.size() && s.compare(s.size() - tail.size(), tail.size(), tail) == 0;
+}
+
+class ReaderE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(e2e::TmuxAvailable()) << "tmux is needed for the e2e tests";
+    dir_ = e2e::MakeScratchDir();
+    ASSERT_FALSE(dir_.empty());
+    for (const char* f : {"DEMO.td", "Nobrak2.cfg"})
+      e2e::WriteFile(dir_ + "/" + f, e2e::ReadFile(std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/" + f));
+  }
+  void TearDown() override { e2e::RemoveTree(dir_); }
+
+  bool Start(e2e::TmuxSession& s, const char* packet = "DEMO", int rows = 25) {
+    e2e::Options o;
+    o.dir = dir_;
+    o.rows = rows;
+    o.args = {packet};
+    return s.Start(o);
+  }
+  // Quits the reader and expects a normal end.
+  static void Quit(e2e::TmuxSession& s, bool confirm = false) {
+    s.SendKey("q");
+    if (confirm) {
+      ASSERT_TRUE(s.WaitFor("quit anyway (y/N)?"));
+      s.SendKey("y");
+    }
+    EXPECT_EQ(s.WaitExit(), 0);
+  }
+
+  std::string dir_;
+};
+
+TEST_F(ReaderE2E, DemoFilesMatchTheirGenerator) {
+  auto [rc, out] = e2e::Run(e2e::Quote(e2e::ProgramPath("make_demo")) + " " + e2e::Quote(dir_));
+  ASSERT_EQ(rc, 0) << out;
+  for (const char* f : {"DEMO.td", "Nobrak2.cfg"})
+    EXPECT_EQ(e2e::ReadFile(dir_ + "/" + f),
+              e2e::ReadFile(std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/" + f))
+        << f;
+}
+
+TEST_F(ReaderE2E, FirstScreenTextsAndColours) {
+  e2e::TmuxSession s;
+  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(s.WaitFor("Subject: Welcome to the offline reader"));
+  auto lines = s.Lines();
+  ASSERT_GE(lines.size(), 25u);
+  EXPECT_EQ(lines[0].substr(67, 10), "  0% of 49");
+  EXPECT_EQ(Trimmed(lines[1]), "NOBRAK.SUPPORT msg# 1, dated 28-Jun-1995, 09:15   >2");
+  EXPECT_EQ(Trimmed(lines[2]), "Pekka Niemi => All");
+  EXPECT_EQ(Trimmed(lines[3]), "Subject: Welcome to the offline reader");
+  EXPECT_EQ(Trimmed(lines[4]), "Hello everybody,");
+  EXPECT_EQ(Trimmed(lines[24]),
+            "  Northern Lights BBS                                  Area: 1/2   Total: 1/11");
+  EXPECT_EQ(lines[24].size(), 80u);  // the counters end at column 78
+
+  ColorScreen c = ParseColored(s.Capture(true));
+  ExpectAttr(c, 1, 1, kUpperBar);
+  ExpectAttr(c, 70, 1, kUpperBar);
+  ExpectAttr(c, 1, 2, kHighlitHeader);   // area
+  ExpectAttr(c, 15, 2, kNormalHeader);   // " msg# "
+  ExpectAttr(c, 21, 2, kHighlitHeader);  // 1
+  ExpectAttr(c, 23, 2, kNormalHeader);   // ", dated "
+  ExpectAttr(c, 30, 2, kHighlitHeader);  // date
+  ExpectAttr(c, 1, 3, kHighlitHeader);   // From
+  ExpectAttr(c, 13, 3, kNormalHeader);   // " => "
+  ExpectAttr(c, 1, 4, kNormalHeader);    // "Subject: "
+  ExpectAttr(c, 10, 4, kHighlitHeader);  // subject
+  ExpectAttr(c, 1, 5, kNormalMsg);
+  ExpectAttr(c, 3, 25, kLowerBar);
+  ExpectAttr(c, 78, 25, kLowerBar);
+  Quit(s);
+}
+
+TEST_F(ReaderE2E, PagingToTheEndAndOnIntoTheNextArea) {
+  e2e::TmuxSession s;
+  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(s.WaitFor("Subject: Welcome"));
+  s.SendKey("Space");
+  ASSERT_TRUE(s.WaitFor(" 69% of 49"));
+  s.SendKey("PageDown");
+  ASSERT_TRUE(s.WaitFor("100% of 49"));
+  EXPECT_EQ(Trimmed(s.Row(24)), " * Origin: Northern Lights BBS, Oulu (2:222/101)");
+  s.SendKey("Space");  // nothing further down
+  s.SendKey("Enter");  // the last page: on to the next message
+  ASSERT_TRUE(s.WaitFor("Subject: Re: Welcome to the offline reader"));
+  EXPECT_EQ(s.Capture().find("Next area"), std::string::npos);
+  ColorScreen c = ParseColored(s.Capture(true));
+  ExpectAttr(c, 2, 7, kQuotedMsg);     // " PN> this packet ..."
+  ExpectAttr(c, 1, 14, kOriginLines);  // "---" second-last
+  ExpectAttr(c, 2, 15, kOriginLines);  // " * Origin:" last
+  ExpectAttr(c, 1, 9, kNormalMsg);
+  s.SendKey("Right");
+  ASSERT_TRUE(s.WaitFor("Next area"));
+  EXPECT_NE(s.Row(21).find("\u2502 Next area \u2502"), std::string::npos) << s.Row(21);
+  ASSERT_TRUE(s.WaitGone("Next area"));
+  EXPECT_EQ(Trimmed(s.Row(2)).substr(0, 20), "LOCAL.CHAT msg# 101,");
+  EXPECT_EQ(Trimmed(s.Row(4)), "Subject: Kes\u00e4tapaaminen / summer meeting");
+  EXPECT_NE(s.Row(25).find("Area: 1/4   Total: 3/11"), std::string::npos);
+  Quit(s);
+}
+
+TEST_F(ReaderE2E, HelpWindowClosesOnAnyKey) {
+  e2e::TmuxSession s;
+  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(s.WaitFor("Subject: Welcome"));
+  s.SendKey("F1");
+  ASSERT_TRUE(s.WaitFor("Help for Nobrak/2 1.45 \u25a0 02-Jul-1995"));
+  EXPECT_NE(s.Row(4).find("\u2502 Enter  Read messages     \u2193\u2191/PgDn/PgUp/Home/End  Browse message"),
+            std::string::npos)
+      << s.Row(4);
+  EXPECT_NE(s.Row(21).find(" Alt-Q  Quit and save       0          Clear selected bookmark"),
+            std::string::npos);
+  EXPECT_NE(s.Row(23).find("\u2514\u2500 Press any key to continue \u2500"), std::string::npos);
+  s.SendKey("x");
+  ASSERT_TRUE(s.WaitGone("Help for Nobrak/2"));
+  EXPECT_EQ(Trimmed(s.Row(5)), "Hello everybody,");
+  EXPECT_EQ(Trimmed(s.Row(2)).substr(0, 21), "NOBRAK.SUPPORT msg# 1");
+  Quit(s);
+}
+
+TEST_F(ReaderE2E, BookmarkSurvivesQuitAndRestart) {
+  {
+    e2e::TmuxSession s;
+    ASSERT_TRUE(Start(s));
+    ASSERT_TRUE(s.WaitFor("Subject: Welcome"));
+    s.SendKey("C-Right");
+    ASSERT_TRUE(s.WaitFor("LOCAL.CHAT msg# 101"));
+    s.SendKey("M-4");
+    ASSERT_TRUE(s.WaitFor("<Mark4>"));
+    EXPECT_TRUE(EndsWith(s.Row(4), "<Mark4>")) << s.Row(4);  // columns 74-80
+    ColorScreen c = ParseColored(s.Capture(true));
+    ExpectAttr(c, 74, 4, kBookmarks);
+    Quit(s, /*confirm=*/true);
+  }
+  e2e::TmuxSession s;
+  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(s.WaitFor("LOCAL.CHAT msg# 101"));
+  EXPECT_TRUE(EndsWith(s.Row(4), "<Mark4>")) << s.Row(4);  // columns 74-80
+  s.SendKey("C-Home");
+  ASSERT_TRUE(s.WaitFor("NOBRAK.SUPPORT msg# 1,"));
+  EXPECT_EQ(s.Capture().find("<Mark4>"), std::string::npos);
+  s.SendKey("4");
+  ASSERT_TRUE(s.WaitFor("<Mark4>"));
+  EXPECT_NE(s.Row(2).find("LOCAL.CHAT msg# 101"), std::string::npos);
+  // The demo user's own reply is marked in the header's special colour.
+  s.SendKey(">");
+  ASSERT_TRUE(s.WaitFor("Mikko Laine => Anna Korhonen"));
+  ExpectAttr(ParseColored(s.Capture(true)), 1, 3, kSpecialHeader);
+  Quit(s, /*confirm=*/true);
+}
+
+TEST_F(ReaderE2E, TogglingRowsInAFiftyRowWindow) {
+  e2e::TmuxSession s;
+  ASSERT_TRUE(Start(s, "DEMO", 50));
+  ASSERT_TRUE(s.WaitFor("Subject: Welcome"));
+  auto lines = s.Lines();
+  ASSERT_EQ(lines.size(), 50u);
+  // 45 text rows: rows 5 to 49, the lower bar on row 50.
+  EXPECT_EQ(Trimmed(lines[48]), "Greetings from the sysop,");
+  EXPECT_NE(lines[49].find("Total: 1/11"), std::string::npos);
+  EXPECT_EQ(lines[0].substr(67, 10), "  0% of 49");
+  ColorScreen c = ParseColored(s.Capture(true));
+  ExpectAttr(c, 2, 44, kQuotedMsg);  // " AK> Is there a way ..."
+  ExpectAttr(c, 1, 50, kLowerBar);
+
+  s.SendKey("M-r");
+  ASSERT_TRUE(s.WaitFor("  0% of 49"));
+  ASSERT_TRUE(s.WaitGone("Greetings from the sysop,"));
+  lines = s.Lines();
+  EXPECT_NE(lines[24].find("Total: 1/11"), std::string::npos) << lines[24];
+  EXPECT_EQ(Trimmed(lines[23]), "        =       the next reply to the same message");
+  for (size_t y = 25; y < lines.size(); ++y) EXPECT_EQ(Trimmed(lines[y]), "") << y + 1;
+
+  s.SendKey("M-r");
+  ASSERT_TRUE(s.WaitFor("Greetings from the sysop,"));
+  lines = s.Lines();
+  EXPECT_EQ(Trimmed(lines[48]), "Greetings from the sysop,");
+  EXPECT_NE(lines[49].find("Total: 1/11"), std::string::npos);
+  s.SendKey("End");
+  ASSERT_TRUE(s.WaitFor("100% of 49"));
+  EXPECT_EQ(Trimmed(s.Row(49)), " * Origin: Northern Lights BBS, Oulu (2:222/101)");
+  ExpectAttr(ParseColored(s.Capture(true)), 2, 49, kOriginLines);
+  Quit(s);
+}
+
+TEST_F(ReaderE2E, MissingPacketQuestion) {
+  {
+    e2e::TmuxSession s;
+    ASSERT_TRUE(Start(s, "NOPE"));
+    ASSERT_TRUE(s.WaitFor("Message file (NOPE.td) not found!"));
+    EXPECT_TRUE(s.WaitFor("Do you want to create an empty message file (Y/N)?"));
+    s.SendKey("x");  // ignored
+    s.SendKey("n");
+    EXPECT_EQ(s.WaitExit(), 0);
+    EXPECT_FALSE(e2e::Exists(dir_ + "/NOPE.td"));
+    EXPECT_FALSE(e2e::Exists(dir_ + "/NOPE.idx"));
+  }
+  e2e::TmuxSession s;
+  ASSERT_TRUE(Start(s, "NOPE"));
+  ASSERT_TRUE(s.WaitFor("(Y/N)?"));
+  s.SendKey("y");
+  ASSERT_TRUE(s.WaitFor("Subject: empty message file"));
+  EXPECT_EQ(Trimmed(s.Row(3)), "Nobrak Reader => Mikko Laine");
+  EXPECT_EQ(Trimmed(s.Row(5)), "This is an empty message file for NOPE, created by Nobrak.");
+  EXPECT_TRUE(e2e::Exists(dir_ + "/NOPE.td"));
+  Quit(s);
+  EXPECT_TRUE(e2e::Exists(dir_ + "/NOPE.td"));
+  EXPECT_TRUE(e2e::Exists(dir_ + "/NOPE.dat"));
+}
+
+}  // namespace
