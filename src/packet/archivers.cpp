@@ -1,0 +1,209 @@
+#include "packet/archivers.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "config/config.h"
+#include "packet/fatal.h"
+#include "packet/format.h"
+#include "packet/indexer.h"
+#include "packet/store.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "tui/clock.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/text.h"
+
+namespace {
+
+constexpr size_t kCopyBlock = 10240;
+const char kPressAnyKey[] = "Press any key to continue...";
+
+// The user reads the error before the program goes on; the clock would draw over it.
+void WaitAfterError() {
+  Cputs(kPressAnyKey);
+  ClockOff();
+  WaitKey();
+  Cputs("\r\n");
+}
+
+// PackerType of a type name, or -1.
+int ArchiverIndex(const char* type) {
+  if (!type) return -1;
+  for (int t = 0; t < 3; ++t)
+    if (CompareNoCase(type, kPackerNames[t]) == 0) return t;
+  return -1;
+}
+
+// A name the program puts into a command line: quoted for the shell, and never read as a
+// switch by the archiver.
+std::string CommandWord(const std::string& path) {
+  return ShellQuote(!path.empty() && path[0] == '-' ? "./" + path : path);
+}
+
+// Runs an archiver and reports what went wrong; true on exit code 0.
+bool RunArchiver(bool found, const std::string& program, const std::string& args) {
+  if (!found) {
+    Cputs("\r\nError: unknown archive format specified!\r\n");
+    WaitAfterError();
+    return false;
+  }
+  int rc = RunProgram(program.c_str(), args.c_str());
+  if (rc == -1) {
+    int err = errno;
+    Cprintf("\r\nError %d (%s)\r\n", err, std::strerror(err));
+    Cprintf("while trying to execute %s!\r\n", program.c_str());
+    WaitAfterError();
+    return false;
+  }
+  if (rc > 0) {
+    Cprintf("\r\nProgram %s returned error code %d!\r\n", program.c_str(), rc);
+    WaitAfterError();
+    return false;
+  }
+  return true;
+}
+
+std::string Generation(const std::string& base, const char* suffix) { return base + suffix; }
+
+}  // namespace
+
+std::string PacketBaseName(const char* path) {
+  std::string name(path ? path : "");
+  size_t slash = name.rfind('/');
+  if (slash != std::string::npos) name.erase(0, slash + 1);
+  size_t point = name.rfind('.');
+  if (point != std::string::npos) name.erase(point);
+  return name;
+}
+
+bool UnpackCommand(const char* archive_path_without_ext, const char* type, std::string* program,
+                   std::string* args) {
+  program->clear();
+  args->clear();
+  int t = ArchiverIndex(type);
+  if (t < 0) return false;
+  *program = PackerString(t, kUnpacker);
+  // The archiver gets the file as it is on disk: POSIX archivers do not all add the
+  // extension, and the case of the name matters.
+  std::string archive = ResolveName((std::string(archive_path_without_ext) + "." + type).c_str());
+  *args = std::string(PackerString(t, kUnpackerParams)) + " " + CommandWord(archive);
+  return !program->empty();
+}
+
+bool PackCommand(const char* reply_archive, const char* packet, const char* type,
+                 std::string* program, std::string* args) {
+  program->clear();
+  args->clear();
+  int t = ArchiverIndex(type);
+  if (t < 0) return false;
+  *program = PackerString(t, kPacker);
+  *args = std::string(PackerString(t, kPackerParams)) + " " + CommandWord(reply_archive) + " " +
+          CommandWord(std::string(packet) + ".tr");
+  return !program->empty();
+}
+
+bool UnpackPacket(const char* archive_path_without_ext, const char* type) {
+  std::string program, args;
+  bool found = UnpackCommand(archive_path_without_ext, type, &program, &args);
+  return RunArchiver(found, program, args);
+}
+
+bool PackReply(const char* reply_archive, const char* packet, const char* type) {
+  std::string program, args;
+  bool found = PackCommand(reply_archive, packet, type, &program, &args);
+  return RunArchiver(found, program, args);
+}
+
+void PreparePacket(char* packet_name) {
+  std::string base = PacketBaseName(packet_name);
+  CopyField(packet_name, base.c_str(), static_cast<int>(std::strlen(packet_name)) + 1);
+  if (!*packet_name) return;
+
+  std::string td = std::string(packet_name) + ".td";
+  if (FileExists(td.c_str())) return;
+
+  const char* type = nullptr;
+  std::string without_ext = std::string(g_config.downloadDir) + packet_name;
+  std::string archive;
+  for (const char* t : kPackerNames) {
+    archive = without_ext + "." + t;
+    if (FileExists(archive.c_str())) {
+      type = t;
+      break;
+    }
+  }
+  if (!type) return;
+
+  CopyField(Store().state.archiverType, type, sizeof Store().state.archiverType);
+  if (!UnpackPacket(without_ext.c_str(), type)) return;
+  // An unpacker may end with 0 and still leave no packet (a different file inside, a damaged
+  // archive): then the download is all the user has, and it stays.
+  if (!FileExists(td.c_str())) {
+    Cprintf("\r\nNo message file %s was unpacked from %s!\r\n", td.c_str(),
+            ResolveName(archive.c_str()).c_str());
+    WaitAfterError();
+    return;
+  }
+  SaveOldPacket(packet_name, type);
+  RemovePath(archive.c_str());
+}
+
+void SaveOldPacket(const char* packet, const char* type) {
+  int keep = g_config.savedOldPackets;
+  if (keep == 0) return;
+  Cputs("Copying...");
+  std::string from = std::string(g_config.downloadDir) + packet + "." + type;
+  std::string base = std::string(kOldMsgsDir) + packet + ".";
+  std::string copy = Generation(base, "$$$");
+  if (!CopyFile(from.c_str(), copy.c_str())) {
+    Cprintf("\r\nError while trying to copy messages from %s%s.%s\r\n", g_config.downloadDir,
+            packet, type);
+    Cprintf("to %s%s.$$$!\r\n", kOldMsgsDir, packet);
+    // A half copy is no generation.
+    RemovePath(copy.c_str());
+    WaitAfterError();
+    return;
+  }
+  Cputs("\r          \r");
+  // Missing generations simply fail to move; the rest still rotates.
+  RemovePath(Generation(base, std::to_string(keep).c_str()).c_str());
+  for (int k = keep - 1; k >= 1; --k)
+    RenamePath(Generation(base, std::to_string(k).c_str()).c_str(),
+               Generation(base, std::to_string(k + 1).c_str()).c_str());
+  RenamePath(copy.c_str(), Generation(base, "1").c_str());
+}
+
+bool CopyFile(const char* from, const char* to) {
+  FILE* in = OpenLocked(from, "rb");
+  if (!in) return false;
+  FILE* out = OpenLocked(to, "wb");
+  if (!out) {
+    std::fclose(in);
+    return false;
+  }
+  static char block[kCopyBlock];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, in)) > 0) std::fwrite(block, 1, n, out);
+  // A full disk may show only when the buffer goes out: flush before comparing positions.
+  bool ok = !std::ferror(in) && std::fflush(out) == 0 && std::ftell(in) == std::ftell(out);
+  std::fclose(in);
+  if (std::fclose(out) != 0) ok = false;
+  return ok;
+}
+
+void CreateEmptyMessageFile(const char* packet) {
+  std::string name = std::string(packet) + ".td";
+  FILE* f = OpenLocked(name.c_str(), "wb");
+  if (!f) Fatal(name.c_str(), " create error", 1);
+  char date[15];
+  PacketDateNow(date);
+  std::string text = ToCrLf(EmptyMessageFileText(g_config.userName, packet, date));
+  bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
+  if (std::fclose(f) != 0) ok = false;
+  if (!ok) Fatal(name.c_str(), " create error", 1);
+}
+
+bool FileExists(const char* path) { return PathExists(path); }

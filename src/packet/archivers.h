@@ -1,0 +1,36 @@
+// The files around a packet: unpacking its archive from the download directory, keeping old
+// generations of it in OLDMSGS, packing the reply, copying files and the empty message file.
+#pragma once
+
+#include <string>
+
+// The old-packet directory, with its separator.
+inline constexpr char kOldMsgsDir[] = "OLDMSGS/";
+
+// Reduces the name in place to its base name; when <packet>.td is not here yet, unpacks the
+// first archive found (LZH, ZIP, ARJ) from the download directory, keeps an old generation of
+// it and deletes the download once the packet file exists.
+void PreparePacket(char* packet_name);
+// The base name of a path: no directory, no extension (cut at the last point).
+std::string PacketBaseName(const char* path);
+// The unpacker and its argument text for <archive_path_without_ext>.<type> (by its real file
+// name); false when the type is unknown or has no unpacker.
+bool UnpackCommand(const char* archive_path_without_ext, const char* type, std::string* program,
+                   std::string* args);
+// The packer and its argument text that put <packet>.tr into reply_archive; false as above.
+bool PackCommand(const char* reply_archive, const char* packet, const char* type,
+                 std::string* program, std::string* args);
+// Runs the unpacker in the current directory; true when it ended with exit code 0.
+// Failures are reported on the console with a key wait.
+bool UnpackPacket(const char* archive_path_without_ext, const char* type);
+// Runs the packer; true when it ended with exit code 0. Failures as for UnpackPacket.
+bool PackReply(const char* reply_archive, const char* packet, const char* type);
+// Copies <downloadDir><packet>.<type> to OLDMSGS/<packet>.1, moving older generations up
+// and dropping the one beyond savedOldPackets; nothing when savedOldPackets is 0.
+void SaveOldPacket(const char* packet, const char* type);
+// Binary copy with share modes; true when every byte read was written.
+bool CopyFile(const char* from, const char* to);
+// Writes <packet>.td with the one empty message; Fatal when it cannot be created.
+void CreateEmptyMessageFile(const char* packet);
+// True when the path names an existing file or directory (names compared ignoring case).
+bool FileExists(const char* path);

@@ -1,0 +1,243 @@
+#include "frame/programs.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "config/colors.h"
+#include "config/config.h"
+#include "platform/files.h"
+#include "platform/headless.h"
+#include "platform/process.h"
+#include "tui/clock.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "tui/window.h"
+#include "viewer/viewer_fixture.h"
+
+namespace {
+
+// Viewer set-up (scratch directory, headless screen, roles 0x10 + n) with COMSPEC=/bin/sh.
+class ProgramsTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    const char* old = std::getenv("COMSPEC");
+    had_comspec_ = old != nullptr;
+    if (old) old_comspec_ = old;
+    setenv("COMSPEC", "/bin/sh", 1);
+    dir_real_ = CurrentDirectory();
+  }
+  void TearDown() override {
+    if (had_comspec_)
+      setenv("COMSPEC", old_comspec_.c_str(), 1);
+    else
+      unsetenv("COMSPEC");
+    ClockOff();
+    ViewerTest::TearDown();
+  }
+  // An executable script.
+  static void WriteScript(const std::string& name, const std::string& body) {
+    WriteFile(name, "#!/bin/sh\n" + body);
+    ::chmod(name.c_str(), 0755);
+  }
+  // Fills the screen with a pattern of characters and attributes.
+  static void FillScreen() {
+    for (int y = 1; y <= ScreenRows(); ++y)
+      for (int x = 1; x <= ScreenCols(); ++x)
+        PutCell(x, y, static_cast<uint8_t>('A' + (x + y) % 26), static_cast<uint8_t>(x * y), 1);
+  }
+  static std::vector<uint8_t> Cells() {
+    const uint8_t* b = ScreenBufferData();
+    return std::vector<uint8_t>(b, b + ScreenCols() * ScreenRows() * 2);
+  }
+
+  bool had_comspec_ = false;
+  std::string old_comspec_;
+  std::string dir_real_;
+};
+
+TEST(ShellQuoteTest, QuotesOnlyWhatTheShellWouldRead) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {
+      {"P", "P"},
+      {"dl/P.ZIP", "dl/P.ZIP"},
+      {"a_b.c/d:e-f+g,h=i@j%k", "a_b.c/d:e-f+g,h=i@j%k"},
+      {"", ""},
+      {"my bbs", "'my bbs'"},
+      {"x;rm -rf ~", "'x;rm -rf ~'"},
+      {"$HOME", "'$HOME'"},
+      {"`id`", "'`id`'"},
+      {"it's", "'it'\\''s'"},
+      {"a\nb", "'a\nb'"},
+      {"\x84.td", "'\x84.td'"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ShellQuote(c.in), c.out) << c.in;
+}
+
+TEST_F(ProgramsTest, RunProgramGivesTheExitStatus) {
+  EXPECT_EQ(RunProgram("exit", "3"), 3);
+  EXPECT_EQ(RunProgram("true", ""), 0);
+  EXPECT_EQ(RunProgram("kill", "-TERM $$"), 128 + SIGTERM);
+  // The screen is back in full-screen mode afterwards.
+  EXPECT_TRUE(FullScreenActive());
+}
+
+TEST_F(ProgramsTest, RunProgramThatCannotStart) {
+  setenv("COMSPEC", "/nonexistent/shell", 1);
+  errno = 0;
+  EXPECT_EQ(RunProgram("true", ""), -1);
+  EXPECT_EQ(errno, ENOENT);
+  unsetenv("COMSPEC");
+  errno = 0;
+  EXPECT_EQ(RunProgram("true", ""), -1);
+  EXPECT_EQ(errno, ENOENT);
+  EXPECT_TRUE(FullScreenActive());
+}
+
+TEST_F(ProgramsTest, ProcessorSwitchAndTheOneArgument) {
+  // A command processor that records its arguments.
+  WriteScript("rec", "for a in \"$@\"; do printf '[%s]' \"$a\"; done > args.txt\n");
+  WriteScript("rec.Exe", "for a in \"$@\"; do printf '[%s]' \"$a\"; done > args.txt\n");
+  struct Case {
+    const char* comspec;
+    const char* command;
+    const char* args;
+    const char* seen;
+  } cases[] = {
+      {"rec", "edit", "MSGS/P.001", "[-c][edit MSGS/P.001]"},
+      {"rec.Exe", "edit", "MSGS/P.001", "[/C][edit MSGS/P.001]"},
+      {"rec", "edit", "", "[-c][edit ]"},
+      // An empty command starts the processor alone.
+      {"rec", "", "", ""},
+      {"rec.Exe", "", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.comspec) + " " + c.command);
+    setenv("COMSPEC", (dir_real_ + "/" + c.comspec).c_str(), 1);
+    std::filesystem::remove("args.txt");
+    EXPECT_EQ(RunProgram(c.command, c.args), 0);
+    EXPECT_EQ(ReadFile("args.txt"), c.seen);
+  }
+}
+
+TEST_F(ProgramsTest, InterruptAndQuitGoToTheChildOnly) {
+  struct sigaction before{};
+  sigaction(SIGINT, nullptr, &before);
+  // The child signals its parent, the reader: it must not end it.
+  EXPECT_EQ(RunProgram("kill", "-INT $PPID; kill -QUIT $PPID; exit 4"), 4);
+  // The child itself still ends by Ctrl-C as usual.
+  EXPECT_EQ(RunProgram("kill", "-INT $$"), 128 + SIGINT);
+  struct sigaction after{};
+  sigaction(SIGINT, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+TEST_F(ProgramsTest, EditorRunsOnTheFileAndEverythingComesBack) {
+  WriteScript("ed.sh", "cd / && printf 'edited in %s' \"$(pwd)\" > \"$OLDPWD/$1\"\n");
+  std::strcpy(g_config.editorCommand, "./ed.sh");
+  ::mkdir("MSGS", 0755);
+  FillScreen();
+  SetTextAttr(0x5A);
+  SetCursorShape(0);
+  std::vector<uint8_t> before = Cells();
+  std::string file = "MSGS/my reply;x.001";
+  EXPECT_TRUE(RunEditor(file.c_str()));
+  EXPECT_EQ(ReadFile(file), "edited in /");
+  EXPECT_EQ(CurrentDirectory(), dir_real_);
+  EXPECT_EQ(Cells(), before);
+  EXPECT_EQ(GetTextAttr(), 0x5A);
+  EXPECT_EQ(HeadlessCursorShape(), 0);
+  for (int x = 1; x <= 80; ++x) {
+    EXPECT_EQ(HeadlessChar(x, 12), before[((11 * 80) + x - 1) * 2]);
+    EXPECT_EQ(HeadlessAttr(x, 12), before[((11 * 80) + x - 1) * 2 + 1]);
+  }
+}
+
+TEST_F(ProgramsTest, EditorThatIsMissingIsTheProcessorsBusiness) {
+  std::strcpy(g_config.editorCommand, "no-such-editor");
+  EXPECT_TRUE(RunEditor("MSGS/P.001"));
+  EXPECT_EQ(WindowDepth(), 0);
+}
+
+TEST_F(ProgramsTest, ProcessorThatCannotStartShowsTheErrorWindow) {
+  setenv("COMSPEC", "/nonexistent/shell", 1);
+  std::strcpy(g_config.editorCommand, "vi");
+  FillScreen();
+  SetTextAttr(0x5A);
+  std::vector<uint8_t> before = Cells();
+  HeadlessPushKey('x');
+  Snapshots().clear();
+  IdleHook = RecordSnapshot;
+  EXPECT_FALSE(RunEditor("MSGS/P.001"));
+  IdleHook = nullptr;
+  ASSERT_EQ(Snapshots().size(), 1u);
+  const WaitSnapshot& s = Snapshots()[0];
+  EXPECT_EQ(s.Text(11, 21, 29), "\xDA\xC4 Error ");  // the title on the top frame line
+  EXPECT_EQ(s.Text(12, 22, 59), std::string(38, ' '));
+  EXPECT_EQ(s.Text(13, 22, 57), " Error 2 (No such file or directory)");
+  EXPECT_EQ(s.Text(14, 22, 49), " while trying to run program");
+  EXPECT_EQ(s.Text(15, 22, 25), " vi!");
+  EXPECT_EQ(s.Text(17, 23, 49), " Press any key to continue ");
+  EXPECT_EQ(s.Attr(23, 17), Color(kWindowFrames));
+  EXPECT_EQ(s.Attr(21, 11), Color(kWindowFrames));
+  EXPECT_EQ(s.Attr(23, 13), Color(kWindowHightexts));
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_EQ(WindowDepth(), 0);
+  EXPECT_EQ(Cells(), before);
+  EXPECT_EQ(GetTextAttr(), 0x5A);
+}
+
+TEST_F(ProgramsTest, ShellReturnsToTheSameDirectoryAndTheReadersScreen) {
+  TestMsg m;
+  m.lines = {"first line of the text"};
+  OpenPacket({m});
+  g_pos.current = 1;
+  // The "shell" goes elsewhere and records that it ran without a command.
+  WriteScript("shell", "printf '%s' \"$#\" > \"$PWD/ran.txt\"; cd /\n");
+  setenv("COMSPEC", (dir_real_ + "/shell").c_str(), 1);
+  ClockOn();
+  OsShell();
+  EXPECT_EQ(ReadFile("ran.txt"), "0");
+  EXPECT_EQ(CurrentDirectory(), dir_real_);
+  EXPECT_NE(Row(5).find("first line of the text"), std::string::npos) << ScreenRowsText(25);
+  EXPECT_EQ(HeadlessAttr(1, 1), Color(kUpperStatusBar));
+  EXPECT_TRUE(FullScreenActive());
+}
+
+TEST_F(ProgramsTest, ShellThatCannotStartIsReportedThenTheScreenRedrawn) {
+  TestMsg m;
+  m.lines = {"first line of the text"};
+  OpenPacket({m});
+  g_pos.current = 1;
+  setenv("COMSPEC", "/nonexistent/shell", 1);
+  ClockOn();
+  HeadlessPushKey('x');
+  Snapshots().clear();
+  IdleHook = RecordSnapshot;
+  OsShell();
+  IdleHook = nullptr;
+  ASSERT_EQ(Snapshots().size(), 1u);
+  const WaitSnapshot& s = Snapshots()[0];
+  EXPECT_EQ(s.Text(1, 1, 31), "Enter EXIT to return to Nobrak.");
+  EXPECT_EQ(s.Text(2, 1, 10), std::string(10, ' '));
+  EXPECT_EQ(s.Text(4, 1, 50), "Error 2 (No such file or directory) while trying  ");
+  EXPECT_EQ(s.Text(5, 1, 32), "to execute /nonexistent/shell!  ");
+  EXPECT_EQ(s.Text(6, 1, 28), "Press any key to continue...");
+  EXPECT_EQ(s.Attr(1, 4), 0x07);
+  EXPECT_FALSE(ClockDisplayOn());
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_NE(Row(5).find("first line of the text"), std::string::npos) << ScreenRowsText(25);
+}
+
+}  // namespace

@@ -1,0 +1,398 @@
+#include "packet/archivers.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+#include "packet/format.h"
+#include "packet/packet_fixture.h"
+#include "packet/store.h"
+#include "platform/headless.h"
+#include "tui/clock.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+
+namespace {
+
+// A scratch directory with dl/, up/ and OLDMSGS/, COMSPEC=/bin/sh and default settings.
+class ArchiversTest : public PacketDirTest {
+ protected:
+  void SetUp() override {
+    PacketDirTest::SetUp();
+    const char* old = std::getenv("COMSPEC");
+    had_comspec_ = old != nullptr;
+    if (old) old_comspec_ = old;
+    setenv("COMSPEC", "/bin/sh", 1);
+    SetDefaultConfig(&g_config);
+    std::strcpy(g_config.userName, "Bob Tester");
+    std::strcpy(g_config.downloadDir, "dl/");
+    std::strcpy(g_config.uploadDir, "up/");
+    ::mkdir("dl", 0755);
+    ::mkdir("up", 0755);
+    ::mkdir("OLDMSGS", 0755);
+  }
+  void TearDown() override {
+    if (had_comspec_)
+      setenv("COMSPEC", old_comspec_.c_str(), 1);
+    else
+      unsetenv("COMSPEC");
+    ClockOff();
+    PacketDirTest::TearDown();
+  }
+
+  // Sets the program and parameters of one type and kind pair.
+  static void SetUnpacker(int type, const char* program, const char* params) {
+    std::strcpy(PackerString(type, kUnpacker), program);
+    std::strcpy(PackerString(type, kUnpackerParams), params);
+  }
+  static void SetPacker(int type, const char* program, const char* params) {
+    std::strcpy(PackerString(type, kPacker), program);
+    std::strcpy(PackerString(type, kPackerParams), params);
+  }
+  // A script that writes each of its arguments in brackets into args.txt.
+  static void WriteRecorder() {
+    WriteFile("rec.sh", "for a in \"$@\"; do printf '[%s]' \"$a\"; done > args.txt\n");
+  }
+  // A fake unpacker: copies the archive it is given to <base name>.td, as if unpacked.
+  static void WriteFakeUnpacker() {
+    WriteFile("unpack.sh", "f=\"$1\"; b=\"${f##*/}\"; cp \"$f\" \"${b%.*}.td\"\n");
+  }
+  static std::string Screen() { return ScreenRowsText(25); }
+
+  bool had_comspec_ = false;
+  std::string old_comspec_;
+};
+
+TEST_F(ArchiversTest, CommandLinesOfEachType) {
+  WriteFile("dl/P.LZH", "l");
+  WriteFile("dl/p.zip", "z");  // found by its real name, in its own case
+  WriteFile("dl/P.ARJ", "a");
+  struct Case {
+    const char* type;
+    const char* unpacker;
+    const char* unpack_args;
+    const char* packer;
+    const char* pack_args;
+  } cases[] = {
+      {"LZH", "lhasa", "eif dl/P.LZH", "jlha", "m up/P.tra P.tr"},
+      {"ZIP", "unzip", "-o dl/p.zip", "zip", "-m up/P.tra P.tr"},
+      {"arj", "arj", "e -y dl/P.ARJ", "arj", "m up/P.tra P.tr"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    std::string program, args;
+    ASSERT_TRUE(UnpackCommand("dl/P", c.type, &program, &args));
+    EXPECT_EQ(program, c.unpacker);
+    EXPECT_EQ(args, c.unpack_args);
+    ASSERT_TRUE(PackCommand("up/P.tra", "P", c.type, &program, &args));
+    EXPECT_EQ(program, c.packer);
+    EXPECT_EQ(args, c.pack_args);
+  }
+}
+
+TEST_F(ArchiversTest, EmptyParametersGiveALeadingBlank) {
+  SetUnpacker(kPackerZIP, "unzip", "");
+  SetPacker(kPackerZIP, "zip", "");
+  WriteFile("dl/P.ZIP", "z");
+  std::string program, args;
+  ASSERT_TRUE(UnpackCommand("dl/P", "ZIP", &program, &args));
+  EXPECT_EQ(args, " dl/P.ZIP");
+  ASSERT_TRUE(PackCommand("up/P.tra", "P", "ZIP", &program, &args));
+  EXPECT_EQ(args, " up/P.tra P.tr");
+}
+
+TEST_F(ArchiversTest, NamesWithShellCharactersAreQuoted) {
+  struct Case {
+    const char* packet;
+    const char* unpack_args;
+    const char* pack_args;
+  } cases[] = {
+      {"my bbs;x", "-o 'dl/my bbs;x.ZIP'", "-m 'up/my bbs;x.tra' 'my bbs;x.tr'"},
+      {"$HOME", "-o 'dl/$HOME.ZIP'", "-m 'up/$HOME.tra' '$HOME.tr'"},
+      {"it's", "-o 'dl/it'\\''s.ZIP'", "-m 'up/it'\\''s.tra' 'it'\\''s.tr'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.packet);
+    std::string program, args;
+    ASSERT_TRUE(UnpackCommand((std::string("dl/") + c.packet).c_str(), "ZIP", &program, &args));
+    EXPECT_EQ(args, c.unpack_args);
+    ASSERT_TRUE(PackCommand((std::string("up/") + c.packet + ".tra").c_str(), c.packet, "ZIP",
+                            &program, &args));
+    EXPECT_EQ(args, c.pack_args);
+  }
+  // A name that starts like a switch is not taken for one.
+  std::string program, args;
+  ASSERT_TRUE(PackCommand("-x.tra", "-x", "ZIP", &program, &args));
+  EXPECT_EQ(args, "-m ./-x.tra ./-x.tr");
+}
+
+TEST_F(ArchiversTest, QuotedNameReachesTheArchiverAsOneWordAndRunsNothing) {
+  WriteRecorder();
+  SetUnpacker(kPackerZIP, "sh ./rec.sh", "-o");
+  const std::string packet = "a b;touch pwned;$(touch pwned2)";
+  WriteFile("dl/" + packet + ".ZIP", "z");
+  EXPECT_TRUE(UnpackPacket(("dl/" + packet).c_str(), "ZIP"));
+  EXPECT_EQ(ReadFile("args.txt"), "[-o][dl/" + packet + ".ZIP]");
+  EXPECT_FALSE(Exists("pwned"));
+  EXPECT_FALSE(Exists("pwned2"));
+}
+
+TEST_F(ArchiversTest, UnknownTypeOrMissingProgramIsReported) {
+  SetPacker(kPackerARJ, "", "m");
+  struct Case {
+    const char* type;
+    bool pack;
+  } cases[] = {{"RAR", false}, {"", true}, {"ARJ", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.type);
+    ClrScr();
+    HeadlessPushKey('x');
+    ClockOn();
+    bool ok = c.pack ? PackReply("up/P.tra", "P", c.type) : UnpackPacket("dl/P", c.type);
+    EXPECT_FALSE(ok);
+    EXPECT_NE(Screen().find("\nError: unknown archive format specified!\nPress any key to continue...\n"),
+              std::string::npos)
+        << Screen();
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+    EXPECT_FALSE(ClockDisplayOn());  // it would draw over the text
+  }
+}
+
+TEST_F(ArchiversTest, ExitCodesOfTheArchiver) {
+  struct Case {
+    const char* program;
+    bool result;
+    const char* text;  // nullptr: nothing is printed
+  } cases[] = {
+      {"true", true, nullptr},
+      {"false", false, "Program false returned error code 1!"},
+      // The command processor reports a program it cannot find with its own code.
+      {"no-such-archiver", false, "Program no-such-archiver returned error code 127!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.program);
+    ClrScr();
+    SetPacker(kPackerZIP, c.program, "-m");
+    if (c.text) HeadlessPushKey('x');
+    EXPECT_EQ(PackReply("up/P.tra", "P", "ZIP"), c.result);
+    if (c.text) {
+      EXPECT_NE(Screen().find(std::string(c.text) + "\nPress any key to continue...\n"),
+                std::string::npos)
+          << Screen();
+    } else {
+      EXPECT_EQ(Screen(), std::string(25, '\n'));
+    }
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+  }
+}
+
+TEST_F(ArchiversTest, ProcessorThatCannotStartGivesTheErrorNumber) {
+  setenv("COMSPEC", "/nonexistent/shell", 1);
+  HeadlessPushKey('x');
+  EXPECT_FALSE(UnpackPacket("dl/P", "ZIP"));
+  EXPECT_NE(Screen().find("\nError 2 (No such file or directory)\nwhile trying to execute unzip!\n"
+                          "Press any key to continue...\n"),
+            std::string::npos)
+      << Screen();
+}
+
+TEST_F(ArchiversTest, GenerationsRotate) {
+  struct Case {
+    std::vector<std::string> present;   // generation contents .1, .2, ... before
+    std::vector<std::string> expected;  // after, up to savedOldPackets
+  } cases[] = {
+      {{"g1", "g2", "g3"}, {"new", "g1", "g2"}},
+      {{"g1"}, {"new", "g1", ""}},
+      {{}, {"new", "", ""}},
+  };
+  g_config.savedOldPackets = 3;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.present.size());
+    std::filesystem::remove_all("OLDMSGS");
+    ::mkdir("OLDMSGS", 0755);
+    for (size_t i = 0; i < c.present.size(); ++i)
+      WriteFile("OLDMSGS/P." + std::to_string(i + 1), c.present[i]);
+    WriteFile("dl/P.ZIP", "new");
+    ClrScr();
+    SaveOldPacket("P", "ZIP");
+    for (size_t i = 0; i < c.expected.size(); ++i) {
+      std::string name = "OLDMSGS/P." + std::to_string(i + 1);
+      if (c.expected[i].empty())
+        EXPECT_FALSE(Exists(name)) << name;
+      else
+        EXPECT_EQ(ReadFile(name), c.expected[i]) << name;
+    }
+    EXPECT_FALSE(Exists("OLDMSGS/P.4"));
+    EXPECT_FALSE(Exists("OLDMSGS/P.$$$"));
+    EXPECT_TRUE(Exists("dl/P.ZIP"));  // deleting the download is PreparePacket's step
+    // "Copying..." was taken off its line again.
+    EXPECT_EQ(HeadlessText(1, 1, 10), "          ");
+    EXPECT_EQ(WhereX(), 1);
+  }
+}
+
+TEST_F(ArchiversTest, NoGenerationsKeptMeansNoCopyAndNoText) {
+  g_config.savedOldPackets = 0;
+  WriteFile("dl/P.ZIP", "new");
+  SaveOldPacket("P", "ZIP");
+  EXPECT_TRUE(std::filesystem::is_empty("OLDMSGS"));
+  EXPECT_EQ(Screen(), std::string(25, '\n'));
+}
+
+TEST_F(ArchiversTest, FailedCopyLeavesTheGenerationsAlone) {
+  g_config.savedOldPackets = 3;
+  WriteFile("OLDMSGS/P.1", "g1");
+  WriteFile("OLDMSGS/P.2", "g2");
+  WriteFile("OLDMSGS/P.3", "g3");
+  WriteFile("dl/P.ZIP", "new");
+  // The copy cannot be created: a directory has its name.
+  ::mkdir("OLDMSGS/P.$$$", 0755);
+  HeadlessPushKey('x');
+  SaveOldPacket("P", "ZIP");
+  EXPECT_NE(Screen().find("Copying...\nError while trying to copy messages from dl/P.ZIP\n"
+                          "to OLDMSGS/P.$$$!\nPress any key to continue...\n"),
+            std::string::npos)
+      << Screen();
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_EQ(ReadFile("OLDMSGS/P.1"), "g1");
+  EXPECT_EQ(ReadFile("OLDMSGS/P.2"), "g2");
+  EXPECT_EQ(ReadFile("OLDMSGS/P.3"), "g3");
+}
+
+TEST_F(ArchiversTest, CopyFile) {
+  WriteFile("empty", "");
+  ASSERT_TRUE(CopyFile("empty", "empty.copy"));
+  EXPECT_TRUE(Exists("empty.copy"));
+  EXPECT_EQ(ReadFile("empty.copy"), "");
+
+  // More than one block, every byte value, over an older longer file.
+  std::string big;
+  for (int i = 0; i < 25000; ++i) big += static_cast<char>(i * 7 % 256);
+  WriteFile("big", big);
+  WriteFile("big.copy", std::string(40000, 'x'));
+  ASSERT_TRUE(CopyFile("big", "big.copy"));
+  EXPECT_EQ(ReadFile("big.copy"), big);
+
+  EXPECT_FALSE(CopyFile("missing", "missing.copy"));
+  EXPECT_FALSE(Exists("missing.copy"));
+  EXPECT_FALSE(CopyFile("big", "no-dir/big.copy"));
+  // A file cannot be copied onto itself (the share modes refuse), and it stays whole.
+  EXPECT_FALSE(CopyFile("big", "BIG"));
+  EXPECT_EQ(ReadFile("big"), big);
+}
+
+TEST_F(ArchiversTest, PrepareReducesTheNameAndKeepsAnUnpackedPacket) {
+  WriteFile("MYBBS.td", "packet");
+  WriteFile("dl/MYBBS.ZIP", "z");
+  char name[84] = "some/dir/MYBBS.ZIP";
+  PreparePacket(name);
+  EXPECT_STREQ(name, "MYBBS");
+  EXPECT_TRUE(Exists("dl/MYBBS.ZIP"));
+  EXPECT_TRUE(std::filesystem::is_empty("OLDMSGS"));
+  EXPECT_EQ(Screen(), std::string(25, '\n'));
+}
+
+TEST_F(ArchiversTest, PrepareUnpacksTheFirstTypeFoundAndStoresIt) {
+  WriteFakeUnpacker();
+  SetUnpacker(kPackerLZH, "sh ./unpack.sh", "");
+  SetUnpacker(kPackerZIP, "false", "");  // must not run
+  WriteFile("dl/p.lzh", "Command: Message\n");
+  WriteFile("dl/P.ZIP", "zip");
+  g_config.savedOldPackets = 2;
+  WriteFile("OLDMSGS/P.1", "older");
+  char name[84] = "P";
+  PreparePacket(name);
+  EXPECT_STREQ(name, "P");
+  EXPECT_EQ(ReadFile("p.td"), "Command: Message\n");
+  EXPECT_STREQ(Store().state.archiverType, "LZH");
+  EXPECT_EQ(ReadFile("OLDMSGS/P.1"), "Command: Message\n");
+  EXPECT_EQ(ReadFile("OLDMSGS/P.2"), "older");
+  EXPECT_FALSE(Exists("dl/p.lzh"));
+  EXPECT_EQ(ReadFile("dl/P.ZIP"), "zip");
+}
+
+TEST_F(ArchiversTest, PrepareKeepsTheArchiveWhenUnpackingFails) {
+  struct Case {
+    const char* unpacker;
+    const char* text;
+  } cases[] = {
+      {"false", "Program false returned error code 1!"},
+      // Ends with 0 but leaves no packet file.
+      {"true", "No message file P.td was unpacked from dl/P.ARJ!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.unpacker);
+    ClrScr();
+    SetUnpacker(kPackerARJ, c.unpacker, "e");
+    WriteFile("dl/P.ARJ", "arj");
+    HeadlessPushKey('x');
+    char name[84] = "P";
+    PreparePacket(name);
+    EXPECT_NE(Screen().find(std::string(c.text) + "\nPress any key to continue...\n"),
+              std::string::npos)
+        << Screen();
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+    EXPECT_EQ(ReadFile("dl/P.ARJ"), "arj");
+    EXPECT_TRUE(std::filesystem::is_empty("OLDMSGS"));
+  }
+}
+
+TEST_F(ArchiversTest, PrepareWithoutOldPacketsStillDeletesTheDownload) {
+  WriteFakeUnpacker();
+  SetUnpacker(kPackerZIP, "sh ./unpack.sh", "");
+  g_config.savedOldPackets = 0;
+  WriteFile("dl/P.ZIP", "Command: Message\n");
+  char name[84] = "P.ZIP";
+  PreparePacket(name);
+  EXPECT_TRUE(Exists("P.td"));
+  EXPECT_FALSE(Exists("dl/P.ZIP"));
+  EXPECT_TRUE(std::filesystem::is_empty("OLDMSGS"));
+  EXPECT_EQ(Screen(), std::string(25, '\n'));
+}
+
+TEST_F(ArchiversTest, PrepareWithoutAnyArchiveDoesNothing) {
+  char name[84] = "NONE";
+  PreparePacket(name);
+  EXPECT_STREQ(name, "NONE");
+  EXPECT_FALSE(Exists("NONE.td"));
+  EXPECT_EQ(Screen(), std::string(25, '\n'));
+}
+
+TEST_F(ArchiversTest, PacketBaseName) {
+  struct Case {
+    const char* in;
+    const char* out;
+  } cases[] = {{"MYBBS", "MYBBS"},     {"MYBBS.ZIP", "MYBBS"}, {"dl/in/MYBBS.zip", "MYBBS"},
+               {"a.b.lzh", "a.b"},     {"dir.x/P", "P"},       {"", ""}};
+  for (const Case& c : cases) EXPECT_EQ(PacketBaseName(c.in), c.out) << c.in;
+}
+
+TEST_F(ArchiversTest, EmptyMessageFile) {
+  CreateEmptyMessageFile("P");
+  std::string text = ReadFile("P.td");
+  std::regex expected(
+      "Command: Message\r\nArea: Nobrak\r\nNumber: 1\r\nDate: [0-9]{14}\r\n"
+      "From: Nobrak Reader\r\nTo: Bob Tester\r\nSubject: empty message file\r\nLines: 1\r\n"
+      "This is an empty message file for P, created by Nobrak\\.\r\n");
+  EXPECT_TRUE(std::regex_match(text, expected)) << text;
+}
+
+TEST_F(ArchiversTest, EmptyMessageFileThatCannotBeCreatedIsFatal) {
+  ::mkdir("P.td", 0755);
+  EXPECT_EXIT(CreateEmptyMessageFile("P"), ::testing::ExitedWithCode(1), "FATAL: P.td create error");
+}
+
+TEST_F(ArchiversTest, FileExistsIgnoresCase) {
+  WriteFile("dl/P.ZIP", "");
+  EXPECT_TRUE(FileExists("dl/p.zip"));
+  EXPECT_TRUE(FileExists("DL"));
+  EXPECT_FALSE(FileExists("dl/P.ARJ"));
+}
+
+}  // namespace
