@@ -466,7 +466,7 @@ bool BuildIndex(const char* packet) {
   Cputs("Making index");
 
   char* buf = static_cast<char*>(AllocOrDie(kReadBlock + kPad));
-  std::memset(buf + kReadBlock, 0, kPad);
+  std::memset(buf, 0, kReadBlock + kPad);
   int64_t base = 0;
   for (;;) {
     size_t n = std::fread(buf, 1, kReadBlock, td);

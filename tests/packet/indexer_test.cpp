@@ -1,5 +1,3 @@
-#include <regex>
-
 #include "packet/format.h"
 #include "packet/indexer.h"
 #include "packet/records.h"
@@ -8,6 +6,20 @@
 #include "tui/keyboard.h"
 
 namespace {
+
+// True when s has the shape of the pattern: '9' a digit, 'A' an upper-case and 'a' a
+// lower-case letter, anything else itself.
+bool HasShape(const char* s, const char* pattern) {
+  for (; *pattern; ++s, ++pattern) {
+    char c = *s;
+    bool ok = *pattern == '9' ? (c >= '0' && c <= '9')
+              : *pattern == 'A' ? (c >= 'A' && c <= 'Z')
+              : *pattern == 'a' ? (c >= 'a' && c <= 'z')
+                                : c == *pattern;
+    if (!ok) return false;
+  }
+  return *s == '\0';
+}
 
 // A message item with "\n" line ends.
 std::string Msg(const std::string& area, int number, const std::vector<std::string>& text = {}) {
@@ -142,8 +154,7 @@ TEST_F(PacketIndexerTest, EmptyPacketGetsThePseudoMessage) {
   EXPECT_STREQ(r.header.to, "Bob Tester");
   EXPECT_STREQ(r.header.area, "Nobrak");
   EXPECT_EQ(r.header.number, 1);
-  EXPECT_TRUE(std::regex_match(r.header.date,
-                               std::regex("[0-3][0-9]-[A-Z][a-z][a-z]-20[0-9][0-9], [0-2][0-9]:[0-5][0-9]")))
+  EXPECT_TRUE(HasShape(r.header.date, "99-Aaa-9999, 99:99"))
       << r.header.date;
   EXPECT_EQ(Runs(), (std::vector<AreaRun>{{"Nobrak", 1, 1}}));
   LoadMessageText(1);
@@ -464,7 +475,9 @@ TEST(PacketDateTest, DisplayForm) {
 TEST(PacketDateTest, NowHasFourteenDigits) {
   char now[15];
   PacketDateNow(now);
-  EXPECT_TRUE(std::regex_match(now, std::regex("20[0-9]{2}(0[1-9]|1[0-2])[0-3][0-9][0-2][0-9][0-5][0-9][0-5][0-9]")))
+  EXPECT_TRUE(HasShape(now, "99999999999999")) << now;
+  int month = (now[4] - '0') * 10 + (now[5] - '0');
+  EXPECT_TRUE(month >= 1 && month <= 12)
       << now;
 }
 

@@ -1,0 +1,84 @@
+// Opens arbitrary index files: the input holds <packet>.td, .idx, .are and .dat, in this
+// order, separated by "--8<--" (missing parts are missing files). The size in the index
+// header is set to the packet's, so that the rest gets read, unless the input begins with
+// "#". Whatever OpenIndex accepts must be safe to use throughout.
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "fuzz_scratch.h"
+#include "packet/records.h"
+#include "packet/store.h"
+
+namespace {
+
+void Exercise() {
+  int count = RecordCount();
+  if (count < 1) std::abort();
+  const PacketState& st = Store().state;
+  if (st.lastRead < 1 || st.lastRead > count) std::abort();
+  for (const AreaEntry& e : Store().areaTable) {
+    if (e.count == 0 || e.first < 1 || e.first + e.count - 1 > count) std::abort();
+    MessageHeader h;
+    ReadHeader(e.first + e.count - 1, &h);
+  }
+  for (int n = 1; n <= count; ++n) {
+    LoadMessageText(n);
+    MessageHeader h = Store().header;
+    FindMessageNumber(h.number, n, h);
+    FindMessageNumber(h.reply, n, h);
+    if (n <= 4) FindNextPersonal(n);
+  }
+  int areas = AreaInfoCount();
+  for (int n = -1; n <= areas + 1 && n < 64; ++n) {
+    char name[41];
+    AreaInfoName(n, name);
+    if (std::strlen(name) > 40) std::abort();
+    FindAreaInfo(name);
+    AreaIsNetmail(n);
+    AreaCanWrite(n);
+  }
+  // The state goes back to disk and must open again as it was.
+  SavePacketState("FUZZ");
+  PacketState before = Store().state;
+  size_t runs = Store().areaTable.size();
+  ResetPacketStore();
+  if (!OpenIndex("FUZZ")) std::abort();
+  if (Store().state.lastRead != before.lastRead || Store().areaTable.size() != runs) std::abort();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  fuzz_scratch::Enter();
+  return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz_scratch::Clear();
+  std::string in(reinterpret_cast<const char*>(data), size);
+  bool keep_size = !in.empty() && in[0] == '#';
+  if (keep_size) in.erase(0, 1);
+  std::vector<std::string> parts;
+  const std::string sep = "--8<--";
+  size_t at = 0;
+  for (;;) {
+    size_t next = in.find(sep, at);
+    parts.push_back(in.substr(at, next == std::string::npos ? std::string::npos : next - at));
+    if (next == std::string::npos || parts.size() == 4) break;
+    at = next + sep.size();
+  }
+  if (!keep_size && parts.size() >= 2 && parts[1].size() >= 8) {
+    uint32_t td = static_cast<uint32_t>(parts[0].size());
+    for (int i = 0; i < 4; ++i) parts[1][4 + i] = static_cast<char>(td >> (8 * i));
+  }
+  const char* const names[] = {"FUZZ.td", "FUZZ.idx", "FUZZ.are", "FUZZ.dat"};
+  for (size_t i = 0; i < parts.size(); ++i)
+    fuzz_scratch::WriteFile(names[i], parts[i].data(), parts[i].size());
+  ResetPacketStore();
+  if (OpenIndex("FUZZ")) Exercise();
+  ResetPacketStore();
+  return 0;
+}
