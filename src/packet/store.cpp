@@ -104,6 +104,8 @@ bool IsRecord(int n, int count) { return n >= 1 && n <= count; }
 bool LoadPacketState(const char* packet, int count) {
   FILE* f = OpenLocked(FileName(packet, ".dat").c_str(), "rb");
   if (!f) return false;
+  // A state that does not fit is not taken, not even in part (the archiver type stays).
+  const PacketState before = g_store.state;
   int64_t size = FileSize(f);
   bool ok = size >= kPacketStateSize && (size - kPacketStateSize) % kAreaEntrySize == 0;
   uint8_t raw[kPacketStateSize];
@@ -133,7 +135,10 @@ bool LoadPacketState(const char* packet, int count) {
     pos += static_cast<int64_t>(got);
   }
   std::fclose(f);
-  if (!ok) FreeAreaTable();
+  if (!ok) {
+    FreeAreaTable();
+    g_store.state = before;
+  }
   return ok;
 }
 

@@ -108,6 +108,19 @@ TEST_F(PacketStoreTest, StateThatDoesNotFitTheIndexIsStale) {
   }
 }
 
+TEST_F(PacketStoreTest, StaleStateLeavesTheStateInMemoryAlone) {
+  BuildSample();
+  std::string dat = ReadFile("S.dat");
+  PutStrAt(dat, 2, "ARJ");
+  Put16At(dat, 0, 9);  // last read past the end
+  WriteFile("S.dat", dat);
+  std::strcpy(Store().state.archiverType, "ZIP");
+  Store().state.lastRead = 2;
+  EXPECT_FALSE(OpenIndex("S"));
+  EXPECT_STREQ(Store().state.archiverType, "ZIP");
+  EXPECT_EQ(Store().state.lastRead, 2);
+}
+
 TEST_F(PacketStoreTest, MissingOrLockedFilesMeanNoIndex) {
   BuildSample();
   for (const char* ext : {".td", ".idx", ".are", ".dat"}) {
