@@ -9,17 +9,13 @@
 
 #include "config/settings.h"
 #include "frame/app_state.h"
+#include "frame/packet_select.h"
 #include "frame/reader.h"
+#include "packet/archivers.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/text.h"
-
-// Modules that plug into the start-up sequence; until one is linked in, its step is skipped.
-// (A weak reference does not pull a module out of the static library: modules that exist are
-// called directly.)
-void PreparePacket(char* packet_name) __attribute__((weak));
-void SelectPacket(char* packet_name) __attribute__((weak));
 
 namespace {
 
@@ -77,11 +73,11 @@ const char* LogoText() {
 }
 
 int NobrakMain(int argc, char** argv) {
-  // 1. The console: size, text mode, layout.
+  // The console: size, text mode, layout.
   UpdateScreenLayout();
   g_app.startupMode = GetTextMode();
 
-  // 2. Screen checks come before anything else is looked at or touched.
+  // Screen checks come before anything else is looked at or touched.
   if (TerminalCols() < kMinColumns) {
     Say(kWidthMessage);
     return 1;
@@ -90,19 +86,18 @@ int NobrakMain(int argc, char** argv) {
     Say(kHeightMessage);
     return 1;
   }
-  // 3. Editor, archivers and the shell all run through the command processor.
+  // Editor, archivers and the shell all run through the command processor.
   if (!std::getenv("COMSPEC")) {
     Say(kComspecMessage);
     return 1;
   }
-  // 4. Only the first argument counts.
+  // Only the first argument counts.
   const char* arg = argc > 1 ? argv[1] : "";
   if (std::strlen(arg) > static_cast<size_t>(kPacketNameMax)) {
     Say("The packet name is too long (at most 83 characters).\r\n");
     return 1;
   }
   std::strcpy(g_app.packetName, arg);
-  // 5. Usage.
   if (std::strcmp(arg, "/?") == 0 || std::strcmp(arg, "?") == 0) {
     Say(UsageText());
     return 0;
@@ -123,32 +118,29 @@ int NobrakMain(int argc, char** argv) {
   SetTextAttr(0x07);
   ClrScr();
 
-  // 6. Display translation for 7-bit Scandinavian text.
   BuildSf7Table(g_app.sf7Table);
-  // 7-8. Directories, colours, settings (and the configure-only run).
+  // Directories, colours and settings (a configure-only run ends in LoadSettings).
   EnsureMessageDirs();
   LoadSettings(configure_only);
-  // 9. The screen saver picks its places at random.
+  // The screen saver picks its places at random.
   std::srand(static_cast<unsigned>(std::time(nullptr)));
-  // 10. The idle work (clock, alarm, screen saver) is installed as IdleHook once it exists.
+  // The idle work (clock, alarm, screen saver) is installed as IdleHook once it exists.
 
-  // 11. The packet loop.
   if (argc > 1) {
-    if (PreparePacket) PreparePacket(g_app.packetName);
+    PreparePacket(g_app.packetName);
     RunReader();
-  } else if (SelectPacket) {
+  } else {
     for (;;) {
       SelectPacket(g_app.packetName);
       if (g_app.packetName[0] == '\0') break;
-      if (PreparePacket) PreparePacket(g_app.packetName);
+      PreparePacket(g_app.packetName);
       RunReader();
     }
   }
 
-  // 12. The logo stays visible below the shell prompt.
+  // The logo goes out after the terminal is restored, so it stays visible.
   SetTextAttr(0x07);
   LeaveFullScreen();
   Say(LogoText());
-  // 13.
   return 0;
 }
