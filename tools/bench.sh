@@ -17,6 +17,7 @@ repeats=${BENCH_REPEATS:-5}
 work="$build/bench-run"
 rm -rf "$work"
 mkdir -p "$work"
+trap 'rm -rf "$work"' EXIT  # the packets are large
 cd "$work"
 
 echo "Generating packets ..."
