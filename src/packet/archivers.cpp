@@ -114,7 +114,15 @@ bool UnpackPacket(const char* archive_path_without_ext, const char* type) {
 bool PackReply(const char* reply_archive, const char* packet, const char* type) {
   std::string program, args;
   bool found = PackCommand(reply_archive, packet, type, &program, &args);
-  return RunArchiver(found, program, args);
+  if (!RunArchiver(found, program, args)) return false;
+  // Some packers end with 0 even when they could not create the archive (jlha does): the
+  // reply would then seem to be on its way while it is not.
+  if (!FileExists(reply_archive)) {
+    Cprintf("\r\nProgram %s did not create %s!\r\n", program.c_str(), reply_archive);
+    WaitAfterError();
+    return false;
+  }
+  return true;
 }
 
 void PreparePacket(char* packet_name) {

@@ -23,7 +23,8 @@ bool PackCommand(const char* reply_archive, const char* packet, const char* type
 // Runs the unpacker in the current directory; true when it ended with exit code 0.
 // Failures are reported on the console with a key wait.
 bool UnpackPacket(const char* archive_path_without_ext, const char* type);
-// Runs the packer; true when it ended with exit code 0. Failures as for UnpackPacket.
+// Runs the packer; true when it ended with exit code 0 and the reply archive exists.
+// Failures as for UnpackPacket.
 bool PackReply(const char* reply_archive, const char* packet, const char* type);
 // Copies <downloadDir><packet>.<type> to OLDMSGS/<packet>.1, moving older generations up
 // and dropping the one beyond savedOldPackets; nothing when savedOldPackets is 0.

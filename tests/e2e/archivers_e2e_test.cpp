@@ -233,4 +233,28 @@ TEST_F(ReplyPackersE2E, EachPackerMovesTheReplyIntoItsArchiveAndTheUnpackerGetsI
   EXPECT_FALSE(e2e::Exists(dir_ + "/x.tr"));
 }
 
+TEST_F(ReplyPackersE2E, PackerThatCannotWriteTheArchiveIsReportedAndTheReplyStays) {
+  std::filesystem::remove_all(dir_ + "/up");
+  const std::string reply = "Command: Post\r\nArea: GENERAL\r\nLines: 1\r\nA reply\r\n";
+  struct Case {
+    int type;
+    const char* text;
+  } cases[] = {
+      // jlha ends with 0 even then.
+      {kPackerLZH, "Program jlha did not create up/P.tra!"},
+      {kPackerZIP, "Program zip returned error code 15!"},
+      {kPackerARJ, "Program arj returned error code"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(kPackerNames[c.type]);
+    e2e::WriteFile(dir_ + "/P.tr", reply);
+    ClrScr();
+    HeadlessPushKey(' ');
+    EXPECT_FALSE(PackReply("up/P.tra", "P", kPackerNames[c.type]));
+    EXPECT_NE(ScreenText().find(c.text), std::string::npos) << ScreenText();
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+    EXPECT_EQ(e2e::ReadFile(dir_ + "/P.tr"), reply);
+  }
+}
+
 }  // namespace

@@ -175,6 +175,7 @@ TEST_F(ArchiversTest, ExitCodesOfTheArchiver) {
       // The command processor reports a program it cannot find with its own code.
       {"no-such-archiver", false, "Program no-such-archiver returned error code 127!"},
   };
+  WriteFile("up/P.tra", "");
   for (const Case& c : cases) {
     SCOPED_TRACE(c.program);
     ClrScr();
@@ -190,6 +191,16 @@ TEST_F(ArchiversTest, ExitCodesOfTheArchiver) {
     }
     EXPECT_EQ(HeadlessPendingKeys(), 0);
   }
+}
+
+TEST_F(ArchiversTest, PackerThatEndsWellButMakesNoArchiveIsAFailure) {
+  SetPacker(kPackerLZH, "true", "m");
+  HeadlessPushKey('x');
+  EXPECT_FALSE(PackReply("up/P.tra", "P", "LZH"));
+  EXPECT_NE(Screen().find("\nProgram true did not create up/P.tra!\nPress any key to continue...\n"),
+            std::string::npos)
+      << Screen();
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
 }
 
 TEST_F(ArchiversTest, ProcessorThatCannotStartGivesTheErrorNumber) {
