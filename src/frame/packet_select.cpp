@@ -106,8 +106,15 @@ std::string ChosenPacketName(const char* file_name) {
   return name;
 }
 
+namespace {
+bool g_no_files = false;
+}  // namespace
+
+bool NoPacketsFound() { return g_no_files; }
+
 void SelectPacket(char* packet_name) {
   packet_name[0] = '\0';
+  g_no_files = false;
 
   std::vector<Entry> entries;
   bool room = AddFiles("*.td", true, &entries);
@@ -118,6 +125,7 @@ void SelectPacket(char* packet_name) {
   }
   if (entries.empty()) {
     Cputs("\r\nNo files found.\r\n");
+    g_no_files = true;
     return;
   }
   SortGroup(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(unpacked));

@@ -9,6 +9,8 @@
 // Shows the screen; on return packet_name (84 bytes) holds the chosen base name, or is empty
 // when the user left or no file was found.
 void SelectPacket(char* packet_name);
+// True when the last SelectPacket returned because no file was found.
+bool NoPacketsFound();
 // One 78-character list line: name cut to 20, size, day-month-year, time, description.
 std::string PacketListLine(const char* file_name, int64_t size, time_t mtime, bool unpacked);
 // The packet that choosing a file names: its whole name up to the first point.

@@ -141,6 +141,8 @@ int NobrakMain(int argc, char** argv) {
   // The logo goes out after the terminal is restored, so it stays visible.
   SetTextAttr(0x07);
   LeaveFullScreen();
+  // The console lines of the full screen go with it; this one must stay readable.
+  if (argc <= 1 && NoPacketsFound()) Say("\r\nNo files found.\r\n");
   Say(LogoText());
   return 0;
 }

@@ -92,6 +92,22 @@ TEST_F(StartupE2E, OverlongPacketNameIsRefused) {
   EXPECT_NE(s.Capture().find("The packet name is too long"), std::string::npos);
 }
 
+TEST_F(StartupE2E, NoPacketsLeavesItsNoteAboveTheLogo) {
+  e2e::WriteFile(dir_ + "/Nobrak2.cfg",
+                 e2e::ReadFile(std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/Nobrak2.cfg"));
+  e2e::TmuxSession s;
+  e2e::Options o;
+  o.dir = dir_;
+  ASSERT_TRUE(s.Start(o));
+  EXPECT_EQ(s.WaitExit(), 0);
+  std::string screen = s.Capture();
+  size_t note = screen.find("No files found.");
+  size_t logo = screen.find("Version 1.45");
+  ASSERT_NE(note, std::string::npos) << screen;
+  ASSERT_NE(logo, std::string::npos) << screen;
+  EXPECT_LT(note, logo);
+}
+
 TEST_F(StartupE2E, UsageWithoutTerminalStillPrints) {
   auto [rc, out] = e2e::Run("COMSPEC=/bin/sh " + e2e::Quote(e2e::ProgramPath()) + " '/?' </dev/null | cat");
   EXPECT_EQ(rc, 0);

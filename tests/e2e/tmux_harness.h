@@ -143,7 +143,9 @@ class TmuxSession {
       if (c >= 0xF0) len = 4;
       else if (c >= 0xE0) len = 3;
       else if (c >= 0xC0) len = 2;
-      Tmux("send-keys -t 0 -l " + Quote(utf8.substr(i, len)));
+      // tmux reads a lone ";" as the end of a command.
+      std::string ch = utf8.substr(i, len);
+      Tmux("send-keys -t 0 -l " + (ch == ";" ? std::string("'\\;'") : Quote(ch)));
       i += len;
     }
   }
