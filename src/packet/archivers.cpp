@@ -126,6 +126,9 @@ bool PackReply(const char* reply_archive, const char* packet, const char* type) 
 }
 
 void PreparePacket(char* packet_name) {
+  // The archiver type belongs to this packet: one left from the previous packet of the run
+  // would pack this one's reply with the wrong archiver.
+  Store().state.archiverType[0] = '\0';
   std::string base = PacketBaseName(packet_name);
   CopyField(packet_name, base.c_str(), static_cast<int>(std::strlen(packet_name)) + 1);
   if (!*packet_name) return;

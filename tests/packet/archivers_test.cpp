@@ -302,8 +302,10 @@ TEST_F(ArchiversTest, PrepareReducesTheNameAndKeepsAnUnpackedPacket) {
   WriteFile("MYBBS.td", "packet");
   WriteFile("dl/MYBBS.ZIP", "z");
   char name[84] = "some/dir/MYBBS.ZIP";
+  std::strcpy(Store().state.archiverType, "ARJ");  // left by the packet read before
   PreparePacket(name);
   EXPECT_STREQ(name, "MYBBS");
+  EXPECT_STREQ(Store().state.archiverType, "");
   EXPECT_TRUE(Exists("dl/MYBBS.ZIP"));
   EXPECT_TRUE(std::filesystem::is_empty("OLDMSGS"));
   EXPECT_EQ(Screen(), std::string(25, '\n'));
