@@ -54,18 +54,21 @@ bool Exists(const std::string& path) {
 
 }  // namespace
 
+// The directory part of a path (ending in "/", or empty), resolved as names are: it may
+// differ in case as well.
+static std::string ResolveDir(const std::string& dir) {
+  if (dir.empty() || dir == "/" || Exists(dir)) return dir;
+  std::string d = dir.substr(0, dir.size() - 1);
+  return ResolveName(d.c_str()) + "/";
+}
+
 std::string ResolveName(const char* path) {
   std::string p(path ? path : "");
   if (p.empty() || Exists(p)) return p;
   std::string dir, base;
   SplitPath(p, &dir, &base);
   if (base.empty()) return p;
-  // The directory part may differ in case as well.
-  std::string real_dir = dir;
-  if (!dir.empty() && dir != "/" && !Exists(dir)) {
-    std::string d = dir.substr(0, dir.size() - 1);
-    real_dir = ResolveName(d.c_str()) + "/";
-  }
+  std::string real_dir = ResolveDir(dir);
   DIR* d = ::opendir(real_dir.empty() ? "." : real_dir.c_str());
   if (!d) return p;
   std::string found;
@@ -188,11 +191,7 @@ std::vector<FoundFile> FindFiles(const char* pattern) {
   std::vector<FoundFile> out;
   std::string dir, base;
   SplitPath(pattern, &dir, &base);
-  std::string real_dir = dir;
-  if (!dir.empty() && dir != "/" && !Exists(dir)) {
-    std::string d = dir.substr(0, dir.size() - 1);
-    real_dir = ResolveName(d.c_str()) + "/";
-  }
+  std::string real_dir = ResolveDir(dir);
   DIR* d = ::opendir(real_dir.empty() ? "." : real_dir.c_str());
   if (!d) return out;
   while (struct dirent* e = ::readdir(d)) {

@@ -1,0 +1,120 @@
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+class FilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char tmpl[] = "/tmp/nobrak-files-XXXXXX";
+    ASSERT_NE(::mkdtemp(tmpl), nullptr);
+    dir_ = tmpl;
+    old_ = CurrentDirectory();
+    ASSERT_EQ(ChangeDirectory(dir_.c_str()), 0);
+  }
+  void TearDown() override {
+    ChangeDirectory(old_.c_str());
+    std::string cmd = "rm -rf '" + dir_ + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
+  }
+  static void Write(const std::string& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary) << bytes;
+  }
+  static std::string Read(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+  }
+  std::string dir_, old_;
+};
+
+TEST_F(FilesTest, NamesResolveIgnoringCase) {
+  ASSERT_EQ(MakeDirectory("DL"), 0);
+  Write("P.TD", "x");
+  Write("DL/p.zip", "z");
+  EXPECT_EQ(ResolveName("P.td"), "P.TD");
+  EXPECT_EQ(ResolveName("p.td"), "P.TD");
+  EXPECT_EQ(ResolveName("dl/P.ZIP"), "DL/p.zip");
+  EXPECT_EQ(ResolveName("new.idx"), "new.idx");  // new files keep the name as written
+  EXPECT_TRUE(PathExists("p.TD"));
+  EXPECT_TRUE(PathExists("dl"));
+  EXPECT_FALSE(PathExists("Q.td"));
+  EXPECT_EQ(RenamePath("p.td", "q.td"), 0);
+  EXPECT_TRUE(PathExists("Q.TD"));
+  EXPECT_EQ(RemovePath("Q.TD"), 0);
+  EXPECT_FALSE(PathExists("q.td"));
+  EXPECT_NE(RenamePath("missing", "other"), 0);
+}
+
+TEST_F(FilesTest, ShareModesAreLocksTakenWithoutWaiting) {
+  Write("P.td", "packet");
+  FILE* r1 = OpenLocked("P.td", "rb");
+  ASSERT_NE(r1, nullptr);
+  FILE* r2 = OpenLocked("p.TD", "rb");  // readers share
+  EXPECT_NE(r2, nullptr);
+  errno = 0;
+  EXPECT_EQ(OpenLocked("P.td", "r+b"), nullptr);  // no writer while it is read
+  EXPECT_EQ(errno, EACCES);
+  // A refused "w" open must not have emptied the file.
+  EXPECT_EQ(OpenLocked("P.td", "wb"), nullptr);
+  EXPECT_EQ(Read("P.td"), "packet");
+  std::fclose(r1);
+  if (r2) std::fclose(r2);
+  FILE* w = OpenLocked("P.td", "wt");
+  ASSERT_NE(w, nullptr);
+  EXPECT_EQ(OpenLocked("P.td", "rb"), nullptr);  // nobody reads what is being written
+  std::fclose(w);
+  EXPECT_EQ(Read("P.td"), "");
+}
+
+TEST_F(FilesTest, AtomicWriteAndCrLfText) {
+  EXPECT_TRUE(WriteFileAtomic("state.dat", "abc", 3));
+  EXPECT_EQ(Read("state.dat"), "abc");
+  EXPECT_TRUE(WriteFileAtomic("STATE.DAT", "xy", 2));  // replaces the existing name
+  EXPECT_EQ(Read("state.dat"), "xy");
+  EXPECT_FALSE(PathExists("STATE.DAT.tmp~"));
+  FILE* f = OpenLocked("t.txt", "wt");
+  ASSERT_NE(f, nullptr);
+  FputsCrLf("one\ntwo\n", f);
+  std::fclose(f);
+  EXPECT_EQ(Read("t.txt"), "one\r\ntwo\r\n");
+}
+
+TEST_F(FilesTest, WildcardsMatchIgnoringCaseAndListRegularFilesOnly) {
+  struct Case {
+    const char* pattern;
+    const char* name;
+    bool match;
+  } cases[] = {
+      {"*.td", "P.TD", true},      {"*.td", "P.tdx", false},  {"P*.ZIP", "pack.zip", true},
+      {"P*.ZIP", "xp.zip", false}, {"?.td", "P.td", true},    {"?.td", "PP.td", false},
+      {"*", "", true},             {"*.td", ".td", true},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(WildcardMatch(c.pattern, c.name), c.match) << c.pattern << " " << c.name;
+  ASSERT_EQ(MakeDirectory("dl"), 0);
+  ASSERT_EQ(MakeDirectory("dl/DIR.ZIP"), 0);
+  Write("dl/b.ZIP", "12345");
+  Write("dl/a.zip", "1");
+  Write("dl/c.arj", "1");
+  auto found = FindFiles("DL/*.zip");
+  ASSERT_EQ(found.size(), 2u);
+  EXPECT_EQ(found[0].name, "a.zip");
+  EXPECT_EQ(found[1].name, "b.ZIP");
+  EXPECT_EQ(found[1].path, "DL/b.ZIP");
+  EXPECT_EQ(found[1].size, 5);
+  EXPECT_TRUE(FindFiles("nodir/*.zip").empty());
+}
+
+}  // namespace
