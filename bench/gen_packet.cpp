@@ -82,7 +82,14 @@ void Message(Out& o, Rng& r, const std::string& area, int number) {
         text.push_back(std::string(r.Below(2) ? " AS> " : "> ") + Sentence(r, 70));
         break;
       case 2:
-        text.push_back("\t" + Sentence(r, 60) + "\t" + std::to_string(r.Below(1000)));
+      {
+        // Built by appending: gcc 12 warns falsely on "\t" + std::string&&.
+        std::string line = "\t";
+        line += Sentence(r, 60);
+        line += '\t';
+        line += std::to_string(r.Below(1000));
+        text.push_back(line);
+      }
         break;
       case 3:
         text.push_back("");
