@@ -25,13 +25,6 @@ constexpr FlagColumn kFlagColumns[] = {
 
 char g_spinner = '-';
 
-// Shows the counter so that its last character stands in column 76 of the bottom frame.
-void DrawCounter(int index, int total) {
-  char text[48];
-  std::snprintf(text, sizeof text, "\xc4\xc4\xc4 %d/%d ", index, total);
-  PutText(77 - static_cast<int>(std::strlen(text)), ScreenRows() - 2, text, Color(kWindowFrames), 1);
-}
-
 }  // namespace
 
 char NextSpinnerChar() {
@@ -63,37 +56,32 @@ void BuildAreaRow(int n, bool current, char out[kAreaRowWidth + 1]) {
   out[len] = '\0';
 }
 
-int PickArea(const char* title, const char* current_area) {
-  const int n = AreaInfoCount();
-  if (n == 0) return -2;
-  int current = -1;
-  if (current_area && *current_area) current = FindAreaInfo(current_area);
+void OpenAreaWindow(const char* title) {
+  OpenWindow(3, 3, 78, ScreenRows() - 2, 0, Color(kWindowFrames), Color(kWindowTexts), title);
+}
 
-  const int rows = ScreenRows();
+void AddRowsWithSpinner(ListClass& list, int gap_left, int first, int last,
+                        const std::function<const char*(int)>& row_of) {
   const uint8_t frames = Color(kWindowFrames);
-  OpenWindow(3, 3, 78, rows - 2, 0, frames, Color(kWindowTexts), title);
-  ListClass list(4, 4, 77, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
-
-  char row[kAreaRowWidth + 1];
-  std::snprintf(row, sizeof row, "%s", " <manual select>");
-  PadRight(row, kAreaRowWidth);
-  list.AddItem(row);
-
-  PutText(74, 3, "   ", frames, 1);
-  // Areas past the list's capacity are not listed (the counter still tells their number).
-  for (int i = 1; i <= n && list.count < kMaxListItems; ++i) {
-    BuildAreaRow(i, i == current, row);
-    list.AddItem(row);
-    if (i % 10 == 0) PutCell(75, 3, static_cast<uint8_t>(NextSpinnerChar()), frames, 1);
+  PutText(gap_left, 3, "   ", frames, 1);
+  for (int i = first; i <= last && list.count < kMaxListItems; ++i) {
+    list.AddItem(row_of(i));
+    if (i % 10 == 0) PutCell(gap_left + 1, 3, static_cast<uint8_t>(NextSpinnerChar()), frames, 1);
   }
-  PutText(74, 3, "\xc4\xc4\xc4", frames, 1);
+  PutText(gap_left, 3, "\xc4\xc4\xc4", frames, 1);
+}
 
-  if (current > 0) list.SelectItem(current + 1);
-  list.DrawList();
+void DrawListCounter(int end_col, const char* dashes, int number, int total) {
+  char text[48];
+  std::snprintf(text, sizeof text, "%s %d/%d ", dashes, number, total);
+  PutText(end_col + 1 - static_cast<int>(std::strlen(text)), ScreenRows() - 2, text,
+          Color(kWindowFrames), 1);
+}
 
+KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key) {
   KeyCode key;
   for (;;) {
-    DrawCounter(list.top + list.row, n);
+    if (before_key) before_key();
     key = ReadKey();
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     if (key == kKeyEnter || key == kKeyEsc || key == 'Q') break;
@@ -107,8 +95,36 @@ int PickArea(const char* title, const char* current_area) {
       default: break;
     }
   }
-  const int chosen = list.top + list.row;
   list.ClearItems();
   CloseWindow();
-  return key == kKeyEnter ? chosen : -1;
+  return key;
+}
+
+int PickArea(const char* title, const char* current_area) {
+  const int n = AreaInfoCount();
+  if (n == 0) return -2;
+  int current = -1;
+  if (current_area && *current_area) current = FindAreaInfo(current_area);
+
+  OpenAreaWindow(title);
+  ListClass list(4, 4, 77, ScreenRows() - 3, Color(kWindowHightexts), Color(kSelectionBars));
+
+  char row[kAreaRowWidth + 1];
+  std::snprintf(row, sizeof row, "%s", " <manual select>");
+  PadRight(row, kAreaRowWidth);
+  list.AddItem(row);
+
+  // Areas past the list's capacity are not listed (the counter still tells their number).
+  AddRowsWithSpinner(list, 74, 1, n, [&](int i) {
+    BuildAreaRow(i, i == current, row);
+    return row;
+  });
+
+  if (current > 0) list.SelectItem(current + 1);
+  list.DrawList();
+
+  // The manual row is number 0, so the counter shows the row's index.
+  const KeyCode key =
+      RunListKeys(list, [&] { DrawListCounter(76, "\xc4\xc4\xc4", list.top + list.row, n); });
+  return key == kKeyEnter ? list.top + list.row : -1;
 }

@@ -1,6 +1,13 @@
 // The area picker: a full-height pick list of the packet's area list with the flags of
-// every area, headed by a row for typing a name instead; and the busy spinner of the lists.
+// every area, headed by a row for typing a name instead; and what the jump lists and the
+// area list share with it: the busy spinner while rows are added, the counter, the key loop.
 #pragma once
+
+#include <functional>
+
+#include "tui/keyboard.h"
+
+class ListClass;
 
 // Width of an area row: the 24-column name and the twelve flag columns.
 constexpr int kAreaRowWidth = 74;
@@ -13,3 +20,17 @@ int PickArea(const char* title, const char* current_area);
 char NextSpinnerChar();
 // Row of area number n of the area list: name cut to 23 (a leading "*" when current), flags.
 void BuildAreaRow(int n, bool current, char out[kAreaRowWidth + 1]);
+// The window of the area picker and the area list: columns 3-78, row 3 to two rows above the
+// bottom. Their list sits inside it at columns 4-77, row 4 to three rows above the bottom.
+void OpenAreaWindow(const char* title);
+// Adds row_of(i) for i = first..last while the list has room. Meanwhile the busy spinner turns
+// in a three-cell gap of the top frame (row 3) from column gap_left, after every i that is a
+// multiple of ten; the frame is closed again afterwards.
+void AddRowsWithSpinner(ListClass& list, int gap_left, int first, int last,
+                        const std::function<const char*(int)>& row_of);
+// Shows "<dashes> number/total " on the bottom frame so that it ends in column end_col.
+void DrawListCounter(int end_col, const char* dashes, int number, int total);
+// Runs the keys of a shown list until Enter, Esc or Q and returns that key (letters upper-cased);
+// the bar keys move the bar, others are ignored. before_key, when set, runs before each key is
+// read. The list's items are freed (its top and row stay) and the window is closed.
+KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key);

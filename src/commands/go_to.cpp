@@ -30,43 +30,13 @@ constexpr JumpList kMessageList{2, 79, "Go to message", 75, "\xc4\xc4\xc4\xc4", 
 void OpenJumpList(const JumpList& j) {
   OpenWindow(j.winLeft, 3, j.winRight, ScreenRows() - 2, 0, Color(kWindowFrames),
              Color(kWindowTexts), j.title);
-  PutText(j.gapLeft, 3, "   ", Color(kWindowFrames), 1);
-}
-
-void Spin(const JumpList& j) {
-  PutCell(j.gapLeft + 1, 3, static_cast<uint8_t>(NextSpinnerChar()), Color(kWindowFrames), 1);
-}
-
-void CloseGap(const JumpList& j) { PutText(j.gapLeft, 3, "\xc4\xc4\xc4", Color(kWindowFrames), 1); }
-
-void DrawCounter(const JumpList& j, int number, int total) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%s %d/%d ", j.dashes, number, total);
-  PutText(j.counterEnd + 1 - static_cast<int>(std::strlen(text)), ScreenRows() - 2, text,
-          Color(kWindowFrames), 1);
 }
 
 // Runs the keys of a jump list; true when it was left with Enter. The window is closed.
 bool RunJumpList(const JumpList& j, ListClass& list, int total) {
-  KeyCode key;
-  for (;;) {
-    DrawCounter(j, list.top + list.row + 1, total);
-    key = ReadKey();
-    if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
-    if (key == kKeyEnter || key == kKeyEsc || key == 'Q') break;
-    switch (key) {
-      case kKeyHome: list.ListHome(); break;
-      case kKeyUp: list.ListUp(); break;
-      case kKeyPgUp: list.ListPageUp(); break;
-      case kKeyEnd: list.ListEnd(); break;
-      case kKeyDown: list.ListDown(); break;
-      case kKeyPgDn: list.ListPageDown(); break;
-      default: break;
-    }
-  }
-  list.ClearItems();
-  CloseWindow();
-  return key == kKeyEnter;
+  return RunListKeys(list, [&] {
+           DrawListCounter(j.counterEnd, j.dashes, list.top + list.row + 1, total);
+         }) == kKeyEnter;
 }
 
 // Shows record n from its first line; a number from a damaged index that names no record
@@ -91,7 +61,7 @@ void GoToArea() {
   const unsigned cur = g_pos.current;
   int current_row = -1;
   char row[64];
-  for (int i = 0; i < total && list.count < kMaxListItems; ++i) {
+  AddRowsWithSpinner(list, kAreaList.gapLeft, 0, total - 1, [&](int i) {
     const AreaEntry& e = table[static_cast<size_t>(i)];
     std::snprintf(row, sizeof row, " %-41.40s%4u ", e.name, static_cast<unsigned>(e.count));
     // Only the range counts: the last run holding the current message is its row.
@@ -99,10 +69,8 @@ void GoToArea() {
       row[0] = '*';
       current_row = i;
     }
-    list.AddItem(row);
-    if (i % 10 == 0) Spin(kAreaList);
-  }
-  CloseGap(kAreaList);
+    return row;
+  });
   if (current_row >= 0) list.SelectItem(current_row + 1);
   list.DrawList();
 
@@ -121,7 +89,7 @@ void GoToMessage() {
   const int cur = g_pos.current;
   MessageHeader h;
   char row[128];
-  for (int n = 1; n <= total && list.count < kMaxListItems; ++n) {
+  AddRowsWithSpinner(list, kMessageList.gapLeft, 1, total, [&](int n) {
     ReadHeader(n, &h);
     std::snprintf(row, sizeof row, " (%.40s) %.35s -> %.35s", h.area, h.from, h.to);
     row[51] = '\0';  // so that ": " and the subject always start at the same columns
@@ -131,10 +99,8 @@ void GoToMessage() {
     row[76] = '\0';
     PadRight(row, 76);
     if (n == cur) row[0] = '*';
-    list.AddItem(row);
-    if (n % 10 == 0) Spin(kMessageList);
-  }
-  CloseGap(kMessageList);
+    return row;
+  });
   // A current message past the listed rows has no row: the bar starts on the first one.
   if (cur >= 1 && cur <= list.count) list.SelectItem(cur);
   list.DrawList();

@@ -9,7 +9,6 @@
 #include "tui/keyboard.h"
 #include "tui/list.h"
 #include "tui/screen.h"
-#include "tui/text.h"
 #include "tui/window.h"
 
 void ShowAreaList() {
@@ -25,37 +24,19 @@ void ShowAreaList() {
     return;
   }
 
-  const int rows = ScreenRows();
-  ListClass list(4, 4, 77, rows - 3, Color(kWindowHightexts), Color(kWindowHightexts), true);
-  OpenWindow(3, 3, 78, rows - 2, 0, frames, Color(kWindowTexts), "Area list");
-  PutText(73, 3, "   ", frames, 1);
+  ListClass list(4, 4, 77, ScreenRows() - 3, Color(kWindowHightexts), Color(kWindowHightexts),
+                 true);
+  OpenAreaWindow("Area list");
   char row[kAreaRowWidth + 1];
   // Areas past the list's capacity are not listed; the total still tells their number.
-  for (int i = 1; i <= n && list.count < kMaxListItems; ++i) {
+  AddRowsWithSpinner(list, 73, 1, n, [&](int i) {
     BuildAreaRow(i, false, row);
-    list.AddItem(row);
-    if (i % 10 == 0) PutCell(74, 3, static_cast<uint8_t>(NextSpinnerChar()), frames, 1);
-  }
-  PutText(73, 3, "\xc4\xc4\xc4", frames, 1);
+    return row;
+  });
   list.DrawList();
   char total[40];
   std::snprintf(total, sizeof total, " Total %d areas ", n);
   PutText(60, 3, total, frames, 1);
 
-  for (;;) {
-    KeyCode key = ReadKey();
-    if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
-    if (key == kKeyEnter || key == kKeyEsc || key == 'Q') break;
-    switch (key) {
-      case kKeyHome: list.ListHome(); break;
-      case kKeyUp: list.ListUp(); break;
-      case kKeyPgUp: list.ListPageUp(); break;
-      case kKeyEnd: list.ListEnd(); break;
-      case kKeyDown: list.ListDown(); break;
-      case kKeyPgDn: list.ListPageDown(); break;
-      default: break;
-    }
-  }
-  list.ClearItems();
-  CloseWindow();
+  RunListKeys(list, nullptr);
 }
