@@ -175,9 +175,24 @@ bool MoveBar(ListClass& list, KeyCode key) {
   }
 }
 
+// Both menus are the same window with their items' list at the same place.
+constexpr int kMenuLeft = 5, kMenuTop = 5, kMenuRight = 25, kMenuBottom = 16;
+
+void OpenMenu(const char* title) {
+  OpenWindow(3, 3, 78, 23, 0, Color(kWindowFrames), Color(kWindowTexts), title);
+}
+
+// Leaving a menu: its items freed, its window closed, the cursor hidden.
+void CloseMenu(ListClass& list) {
+  list.ClearItems();
+  CloseWindow();
+  SetCursorShape(0);
+}
+
 void PackerMenu() {
-  OpenWindow(3, 3, 78, 23, 0, Color(kWindowFrames), Color(kWindowTexts), "Packer configuration");
-  ListClass list(5, 5, 25, 16, Color(kWindowTexts), Color(kSelectionBars));
+  OpenMenu("Packer configuration");
+  ListClass list(kMenuLeft, kMenuTop, kMenuRight, kMenuBottom, Color(kWindowTexts),
+                 Color(kSelectionBars));
   static const char* const kKinds[4] = {" %s packer          ", " %s packer params   ",
                                         " %s unpacker        ", " %s unpacker params "};
   for (int t = 0; t < 3; ++t)
@@ -204,9 +219,7 @@ void PackerMenu() {
       MoveBar(list, key);
     }
   }
-  list.ClearItems();
-  CloseWindow();
-  SetCursorShape(0);
+  CloseMenu(list);
 }
 
 void EditItem(int item) {
@@ -257,8 +270,9 @@ void SaveConfig() {
 
 void ConfigEditor() {
   const Config entry = g_config;
-  OpenWindow(3, 3, 78, 23, 0, Color(kWindowFrames), Color(kWindowTexts), "Nobrak configuration");
-  ListClass list(5, 5, 25, 16, Color(kWindowTexts), Color(kSelectionBars));
+  OpenMenu("Nobrak configuration");
+  ListClass list(kMenuLeft, kMenuTop, kMenuRight, kMenuBottom, Color(kWindowTexts),
+                 Color(kSelectionBars));
   for (const char* label : kMenuLabels) list.AddItem(label);
   ShowValues(list);
   for (;;) {
@@ -285,7 +299,5 @@ void ConfigEditor() {
       MoveBar(list, key);
     }
   }
-  list.ClearItems();
-  CloseWindow();
-  SetCursorShape(0);
+  CloseMenu(list);
 }
