@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "platform/backend.h"
+#include "platform/cell_grid.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -32,13 +33,7 @@ class HeadlessBackend : public Backend {
   bool Active() const override { return active_; }
 
   void ShowCells(const uint8_t* buffer, int cols, int first, int count) override {
-    for (int i = first; i < first + count; ++i) {
-      int x = i % cols, y = i / cols;
-      if (x >= cols_ || y >= rows_) continue;
-      size_t off = (static_cast<size_t>(y) * cols_ + x) * 2;
-      cells_[off] = buffer[static_cast<size_t>(i) * 2];
-      cells_[off + 1] = buffer[static_cast<size_t>(i) * 2 + 1];
-    }
+    CopyCellsToGrid(buffer, cols, first, count, cells_.data(), cols_, rows_);
   }
   void SetCursor(int x, int y) override {
     cursor_x_ = x;

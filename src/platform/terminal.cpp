@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/cell_grid.h"
 #include "platform/cp437.h"
 
 // terminfo comes last: its capability macros (lines, columns, bell, ...) are not used here.
@@ -217,13 +218,7 @@ class TerminalBackend : public Backend {
   bool Active() const override { return active_; }
 
   void ShowCells(const uint8_t* buffer, int cols, int first, int count) override {
-    for (int i = first; i < first + count; ++i) {
-      int x = i % cols, y = i / cols;
-      if (x >= cols_ || y >= rows_) continue;
-      size_t off = (static_cast<size_t>(y) * cols_ + x) * 2;
-      want_[off] = buffer[static_cast<size_t>(i) * 2];
-      want_[off + 1] = buffer[static_cast<size_t>(i) * 2 + 1];
-    }
+    CopyCellsToGrid(buffer, cols, first, count, want_.data(), cols_, rows_);
   }
 
   void SetCursor(int x, int y) override {
