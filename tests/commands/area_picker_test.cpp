@@ -2,17 +2,12 @@
 #include "commands/area_picker.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "commands/area_fixture.h"
 #include "config/colors.h"
-#include "packet/records.h"
-#include "packet/store.h"
 #include "platform/headless.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -20,75 +15,14 @@
 
 namespace {
 
-// The screen as it was each time the dialog asked for a key.
-struct Snapshot {
-  std::vector<std::string> text;  // rows 1..N
-  std::vector<std::string> attr;  // attribute bytes of rows 1..N
-};
-std::vector<Snapshot> g_snaps;
-
-void TakeSnapshot() {
-  Snapshot s;
-  for (int y = 1; y <= ScreenRows(); ++y) {
-    s.text.push_back(HeadlessText(y));
-    std::string a;
-    for (int x = 1; x <= ScreenCols(); ++x) a += static_cast<char>(HeadlessAttr(x, y));
-    s.attr.push_back(a);
-  }
-  g_snaps.push_back(s);
-}
-
 const std::string kDash3 = "\xc4\xc4\xc4";
 
-class AreaPickerTest : public ::testing::Test {
+class AreaPickerTest : public ScreenDialogTest {
  protected:
   void SetUp() override { Init(25); }
   void Init(int rows) {
-    old_dir_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/nobrak_picker_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
-    HeadlessInit(80, rows);
-    EnterFullScreen();
-    ResetPacketStore();
-    // Distinct colours per role, so that every attribute tells its role.
-    for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(0x21 + i);
-    g_snaps.clear();
+    StartScreen("/tmp/nobrak_picker_XXXXXX", rows);
     IdleHook = TakeSnapshot;
-  }
-  void TearDown() override {
-    IdleHook = nullptr;
-    ResetPacketStore();
-    LeaveFullScreen();
-    std::filesystem::current_path(old_dir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-
-  // Writes the packet's area list and opens it as the store's area file.
-  static void SetAreaList(const std::vector<AreaInfoRecord>& areas) {
-    FILE* f = std::fopen("T.are", "wb");
-    ASSERT_NE(f, nullptr);
-    for (const AreaInfoRecord& r : areas) {
-      uint8_t b[kAreaInfoRecordSize];
-      EncodeAreaInfo(r, b);
-      std::fwrite(b, 1, sizeof b, f);
-    }
-    std::fclose(f);
-    Store().areas = std::fopen("T.are", "rb");
-    ASSERT_NE(Store().areas, nullptr);
-  }
-  static AreaInfoRecord Area(const std::string& name, uint16_t flags = 0) {
-    AreaInfoRecord r{};
-    std::snprintf(r.name, sizeof r.name, "%s", name.c_str());
-    r.flags = flags;
-    return r;
-  }
-  static std::vector<AreaInfoRecord> Numbered(int n) {
-    std::vector<AreaInfoRecord> v;
-    for (int i = 1; i <= n; ++i) v.push_back(Area("Area " + std::to_string(i)));
-    return v;
   }
   // The counter text as it stands on the bottom frame, ending in column 76.
   static std::string Counter(const Snapshot& s, int index, int total) {
@@ -99,9 +33,6 @@ class AreaPickerTest : public ::testing::Test {
   static std::string CounterText(int index, int total) {
     return kDash3 + " " + std::to_string(index) + "/" + std::to_string(total) + " ";
   }
-
-  std::filesystem::path old_dir_;
-  std::string dir_;
 };
 
 TEST_F(AreaPickerTest, NoAreaListGivesMinusTwoAndShowsNothing) {

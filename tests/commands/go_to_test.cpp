@@ -2,15 +2,14 @@
 #include "commands/go_to.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "commands/area_fixture.h"
 #include "config/colors.h"
 #include "config/config.h"
 #include "frame/app_state.h"
@@ -23,23 +22,6 @@
 #include "viewer/message_screen.h"
 
 namespace {
-
-struct Snapshot {
-  std::vector<std::string> text;
-  std::vector<std::string> attr;
-};
-std::vector<Snapshot> g_snaps;
-
-void TakeSnapshot() {
-  Snapshot s;
-  for (int y = 1; y <= ScreenRows(); ++y) {
-    s.text.push_back(HeadlessText(y));
-    std::string a;
-    for (int x = 1; x <= ScreenCols(); ++x) a += static_cast<char>(HeadlessAttr(x, y));
-    s.attr.push_back(a);
-  }
-  g_snaps.push_back(s);
-}
 
 struct Item {
   std::string command;  // "Message", "Bulletin"
@@ -58,32 +40,15 @@ Item Msg(const std::string& area, const std::string& subject = "Hello") {
   return i;
 }
 
-class GoToTest : public ::testing::Test {
+class GoToTest : public ScreenDialogTest {
  protected:
   void SetUp() override { Init(25); }
   void Init(int rows) {
-    old_dir_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/nobrak_goto_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
-    HeadlessInit(80, rows);
-    EnterFullScreen();
+    StartScreen("/tmp/nobrak_goto_XXXXXX", rows);
     UpdateScreenLayout();
-    ResetPacketStore();
-    for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(0x21 + i);
     std::snprintf(g_config.userName, sizeof g_config.userName, "%s", "Bob Tester");
     std::snprintf(g_app.packetName, sizeof g_app.packetName, "%s", "T");
     g_pos = ReaderPosition();
-    g_snaps.clear();
-  }
-  void TearDown() override {
-    IdleHook = nullptr;
-    ResetPacketStore();
-    LeaveFullScreen();
-    std::filesystem::current_path(old_dir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
   }
 
   // Writes T.td with the items, indexes it and puts a known screen below the dialogs.
@@ -98,14 +63,7 @@ class GoToTest : public ::testing::Test {
     }
     std::ofstream("T.td", std::ios::binary) << td;
     ASSERT_TRUE(BuildIndex("T"));
-    Background();
-  }
-  static void Background() {
-    for (int y = 1; y <= ScreenRows(); ++y) PutText(1, y, std::string(80, 'm').c_str(), 0x07, 1);
-  }
-  static void ExpectBackground() {
-    EXPECT_EQ(WindowDepth(), 0);
-    for (int y = 1; y <= ScreenRows(); ++y) EXPECT_EQ(HeadlessText(y), std::string(80, 'm')) << y;
+    FillBackground();
   }
   // The text that ends in column last of the bottom frame and is as long as want.
   static std::string At(const Snapshot& s, int last, const std::string& want) {
@@ -134,8 +92,6 @@ class GoToTest : public ::testing::Test {
     EXPECT_EQ(HeadlessPendingKeys(), 0);
   }
 
-  std::filesystem::path old_dir_;
-  std::string dir_;
 };
 
 // --- Go to area ---
@@ -200,7 +156,7 @@ TEST_F(GoToTest, AreaQAndEscLeaveWithoutMoving) {
   Index({Msg("General"), Msg("Chat"), Msg("Local")});
   for (int key : std::initializer_list<int>{'q', 'Q', kKeyEsc}) {
     g_pos.current = 2;
-    Background();
+    FillBackground();
     Run(GoToArea, {kKeyDown, key});
     EXPECT_EQ(g_pos.current, 2) << key;
     ExpectBackground();
@@ -242,7 +198,7 @@ TEST_F(GoToTest, AreaLongNameAndBigCountPushTheCountRight) {
   small.first = 12346;
   small.count = 7;
   Store().areaTable = {big, small};
-  Background();
+  FillBackground();
   g_pos.current = 12350;
   Run(GoToArea, {kKeyEsc});
   const Snapshot& s = g_snaps[0];
@@ -322,7 +278,7 @@ TEST_F(GoToTest, MessageQAndEscLeaveWithoutMoving) {
   Index({Msg("General"), Msg("Chat"), Msg("Local")});
   for (int key : std::initializer_list<int>{'q', 'Q', kKeyEsc}) {
     g_pos.current = 1;
-    Background();
+    FillBackground();
     Run(GoToMessage, {kKeyDown, key});
     EXPECT_EQ(g_pos.current, 1) << key;
     ExpectBackground();

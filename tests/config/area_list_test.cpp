@@ -2,17 +2,15 @@
 #include "config/area_list.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
 #include <vector>
 
+#include "commands/area_fixture.h"
 #include "commands/area_picker.h"
 #include "config/colors.h"
 #include "packet/records.h"
-#include "packet/store.h"
 #include "platform/headless.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -20,81 +18,18 @@
 
 namespace {
 
-struct Snapshot {
-  std::vector<std::string> text;
-  std::vector<std::string> attr;
-};
-std::vector<Snapshot> g_snaps;
-
-void TakeSnapshot() {
-  Snapshot s;
-  for (int y = 1; y <= ScreenRows(); ++y) {
-    s.text.push_back(HeadlessText(y));
-    std::string a;
-    for (int x = 1; x <= ScreenCols(); ++x) a += static_cast<char>(HeadlessAttr(x, y));
-    s.attr.push_back(a);
-  }
-  g_snaps.push_back(s);
-}
-
-class AreaListTest : public ::testing::Test {
+class AreaListTest : public ScreenDialogTest {
  protected:
   void SetUp() override { Init(25); }
   void Init(int rows) {
-    old_dir_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/nobrak_arealist_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
-    HeadlessInit(80, rows);
-    EnterFullScreen();
-    ResetPacketStore();
-    for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(0x21 + i);
-    // Something to be restored under the window.
-    for (int y = 1; y <= rows; ++y) PutText(1, y, std::string(80, 'm').c_str(), 0x07, 1);
-    g_snaps.clear();
+    StartScreen("/tmp/nobrak_arealist_XXXXXX", rows);
+    FillBackground();
     IdleHook = TakeSnapshot;
-  }
-  void TearDown() override {
-    IdleHook = nullptr;
-    ResetPacketStore();
-    LeaveFullScreen();
-    std::filesystem::current_path(old_dir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
-  }
-  static void SetAreaList(const std::vector<AreaInfoRecord>& areas) {
-    FILE* f = std::fopen("T.are", "wb");
-    ASSERT_NE(f, nullptr);
-    for (const AreaInfoRecord& r : areas) {
-      uint8_t b[kAreaInfoRecordSize];
-      EncodeAreaInfo(r, b);
-      std::fwrite(b, 1, sizeof b, f);
-    }
-    std::fclose(f);
-    Store().areas = std::fopen("T.are", "rb");
-    ASSERT_NE(Store().areas, nullptr);
-  }
-  static std::vector<AreaInfoRecord> Numbered(int n) {
-    std::vector<AreaInfoRecord> v;
-    for (int i = 1; i <= n; ++i) {
-      AreaInfoRecord r{};
-      std::snprintf(r.name, sizeof r.name, "Area %d", i);
-      v.push_back(r);
-    }
-    return v;
   }
   static std::string NameCell(int i) {
     std::string s = " Area " + std::to_string(i);
     return s + std::string(24 - s.size(), ' ');
   }
-  static void ExpectRestored() {
-    EXPECT_EQ(WindowDepth(), 0);
-    for (int y = 1; y <= ScreenRows(); ++y) EXPECT_EQ(HeadlessText(y), std::string(80, 'm')) << y;
-  }
-
-  std::filesystem::path old_dir_;
-  std::string dir_;
 };
 
 TEST_F(AreaListTest, WithoutAListANoticeWaitsForAnyKey) {
@@ -112,7 +47,7 @@ TEST_F(AreaListTest, WithoutAListANoticeWaitsForAnyKey) {
             "\xc0\xc4 Press any key to continue " + std::string(31, '\xc4') + "\xd9");
   EXPECT_EQ(s.attr[15][12], Color(kWindowFrames));
   EXPECT_EQ(s.attr[12][12], Color(kWindowTexts));
-  ExpectRestored();
+  ExpectBackground();
 }
 
 TEST_F(AreaListTest, RowsAreThePickersRowsWithoutMarkOrManualRow) {
@@ -138,7 +73,7 @@ TEST_F(AreaListTest, RowsAreThePickersRowsWithoutMarkOrManualRow) {
   EXPECT_EQ(s.text[2].substr(2, 76), "\xda\xc4 Area list " + std::string(44, '\xc4') +
                                          " Total 3 areas " + std::string(3, '\xc4') + "\xbf");
   EXPECT_EQ(s.attr[2][60], Color(kWindowFrames));
-  ExpectRestored();
+  ExpectBackground();
 }
 
 TEST_F(AreaListTest, EnterEscAndQEndOtherKeysAreIgnored) {
@@ -149,7 +84,7 @@ TEST_F(AreaListTest, EnterEscAndQEndOtherKeysAreIgnored) {
     ShowAreaList();
     EXPECT_EQ(g_snaps.size(), 4u) << key;
     EXPECT_EQ(HeadlessPendingKeys(), 0);
-    ExpectRestored();
+    ExpectBackground();
   }
 }
 
@@ -185,7 +120,7 @@ TEST_P(AreaListHeightTest, KeysScrollTheView) {
     EXPECT_EQ(s.text[3 + visible - 1].substr(3, 24), NameCell(top[i] + visible - 1)) << i;
     EXPECT_EQ(s.text[rows - 3][2], '\xc0') << i;
   }
-  ExpectRestored();
+  ExpectBackground();
 }
 
 INSTANTIATE_TEST_SUITE_P(AreaListRows, AreaListHeightTest, ::testing::Values(25, 50));

@@ -3,16 +3,16 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "commands/area_fixture.h"
 #include "config/colors.h"
 #include "frame/app_state.h"
 #include "packet/store.h"
@@ -61,50 +61,22 @@ class NoticeSpy : public Backend {
   Backend* inner_;
 };
 
-struct Snapshot {
-  std::vector<std::string> text;
-  std::vector<std::string> attr;
-};
-std::vector<Snapshot> g_snaps;
-
-void TakeSnapshot() {
-  Snapshot s;
-  for (int y = 1; y <= ScreenRows(); ++y) {
-    s.text.push_back(HeadlessText(y));
-    std::string a;
-    for (int x = 1; x <= ScreenCols(); ++x) a += static_cast<char>(HeadlessAttr(x, y));
-    s.attr.push_back(a);
-  }
-  g_snaps.push_back(s);
-}
-
-class SignatureEditorTest : public ::testing::Test {
+class SignatureEditorTest : public ScreenDialogTest {
  protected:
   void SetUp() override {
-    old_dir_ = std::filesystem::current_path();
-    char tmpl[] = "/tmp/nobrak_sig_XXXXXX";
-    ASSERT_NE(::mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    std::filesystem::current_path(dir_);
+    EnterScratchDir("/tmp/nobrak_sig_XXXXXX");
     HeadlessInit(80, 25);
     spy_ = std::make_unique<NoticeSpy>(&CurrentBackend());
     SetBackend(spy_.get());
-    EnterFullScreen();
-    ResetPacketStore();
-    for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(0x21 + i);
+    EnterScreen();
     std::snprintf(g_app.packetName, sizeof g_app.packetName, "%s", "T");
     std::snprintf(Store().state.systemName, sizeof Store().state.systemName, "%s", "Nowhere BBS");
-    g_snaps.clear();
     IdleHook = TakeSnapshot;
   }
   void TearDown() override {
-    IdleHook = nullptr;
-    ResetPacketStore();
-    LeaveFullScreen();
+    StopScreen();
     HeadlessInit(80, 25);  // the spy goes out of use before it is freed
-    std::filesystem::current_path(old_dir_);
-    std::error_code ec;
-    std::filesystem::remove_all(dir_, ec);
+    LeaveScratchDir();
   }
   static void WriteFile(const std::string& name, const std::string& bytes) {
     std::ofstream(name, std::ios::binary) << bytes;
@@ -127,8 +99,6 @@ class SignatureEditorTest : public ::testing::Test {
   }
 
   std::unique_ptr<NoticeSpy> spy_;
-  std::filesystem::path old_dir_;
-  std::string dir_;
 };
 
 TEST_F(SignatureEditorTest, WindowShowsTheSystemNameAndTheOldSignature) {
