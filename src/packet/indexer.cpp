@@ -86,6 +86,13 @@ LineFeedMasksFn PickLineFeedMasks() {
 #endif
 }
 
+// A string field set anew: a value shorter than the one before leaves no trace of it, so the
+// padding after the terminator stays 0 in the files.
+void SetField(char* field, const char* value, int width) {
+  std::memset(field, 0, static_cast<size_t>(width));
+  CopyField(field, value, width);
+}
+
 struct Indexer {
   std::string idx_name, are_name;
   FILE* idx = nullptr;
@@ -167,7 +174,7 @@ struct Indexer {
       }
     }
     AreaEntry e{};
-    std::memcpy(e.name, r.header.area, sizeof e.name);
+    CopyField(e.name, r.header.area, sizeof e.name);
     e.first = static_cast<uint16_t>(n);
     e.count = 1;
     table.push_back(e);
@@ -253,7 +260,7 @@ struct Indexer {
     }
     bool msg = cmd == kCmdMessage, inf = cmd == kCmdInfo;
     if (msg && key == kHeaderArea) {
-      CopyField(h.area, value, sizeof h.area);
+      SetField(h.area, value, sizeof h.area);
     } else if (inf && key == kHeaderArea) {
       InfoArea(value);
     } else if (msg && key == kHeaderStatus) {
@@ -271,15 +278,15 @@ struct Indexer {
     } else if (msg && key == kHeaderNReply) {
       h.nreply = ParsePacketNumber(value);
     } else if (msg && key == kHeaderSubject) {
-      CopyField(h.subject, value, sizeof h.subject);
+      SetField(h.subject, value, sizeof h.subject);
     } else if (msg && key == kHeaderDate) {
       PacketDateToDisplay(h.date, value);
     } else if (msg && key == kHeaderFrom) {
-      CopyField(h.from, value, sizeof h.from);
+      SetField(h.from, value, sizeof h.from);
     } else if (msg && key == kHeaderTo) {
-      CopyField(h.to, value, sizeof h.to);
+      SetField(h.to, value, sizeof h.to);
     } else if (inf && key == kHeaderSystem) {
-      CopyField(Store().state.systemName, value, sizeof Store().state.systemName);
+      SetField(Store().state.systemName, value, sizeof Store().state.systemName);
     } else if (key == kHeaderLines) {
       rec.textPos = static_cast<int32_t>(lf_pos + 1);
       pending = ParsePacketNumber(value);

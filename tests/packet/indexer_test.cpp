@@ -259,6 +259,35 @@ TEST_F(PacketIndexerTest, MessageFields) {
   EXPECT_STREQ(Record(3).header.area, "Z");
 }
 
+TEST_F(PacketIndexerTest, FieldSetTwiceKeepsItsPaddingZero) {
+  WriteFile("Z.td",
+            "Command: Info\nSystem: A long system name\nSystem: S\nLines: 0\n"
+            "Command: Message\nArea: A long area name\nArea: B\nSubject: A long subject\n"
+            "Subject: s\nFrom: A long sender\nFrom: f\nTo: A long addressee\nTo: t\nLines: 0\n");
+  ASSERT_TRUE(BuildIndex("Z"));
+  ResetPacketStore();
+  const std::string idx = ReadFile("Z.idx");
+  const std::string dat = ReadFile("Z.dat");
+  ASSERT_EQ(idx.size(), 2u * 220);
+  ASSERT_EQ(dat.size(), 55u + 45);
+  struct Case {
+    const char* field;
+    const std::string* file;
+    size_t offset, width;
+    const char* value;
+  };
+  const Case cases[] = {
+      {"area", &idx, 220 + 8, 41, "B"},       {"from", &idx, 220 + 76, 36, "f"},
+      {"to", &idx, 220 + 112, 36, "t"},       {"subject", &idx, 220 + 148, 71, "s"},
+      {"system name", &dat, 6, 31, "S"},      {"area run", &dat, 55, 41, "B"},
+  };
+  for (const Case& c : cases) {
+    std::string want(c.width, '\0');
+    PutStrAt(want, 0, c.value);
+    EXPECT_EQ(c.file->substr(c.offset, c.width), want) << c.field;
+  }
+}
+
 TEST_F(PacketIndexerTest, UnidentifiedCommandWarnsAndWaitsForOneKey) {
   WriteFile("U.td", "Command: Weather\nArea: Q\nLines: 4\nCommand: Message\nArea: B\nLines: 0\nx\n" +
                         Msg("A", 1));
