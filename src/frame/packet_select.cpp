@@ -84,6 +84,29 @@ void QuickHelp() {
   CloseWindow();
 }
 
+// The list on screen and the files it shows, for a redraw while the screen waits for a key.
+struct ShownList {
+  const std::vector<Entry>* entries = nullptr;
+  std::unique_ptr<ListClass>* list = nullptr;
+} g_shown;
+
+// A resized terminal gets the screen drawn again for its size, bar on the same file.
+void PickUpResize() {
+  if (!g_shown.list || !ScreenResizePending()) return;
+  std::unique_ptr<ListClass>& list = *g_shown.list;
+  int current = list->top + list->row;
+  list->ClearItems();
+  UpdateScreenLayout();
+  list = MakeList(*g_shown.entries);
+  list->SelectItem(current + 1);
+  DrawScreen(list.get());
+}
+
+// An open window (the quick help) restores what it covers; the screen is redrawn after it.
+void RedrawWhileWaiting() {
+  if (WindowDepth() == 0) PickUpResize();
+}
+
 }  // namespace
 
 std::string PacketListLine(const char* file_name, int64_t size, time_t mtime, bool unpacked) {
@@ -135,17 +158,13 @@ void SelectPacket(char* packet_name) {
   DrawScreen(list.get());
 
   std::string chosen;
+  g_shown = {&entries, &list};
   for (bool done = false; !done;) {
+    // Only for this wait: the configuration draws screens of its own.
+    ResizeHook = RedrawWhileWaiting;
     KeyCode key = ReadKey();
-    // A resized terminal gets the screen drawn again for its size, bar on the same file.
-    if (ScreenResizePending()) {
-      int current = list->top + list->row;
-      list->ClearItems();
-      UpdateScreenLayout();
-      list = MakeList(entries);
-      list->SelectItem(current + 1);
-      DrawScreen(list.get());
-    }
+    ResizeHook = nullptr;
+    PickUpResize();
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     switch (key) {
       case kKeyUp: list->ListUp(); break;
@@ -167,6 +186,7 @@ void SelectPacket(char* packet_name) {
     }
   }
 
+  g_shown = ShownList();
   list->ClearItems();
   SetWindow(1, 1, ScreenCols(), ScreenRows());
   SetTextAttr(0x07);

@@ -283,6 +283,13 @@ void PickUpResize() {
   ShowMessage(g_pos.top);
 }
 
+// While the reader waits for a key, a resize is drawn at once; an open window restores what it
+// covers when it closes, so the message screen waits for the key loop then.
+void RedrawWhileWaiting() {
+  if (WindowDepth() != 0) return;
+  PickUpResize();
+}
+
 // Opens or builds the index; false when the packet file is missing and the user declines.
 bool OpenPacket(const char* packet) {
   if (OpenIndex(packet) || BuildIndex(packet)) return true;
@@ -342,7 +349,10 @@ void RunReader() {
   while (!g_flags.quit) {
     PickUpResize();
     ClockOn();
+    // Only for this wait: the commands draw screens of their own.
+    ResizeHook = RedrawWhileWaiting;
     KeyCode key = ReadKey();
+    ResizeHook = nullptr;
     PickUpResize();
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     if (key == kKeyEnter)

@@ -24,6 +24,7 @@ class Backend {
   // Pushes what was shown to the terminal; called before every wait.
   virtual void Flush() = 0;
   // Waits until input is readable or the monotonic deadline (ms) passes; deadline < 0 waits forever.
+  // A resize whose flag is not yet taken ends the wait early (false), so a screen can be redrawn.
   virtual bool WaitInput(int64_t deadline_ms) = 0;
   // One input byte, or -1 when none is readable now.
   virtual int ReadByte() = 0;

@@ -43,11 +43,14 @@ class HeadlessBackend : public Backend {
   void Flush() override {}
 
   bool WaitInput(int64_t deadline_ms) override {
+    // A resize ends the wait as SIGWINCH does on the real terminal.
+    if (ApplyDueResizes()) return false;
     if (Ready()) return true;
+    if (wait_hook_) wait_hook_();
     if (queue_.empty()) {
       if (deadline_ms < 0) {
         if (esc_on_empty_) {
-          queue_.push_back({now_, true, 27});
+          queue_.push_back({now_, kKey, 27});
           return true;
         }
         std::fprintf(stderr, "headless: no key queued\n");
@@ -64,16 +67,16 @@ class HeadlessBackend : public Backend {
       return false;
     }
     now_ = std::max(now_, due);
-    return true;
+    return !ApplyDueResizes();
   }
   int ReadByte() override {
-    if (!Ready() || queue_.front().is_key) return -1;
+    if (!Ready() || queue_.front().kind != kByte) return -1;
     int b = queue_.front().value;
     queue_.pop_front();
     return b;
   }
   int ReadKeyCode() override {
-    if (!Ready() || !queue_.front().is_key) return -1;
+    if (!Ready() || queue_.front().kind != kKey) return -1;
     int k = queue_.front().value;
     queue_.pop_front();
     return k;
@@ -102,18 +105,32 @@ class HeadlessBackend : public Backend {
     rows_ = rows;
   }
 
-  void Push(int64_t at, bool is_key, int value) {
-    // Events stay in time order; equal times keep the order they were queued in.
-    auto it = queue_.end();
-    while (it != queue_.begin() && std::prev(it)->at > at) --it;
-    queue_.insert(it, {at, is_key, value});
-  }
-
+  enum Kind { kKey, kByte, kResize };
   struct Event {
     int64_t at;
-    bool is_key;
-    int value;
+    Kind kind;
+    int value;     // the key or byte; the columns of a resize
+    int rows = 0;  // of a resize
   };
+
+  void Push(const Event& e) {
+    // Events stay in time order; equal times keep the order they were queued in.
+    auto it = queue_.end();
+    while (it != queue_.begin() && std::prev(it)->at > e.at) --it;
+    queue_.insert(it, e);
+  }
+
+  // Resizes that are due at the head of the queue take effect; true when there was one.
+  bool ApplyDueResizes() {
+    bool any = false;
+    while (Ready() && queue_.front().kind == kResize) {
+      Event e = queue_.front();
+      queue_.pop_front();
+      Resize(e.value, e.rows);
+      any = true;
+    }
+    return any;
+  }
   bool Ready() const { return !queue_.empty() && queue_.front().at <= now_; }
 
   int cols_ = 0, rows_ = 0;
@@ -123,6 +140,7 @@ class HeadlessBackend : public Backend {
   bool active_ = false;
   bool esc_on_empty_ = false;
   bool resized_ = false;
+  void (*wait_hook_)() = nullptr;
   int shape_ = 1;
   int cursor_x_ = 1, cursor_y_ = 1;
   std::vector<std::pair<int, int>> beeps_;
@@ -162,7 +180,7 @@ void HeadlessPushKeys(std::initializer_list<int> keys) {
   for (int k : keys) HeadlessPushKey(k);
 }
 
-void HeadlessPushKey(int key) { H().Push(H().now_, true, key); }
+void HeadlessPushKey(int key) { H().Push({H().now_, HeadlessBackend::kKey, key}); }
 
 void HeadlessPushText(const char* text) {
   for (const char* p = text; *p; ++p) HeadlessPushKey(static_cast<uint8_t>(*p));
@@ -171,7 +189,7 @@ void HeadlessPushText(const char* text) {
 void HeadlessPushBytes(const std::string& bytes) { HeadlessPushBytesAt(H().now_, bytes); }
 
 void HeadlessPushBytesAt(int64_t at_ms, const std::string& bytes) {
-  for (char c : bytes) H().Push(at_ms, false, static_cast<uint8_t>(c));
+  for (char c : bytes) H().Push({at_ms, HeadlessBackend::kByte, static_cast<uint8_t>(c)});
 }
 
 int HeadlessPendingKeys() { return static_cast<int>(H().queue_.size()) + KeysBuffered(); }
@@ -212,3 +230,9 @@ int64_t HeadlessNow() { return H().now_; }
 void HeadlessAdvance(int64_t ms) { H().now_ += ms; }
 
 void HeadlessResize(int cols, int rows) { H().Resize(cols, rows); }
+
+void HeadlessResizeAt(int64_t at_ms, int cols, int rows) {
+  H().Push({at_ms, HeadlessBackend::kResize, cols, rows});
+}
+
+void HeadlessOnWait(void (*hook)()) { H().wait_hook_ = hook; }

@@ -41,3 +41,8 @@ int64_t HeadlessNow();
 void HeadlessAdvance(int64_t ms);
 // Changes the headless terminal's size as a resize would (takes effect at the next ScreenInit).
 void HeadlessResize(int cols, int rows);
+// The same when the test clock reaches at_ms; a key wait then ends early, as on SIGWINCH.
+void HeadlessResizeAt(int64_t at_ms, int cols, int rows);
+// Runs hook each time the program blocks with nothing due, before the clock moves on: the
+// screen then is what the user sees while the program waits. nullptr stops it.
+void HeadlessOnWait(void (*hook)());

@@ -34,8 +34,39 @@ volatile sig_atomic_t g_restore_in_fd = STDIN_FILENO;
 volatile sig_atomic_t g_restore_out_fd = STDOUT_FILENO;
 volatile sig_atomic_t g_restore_len = 0;
 volatile sig_atomic_t g_winch_count = 0;
+// A resize wakes a key wait through this pipe: a signal that comes just before poll() starts
+// would not interrupt it, but its byte is still there to read.
+volatile sig_atomic_t g_wake_write_fd = -1;
+int g_wake_read_fd = -1;
 
-void OnWinch(int) { g_winch_count = g_winch_count + 1; }
+void OnWinch(int) {
+  g_winch_count = g_winch_count + 1;
+  if (g_wake_write_fd >= 0) {
+    int saved = errno;
+    ssize_t w = ::write(g_wake_write_fd, "w", 1);  // a full pipe already wakes the wait
+    (void)w;
+    errno = saved;
+  }
+}
+
+// The pipe's ends are non-blocking and not inherited by programs we start.
+void OpenWakePipe() {
+  if (g_wake_read_fd >= 0) return;
+  int fds[2];
+  if (::pipe(fds) != 0) return;
+  for (int fd : fds) {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) | O_NONBLOCK);
+    ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  }
+  g_wake_read_fd = fds[0];
+  g_wake_write_fd = fds[1];
+}
+
+void DrainWakePipe() {
+  char buf[64];
+  while (::read(g_wake_read_fd, buf, sizeof buf) > 0) {
+  }
+}
 
 void WriteAll(int fd, const char* p, size_t n) {
   while (n > 0) {
@@ -266,9 +297,22 @@ class TerminalBackend : public Backend {
       int64_t left = deadline_ms - NowMs();
       timeout = left <= 0 ? 0 : left > 1000000 ? 1000000 : static_cast<int>(left);
     }
-    struct pollfd pf = {in_fd_, POLLIN, 0};
-    int r = ::poll(&pf, 1, timeout);
-    return r > 0 && (pf.revents & (POLLIN | POLLHUP | POLLERR));
+    // A resize not yet taken ends the wait early, so the program can redraw at once.
+    struct pollfd pf[2] = {{in_fd_, POLLIN, 0}, {g_wake_read_fd, POLLIN, 0}};
+    const nfds_t count = winch_installed_ && g_wake_read_fd >= 0 ? 2 : 1;
+    for (;;) {
+      int r = ::poll(pf, count, timeout);
+      if (r <= 0) return false;  // the deadline, or a signal without a wake byte
+      if (pf[0].revents & (POLLIN | POLLHUP | POLLERR)) return true;
+      DrainWakePipe();
+      if (taken_winch_ != g_winch_count) return false;
+      // A byte left by a resize that was already taken: go on waiting for the rest of the time.
+      if (deadline_ms >= 0) {
+        int64_t left = deadline_ms - NowMs();
+        if (left <= 0) return false;
+        timeout = left > 1000000 ? 1000000 : static_cast<int>(left);
+      }
+    }
   }
 
   int ReadByte() override {
@@ -310,6 +354,7 @@ class TerminalBackend : public Backend {
   void InstallWinch() {
     if (winch_installed_) return;
     winch_installed_ = true;
+    OpenWakePipe();
     struct sigaction sa;
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnWinch;

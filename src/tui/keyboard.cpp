@@ -7,6 +7,7 @@
 #include "tui/screen.h"
 
 void (*IdleHook)() = nullptr;
+void (*ResizeHook)() = nullptr;
 
 namespace {
 
@@ -71,6 +72,12 @@ bool WaitKeyUntil(int64_t deadline_ms) {
   bool flushed = false;
   for (;;) {
     if (Pump()) return true;
+    // The flag stays for later while nobody can redraw: a hook set then still sees it.
+    if (ResizeHook && b.TakeResizeFlag()) {
+      ResizeHook();
+      flushed = false;  // what it drew must be seen while we wait on
+      continue;
+    }
     int64_t now = b.NowMs();
     if (deadline_ms >= 0 && now >= deadline_ms) return false;
     // A started sequence resolves when the Alt delay runs out, so wait no longer than that.

@@ -43,6 +43,10 @@ constexpr KeyCode kKeyAlt9 = 0x180;
 // The idle work run by ReadKey and WaitKey before they block; empty at start.
 extern void (*IdleHook)();
 
+// Run while ReadKey, WaitKey and the other key waits block, each time the terminal was resized
+// (then the wait goes on); empty at start. A screen that can lay itself out again sets it.
+extern void (*ResizeHook)();
+
 // Runs the IdleHook, then blocks (in poll) for one key.
 KeyCode ReadKey(KeyCode* out = nullptr);
 // Like ReadKey but discards the key.

@@ -1,8 +1,10 @@
 // The reader on the bundled demo packet, in a real terminal.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e/tmux_harness.h"
@@ -274,6 +276,37 @@ TEST_F(ReaderE2E, TogglingRowsInAFiftyRowWindow) {
   ASSERT_TRUE(s.WaitFor("100% of 49"));
   EXPECT_EQ(Trimmed(s.Row(49)), " * Origin: Northern Lights BBS, Oulu (2:222/101)");
   ExpectAttr(ParseColored(s.Capture(true)), 2, 49, kOriginLines);
+  Quit(s);
+}
+
+// A terminal resized while the reader waits for a key is laid out anew at once: no key is
+// sent. It starts in the 50-row mode, so both sizes get their own layout.
+TEST_F(ReaderE2E, ResizeWhileWaitingIsDrawnWithoutAKey) {
+  e2e::TmuxSession s;
+  ASSERT_TRUE(Start(s, "DEMO", 50));
+  ASSERT_TRUE(s.WaitFor("Greetings from the sysop,"));
+  // Waits until the screen has rows lines, the lower bar on the last one, the text on the one
+  // above it and message 1 still at its top.
+  auto laid_out = [&s](size_t rows, const std::string& above_bar) {
+    std::vector<std::string> lines;
+    for (int tries = 0; tries < 250; ++tries) {
+      lines = s.Lines();
+      if (lines.size() == rows && lines[rows - 1].find("Total: 1/11") != std::string::npos &&
+          Trimmed(lines[rows - 2]) == above_bar && lines[0].substr(67, 10) == "  0% of 49")
+        return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    std::string screen;
+    for (const std::string& l : lines) screen += Trimmed(l) + "\n";
+    ADD_FAILURE() << "not laid out for " << rows << " rows:\n" << screen;
+    return false;
+  };
+  s.Resize(80, 25);
+  ASSERT_TRUE(laid_out(25, "        =       the next reply to the same message"));
+  ExpectAttr(ParseColored(s.Capture(true)), 1, 25, kLowerBar);
+  s.Resize(80, 50);
+  ASSERT_TRUE(laid_out(50, "Greetings from the sysop,"));
+  ExpectAttr(ParseColored(s.Capture(true)), 1, 50, kLowerBar);
   Quit(s);
 }
 

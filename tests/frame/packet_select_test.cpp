@@ -265,4 +265,33 @@ TEST_F(PacketSelectTest, ResizedTerminalGetsTheScreenDrawnForItsSize) {
   EXPECT_EQ(Snapshots()[2].Attr(2, 4), Color(kFileSelectBar));
 }
 
+TEST_F(PacketSelectTest, ResizeWhileWaitingIsDrawnBeforeTheNextKey) {
+  MakeFile("A.td", 1);
+  MakeFile("B.td", 1);
+  MakeFile("C.td", 1);
+  const int64_t t0 = HeadlessNow();
+  HeadlessPushKey(kKeyDown);
+  HeadlessResizeAt(t0 + 1000, 80, 24);
+  HeadlessPushBytesAt(t0 + 5000, "\r");
+  HeadlessOnWait(RecordSnapshot);
+  char name[kPacketNameMax + 1] = "x";
+  SelectPacket(name);
+  HeadlessOnWait(nullptr);
+  EXPECT_EQ(ResizeHook, nullptr);
+  EXPECT_STREQ(name, "B");
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  const auto& s = Snapshots();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].screenRows, 25);
+  // Still waiting for Enter: drawn for 24 rows, the bar on the same file.
+  const WaitSnapshot& w = s[1];
+  EXPECT_EQ(w.now, t0 + 1000);
+  ASSERT_EQ(w.rows.size(), 24u);
+  EXPECT_EQ(w.screenRows, 24);
+  EXPECT_NE(w.Row(24).find("F1 gives quickhelp"), std::string::npos);
+  EXPECT_EQ(w.Attr(1, 24), Color(kLowerStatusBar));
+  EXPECT_EQ(w.Attr(2, 3), Color(kFileSelectBar));
+  EXPECT_EQ(w.Text(3, 2, 5), " B.t");
+}
+
 }  // namespace

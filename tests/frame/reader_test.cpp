@@ -383,6 +383,70 @@ TEST_F(ReaderTest, ResizeIsPickedUpInTheKeyLoop) {
   EXPECT_EQ(s[2].Attr(1, 40), Color(kLowerStatusBar));
 }
 
+// The screen at every moment the reader blocked, as the user saw it then.
+class ReaderWaitTest : public ReaderTest {
+ protected:
+  void SetUp() override {
+    ReaderTest::SetUp();
+    HeadlessInit(80, 50);
+    UpdateScreenLayout();
+    g_app.startupMode = GetTextMode();
+    WritePacket(Areas({"A"}, 100));
+    t0_ = HeadlessNow();
+  }
+  void RunWatched() {
+    Snapshots().clear();
+    HeadlessOnWait(RecordSnapshot);
+    RunReader();
+    HeadlessOnWait(nullptr);
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+    EXPECT_EQ(ResizeHook, nullptr);
+  }
+  int64_t t0_ = 0;
+};
+
+TEST_F(ReaderWaitTest, ResizeWhileWaitingIsDrawnBeforeTheNextKey) {
+  HeadlessPushKey(kKeyDown);
+  HeadlessResizeAt(t0_ + 1000, 80, 40);
+  HeadlessPushBytesAt(t0_ + 5000, "Q");
+  RunWatched();
+  const auto& s = Snapshots();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[0].now, t0_);
+  EXPECT_EQ(s[0].screenRows, 50);
+  // Still waiting for the Q: laid out for 40 rows, from the same top line.
+  EXPECT_EQ(s[1].now, t0_ + 1000);
+  ASSERT_EQ(s[1].rows.size(), 40u);
+  EXPECT_EQ(s[1].screenRows, 40);
+  EXPECT_EQ(s[1].textRows, 35);
+  EXPECT_EQ(s[1].top, 1);
+  EXPECT_EQ(s[1].Text(5, 1, 6), "line 1");
+  EXPECT_EQ(s[1].Text(39, 1, 7), "line 35");
+  EXPECT_EQ(s[1].Attr(1, 40), Color(kLowerStatusBar));
+}
+
+TEST_F(ReaderWaitTest, ResizeUnderAWindowIsDrawnWhenItCloses) {
+  HeadlessPushKey(kKeyF1);
+  HeadlessResizeAt(t0_ + 1000, 80, 40);
+  HeadlessPushBytesAt(t0_ + 2000, "x");  // closes the help
+  HeadlessPushBytesAt(t0_ + 3000, "Q");
+  RunWatched();
+  const auto& s = Snapshots();
+  ASSERT_EQ(s.size(), 3u);
+  // The help window is left as it is while it waits.
+  EXPECT_EQ(s[0].Text(3, 3, 4), "\xDA\xC4");
+  EXPECT_EQ(s[1].now, t0_ + 1000);
+  EXPECT_EQ(s[1].screenRows, 50);
+  EXPECT_EQ(s[1].Text(3, 3, 4), "\xDA\xC4");
+  EXPECT_EQ(s[1].Text(23, 5, 31), " Press any key to continue ");
+  // Back in the reader the new size is laid out before its key wait.
+  EXPECT_EQ(s[2].now, t0_ + 2000);
+  EXPECT_EQ(s[2].screenRows, 40);
+  EXPECT_EQ(s[2].Text(3, 1, 18), "Alice Smith => All");  // where the help's frame was
+  EXPECT_EQ(s[2].Text(39, 1, 7), "line 34");
+  EXPECT_EQ(s[2].Attr(1, 40), Color(kLowerStatusBar));
+}
+
 TEST_F(ReaderTest, MissingPacketAnsweredNo) {
   Run({'x', 'n'});
   EXPECT_EQ(Snapshots().size(), 2u);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <vector>
+
+#include "platform/backend.h"
 #include "platform/headless.h"
 #include "tui/screen.h"
 
@@ -159,4 +163,74 @@ TEST_F(KeyboardTest, ResetDropsQueuedKeysAndHalfSequences) {
   HeadlessPushBytes("5D");
   EXPECT_EQ(ReadKey(), '5');
   EXPECT_EQ(ReadKey(), 'D');
+}
+
+namespace {
+
+// When the ResizeHook ran (test clock) and the terminal size it saw then.
+struct SeenResize {
+  int64_t at;
+  int cols, rows;
+  bool operator==(const SeenResize&) const = default;
+};
+std::vector<SeenResize> g_seen;
+void RecordResize() {
+  int c = 0, r = 0;
+  CurrentBackend().GetSize(&c, &r);
+  g_seen.push_back({HeadlessNow(), c, r});
+}
+
+class ResizeHookTest : public KeyboardTest {
+ protected:
+  void SetUp() override {
+    KeyboardTest::SetUp();
+    g_seen.clear();
+  }
+  void TearDown() override {
+    ResizeHook = nullptr;
+    KeyboardTest::TearDown();
+  }
+};
+
+}  // namespace
+
+TEST_F(ResizeHookTest, RunsAtEachResizeWhileTheKeyWaitGoesOn) {
+  ResizeHook = RecordResize;
+  int64_t t0 = HeadlessNow();
+  HeadlessResizeAt(t0 + 100, 80, 50);
+  HeadlessResizeAt(t0 + 200, 100, 30);
+  HeadlessPushBytesAt(t0 + 300, "k");
+  EXPECT_EQ(ReadKey(), 'k');
+  EXPECT_EQ(g_seen, (std::vector<SeenResize>{{t0 + 100, 80, 50}, {t0 + 200, 100, 30}}));
+  EXPECT_EQ(HeadlessNow(), t0 + 300);
+  // A resize before the wait is seen before it blocks.
+  HeadlessResize(90, 40);
+  HeadlessPushBytesAt(t0 + 400, "m");
+  WaitKey();
+  ASSERT_EQ(g_seen.size(), 3u);
+  EXPECT_EQ(g_seen[2], (SeenResize{t0 + 300, 90, 40}));
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+}
+
+TEST_F(ResizeHookTest, AWaitWithADeadlineStillEndsAtIt) {
+  ResizeHook = RecordResize;
+  int64_t t0 = HeadlessNow();
+  HeadlessResizeAt(t0 + 100, 80, 50);
+  EXPECT_FALSE(WaitKeyUntil(t0 + 500));
+  EXPECT_EQ(HeadlessNow(), t0 + 500);
+  EXPECT_EQ(g_seen, (std::vector<SeenResize>{{t0 + 100, 80, 50}}));
+}
+
+TEST_F(ResizeHookTest, WithoutAHookTheResizeIsKeptForLater) {
+  int64_t t0 = HeadlessNow();
+  HeadlessResizeAt(t0 + 100, 80, 50);
+  HeadlessPushBytesAt(t0 + 200, "a");
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(HeadlessNow(), t0 + 200);
+  // A hook set afterwards still gets it, at its next wait.
+  ResizeHook = RecordResize;
+  HeadlessPushBytesAt(t0 + 300, "b");
+  EXPECT_EQ(ReadKey(), 'b');
+  EXPECT_EQ(g_seen, (std::vector<SeenResize>{{t0 + 200, 80, 50}}));
+  EXPECT_FALSE(CurrentBackend().TakeResizeFlag());
 }
