@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/tmux_harness.h"
 #include "packet/records.h"
 #include "platform/cp437.h"
@@ -29,19 +30,18 @@ std::string AreaRow(const char* name, int count, bool current) {
   return row;
 }
 
-class CommandsE2E : public ::testing::Test {
+class CommandsE2E : public e2e::ScratchDirTest {
  protected:
+  CommandsE2E() : e2e::ScratchDirTest("nobrak-commands-e2e") {}
   void SetUp() override {
-    ASSERT_TRUE(e2e::TmuxAvailable()) << "tmux is needed for the e2e tests";
-    dir_ = e2e::MakeScratchDir("nobrak-commands-e2e");
-    ASSERT_FALSE(dir_.empty());
+    e2e::ScratchDirTest::SetUp();
+    if (HasFatalFailure()) return;
     const std::string demo = std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/";
     for (const char* f : {"DEMO.td", "Nobrak2.cfg"}) {
       ASSERT_TRUE(e2e::Exists(demo + f)) << demo + f;
       e2e::WriteFile(dir_ + "/" + f, e2e::ReadFile(demo + f));
     }
   }
-  void TearDown() override { e2e::RemoveTree(dir_); }
 
   // Starts the reader on the demo and waits for its first message.
   void StartDemo(e2e::TmuxSession& s) {
@@ -64,8 +64,6 @@ class CommandsE2E : public ::testing::Test {
     }
     return out;
   }
-
-  std::string dir_;
 };
 
 TEST_F(CommandsE2E, GoToAreaJumpsToTheFirstMessageOfTheChosenArea) {

@@ -3,19 +3,14 @@
 
 #include <string>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/tmux_harness.h"
 
 namespace {
 
-class ConfigE2E : public ::testing::Test {
+class ConfigE2E : public e2e::ScratchDirTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(e2e::TmuxAvailable()) << "tmux is needed for the e2e tests";
-    dir_ = e2e::MakeScratchDir("nobrak-config-e2e");
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override { e2e::RemoveTree(dir_); }
-  std::string dir_;
+  ConfigE2E() : e2e::ScratchDirTest("nobrak-config-e2e") {}
 };
 
 TEST_F(ConfigE2E, FirstRunConfiguresAndConfigureOnlyShowsTheSavedName) {

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/tmux_harness.h"
 
 namespace {
@@ -20,15 +21,9 @@ std::string WithoutClock(e2e::TmuxSession& s) {
   return all;
 }
 
-class ProgramsE2E : public ::testing::Test {
+class ProgramsE2E : public e2e::ScratchDirTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(e2e::TmuxAvailable()) << "tmux is needed for the e2e tests";
-    dir_ = e2e::MakeScratchDir("nobrak-programs-e2e");
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override { e2e::RemoveTree(dir_); }
-  std::string dir_;
+  ProgramsE2E() : e2e::ScratchDirTest("nobrak-programs-e2e") {}
 };
 
 TEST_F(ProgramsE2E, EditorGetsTheTerminalAndItsDirectoryChangeStaysItsOwn) {

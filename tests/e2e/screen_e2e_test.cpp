@@ -5,20 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/tmux_harness.h"
 #include "platform/cp437.h"
 
 namespace {
 
-class ScreenE2E : public ::testing::Test {
+class ScreenE2E : public e2e::ScratchDirTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(e2e::TmuxAvailable()) << "tmux is needed for the e2e tests";
-    dir_ = e2e::MakeScratchDir();
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override { e2e::RemoveTree(dir_); }
-
   e2e::Options Tool(std::vector<std::string> args = {}) {
     e2e::Options o;
     o.dir = dir_;
@@ -40,8 +34,6 @@ class ScreenE2E : public ::testing::Test {
                         "tr '\\n' ' '; echo MODES; sleep 20"};
     return o;
   }
-
-  std::string dir_;
 };
 
 // The glyphs of bytes from..from+31 as the terminal must show them.

@@ -1,20 +1,12 @@
 // The program's start-up checks and usage text, in a real terminal.
 #include <gtest/gtest.h>
 
+#include "e2e/e2e_fixture.h"
 #include "e2e/tmux_harness.h"
 
 namespace {
 
-class StartupE2E : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_TRUE(e2e::TmuxAvailable()) << "tmux is needed for the e2e tests";
-    dir_ = e2e::MakeScratchDir();
-    ASSERT_FALSE(dir_.empty());
-  }
-  void TearDown() override { e2e::RemoveTree(dir_); }
-  std::string dir_;
-};
+class StartupE2E : public e2e::ScratchDirTest {};
 
 TEST_F(StartupE2E, UsageTextForBothSwitches) {
   for (const char* arg : {"?", "/?"}) {
