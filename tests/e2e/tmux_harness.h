@@ -122,9 +122,10 @@ class TmuxSession {
                       " HOME=" + Quote(o.dir.empty() ? "/tmp" : o.dir) +
                       " TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8";
     if (o.comspec) cmd += " COMSPEC=/bin/sh";
-    for (const auto& [k, v] : o.env) cmd += " " + k + "=" + Quote(v);
-    cmd += " " + Quote(o.program.empty() ? ProgramPath() : o.program);
-    for (const auto& a : o.args) cmd += " " + Quote(a);
+    // Appended piece by piece: gcc 12 warns falsely on " " + std::string&& in release builds.
+    for (const auto& [k, v] : o.env) (cmd += ' ') += k + "=" + Quote(v);
+    (cmd += ' ') += Quote(o.program.empty() ? ProgramPath() : o.program);
+    for (const auto& a : o.args) (cmd += ' ') += Quote(a);
     std::string tmux = "tmux -L " + socket_ + " -f " + Quote(conf_) + " new-session -d -x " +
                        std::to_string(o.cols) + " -y " + std::to_string(o.rows) +
                        (o.dir.empty() ? "" : " -c " + Quote(o.dir)) + " " + Quote(cmd);
