@@ -91,15 +91,7 @@ class HeadlessBackend : public Backend {
   }
 
   void Resize(int cols, int rows) {
-    std::vector<uint8_t> cells(static_cast<size_t>(cols) * rows * 2);
-    for (size_t i = 0; i < cells.size(); i += 2) {
-      cells[i] = ' ';
-      cells[i + 1] = 0x07;
-    }
-    for (int y = 0; y < std::min(rows, rows_); ++y)
-      std::memcpy(&cells[static_cast<size_t>(y) * cols * 2], &cells_[static_cast<size_t>(y) * cols_ * 2],
-                  static_cast<size_t>(std::min(cols, cols_)) * 2);
-    cells_.swap(cells);
+    cells_ = ResizedGrid(cells_, cols_, rows_, cols, rows);
     if (cols_ != 0) resized_ = true;
     cols_ = cols;
     rows_ = rows;

@@ -365,15 +365,7 @@ class TerminalBackend : public Backend {
   }
 
   void SizeCells(int c, int r) {
-    std::vector<uint8_t> want(static_cast<size_t>(c) * r * 2);
-    for (size_t i = 0; i < want.size(); i += 2) {
-      want[i] = ' ';
-      want[i + 1] = 0x07;
-    }
-    for (int y = 0; y < std::min(r, rows_); ++y)
-      std::memcpy(&want[static_cast<size_t>(y) * c * 2], &want_[static_cast<size_t>(y) * cols_ * 2],
-                  static_cast<size_t>(std::min(c, cols_)) * 2);
-    want_.swap(want);
+    want_ = ResizedGrid(want_, cols_, rows_, c, r);
     shown_.assign(want_.size(), 0);
     cols_ = c;
     rows_ = r;
