@@ -110,7 +110,10 @@ class TmuxSession {
 
   // Starts the program; false when tmux could not start it.
   bool Start(const Options& o) {
-    conf_ = (o.dir.empty() ? std::string("/tmp") : o.dir) + "/.tmux-e2e-" + socket_ + ".conf";
+    // Kept out of the test's directory, whose contents the tests look at.
+    conf_ = "/tmp/" + socket_ + ".conf";
+    status_ = "/tmp/" + socket_ + ".status";
+    ::unlink(status_.c_str());
     WriteFile(conf_,
               "set -g status off\n"
               "set -s escape-time 0\n"
@@ -124,6 +127,10 @@ class TmuxSession {
     if (o.comspec) cmd += " COMSPEC=/bin/sh";
     // Appended piece by piece: gcc 12 warns falsely on " " + std::string&& in release builds.
     for (const auto& [k, v] : o.env) (cmd += ' ') += k + "=" + Quote(v);
+    // A small shell records the exit status: tmux loses it now and then when a program ends
+    // at once (the pane reads as dead with an empty status). It outlives a Ctrl-C meant for
+    // the program (a trap, not an ignore, so the program still gets the signal's default).
+    (cmd += " /bin/sh -c ") += Quote("trap : INT QUIT; \"$0\" \"$@\"; echo $? > " + status_);
     (cmd += ' ') += Quote(o.program.empty() ? ProgramPath() : o.program);
     for (const auto& a : o.args) (cmd += ' ') += Quote(a);
     std::string tmux = "tmux -L " + socket_ + " -f " + Quote(conf_) + " new-session -d -x " +
@@ -196,8 +203,8 @@ class TmuxSession {
   int WaitExit(int timeout_ms = 8000) {
     auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeout_ms);
     do {
-      auto [rc, out] = Tmux("display-message -p -t 0 '#{pane_dead} #{pane_dead_status}'");
-      if (rc == 0 && out.rfind("1 ", 0) == 0) return std::atoi(out.c_str() + 2);
+      std::string st = ReadFile(status_);
+      if (!st.empty() && st.back() == '\n') return std::atoi(st.c_str());
       std::this_thread::sleep_for(std::chrono::milliseconds(30));
     } while (std::chrono::steady_clock::now() < end);
     return -1;
@@ -209,7 +216,10 @@ class TmuxSession {
   }
 
   // The program's process id.
-  int Pid() { return std::atoi(Tmux("display-message -p -t 0 '#{pane_pid}'").second.c_str()); }
+  int Pid() {
+    std::string shell = Tmux("display-message -p -t 0 '#{pane_pid}'").second;
+    return std::atoi(Run("pgrep -P " + std::to_string(std::atoi(shell.c_str()))).second.c_str());
+  }
 
   void Resize(int cols, int rows) {
     Tmux("resize-window -t 0 -x " + std::to_string(cols) + " -y " + std::to_string(rows));
@@ -224,11 +234,13 @@ class TmuxSession {
     if (started_) Run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
     started_ = false;
     if (!conf_.empty()) ::unlink(conf_.c_str());
+    if (!status_.empty()) ::unlink(status_.c_str());
   }
 
  private:
   std::string socket_;
   std::string conf_;
+  std::string status_;
   bool started_ = false;
 };
 
