@@ -95,7 +95,7 @@ TEST_F(AreaPickerTest, CounterFollowsTheBar) {
   for (size_t i = 0; i < g_snaps.size(); ++i)
     EXPECT_EQ(Counter(g_snaps[i], expected[i], 30), CounterText(expected[i], 30)) << i;
   // A shorter counter after a longer one leaves no remains: "0/30" after "30/30".
-  EXPECT_EQ(g_snaps[6].text[22].substr(66, 10), "\xc4" + CounterText(0, 30));
+  EXPECT_EQ(g_snaps[6].text[22].substr(66, 10), std::string("\xc4") + CounterText(0, 30));
 }
 
 TEST_F(AreaPickerTest, QAndEscCancelOtherKeysDoNothing) {
@@ -119,8 +119,8 @@ TEST_F(AreaPickerTest, RowsHoldTheCutNameAndTheFlagColumns) {
     uint16_t flags;
     std::string row;
   } cases[] = {
-      {name23, 0, " " + name23 + std::string(50, ' ')},
-      {name30, 0, " " + name30.substr(0, 23) + std::string(50, ' ')},
+      {name23, 0, std::string(" ") + name23 + std::string(50, ' ')},
+      {name30, 0, std::string(" ") + name30.substr(0, 23) + std::string(50, ' ')},
       {"Short", 0x0FFF,
        " Short                  Must Net Mail Priv NoRe AFix NFix Res Fil Mem R W "},
       {"Netmail", 2 | 4 | 512 | 2048,
