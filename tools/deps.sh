@@ -4,7 +4,7 @@
 set -euo pipefail
 want=(build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev googletest
       libbenchmark-dev tmux zip unzip arj lhasa jlha-utils default-jre-headless
-      clang libclang-rt-14-dev)
+      clang libclang-rt-14-dev procps)
 [ "${1:-}" = "--runtime" ] && want=(libncursesw6 tmux zip unzip arj lhasa jlha-utils default-jre-headless)
 missing=()
 for p in "${want[@]}"; do
