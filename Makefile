@@ -5,7 +5,8 @@ GEN        := -G Ninja
 
 .PHONY: all deps check demo bench fuzz clean
 
-all: deps
+all:
+	@tools/deps.sh --run
 	cmake -S . -B $(BUILD)/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DNOBRAK_TESTS=OFF
 	cmake --build $(BUILD)/release -j $(JOBS)
 

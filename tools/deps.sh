@@ -5,7 +5,9 @@ set -euo pipefail
 want=(build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev googletest
       libbenchmark-dev tmux zip unzip arj lhasa jlha-utils default-jre-headless
       clang libclang-rt-14-dev procps)
-[ "${1:-}" = "--runtime" ] && want=(libncursesw6 tmux zip unzip arj lhasa jlha-utils default-jre-headless)
+# Building and running the program alone (make demo) needs less.
+[ "${1:-}" = "--run" ] && want=(build-essential cmake ninja-build pkg-config libncurses-dev
+      zip unzip arj lhasa jlha-utils default-jre-headless)
 missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
