@@ -5,6 +5,7 @@
 #include <cstring>
 #include <deque>
 #include <initializer_list>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -287,6 +288,40 @@ TEST_F(ReaderTest, NextPersonalMessage) {
   Run({'N', kKeyRight, 'n', 'Q'});
   EXPECT_EQ(Trail(), (std::vector<int>{1, 1, 2, 1}));
   EXPECT_EQ(InfoBoxesBefore(), (std::vector<int>{1}));
+}
+
+// Rows 20-22 of the screen while an info box waits, one entry per box.
+std::vector<WaitSnapshot>& InfoBoxes() {
+  static std::vector<WaitSnapshot> boxes;
+  return boxes;
+}
+void RecordInfoBox() {
+  RecordSnapshot();
+  InfoBoxes().push_back(std::move(Snapshots().back()));
+  Snapshots().pop_back();
+}
+
+TEST_F(ReaderTest, NoticesOfTheKeysAreCentredInTheInfoBox) {
+  WritePacket(Areas({"A", "B"}));
+  InfoBoxes().clear();
+  HeadlessOnWait(RecordInfoBox);
+  Run({'<', kKeyRight, kKeyAltT, kKeyAltT, 'Q'});
+  HeadlessOnWait(nullptr);
+  const std::string texts[] = {"Not found.", "Next area", "SF7 conversion on.",
+                               "SF7 conversion off."};
+  ASSERT_EQ(InfoBoxes().size(), std::size(texts));
+  for (size_t i = 0; i < std::size(texts); ++i) {
+    SCOPED_TRACE(texts[i]);
+    const WaitSnapshot& s = InfoBoxes()[i];
+    const int len = static_cast<int>(texts[i].size()), c = (80 - len) / 2;
+    const std::string bar(static_cast<size_t>(len + 2), '\xC4');
+    EXPECT_EQ(s.Text(20, c - 2, c + len + 1), "\xDA" + bar + "\xBF");
+    EXPECT_EQ(s.Text(21, c - 2, c + len + 1), "\xB3 " + texts[i] + " \xB3");
+    EXPECT_EQ(s.Text(22, c - 2, c + len + 1), "\xC0" + bar + "\xD9");
+    EXPECT_EQ(s.Attr(c - 2, 20), Color(kInfoMessages));
+    EXPECT_EQ(s.Attr(c, 21), Color(kInfoMessages));
+    EXPECT_EQ(s.Attr(c + len, 21), Color(kInfoMessages));
+  }
 }
 
 TEST_F(ReaderTest, TogglingRowsKeepsTheTopLineAndLeavingRestoresTheMode) {
