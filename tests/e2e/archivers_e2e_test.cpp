@@ -17,6 +17,7 @@
 #include "platform/headless.h"
 #include "platform/process.h"
 #include "tui/console.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -181,25 +182,16 @@ class ReplyPackersE2E : public ArchiversE2E {
     ArchiversE2E::SetUp();
     old_dir_ = CurrentDirectory();
     ASSERT_EQ(ChangeDirectory(dir_.c_str()), 0);
-    const char* old = std::getenv("COMSPEC");
-    had_comspec_ = old != nullptr;
-    if (old) old_comspec_ = old;
-    setenv("COMSPEC", "/bin/sh", 1);
     HeadlessInit(80, 25);
     SetDefaultConfig(&g_config);
     std::strcpy(g_config.uploadDir, "up/");
   }
   void TearDown() override {
-    if (had_comspec_)
-      setenv("COMSPEC", old_comspec_.c_str(), 1);
-    else
-      unsetenv("COMSPEC");
     ChangeDirectory(old_dir_.c_str());
     ArchiversE2E::TearDown();
   }
   std::string old_dir_;
-  bool had_comspec_ = false;
-  std::string old_comspec_;
+  ScopedEnv comspec_{"COMSPEC", "/bin/sh"};  // the tests run their programs through sh
 };
 
 TEST_F(ReplyPackersE2E, EachPackerMovesTheReplyIntoItsArchiveAndTheUnpackerGetsItBack) {

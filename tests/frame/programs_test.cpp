@@ -22,6 +22,7 @@
 #include "tui/screen.h"
 #include "tui/window.h"
 #include "viewer/viewer_fixture.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -30,17 +31,9 @@ class ProgramsTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
-    const char* old = std::getenv("COMSPEC");
-    had_comspec_ = old != nullptr;
-    if (old) old_comspec_ = old;
-    setenv("COMSPEC", "/bin/sh", 1);
     dir_real_ = CurrentDirectory();
   }
   void TearDown() override {
-    if (had_comspec_)
-      setenv("COMSPEC", old_comspec_.c_str(), 1);
-    else
-      unsetenv("COMSPEC");
     ClockOff();
     ViewerTest::TearDown();
   }
@@ -60,8 +53,7 @@ class ProgramsTest : public ViewerTest {
     return std::vector<uint8_t>(b, b + ScreenCols() * ScreenRows() * 2);
   }
 
-  bool had_comspec_ = false;
-  std::string old_comspec_;
+  ScopedEnv comspec_{"COMSPEC", "/bin/sh"};  // the tests run their programs through sh
   std::string dir_real_;
 };
 

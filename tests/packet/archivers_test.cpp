@@ -17,6 +17,7 @@
 #include "tui/clock.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -25,10 +26,6 @@ class ArchiversTest : public PacketDirTest {
  protected:
   void SetUp() override {
     PacketDirTest::SetUp();
-    const char* old = std::getenv("COMSPEC");
-    had_comspec_ = old != nullptr;
-    if (old) old_comspec_ = old;
-    setenv("COMSPEC", "/bin/sh", 1);
     SetDefaultConfig(&g_config);
     std::strcpy(g_config.userName, "Bob Tester");
     std::strcpy(g_config.downloadDir, "dl/");
@@ -38,10 +35,6 @@ class ArchiversTest : public PacketDirTest {
     ::mkdir("OLDMSGS", 0755);
   }
   void TearDown() override {
-    if (had_comspec_)
-      setenv("COMSPEC", old_comspec_.c_str(), 1);
-    else
-      unsetenv("COMSPEC");
     ClockOff();
     PacketDirTest::TearDown();
   }
@@ -65,8 +58,7 @@ class ArchiversTest : public PacketDirTest {
   }
   static std::string Screen() { return ScreenRowsText(25); }
 
-  bool had_comspec_ = false;
-  std::string old_comspec_;
+  ScopedEnv comspec_{"COMSPEC", "/bin/sh"};  // the tests run their programs through sh
 };
 
 TEST_F(ArchiversTest, CommandLinesOfEachType) {
