@@ -4,6 +4,7 @@
 
 #include "platform/backend.h"
 #include "tui/key_decoder.h"
+#include "tui/leave.h"
 #include "tui/screen.h"
 
 void (*IdleHook)() = nullptr;
@@ -71,6 +72,11 @@ bool WaitKeyUntil(int64_t deadline_ms) {
   Backend& b = CurrentBackend();
   bool flushed = false;
   for (;;) {
+    // An end asked for by a signal or a lost terminal is acted on here, between commands.
+    if (LeavePending()) {
+      if (!Leaving()) LeaveNow();
+      return false;
+    }
     if (Pump()) return true;
     // The flag stays for later while nobody can redraw: a hook set then still sees it.
     if (ResizeHook && b.TakeResizeFlag()) {
@@ -95,7 +101,8 @@ bool WaitKeyUntil(int64_t deadline_ms) {
 }
 
 KeyCode ReadKeyDirect() {
-  WaitKeyUntil(-1);
+  // Only while the program is ending does an endless wait come back without a key.
+  if (!WaitKeyUntil(-1)) return kKeyEsc;
   return PopKey();
 }
 

@@ -221,3 +221,8 @@ void ScreenFlush() {
   g_screen.last_flush = b.NowMs();
   b.Flush();
 }
+
+void ScreenFlushIfDue() {
+  Backend& b = CurrentBackend();
+  if (b.NowMs() - g_screen.last_flush >= kFlushInterval) ScreenFlush();
+}

@@ -47,6 +47,9 @@ void LeaveFullScreen();
 bool FullScreenActive();
 // Pushes shown cells and the cursor to the terminal (done before every wait).
 void ScreenFlush();
+// Long work calls this as it goes: pushes the shown cells when the last push is 100 ms old or
+// more, so progress is seen while the work runs.
+void ScreenFlushIfDue();
 // Installs handlers that restore the terminal on exit, SIGTERM, SIGHUP, SIGINT and crashes.
 void InstallTerminalRestore();
 // Writes code page 437 text to a stdio stream in the terminal's character set.

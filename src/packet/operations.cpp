@@ -1,0 +1,148 @@
+#include "packet/operations.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "packet/fatal.h"
+#include "platform/files.h"
+
+namespace {
+
+template <size_t N>
+void PutString(uint8_t* p, const char (&field)[N]) {
+  size_t n = strnlen(field, N - 1);
+  std::memcpy(p, field, n);
+  std::memset(p + n, 0, N - n);
+}
+
+template <size_t N>
+void GetString(const uint8_t* p, char (&field)[N]) {
+  std::memcpy(field, p, N);
+  field[N - 1] = '\0';
+}
+
+std::string PacketPath(const char* packet, const char* ext) {
+  return std::string(kMessageDir) + "/" + (packet ? packet : "") + "." + ext;
+}
+
+}  // namespace
+
+void EncodeOperation(const Operation& op, uint8_t out[kOperationSize]) {
+  namespace o = operation_offset;
+  std::memset(out, 0, kOperationSize);
+  PutString(out + o::kKind, op.kind);
+  PutString(out + o::kArea, op.area);
+  PutString(out + o::kStatus, op.status);
+  out[o::kReplyNumber] = static_cast<uint8_t>(op.replyNumber);
+  out[o::kReplyNumber + 1] = static_cast<uint8_t>(op.replyNumber >> 8);
+  PutString(out + o::kSubject, op.subject);
+  PutString(out + o::kReceiver, op.receiver);
+}
+
+void DecodeOperation(const uint8_t in[kOperationSize], Operation* op) {
+  namespace o = operation_offset;
+  std::memset(op, 0, sizeof *op);
+  GetString(in + o::kKind, op->kind);
+  GetString(in + o::kArea, op->area);
+  GetString(in + o::kStatus, op->status);
+  op->replyNumber = static_cast<uint16_t>(in[o::kReplyNumber] | (in[o::kReplyNumber + 1] << 8));
+  GetString(in + o::kSubject, op->subject);
+  GetString(in + o::kReceiver, op->receiver);
+}
+
+std::string OperationsFilePath(const char* packet) { return PacketPath(packet, "nob"); }
+
+std::string MessageTextPath(const char* packet, int text_number) {
+  char ext[16];
+  std::snprintf(ext, sizeof ext, "%03d", text_number);
+  return PacketPath(packet, ext);
+}
+
+std::string EditorBackupPath(const char* packet) { return PacketPath(packet, "bak"); }
+
+int PostTextNumber(const char* kind, bool* deleted) {
+  if (deleted) *deleted = false;
+  if (kind == nullptr) return 0;
+  const char* p = kind;
+  bool marked = *p == ';';
+  if (marked) ++p;
+  if (std::strncmp(p, "MSG", 3) != 0) return 0;
+  p += 3;
+  int n = 0, digits = 0;
+  for (; *p >= '0' && *p <= '9'; ++p, ++digits) n = n * 10 + (*p - '0');
+  if (digits < 1 || digits > 3 || *p != '\0') return 0;
+  if (deleted) *deleted = marked;
+  return n;
+}
+
+void SetPostKind(Operation* op, int text_number) {
+  std::snprintf(op->kind, sizeof op->kind, "MSG%03d", text_number);
+}
+
+bool AppendOperationRecord(const char* packet, const Operation& op) {
+  uint8_t rec[kOperationSize];
+  EncodeOperation(op, rec);
+  const std::string path = OperationsFilePath(packet);
+  FILE* f = OpenLocked(path.c_str(), "ab");
+  if (!f) return false;
+  // Unbuffered: a failed write leaves nothing behind in stdio that the close would still send.
+  std::setvbuf(f, nullptr, _IONBF, 0);
+  const int fd = ::fileno(f);
+  struct stat st;
+  const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+  bool ok = std::fwrite(rec, 1, sizeof rec, f) == sizeof rec && ::fsync(fd) == 0;
+  int err = errno;
+  if (!ok && before >= 0 && ::ftruncate(fd, before) != 0) {
+    // Nothing more can be done: the short record stays, and is not a whole record.
+  }
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  errno = err;
+  return ok;
+}
+
+void AppendOperation(const char* packet, const Operation& op) {
+  if (!AppendOperationRecord(packet, op))
+    Fatal(OperationsFilePath(packet).c_str(), " append/create error", 1);
+}
+
+int NextTextNumber(const char* packet) {
+  FILE* f = OpenLocked(OperationsFilePath(packet).c_str(), "rb");
+  if (!f) return 0;
+  int highest = 0;
+  uint8_t rec[kOperationSize];
+  while (std::fread(rec, 1, sizeof rec, f) == sizeof rec) {
+    Operation op;
+    DecodeOperation(rec, &op);
+    int n = PostTextNumber(op.kind);
+    if (n > highest) highest = n;
+  }
+  std::fclose(f);
+  return highest;
+}
+
+long OperationCount(FILE* file) {
+  struct stat st;
+  if (file == nullptr || ::fstat(::fileno(file), &st) != 0) return 0;
+  return static_cast<long>(st.st_size / kOperationSize);
+}
+
+bool ReadOperationAt(FILE* file, long index, Operation* op) {
+  uint8_t rec[kOperationSize];
+  if (index < 0 || std::fseek(file, index * kOperationSize, SEEK_SET) != 0) return false;
+  if (std::fread(rec, 1, sizeof rec, file) != sizeof rec) return false;
+  DecodeOperation(rec, op);
+  return true;
+}
+
+bool WriteOperationAt(FILE* file, long index, const Operation& op) {
+  uint8_t rec[kOperationSize];
+  EncodeOperation(op, rec);
+  if (index < 0 || std::fseek(file, index * kOperationSize, SEEK_SET) != 0) return false;
+  return std::fwrite(rec, 1, sizeof rec, file) == sizeof rec && std::fflush(file) == 0;
+}

@@ -1,0 +1,146 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstring>
+#include <string>
+
+#include "packet/operations.h"
+#include "packet_fixture.h"
+
+namespace {
+
+Operation MakePost() {
+  Operation op;
+  std::memset(&op, 0, sizeof op);
+  SetPostKind(&op, 7);
+  std::strcpy(op.area, "General");
+  op.replyNumber = 0x1234;
+  std::strcpy(op.subject, "Re: news");
+  std::strcpy(op.receiver, "Joe Smith");
+  return op;
+}
+
+std::string Field(const uint8_t* rec, int off, int width) {
+  return std::string(reinterpret_cast<const char*>(rec) + off, static_cast<size_t>(width));
+}
+
+std::string Padded(const std::string& s, int width) { return s + std::string(width - s.size(), '\0'); }
+
+TEST(OperationRecordTest, FieldsSitAtTheirOffsetsWithZeroPadding) {
+  Operation op = MakePost();
+  // Bytes left after a terminator by an earlier, longer value never reach the file.
+  std::memset(op.area, 'x', sizeof op.area);
+  std::strcpy(op.area, "General");
+  std::strcpy(op.status + 1, "junk");
+  uint8_t rec[kOperationSize];
+  EncodeOperation(op, rec);
+  namespace o = operation_offset;
+  EXPECT_EQ(Field(rec, o::kKind, 21), Padded("MSG007", 21));
+  EXPECT_EQ(Field(rec, o::kArea, 41), Padded("General", 41));
+  EXPECT_EQ(Field(rec, o::kStatus, 21), std::string(21, '\0'));
+  EXPECT_EQ(rec[83], 0x34);
+  EXPECT_EQ(rec[84], 0x12);
+  EXPECT_EQ(Field(rec, o::kSubject, 71), Padded("Re: news", 71));
+  EXPECT_EQ(Field(rec, o::kReceiver, 36), Padded("Joe Smith", 36));
+  EXPECT_EQ(o::kReceiver + 36, kOperationSize);
+
+  Operation back;
+  DecodeOperation(rec, &back);
+  EXPECT_STREQ(back.kind, "MSG007");
+  EXPECT_STREQ(back.area, "General");
+  EXPECT_EQ(back.replyNumber, 0x1234);
+  EXPECT_STREQ(back.subject, "Re: news");
+  EXPECT_STREQ(back.receiver, "Joe Smith");
+}
+
+TEST(OperationRecordTest, DamagedFieldsAreTakenAsAtMostTheirWidth) {
+  uint8_t rec[kOperationSize];
+  std::memset(rec, 'M', sizeof rec);
+  Operation op;
+  DecodeOperation(rec, &op);
+  EXPECT_EQ(std::strlen(op.kind), 20u);
+  EXPECT_EQ(std::strlen(op.area), 40u);
+  EXPECT_EQ(std::strlen(op.status), 20u);
+  EXPECT_EQ(std::strlen(op.subject), 70u);
+  EXPECT_EQ(std::strlen(op.receiver), 35u);
+  EXPECT_EQ(PostTextNumber(op.kind), 0);
+}
+
+TEST(OperationRecordTest, PostTextNumbers) {
+  struct Case {
+    const char* kind;
+    int number;
+    bool deleted;
+  } cases[] = {
+      {"MSG001", 1, false}, {";MSG002", 2, true}, {"MSG999", 999, false}, {"MSG7", 7, false},
+      {"MSG1000", 0, false}, {"MSG", 0, false}, {"MSG01x", 0, false}, {"MSG/../x", 0, false},
+      {"Join", 0, false},   {";Join", 0, false},  {"msg001", 0, false},  {";;MSG001", 0, false},
+      {"", 0, false},
+  };
+  for (const Case& c : cases) {
+    bool deleted = !c.deleted;
+    EXPECT_EQ(PostTextNumber(c.kind, &deleted), c.number) << c.kind;
+    EXPECT_EQ(deleted, c.deleted) << c.kind;
+  }
+}
+
+TEST(OperationRecordTest, PathsOfThePacketsFiles) {
+  EXPECT_EQ(OperationsFilePath("P"), "MSGS/P.nob");
+  EXPECT_EQ(MessageTextPath("P", 7), "MSGS/P.007");
+  EXPECT_EQ(MessageTextPath("DEMO", 123), "MSGS/DEMO.123");
+  EXPECT_EQ(EditorBackupPath("P"), "MSGS/P.bak");
+}
+
+class OperationsFileTest : public PacketDirTest {};
+
+TEST_F(OperationsFileTest, AppendedRecordsReadBackAndChangeInPlace) {
+  ASSERT_EQ(::mkdir("MSGS", 0755), 0);
+  Operation join;
+  std::memset(&join, 0, sizeof join);
+  std::strcpy(join.kind, kKindJoin);
+  std::strcpy(join.area, "Chat");
+  ASSERT_TRUE(AppendOperationRecord("P", join));
+  ASSERT_TRUE(AppendOperationRecord("P", MakePost()));
+  EXPECT_EQ(ReadFile("MSGS/P.nob").size(), 2u * kOperationSize);
+
+  FILE* f = OpenLocked("MSGS/P.nob", "r+b");
+  ASSERT_NE(f, nullptr);
+  EXPECT_EQ(OperationCount(f), 2);
+  Operation op;
+  ASSERT_TRUE(ReadOperationAt(f, 1, &op));
+  EXPECT_STREQ(op.kind, "MSG007");
+  std::strcpy(op.kind, ";MSG007");
+  ASSERT_TRUE(WriteOperationAt(f, 1, op));
+  ASSERT_TRUE(ReadOperationAt(f, 0, &op));
+  EXPECT_STREQ(op.area, "Chat");
+  EXPECT_FALSE(ReadOperationAt(f, 2, &op));
+  std::fclose(f);
+
+  std::string bytes = ReadFile("MSGS/P.nob");
+  ASSERT_EQ(bytes.size(), 2u * kOperationSize);
+  EXPECT_EQ(bytes.substr(kOperationSize, 8), std::string(";MSG007\0", 8));
+}
+
+// Deleted Post operations keep their numbers, so a number is never given twice.
+TEST_F(OperationsFileTest, NextTextNumberCountsDeletedPostsToo) {
+  EXPECT_EQ(NextTextNumber("P"), 0);
+  ASSERT_EQ(::mkdir("MSGS", 0755), 0);
+  Operation op = MakePost();
+  for (const char* kind : {"MSG001", ";MSG003", "MSG002", "Join", ";Join"}) {
+    std::strcpy(op.kind, kind);
+    AppendOperation("P", op);
+  }
+  EXPECT_EQ(NextTextNumber("P"), 3);
+  // A half record at the end (a crash while appending elsewhere) is not read.
+  WriteFile("MSGS/P.nob", ReadFile("MSGS/P.nob") + "MSG009");
+  EXPECT_EQ(NextTextNumber("P"), 3);
+}
+
+TEST_F(OperationsFileTest, AppendFailsWithoutTheMessageDirectory) {
+  EXPECT_FALSE(AppendOperationRecord("P", MakePost()));
+  EXPECT_FALSE(Exists("MSGS/P.nob"));
+  EXPECT_EXIT(AppendOperation("P", MakePost()), ::testing::ExitedWithCode(1),
+              "FATAL: MSGS/P.nob append/create error");
+}
+
+}  // namespace
