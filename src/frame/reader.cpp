@@ -20,6 +20,7 @@
 #include "tui/clock.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
+#include "tui/leave.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "tui/window.h"
@@ -339,6 +340,12 @@ void RunReader() {
     if (type < kPackerLZH || type > kPackerARJ) type = kPackerLZH;
     CopyField(state.archiverType, kPackerNames[type], sizeof state.archiverType);
   }
+
+  // Ending on a signal or a lost terminal keeps the reading state as leaving with Q does.
+  LeaveGuard keep_state([packet] {
+    Store().state.lastRead = g_pos.current;
+    SavePacketState(packet);
+  });
 
   int count = MessageCount();
   int last = state.lastRead;

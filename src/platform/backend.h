@@ -36,6 +36,8 @@ class Backend {
   virtual int64_t NowMs() = 0;
   // Sleeps until the monotonic deadline (ms) whatever input arrives; never spins.
   virtual void SleepUntil(int64_t deadline_ms);
+  // True once the terminal's input has ended (end of file or a read error): no key can come.
+  virtual bool InputEnded() { return false; }
   // True once after the terminal was resized (SIGWINCH); the size comes from GetSize.
   virtual bool TakeResizeFlag() { return false; }
   // True when typed characters arrive as UTF-8 (else one Latin-1 byte each).

@@ -34,6 +34,8 @@ volatile sig_atomic_t g_restore_in_fd = STDIN_FILENO;
 volatile sig_atomic_t g_restore_out_fd = STDOUT_FILENO;
 volatile sig_atomic_t g_restore_len = 0;
 volatile sig_atomic_t g_winch_count = 0;
+// Wake-ups asked for by other signals (the end of the program).
+volatile sig_atomic_t g_wake_count = 0;
 // A resize wakes a key wait through this pipe: a signal that comes just before poll() starts
 // would not interrupt it, but its byte is still there to read.
 volatile sig_atomic_t g_wake_write_fd = -1;
@@ -286,10 +288,10 @@ class TerminalBackend : public Backend {
 
   bool WaitInput(int64_t deadline_ms) override {
     if (in_pos_ < in_len_) return true;
-    if (eof_) {
-      // Keys can no longer come: a wait for one would never end.
-      if (deadline_ms < 0) std::exit(1);
-      SleepUntil(deadline_ms);
+    // Keys can no longer come: the caller learns it from InputEnded.
+    if (eof_) return false;
+    if (seen_wake_ != g_wake_count) {
+      seen_wake_ = g_wake_count;
       return false;
     }
     int timeout = -1;
@@ -306,6 +308,10 @@ class TerminalBackend : public Backend {
       if (pf[0].revents & (POLLIN | POLLHUP | POLLERR)) return true;
       DrainWakePipe();
       if (taken_winch_ != g_winch_count) return false;
+      if (seen_wake_ != g_wake_count) {
+        seen_wake_ = g_wake_count;
+        return false;
+      }
       // A byte left by a resize that was already taken: go on waiting for the rest of the time.
       if (deadline_ms >= 0) {
         int64_t left = deadline_ms - NowMs();
@@ -339,6 +345,8 @@ class TerminalBackend : public Backend {
   }
 
   int64_t NowMs() override { return MonotonicNow(); }
+
+  bool InputEnded() override { return eof_; }
 
   bool TakeResizeFlag() override {
     if (taken_winch_ == g_winch_count) return false;
@@ -494,6 +502,7 @@ class TerminalBackend : public Backend {
   uint8_t in_buf_[256];
   int in_pos_ = 0, in_len_ = 0;
   bool eof_ = false;
+  sig_atomic_t seen_wake_ = 0;
 };
 
 }  // namespace
@@ -505,6 +514,16 @@ Backend& TerminalBackendInstance() {
 
 std::unique_ptr<Backend> MakeTerminalBackend(const TerminalOptions& options) {
   return std::make_unique<TerminalBackend>(options);
+}
+
+void WakeKeyWaitAsyncSafe() {
+  g_wake_count = g_wake_count + 1;
+  if (g_wake_write_fd >= 0) {
+    int saved = errno;
+    ssize_t w = ::write(g_wake_write_fd, "e", 1);
+    (void)w;
+    errno = saved;
+  }
 }
 
 void TerminalRestoreAsyncSafe() {

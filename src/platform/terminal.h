@@ -26,6 +26,10 @@ std::unique_ptr<Backend> MakeTerminalBackend(const TerminalOptions& options);
 // the cursor, restores the tty modes); safe inside a signal handler, idempotent.
 void TerminalRestoreAsyncSafe();
 
+// Ends a key wait of the real terminal at once (a signal asked the program to end);
+// async-signal-safe.
+void WakeKeyWaitAsyncSafe();
+
 // The bytes that set a PC attribute on an ANSI terminal with the given number of colours
 // (16 or more: exact; 8: bright foreground as bold, bright background as the normal one).
 // prev is the attribute in force, or -1 when unknown. (Exposed for tests.)

@@ -78,6 +78,11 @@ bool WaitKeyUntil(int64_t deadline_ms) {
       return false;
     }
     if (Pump()) return true;
+    // A terminal that went away sends no more keys: the program ends as on SIGHUP.
+    if (b.InputEnded()) {
+      RequestLeave(129);
+      continue;
+    }
     // The flag stays for later while nobody can redraw: a hook set then still sees it.
     if (ResizeHook && b.TakeResizeFlag()) {
       ResizeHook();

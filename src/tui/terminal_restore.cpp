@@ -10,11 +10,14 @@
 
 #include "platform/cp437.h"
 #include "platform/terminal.h"
+#include "tui/leave.h"
 #include "tui/screen.h"
 
 namespace {
 
-constexpr int kEndSignals[] = {SIGTERM, SIGHUP, SIGINT};
+// SIGINT still ends at once; the others end the program in order at its next key wait.
+constexpr int kEndSignals[] = {SIGINT};
+constexpr int kLeaveSignals[] = {SIGTERM, SIGHUP};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
 struct sigaction g_previous[NSIG];
 
@@ -25,6 +28,18 @@ void OnEndSignal(int sig) {
   // Die of the signal itself (SA_RESETHAND made the action the default again), so the parent
   // sees how the program ended.
   ::raise(sig);
+}
+
+void OnLeaveSignal(int sig) {
+  if (LeavePending()) {
+    // Asked twice (the program is busy and never reached a wait): end now.
+    TerminalRestoreAsyncSafe();
+    ::signal(sig, SIG_DFL);
+    ::raise(sig);
+    return;
+  }
+  RequestLeave(128 + sig);
+  WakeKeyWaitAsyncSafe();
 }
 
 void OnCrash(int sig, siginfo_t* info, void*) {
@@ -58,6 +73,14 @@ void InstallTerminalRestore() {
     sa.sa_flags = SA_RESETHAND;
     ::sigaction(sig, nullptr, &g_previous[sig]);
     // A signal the parent told us to ignore (nohup, a shell's background job) stays ignored.
+    if (g_previous[sig].sa_handler == SIG_IGN) continue;
+    ::sigaction(sig, &sa, nullptr);
+  }
+  for (int sig : kLeaveSignals) {
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = OnLeaveSignal;
+    sigemptyset(&sa.sa_mask);
+    ::sigaction(sig, nullptr, &g_previous[sig]);
     if (g_previous[sig].sa_handler == SIG_IGN) continue;
     ::sigaction(sig, &sa, nullptr);
   }

@@ -10,6 +10,9 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "platform/headless.h"
+#include "tui/keyboard.h"
+#include "tui/leave.h"
 #include "tui/screen.h"
 
 TEST(WriteCp437, ConvertsToTheLocalesCharacterSet) {
@@ -27,16 +30,33 @@ TEST(WriteCp437, ConvertsToTheLocalesCharacterSet) {
     EXPECT_EQ(out, "K?se\r\n");
 }
 
-TEST(TerminalRestoreDeathTest, EndSignalsKillTheProcessByTheSignal) {
+TEST(TerminalRestoreDeathTest, InterruptKillsTheProcessBySignal) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
+  EXPECT_EXIT(
+      {
+        InstallTerminalRestore();
+        ::raise(SIGINT);
+        ::_exit(0);
+      },
+      ::testing::KilledBySignal(SIGINT), "");
+}
+
+// SIGTERM and SIGHUP only ask for the end: the program goes on to its next key wait and ends
+// there with 128 + the signal, after the work that must not be lost.
+TEST(TerminalRestoreDeathTest, TermAndHangUpEndAtTheNextKeyWait) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  for (int sig : {SIGTERM, SIGHUP}) {
     EXPECT_EXIT(
         {
+          HeadlessInit(80, 25);
           InstallTerminalRestore();
+          LeaveGuard g([] { std::fprintf(stderr, "state saved\n"); });
           ::raise(sig);
+          std::fprintf(stderr, "still running\n");
+          WaitKey();
           ::_exit(0);
         },
-        ::testing::KilledBySignal(sig), "")
+        ::testing::ExitedWithCode(128 + sig), "still running\nstate saved")
         << sig;
   }
 }
