@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -322,6 +323,22 @@ TEST_F(ReaderTest, NoticesOfTheKeysAreCentredInTheInfoBox) {
     EXPECT_EQ(s.Attr(c, 21), Color(kInfoMessages));
     EXPECT_EQ(s.Attr(c + len, 21), Color(kInfoMessages));
   }
+}
+
+// E, R and Alt-N reach the writing commands, in either letter case.
+TEST_F(ReaderTest, WritingKeysStartTheirCommands) {
+  WritePacket(Areas({"A"}));  // no area list, no origin line
+  InfoBoxes().clear();
+  HeadlessOnWait(RecordInfoBox);
+  Run({'e', kKeyEsc, 'R', kKeyEsc, 'E', kKeyEsc, 'r', kKeyEsc, kKeyAltN, 'Q'});
+  HeadlessOnWait(nullptr);
+  const auto& s = Snapshots();
+  ASSERT_EQ(s.size(), 10u);
+  for (size_t i : {1u, 5u}) EXPECT_EQ(s[i].Text(10, 3, 21), "\xda\xc4 Enter message \xc4\xc4") << i;
+  for (size_t i : {3u, 7u}) EXPECT_EQ(s[i].Text(10, 3, 24), "\xda\xc4 Reply to message \xc4\xc4") << i;
+  ASSERT_EQ(InfoBoxes().size(), 1u);
+  EXPECT_NE(InfoBoxes()[0].Row(21).find(" No address. "), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("MSGS"));  // nothing was written
 }
 
 TEST_F(ReaderTest, TogglingRowsKeepsTheTopLineAndLeavingRestoresTheMode) {
