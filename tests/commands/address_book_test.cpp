@@ -201,8 +201,8 @@ TEST_F(AddressBookTest, LinesAsTheListReadsThem) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
     Snapshots().clear();
-    Script().assign(c.keys.begin(), c.keys.end());
-    IdleHook = TypeNextKey;
+    KeyScript().assign(c.keys.begin(), c.keys.end());
+    IdleHook = TypeScriptedKey;
     std::string name = "old", address = "old";
     EXPECT_EQ(PickAddress(&name, &address), c.chosen);
     IdleHook = nullptr;

@@ -7,7 +7,6 @@
 #include <sys/stat.h>
 
 #include <cstring>
-#include <deque>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -19,7 +18,6 @@
 #include "packet/store.h"
 #include "scoped_env.h"
 #include "tui/keyboard.h"
-#include "tui/leave.h"
 #include "tui/window.h"
 #include "viewer/viewer_fixture.h"
 
@@ -58,9 +56,6 @@ inline std::string OperationBytes(const char* kind, const char* area, uint16_t r
   return r;
 }
 
-// A step of a key script that types no key but ends the program as a hangup does.
-constexpr int kHangUpHere = -1;
-
 class WritingTest : public ViewerTest {
  protected:
   void SetUp() override {
@@ -96,11 +91,11 @@ class WritingTest : public ViewerTest {
   }
   static void RunKeys(void (*command)(), const std::vector<int>& keys) {
     Snapshots().clear();
-    Script().assign(keys.begin(), keys.end());
-    IdleHook = TypeNextKey;
+    KeyScript().assign(keys.begin(), keys.end());
+    IdleHook = TypeScriptedKey;
     command();
     IdleHook = nullptr;
-    EXPECT_TRUE(Script().empty()) << Script().size() << " keys left";
+    EXPECT_TRUE(KeyScript().empty()) << KeyScript().size() << " keys left";
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(WindowDepth(), 0);
   }
@@ -116,20 +111,6 @@ class WritingTest : public ViewerTest {
   // The keys that choose an area by typing its name in the area picker's manual row.
   static std::vector<int> TypedArea(const std::string& name) {
     return Keys({{kKeyHome, kKeyEnter}, Text(name), {kKeyEnter}});
-  }
-  static std::deque<int>& Script() {
-    static std::deque<int> keys;
-    return keys;
-  }
-  static void TypeNextKey() {
-    RecordSnapshot();
-    if (Script().empty()) return;
-    const int key = Script().front();
-    Script().pop_front();
-    if (key == kHangUpHere)
-      RequestLeave(129);
-    else
-      HeadlessPushKey(key);
   }
   // The first key wait whose screen holds the text, or nullptr.
   static const WaitSnapshot* ShotWith(const std::string& text) {

@@ -40,22 +40,12 @@ class ReaderTest : public ViewerTest {
   void Run(std::initializer_list<int> keys) {
     Snapshots().clear();
     HeadlessClearBeeps();
-    Script().assign(keys.begin(), keys.end());
-    IdleHook = TypeNextKey;
+    KeyScript().assign(keys.begin(), keys.end());
+    IdleHook = TypeScriptedKey;
     RunReader();
     IdleHook = nullptr;
-    EXPECT_TRUE(Script().empty());
+    EXPECT_TRUE(KeyScript().empty());
     EXPECT_EQ(HeadlessPendingKeys(), 0);
-  }
-  static std::deque<int>& Script() {
-    static std::deque<int> keys;
-    return keys;
-  }
-  static void TypeNextKey() {
-    RecordSnapshot();
-    if (Script().empty()) return;
-    HeadlessPushKey(Script().front());
-    Script().pop_front();
   }
 
   // The current message before each key read.
