@@ -75,7 +75,8 @@ void WriteReplyText(const char* path, const MessageHeader& answered, const char*
   FILE* f = OpenLocked(path, "w");
   if (!f) Fatal(path, " create error", 1);
   bool ok = FputsCrLf(ReplyHeader(answered, receiver, area).c_str(), f) == 0;
-  const char q = static_cast<char>(g_config.quoteChar);
+  // A damaged configuration may hold no quote character; a NUL would cut every quoted line.
+  const char q = g_config.quoteChar != 0 ? static_cast<char>(g_config.quoteChar) : '>';
   for (const std::string& line : Store().text.lines) {
     if (!ok) break;
     // Each line as a C string, as it will be read back: a NUL in a line ends that line only.

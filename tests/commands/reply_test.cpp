@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -128,6 +129,21 @@ TEST_F(ReplyTest, MessageWithoutTextGivesOnlyTheHeader) {
   EXPECT_EQ(ReadFile("given.txt"), "(Orig. message was to Carl Third)\r\n\r\n");
   // Saved, the text ends with its last line.
   EXPECT_EQ(ReadFile("MSGS/P.001"), "(Orig. message was to Carl Third)\r\n");
+}
+
+TEST_F(ReplyTest, QuoteCharacterOfTheConfiguration) {
+  TestMsg m = Answered();
+  m.lines = {"Hello", "| old"};
+  OpenAreaPacket(kAreas, {m});
+  g_config.quoteChar = '|';
+  std::strcpy(g_config.quoteIndicators, "|");
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+  EXPECT_EQ(ReadFile("given.txt"), "| Hello\r\n|| old\r\n");
+  // A configuration that lost its quote character still quotes the text.
+  FreshMessageDir();
+  g_config.quoteChar = 0;
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+  EXPECT_EQ(ReadFile("given.txt"), "> Hello\r\n>| old\r\n");
 }
 
 TEST_F(ReplyTest, SubjectLosesOneLeadingRe) {
