@@ -1,6 +1,8 @@
 #include "config/config.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 const char* const kPackerNames[3] = {"LZH", "ZIP", "ARJ"};
 
@@ -18,6 +20,16 @@ const char* const kDefaultPackers[12] = {
 };
 
 constexpr size_t kPackerWidth = 81;
+
+// The user's own editor, as other terminal programs find it: $VISUAL, else $EDITOR, else vi.
+// A value that does not fit the field is passed over rather than cut into another command.
+const char* DefaultEditorCommand() {
+  for (const char* name : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(name);
+    if (value && *value && std::strlen(value) < sizeof(Config::editorCommand)) return value;
+  }
+  return "vi";
+}
 
 // Calls f(offset, field address, width, is_string) for every field in record order.
 template <typename C, typename F>
@@ -54,7 +66,7 @@ void SetDefaultConfig(Config* config) {
   std::memset(config, 0, sizeof *config);
   std::strcpy(config->userName, "Nobrak User");
   std::strcpy(config->defaultSignature, "(Using ~!)");
-  std::strcpy(config->editorCommand, "Q");
+  std::strcpy(config->editorCommand, DefaultEditorCommand());
   config->quoteChar = '>';
   config->quoteIndicators[0] = '>';
   config->quoteIndicators[1] = static_cast<char>(0xAF);  // the guillemet of code page 437

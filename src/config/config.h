@@ -42,7 +42,8 @@ extern Config g_config;
 
 // The packer string of a type and kind.
 char* PackerString(int type, int kind);
-// Clears the record and fills in the defaults.
+// Clears the record and fills in the defaults; the editor is the user's own ($VISUAL, else
+// $EDITOR, else vi), read from the environment now.
 void SetDefaultConfig(Config* config);
 // Field-by-field encoding of the 1297-byte record.
 void EncodeConfig(const Config& config, uint8_t out[kConfigSize]);

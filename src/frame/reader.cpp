@@ -3,8 +3,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/address_book.h"
 #include "commands/bookmarks.h"
 #include "commands/go_to.h"
+#include "commands/new_message.h"
+#include "commands/reply.h"
 #include "config/area_list.h"
 #include "config/colors.h"
 #include "config/config.h"
@@ -250,6 +253,9 @@ const KeyAction kKeyTable[] = {
     {'0', ClearBookmark},
     {'G', GoToArea},
     {'M', GoToMessage},
+    {'E', WriteNewMessage},
+    {'R', WriteReply},
+    {kKeyAltN, SaveNameAndAddress},
     {'Q', [] { QuitCommand(&g_flags.quit); }},
     {kKeyAltD, OsShell},
     {kKeyAltC, ConfigEditor},

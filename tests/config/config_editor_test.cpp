@@ -11,6 +11,7 @@
 
 #include "config/colors.h"
 #include "config/config.h"
+#include "scoped_env.h"
 #include "platform/headless.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
@@ -72,6 +73,8 @@ class ConfigEditorTest : public ::testing::Test {
     fs::current_path(old_dir_);
     fs::remove_all(dir_);
   }
+  // The editor's default comes from the environment.
+  ScopedEnv visual_{"VISUAL", nullptr}, editor_{"EDITOR", nullptr};
 
   // Runs the editor on a key script that must be used up exactly.
   static void Run(const std::vector<int>& keys) {
@@ -117,7 +120,7 @@ TEST_F(ConfigEditorTest, LayoutAndValues) {
                           " Quote indicators  ", " Screen saver      ", " Default name ext  ",
                           " Name case convert ", " Saved old packets ", " Packers...        "};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(s[5 + i].substr(4, 19), labels[i]) << i;
-  const char* values[] = {"John", "(Using ~!)", "Q", "", "", ">", ">\xaf", "4", "LZH", "Yes", "5"};
+  const char* values[] = {"John", "(Using ~!)", "vi", "", "", ">", ">\xaf", "4", "LZH", "Yes", "5"};
   for (int i = 0; i < 11; ++i) EXPECT_EQ(Trim(s[5 + i].substr(25, 52)), values[i]) << i;
   EXPECT_EQ(Trim(s[18].substr(5, 72)), "Q - quit (no save)");
   EXPECT_EQ(Trim(s[19].substr(5, 72)), "X - exit and save");

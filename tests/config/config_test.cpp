@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "scoped_env.h"
+
 namespace {
 
 // A record written byte by byte from the layout table, with a distinct value in every field
@@ -100,6 +102,7 @@ TEST(ConfigRecord, UnknownPackerTypeFallsBackToLzh) {
 }
 
 TEST(ConfigDefaults, MatchTheTable) {
+  ScopedEnv visual("VISUAL", nullptr), editor("EDITOR", "Q");
   Config c;
   std::memset(&c, 0x55, sizeof c);
   SetDefaultConfig(&c);
@@ -122,6 +125,33 @@ TEST(ConfigDefaults, MatchTheTable) {
   // Everything after each terminator is cleared.
   for (size_t i = std::strlen(c.userName); i < 36; ++i) EXPECT_EQ(r[i], 0) << i;
   for (size_t i = 67 + 2; i < 148; ++i) EXPECT_EQ(r[i], 0) << i;
+}
+
+TEST(ConfigDefaults, EditorIsTheUsersOwn) {
+  const std::string long_command(81, 'x'), longest(80, 'y');
+  struct Case {
+    const char* visual;  // nullptr: not set
+    const char* editor;
+    const char* expected;
+  } cases[] = {
+      {"emacs -nw", "nano", "emacs -nw"},
+      {nullptr, "nano", "nano"},
+      {"", "nano", "nano"},  // set but empty counts as not set
+      {nullptr, nullptr, "vi"},
+      {"", "", "vi"},
+      // A command that does not fit the field is not cut into another one.
+      {long_command.c_str(), "nano", "nano"},
+      {nullptr, long_command.c_str(), "vi"},
+      {longest.c_str(), "nano", nullptr},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.visual ? k.visual : "(unset)") + " / " +
+                 (k.editor ? k.editor : "(unset)"));
+    ScopedEnv visual("VISUAL", k.visual), editor("EDITOR", k.editor);
+    Config c;
+    SetDefaultConfig(&c);
+    EXPECT_STREQ(c.editorCommand, k.expected ? k.expected : k.visual);
+  }
 }
 
 TEST(ConfigDefaults, PackersAreTheDebianTools) {

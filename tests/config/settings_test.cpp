@@ -8,11 +8,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "config/colors.h"
 #include "config/config.h"
+#include "scoped_env.h"
 #include "platform/headless.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
@@ -247,18 +249,23 @@ TEST_F(SettingsTest, FirstRunLeftWithQRunsWithDefaultsAndAsksAgainNextTime) {
 }
 
 TEST_F(SettingsTest, FirstRunSavedWithXIsLoadedSilentlyNextTime) {
+  ScopedEnv visual("VISUAL", nullptr);
+  std::optional<ScopedEnv> editor(std::in_place, "EDITOR", "nano -w");
   HeadlessPushKeys({' ', kKeyEnter, 'J', 'a', 'n', 'e', kKeyEnter, 'X'});
   LoadSettings(false);
   ASSERT_EQ(fs::file_size("Nobrak2.cfg"), 1298u);
   EXPECT_STREQ(g_config.userName, "Jane");
+  EXPECT_STREQ(g_config.editorCommand, "nano -w");  // the user's editor, taken at the first run
 
+  // Once stored, the setting stays whatever the environment says later.
+  editor.emplace("EDITOR", "joe");
   std::memset(&g_config, 0, sizeof g_config);
   ConsoleReset();
   ClrScr();
   LoadAlarmHook = CountAlarmLoad;
   LoadSettings(false);
   EXPECT_STREQ(g_config.userName, "Jane");
-  EXPECT_STREQ(g_config.editorCommand, "Q");
+  EXPECT_STREQ(g_config.editorCommand, "nano -w");
   EXPECT_EQ(ScreenText(), std::string(25, '|'));
   EXPECT_EQ(g_alarm_loads, 1);
 }

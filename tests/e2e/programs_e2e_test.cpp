@@ -9,18 +9,6 @@
 
 namespace {
 
-// The screen without the clock's cells (row 1, columns 3-9), which may tick in between.
-std::string WithoutClock(e2e::TmuxSession& s) {
-  std::string all;
-  auto lines = s.Lines();
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string row = lines[i];
-    if (i == 0 && row.size() >= 9) row.replace(2, 7, 7, '?');
-    all += row + "\n";
-  }
-  return all;
-}
-
 class ProgramsE2E : public e2e::ScratchDirTest {
  protected:
   ProgramsE2E() : e2e::ScratchDirTest("nobrak-programs-e2e") {}
@@ -74,14 +62,14 @@ TEST_F(ProgramsE2E, ShellReturnsToTheSameScreenAndDirectory) {
   ASSERT_TRUE(s.WaitFor("Subject: Welcome")) << s.Capture();
   s.SendKey("Down");  // a screen that is not the first one of the message
   ASSERT_TRUE(s.WaitGone("Hello everybody,")) << s.Capture();
-  const std::string before = WithoutClock(s);
+  const std::string before = e2e::WithoutClock(s);
 
   s.SendKey("M-d");
   ASSERT_TRUE(s.WaitFor("Enter EXIT to return to Nobrak.")) << s.Capture();
   s.SendText("cd / && pwd > " + dir_ + "/shell_pwd.txt && exit");
   s.SendKey("Enter");
   ASSERT_TRUE(s.WaitFor("Subject: Welcome")) << s.Capture();
-  EXPECT_EQ(WithoutClock(s), before);
+  EXPECT_EQ(e2e::WithoutClock(s), before);
   EXPECT_EQ(e2e::ReadFile(dir_ + "/shell_pwd.txt"), "/\n");
 
   // The next shell starts where the reader still is.
@@ -91,7 +79,7 @@ TEST_F(ProgramsE2E, ShellReturnsToTheSameScreenAndDirectory) {
   s.SendKey("Enter");
   ASSERT_TRUE(s.WaitFor("Subject: Welcome")) << s.Capture();
   EXPECT_EQ(e2e::ReadFile(dir_ + "/second_pwd.txt"), dir_ + "\n");
-  EXPECT_EQ(WithoutClock(s), before);
+  EXPECT_EQ(e2e::WithoutClock(s), before);
   s.SendKey("q");
   EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
 }

@@ -244,4 +244,16 @@ class TmuxSession {
   bool started_ = false;
 };
 
+// The screen without the clock's cells (row 1, columns 3-9), which may tick in between.
+inline std::string WithoutClock(TmuxSession& s) {
+  std::string all;
+  auto lines = s.Lines();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    std::string row = lines[i];
+    if (i == 0 && row.size() >= 9) row.replace(2, 7, 7, '?');
+    all += row + "\n";
+  }
+  return all;
+}
+
 }  // namespace e2e

@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -39,22 +40,12 @@ class ReaderTest : public ViewerTest {
   void Run(std::initializer_list<int> keys) {
     Snapshots().clear();
     HeadlessClearBeeps();
-    Script().assign(keys.begin(), keys.end());
-    IdleHook = TypeNextKey;
+    KeyScript().assign(keys.begin(), keys.end());
+    IdleHook = TypeScriptedKey;
     RunReader();
     IdleHook = nullptr;
-    EXPECT_TRUE(Script().empty());
+    EXPECT_TRUE(KeyScript().empty());
     EXPECT_EQ(HeadlessPendingKeys(), 0);
-  }
-  static std::deque<int>& Script() {
-    static std::deque<int> keys;
-    return keys;
-  }
-  static void TypeNextKey() {
-    RecordSnapshot();
-    if (Script().empty()) return;
-    HeadlessPushKey(Script().front());
-    Script().pop_front();
   }
 
   // The current message before each key read.
@@ -322,6 +313,22 @@ TEST_F(ReaderTest, NoticesOfTheKeysAreCentredInTheInfoBox) {
     EXPECT_EQ(s.Attr(c, 21), Color(kInfoMessages));
     EXPECT_EQ(s.Attr(c + len, 21), Color(kInfoMessages));
   }
+}
+
+// E, R and Alt-N reach the writing commands, in either letter case.
+TEST_F(ReaderTest, WritingKeysStartTheirCommands) {
+  WritePacket(Areas({"A"}));  // no area list, no origin line
+  InfoBoxes().clear();
+  HeadlessOnWait(RecordInfoBox);
+  Run({'e', kKeyEsc, 'R', kKeyEsc, 'E', kKeyEsc, 'r', kKeyEsc, kKeyAltN, 'Q'});
+  HeadlessOnWait(nullptr);
+  const auto& s = Snapshots();
+  ASSERT_EQ(s.size(), 10u);
+  for (size_t i : {1u, 5u}) EXPECT_EQ(s[i].Text(10, 3, 21), "\xda\xc4 Enter message \xc4\xc4") << i;
+  for (size_t i : {3u, 7u}) EXPECT_EQ(s[i].Text(10, 3, 24), "\xda\xc4 Reply to message \xc4\xc4") << i;
+  ASSERT_EQ(InfoBoxes().size(), 1u);
+  EXPECT_NE(InfoBoxes()[0].Row(21).find(" No address. "), std::string::npos);
+  EXPECT_FALSE(std::filesystem::exists("MSGS"));  // nothing was written
 }
 
 TEST_F(ReaderTest, TogglingRowsKeepsTheTopLineAndLeavingRestoresTheMode) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "packet/store.h"
 #include "platform/headless.h"
 #include "tui/keyboard.h"
+#include "tui/leave.h"
 #include "tui/screen.h"
 #include "viewer/message_screen.h"
 
@@ -92,6 +94,27 @@ inline void RecordSnapshot() {
   s.textRows = g_app.textRows;
   s.now = HeadlessNow();
   Snapshots().push_back(std::move(s));
+}
+
+// A step of a key script that types no key but ends the program as a hangup does.
+constexpr int kHangUpHere = -1;
+
+// The keys a test types, one at each key wait.
+inline std::deque<int>& KeyScript() {
+  static std::deque<int> keys;
+  return keys;
+}
+
+// An IdleHook that records the screen of the wait, then types the script's next key.
+inline void TypeScriptedKey() {
+  RecordSnapshot();
+  if (KeyScript().empty()) return;
+  const int key = KeyScript().front();
+  KeyScript().pop_front();
+  if (key == kHangUpHere)
+    RequestLeave(129);
+  else
+    HeadlessPushKey(key);
 }
 
 class ViewerTest : public PacketDirTest {

@@ -12,6 +12,7 @@
 namespace {
 
 constexpr char kDemoUser[] = "Mikko Laine";
+constexpr char kDemoEditor[] = "${VISUAL:-${EDITOR:-vi}}";
 
 // The item list of the packet. Items follow the packet grammar: a command line, header lines,
 // "Lines:" with the count of the text lines that follow.
@@ -344,6 +345,9 @@ int main(int argc, char** argv) {
   Config config;
   SetDefaultConfig(&config);
   std::strcpy(config.userName, kDemoUser);
+  // The demo travels to other machines: the shell that runs the editor finds the user's own
+  // there, each time, rather than the one of the machine that made this file.
+  std::strcpy(config.editorCommand, kDemoEditor);
   uint8_t file[kConfigFileSize];
   file[0] = kConfigVersion;
   EncodeConfig(config, file + 1);

@@ -1,0 +1,167 @@
+#include "commands/address_book.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "commands/area_picker.h"
+#include "commands/new_message.h"
+#include "config/colors.h"
+#include "packet/fatal.h"
+#include "packet/store.h"
+#include "platform/files.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/list.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "tui/window.h"
+#include "viewer/message_screen.h"
+
+namespace {
+
+constexpr char kBookFile[] = "addrbook.net";
+constexpr size_t kBookLineMax = 79;
+// The list's rows are 58 columns wide: a blank and 57 characters of the line.
+constexpr int kRowText = 57;
+
+void TrimRightString(std::string* s) {
+  while (!s->empty() && IsWhite437(static_cast<unsigned char>(s->back()))) s->pop_back();
+}
+
+std::string UpperCopy(const std::string& s) {
+  std::string out = s;
+  for (char& c : out) c = static_cast<char>(ToUpper437(static_cast<unsigned char>(c)));
+  return out;
+}
+
+}  // namespace
+
+std::vector<std::string> ReadBookLines(FILE* file) {
+  std::vector<std::string> lines;
+  std::string line;
+  int c;
+  while ((c = std::fgetc(file)) != EOF) {
+    if (c == '\r') continue;
+    if (c == '\n') {
+      lines.push_back(line);
+      line.clear();
+      continue;
+    }
+    if (line.size() == kBookLineMax) {
+      lines.push_back(line);
+      line.clear();
+    }
+    line += static_cast<char>(c);
+  }
+  if (!line.empty()) lines.push_back(line);
+  return lines;
+}
+
+void SplitBookLine(const std::string& line, std::string* address, std::string* name) {
+  *address = line.substr(0, kBookAddressWidth);
+  TrimRightString(address);
+  *name = line.size() > static_cast<size_t>(kBookAddressWidth) ? line.substr(kBookAddressWidth)
+                                                               : std::string();
+}
+
+bool PickAddress(std::string* name, std::string* address) {
+  name->clear();
+  address->clear();
+  FILE* f = OpenLocked(kBookFile, "r");
+  if (!f) return false;
+  const std::vector<std::string> lines = ReadBookLines(f);
+  std::fclose(f);
+
+  const int rows = ScreenRows();
+  OpenWindow(11, 3, 70, rows - 2, 0, Color(kWindowFrames), Color(kWindowTexts), "Address book");
+  ListClass list(12, 4, 69, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
+  char row[kRowText + 2];
+  for (const std::string& line : lines) {
+    // The whole line stays in lines; the row shows what fits the list.
+    std::snprintf(row, sizeof row, " %-*.*s", kRowText, kRowText, line.c_str());
+    if (!list.AddItem(row)) break;
+  }
+  const int count = list.count;
+  list.DrawList();
+  const KeyCode key = RunListKeys(list, [&] {
+    DrawListCounter(68, "\xc4\xc4\xc4", count > 0 ? list.top + list.row + 1 : 0, count);
+  });
+  // Enter on an empty book chooses nothing, as Esc does.
+  const int chosen = list.top + list.row;
+  if (key != kKeyEnter || chosen < 0 || chosen >= count) return false;
+  std::string line = lines[static_cast<size_t>(chosen)];
+  TrimRightString(&line);
+  SplitBookLine(line, address, name);
+  return true;
+}
+
+void SaveNameAndAddress() {
+  std::string address = OriginAddress();
+  if (address.empty()) {
+    ShowInfo("No address.");
+    return;
+  }
+  // A longer address would push the name out of its column and the entry would not read back.
+  if (address.size() > static_cast<size_t>(kBookAddressWidth)) address.resize(kBookAddressWidth);
+  char sender[36];
+  CopyField(sender, Store().header.from, sizeof sender);
+  const std::string search = UpperCopy(sender);
+
+  // The last entry whose name column starts with the sender's name is the one compared.
+  std::string found;
+  bool have = false;
+  if (FILE* f = OpenLocked(kBookFile, "r")) {
+    for (const std::string& line : ReadBookLines(f)) {
+      if (UpperCopy(line).find(search) == static_cast<size_t>(kBookAddressWidth)) {
+        found = line;
+        have = true;
+      }
+    }
+    std::fclose(f);
+  }
+  if (have) {
+    std::string book_address, book_name;
+    SplitBookLine(found, &book_address, &book_name);
+    if (book_address == address) {
+      ShowInfo("Already exists.");
+      return;
+    }
+    const uint8_t hi = Color(kWindowHightexts), lo = Color(kWindowTexts);
+    OpenWindow(11, 11, 70, 16, 0, Color(kWindowFrames), hi, "Already found");
+    Cputs("\r\n ");
+    Cputs(book_name.c_str());
+    SetTextAttr(lo);
+    Cputs(" at address ");
+    SetTextAttr(hi);
+    Cputs(book_address.c_str());
+    SetTextAttr(lo);
+    Cputs(" already exists.\r\n Add it anyway with address ");
+    SetTextAttr(hi);
+    Cputs(address.c_str());
+    SetTextAttr(lo);
+    Cputs(" (Y/n)?");
+    const KeyCode key = ReadAnswerKey("\x1b\rYN");
+    CloseWindow();
+    if (key == kKeyEsc || key == 'N') return;
+  }
+
+  char name[36];
+  CopyField(name, sender, sizeof name);
+  NameCase(name);
+  char entry[kBookAddressWidth + sizeof name + 2];
+  std::snprintf(entry, sizeof entry, "%-*s%s\n", kBookAddressWidth, address.c_str(), name);
+  FILE* out = OpenLocked(kBookFile, "a+b");
+  bool ok = out != nullptr;
+  if (ok) {
+    // A hand-edited book may lack its last line end; the new entry must not join that line.
+    const bool open_line = std::fseek(out, -1, SEEK_END) == 0 && std::fgetc(out) != '\n';
+    ok = std::fseek(out, 0, SEEK_END) == 0 && (!open_line || FputsCrLf("\n", out) == 0) &&
+         FputsCrLf(entry, out) == 0 && std::fflush(out) == 0;
+    if (std::fclose(out) != 0) ok = false;
+  }
+  if (!ok) Fatal(kBookFile, " append/create error", 1);
+
+  char note[96];
+  std::snprintf(note, sizeof note, "%s %s added.", name, address.c_str());
+  ShowInfo(note);
+}

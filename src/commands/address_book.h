@@ -1,0 +1,23 @@
+// The address book "addrbook.net": one line per entry, the network address in columns 1-20,
+// the name from column 21 on.
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// Width of the address column.
+constexpr int kBookAddressWidth = 20;
+
+// Lets the user pick an entry from the book: true with its name and address, false (both
+// empty) when there is no book or the user left the list without choosing.
+bool PickAddress(std::string* name, std::string* address);
+// Alt-N: adds the sender of the current message with the address of its origin line, after
+// asking when the book has the name with another address already.
+void SaveNameAndAddress();
+// The lines of an open book as they are read: CRs dropped, a line longer than 79 characters
+// read as several of at most 79.
+std::vector<std::string> ReadBookLines(FILE* file);
+// The address (first 20 characters, trailing blanks removed) and the name (from column 21 on,
+// empty when the line is shorter) of a book line.
+void SplitBookLine(const std::string& line, std::string* address, std::string* name);

@@ -1,0 +1,284 @@
+#include "commands/new_message.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "commands/address_book.h"
+#include "commands/area_picker.h"
+#include "config/colors.h"
+#include "config/config.h"
+#include "frame/app_state.h"
+#include "frame/programs.h"
+#include "packet/fatal.h"
+#include "packet/operations.h"
+#include "packet/store.h"
+#include "platform/files.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/leave.h"
+#include "tui/line_editor.h"
+#include "tui/text.h"
+#include "tui/window.h"
+#include "viewer/message_screen.h"
+
+namespace {
+
+constexpr int kAreaField = 40, kReceiverField = 35, kSubjectField = 60;
+
+void PrintHighlighted(const char* text) {
+  SetTextAttr(Color(kWindowHightexts));
+  Cputs(text);
+  SetTextAttr(Color(kWindowTexts));
+}
+
+// Text files are written with CR LF; what is read ignores CR.
+std::string WithCrLf(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 32 + 2);
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+KeyCode ReadAnswerKey(const char* answers) {
+  for (;;) {
+    KeyCode key = ReadKey();
+    if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
+    if (key != 0 && key < 256 && std::strchr(answers, static_cast<char>(key))) return key;
+  }
+}
+
+std::string OriginAddress() {
+  const std::vector<std::string>& lines = Store().text.lines;
+  if (lines.empty()) return std::string();
+  const std::string& last = lines.back();
+  if (last.find(" * Origin: ") == std::string::npos) return std::string();
+  const size_t close = last.rfind(')');
+  if (close == std::string::npos || close == 0) return std::string();
+  const size_t open = last.rfind('(', close - 1);
+  if (open == std::string::npos) return std::string();
+  return last.substr(open + 1, close - open - 1);
+}
+
+int NewTextNumber() {
+  const int n = NextTextNumber(g_app.packetName) + 1;
+  if (n <= kMaxTextNumber) return n;
+  // A fourth digit fits neither the file extension nor the kind field's "MSGnnn".
+  ShowInfo("Message limit of 999 reached.");
+  return 0;
+}
+
+void OpenMessageWindow(const char* title) {
+  OpenWindow(3, 10, 78, 17, 0, Color(kWindowFrames), Color(kWindowTexts), title);
+}
+
+bool AskAreaName(int picked, const char* question, const char* current_area, char area[41]) {
+  area[0] = '\0';
+  if (picked > 0) {
+    AreaInfoName(picked, area);
+    area[kAreaField] = '\0';
+  } else if (picked == -2) {
+    Cputs(question);
+    const KeyCode key = ReadAnswerKey("\x1b\rYN");
+    if (key == kKeyEsc) {
+      CloseWindow();
+      return false;
+    }
+    if (key != 'N') CopyField(area, current_area, kAreaField + 1);
+  }
+  if (area[0] == '\0') {
+    Cputs("\r\n Area name: ");
+    char typed[256] = {};
+    EditLine(typed, kAreaField, WhereX(), WhereY(), Color(kWindowHightexts));
+    CopyField(area, typed, kAreaField + 1);
+    if (area[0] == '\0') {
+      CloseWindow();
+      return false;
+    }
+  }
+  ClrScr();
+  Cputs("\r\n Area name: ");
+  PrintHighlighted(area);
+  Cputs("\r\n");
+  return true;
+}
+
+int PrintAreaNotes(const char* area, const char* no_write_note) {
+  const int info = FindAreaInfo(area);
+  if (info < 1) {
+    Cputs(" (area not found)\r\n");
+    return -1;
+  }
+  if (!AreaIsMember(info)) Cputs(" Warning: You are not a member of the area!\r\n");
+  if (!AreaCanWrite(info)) Cputs(no_write_note);
+  return info;
+}
+
+bool IsNetmailArea(const char* area, int info) {
+  if (info > 0 && AreaIsNetmail(info)) return true;
+  static const char kNetmail[] = "NETMAIL";
+  for (int i = 0; kNetmail[i]; ++i)
+    if (ToUpper437(static_cast<unsigned char>(area[i])) != kNetmail[i]) return false;
+  return true;
+}
+
+bool AskReceiver(const char* preset, bool preset_again, char receiver[36], std::string* address) {
+  for (bool first = true;; first = false) {
+    ClrEol();
+    Cputs(" Receiver: ");
+    char field[256] = {};
+    if (first || preset_again) CopyField(field, preset, kReceiverField + 1);
+    EditName(field, kReceiverField, WhereX(), WhereY(), Color(kWindowHightexts));
+    if (InputCancelled) {
+      CloseWindow();
+      return false;
+    }
+    CopyField(receiver, field, kReceiverField + 1);
+    if (receiver[0] == '\0') {
+      std::string name, book_address;
+      if (PickAddress(&name, &book_address)) {
+        CopyField(receiver, name.c_str(), kReceiverField + 1);
+        *address = book_address;
+        PrintHighlighted(receiver);
+      }
+    }
+    Cputs("\r");
+    if (receiver[0] != '\0') break;
+  }
+  Cputs("\r\n");
+  return true;
+}
+
+bool AskSubject(const char* start, char subject[71]) {
+  Cputs(" Subject: ");
+  // The proposed text is cut to the field, so that it stays inside the window and the
+  // record holds at most the field's 60 characters.
+  char field[256] = {};
+  CopyField(field, start, kSubjectField + 1);
+  EditLine(field, kSubjectField, WhereX(), WhereY(), Color(kWindowHightexts));
+  CloseWindow();
+  CopyField(subject, field, kSubjectField + 1);
+  return subject[0] != '\0';
+}
+
+std::string SignatureLine() {
+  const char* own = Store().signature;
+  std::string line = own[0] != '\0' ? std::string(own, strnlen(own, sizeof Store().signature))
+                                    : std::string(g_config.defaultSignature,
+                                                  strnlen(g_config.defaultSignature,
+                                                          sizeof g_config.defaultSignature));
+  const size_t tilde = line.find('~');
+  if (tilde != std::string::npos) line.replace(tilde, 1, std::string("Nobrak/2 ") + kVersionText);
+  return line;
+}
+
+void FinishMessageText(const char* path) {
+  FILE* f = OpenLocked(path, "rb");
+  if (!f) Fatal(path, " read error", 1);
+  std::string text;
+  char block[8192];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, f)) > 0) {
+    for (size_t i = 0; i < got; ++i)
+      if (block[i] != '\r') text += block[i];
+  }
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) Fatal(path, " read error", 1);
+
+  while (!text.empty() && text.back() == '\n') text.pop_back();
+  if (!text.empty()) text += '\n';
+  const std::string signature = SignatureLine();
+  if (!signature.empty()) text += "\n" + signature + "\n";
+  // Replaced whole: a full disk leaves the text as the editor saved it, never half of it.
+  const std::string out = WithCrLf(text);
+  if (!WriteFileAtomic(path, out.data(), out.size())) Fatal(path, " create error", 1);
+}
+
+bool EditAndConfirm(const char* path, const std::function<void()>& keep) {
+  bool edited = false;
+  // A hangup or a lost terminal must not cost what the user has typed in the editor.
+  LeaveGuard on_leave([&] {
+    if (edited)
+      keep();
+    else
+      RemovePath(path);
+  });
+  const std::string backup = EditorBackupPath(g_app.packetName);
+  for (;;) {
+    if (!RunEditor(path)) {
+      RemovePath(path);
+      ShowMessage(g_pos.top);
+      return false;
+    }
+    edited = true;
+    RemovePath(backup.c_str());
+    ShowMessage(g_pos.top);
+    OpenWindow(25, 11, 56, 15, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
+    Cputs("\r\n Save the message (Y/n/edit)? ");
+    const KeyCode key = ReadAnswerKey("\x1b\rYNE");
+    CloseWindow();
+    if (key == 'E') continue;
+    if (key == 'Y' || key == kKeyEnter) return true;
+    RemovePath(path);
+    return false;
+  }
+}
+
+void EditAndRecord(const char* path, const Operation& op) {
+  const char* packet = g_app.packetName;
+  // The text is complete on disk before the operation that names it is appended.
+  auto keep = [path, packet, &op] {
+    FinishMessageText(path);
+    AppendOperation(packet, op);
+  };
+  if (EditAndConfirm(path, keep)) keep();
+}
+
+void WriteNewMessage() {
+  if (NewTextNumber() == 0) return;
+  Operation op;
+  std::memset(&op, 0, sizeof op);
+  char current[41];
+  CopyField(current, Store().header.area, sizeof current);
+
+  const int picked = PickArea("Area for message", current);
+  if (picked == -1) return;
+  OpenMessageWindow("Enter message");
+  char area[41];
+  if (!AskAreaName(picked, "\r\n To current area (Y/n)? ", current, area)) return;
+  CopyField(op.area, area, sizeof op.area);
+  const int info =
+      PrintAreaNotes(area, " Warning: You don''t have write access in the area!\r\n");
+
+  const bool netmail = IsNetmailArea(area, info);
+  const bool mail = info > 0 && AreaIsMail(info);
+  char receiver[36];
+  std::string address;
+  if (!AskReceiver(!netmail && !mail ? "All" : "", false, receiver, &address)) return;
+  CopyField(op.receiver, receiver, sizeof op.receiver);
+  if (netmail) {
+    Cputs(" Netmail-area, address needed.\r\n");
+    if (address.empty()) address = OriginAddress();
+  } else {
+    address.clear();
+  }
+
+  char subject[71];
+  if (!AskSubject(address.c_str(), subject)) return;
+  CopyField(op.subject, subject, sizeof op.subject);
+
+  const int n = NewTextNumber();
+  if (n == 0) return;
+  SetPostKind(&op, n);
+  const std::string path = MessageTextPath(g_app.packetName, n);
+  FILE* f = OpenLocked(path.c_str(), "wb");
+  if (!f || std::fclose(f) != 0) Fatal(path.c_str(), " create error", 1);
+  // The editor gets the memory of the message on screen.
+  FreeMessageText();
+  EditAndRecord(path.c_str(), op);
+}

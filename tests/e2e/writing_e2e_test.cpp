@@ -1,0 +1,171 @@
+// Writing a reply in a real terminal on the demo, with an editor stand-in found the way the
+// demo's configuration finds the user's editor ($EDITOR): the files it leaves, byte for byte,
+// and a hangup while the save question waits.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "e2e/e2e_fixture.h"
+#include "e2e/tmux_harness.h"
+
+namespace {
+
+// The first demo message quoted as a reply gives it, with the line the editor adds.
+const char* const kReplyLines[] = {
+    "> Hello everybody,",
+    "",
+    "> this packet shows what the reader can do. Page through it with the keys",
+    "> below; every message here was written for the demonstration.",
+    "",
+    "> Moving around",
+    "> -------------",
+    "> \tEnter\tnext page, or the next message at the end",
+    "> \tSpace\tnext page",
+    "> \tLeft\tprevious message",
+    "> \tRight\tnext message",
+    "> \tUp/Down\tone line",
+    "> \tHome/End\tstart or end of the text",
+    "> \tCtrl-Left/Right\tprevious or next area",
+    "",
+    "> Following a discussion",
+    "> ----------------------",
+    "> \t<\tthe message this one answers",
+    "> \t>\ta reply to this message",
+    "> \t=\tthe next reply to the same message",
+    "> \tN\tthe next message from or to you",
+    "",
+    "> Bookmarks",
+    "> ---------",
+    "> \tAlt-1..9\tset or clear a bookmark",
+    "> \t1..9\tjump to a bookmark",
+    "> \t0\tclear a bookmark from a list",
+    "",
+    "> Bookmarks are kept with the packet, so they are still there when you",
+    "> open the packet again after Q.",
+    "",
+    "> The screen",
+    "> ----------",
+    "> Alt-R switches between the 25-row and the 50-row layout, Alt-T turns",
+    "> the 7-bit Scandinavian translation on and off (try it on the message",
+    "> from Timo in OS2.PROGRAMMING), and F1 shows the list of all keys.",
+    "",
+    "> Quoted lines are shown in their own colour:",
+    "",
+    "> AK> Is there a way to read the packet without being on line?",
+    "> AK> The phone bill is getting long.",
+    "",
+    "> Yes, Anna: that is what this reader is for.",
+    "",
+    "> Greetings from the sysop,",
+    "> Pekka",
+    "",
+    "> -+- Tavro Mail 2.1",
+    "> + Origin: Northern Lights BBS, Oulu (2:222/101)",
+    "Thanks, Pekka!",
+    "",
+    "(Using Nobrak/2 1.45!)",
+};
+
+std::string ExpectedText() {
+  std::string out;
+  for (const char* line : kReplyLines) (out += line) += "\r\n";
+  return out;
+}
+
+// The 192-byte record of the reply, field by field at the offsets of the file format.
+std::string ExpectedOperation() {
+  std::string r(192, '\0');
+  auto put = [&r](size_t offset, const char* text) { r.replace(offset, std::strlen(text), text); };
+  put(0, "MSG001");
+  put(21, "NOBRAK.SUPPORT");
+  r[83] = 1;  // the answered message's number, little-endian
+  put(85, "Welcome to the offline reader");
+  put(156, "Pekka Niemi");
+  return r;
+}
+
+class WritingE2E : public e2e::ScratchDirTest {
+ protected:
+  WritingE2E() : e2e::ScratchDirTest("nobrak-writing-e2e") {}
+  void SetUp() override {
+    e2e::ScratchDirTest::SetUp();
+    if (HasFatalFailure()) return;
+    const std::string demo = std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/";
+    for (const char* f : {"DEMO.td", "Nobrak2.cfg"})
+      e2e::WriteFile(dir_ + "/" + f, e2e::ReadFile(demo + f));
+    // The editor stand-in adds a line, as a person would, and goes.
+    editor_ = dir_ + "/editor.sh";
+    e2e::WriteFile(editor_, "#!/bin/sh\nprintf 'Thanks, Pekka!\\n' >> \"$1\"\n");
+    ::chmod(editor_.c_str(), 0755);
+  }
+
+  // Starts the demo with $EDITOR naming the stand-in and waits for its first message.
+  void StartDemo(e2e::TmuxSession& s) {
+    e2e::Options o;
+    o.dir = dir_;
+    o.args = {"DEMO"};
+    o.env = {{"EDITOR", editor_}};
+    ASSERT_TRUE(s.Start(o));
+    ASSERT_TRUE(s.WaitFor("Welcome to the offline reader")) << s.Capture();
+    ASSERT_TRUE(s.WaitFor("Total: 1/")) << s.Capture();
+  }
+
+  // R on the first message; every proposal taken with Enter, up to the save question.
+  static void ReplyUpToTheSaveQuestion(e2e::TmuxSession& s) {
+    s.SendKey("r");
+    ASSERT_TRUE(s.WaitFor(" Area for message ")) << s.Capture();
+    s.SendKey("Enter");
+    ASSERT_TRUE(s.WaitFor(" Receiver: Pekka Niemi")) << s.Capture();
+    s.SendKey("Enter");
+    ASSERT_TRUE(s.WaitFor(" Subject: Welcome to the offline reader")) << s.Capture();
+    s.SendKey("Enter");
+    ASSERT_TRUE(s.WaitFor("Save the message (Y/n/edit)?")) << s.Capture();
+  }
+
+  // The coloured screen below the status bar with the clock.
+  static std::string ColouredBelowRow1(e2e::TmuxSession& s) {
+    const std::string all = s.Capture(true);
+    return all.substr(all.find('\n') + 1);
+  }
+
+  std::string editor_;
+};
+
+TEST_F(WritingE2E, ReplyWrittenWithTheEditorIsRecordedAndTheScreenComesBack) {
+  e2e::TmuxSession s;
+  StartDemo(s);
+  const std::string before = e2e::WithoutClock(s), coloured = ColouredBelowRow1(s);
+  ReplyUpToTheSaveQuestion(s);
+  // The editor has been and gone: the reader's screen is under the question.
+  EXPECT_NE(s.Row(2).find("NOBRAK.SUPPORT msg# 1"), std::string::npos) << s.Capture();
+  s.SendKey("y");
+  ASSERT_TRUE(s.WaitGone("Save the message")) << s.Capture();
+
+  EXPECT_EQ(e2e::ReadFile(dir_ + "/MSGS/DEMO.001"), ExpectedText());
+  EXPECT_EQ(e2e::ReadFile(dir_ + "/MSGS/DEMO.nob"), ExpectedOperation());
+  EXPECT_EQ(e2e::WithoutClock(s), before);
+  EXPECT_EQ(ColouredBelowRow1(s), coloured);
+
+  s.SendKey("q");
+  EXPECT_EQ(s.WaitExit(), 0);
+  // The recorded reply waits in MSGS for the reply packet.
+  EXPECT_EQ(e2e::ReadFile(dir_ + "/MSGS/DEMO.nob"), ExpectedOperation());
+}
+
+TEST_F(WritingE2E, HangUpWhileTheSaveQuestionWaitsKeepsTheReply) {
+  e2e::TmuxSession s;
+  StartDemo(s);
+  ReplyUpToTheSaveQuestion(s);
+  const int pid = s.Pid();
+  ASSERT_GT(pid, 0);
+  e2e::Run("kill -HUP " + std::to_string(pid));
+  EXPECT_EQ(s.WaitExit(), 128 + 1);
+  EXPECT_EQ(e2e::ReadFile(dir_ + "/MSGS/DEMO.001"), ExpectedText());
+  EXPECT_EQ(e2e::ReadFile(dir_ + "/MSGS/DEMO.nob"), ExpectedOperation());
+}
+
+}  // namespace
