@@ -107,14 +107,14 @@ bool AskAreaName(int picked, const char* question, const char* current_area, cha
   return true;
 }
 
-int PrintAreaNotes(const char* area, const char* no_write_note) {
+int PrintAreaNotes(const char* area) {
   const int info = FindAreaInfo(area);
   if (info < 1) {
     Cputs(" (area not found)\r\n");
     return -1;
   }
   if (!AreaIsMember(info)) Cputs(" Warning: You are not a member of the area!\r\n");
-  if (!AreaCanWrite(info)) Cputs(no_write_note);
+  if (!AreaCanWrite(info)) Cputs(" Warning: You don't have write access in the area!\r\n");
   return info;
 }
 
@@ -252,8 +252,7 @@ void WriteNewMessage() {
   char area[41];
   if (!AskAreaName(picked, "\r\n To current area (Y/n)? ", current, area)) return;
   CopyField(op.area, area, sizeof op.area);
-  const int info =
-      PrintAreaNotes(area, " Warning: You don''t have write access in the area!\r\n");
+  const int info = PrintAreaNotes(area);
 
   const bool netmail = IsNetmailArea(area, info);
   const bool mail = info > 0 && AreaIsMail(info);

@@ -43,7 +43,7 @@ void OpenMessageWindow(const char* title);
 // (Y/n)? ") is asked first. Prints the chosen name; false (window closed) when abandoned.
 bool AskAreaName(int picked, const char* question, const char* current_area, char area[41]);
 // Looks the area up in the area list and prints its notes; its number, or -1 when not found.
-int PrintAreaNotes(const char* area, const char* no_write_note);
+int PrintAreaNotes(const char* area);
 // Netmail by the area list's flags (info > 0) or by the name's "NETMAIL" start.
 bool IsNetmailArea(const char* area, int info);
 // The receiver loop on one row: preset is the field's start (again on every round when

@@ -133,7 +133,7 @@ void WriteReply() {
   if (!AskAreaName(picked, "\r\n Reply to current area (Y/n)? ", answered.area, area)) return;
   CopyField(op.area, area, sizeof op.area);
   const bool same_area = CompareNoCase(area, answered.area) == 0;
-  const int info = PrintAreaNotes(area, " Warning: You don't have write access in the area!\r\n");
+  const int info = PrintAreaNotes(area);
   if (info > 0 && AreaNoReply(info) && same_area)
     Cputs(" Warning: It is not allowed to reply in this area!\r\n");
 

@@ -109,7 +109,7 @@ TEST_F(NewMessageTest, ReceiverStartsAsAllOutsideMailAreasAndTheAreaNotesAreShow
       {"NETMAIL", {"", " Area name: NETMAIL", " Receiver:"}},
       {"READONLY",
        {"", " Area name: READONLY", " Warning: You are not a member of the area!",
-        " Warning: You don''t have write access in the area!", " Receiver: All"}},
+        " Warning: You don't have write access in the area!", " Receiver: All"}},
       {"LOCAL.TEST", {"", " Area name: LOCAL.TEST", " (area not found)", " Receiver: All"}},
       // Not in the list, but netmail by its name.
       {"NetMail.Local", {"", " Area name: NetMail.Local", " (area not found)", " Receiver:"}},
