@@ -210,13 +210,16 @@ bool EditAndConfirm(const char* path, const std::function<void()>& keep) {
   });
   const std::string backup = EditorBackupPath(g_app.packetName);
   for (;;) {
-    if (!RunEditor(path)) {
+    if (RunEditor(path)) {
+      edited = true;
+      RemovePath(backup.c_str());
+    } else if (!edited) {
       RemovePath(path);
       ShowMessage(g_pos.top);
       return false;
     }
-    edited = true;
-    RemovePath(backup.c_str());
+    // An editor that cannot be started again after E keeps what its first run saved: the
+    // question comes back instead of the text being thrown away.
     ShowMessage(g_pos.top);
     OpenWindow(25, 11, 56, 15, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
     Cputs("\r\n Save the message (Y/n/edit)? ");

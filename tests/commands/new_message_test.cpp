@@ -339,6 +339,19 @@ TEST_F(NewMessageTest, EditorThatCannotStartRecordsNothing) {
   EXPECT_EQ(ShotWith("Save the message"), nullptr);
 }
 
+TEST_F(NewMessageTest, EditorThatCannotStartAgainKeepsTheFirstText) {
+  OpenAreaPacket(kAreas, {OnScreen()});
+  // The command processor is a copy that the first editor run removes, so E cannot start it.
+  std::filesystem::copy_file("/bin/sh", "sh-once");
+  ::chmod("sh-once", 0755);
+  ::setenv("COMSPEC", (CurrentDirectory() + "/sh-once").c_str(), 1);
+  WriteEditor("echo kept >> \"$1\"; rm -f sh-once\n");
+  RunKeys(WriteNewMessage, {kKeyEnter, kKeyEnter, 's', kKeyEnter, 'e', 'x', 'y'});
+  EXPECT_NE(ShotWith(" while trying to run program"), nullptr);
+  EXPECT_EQ(ReadFile("MSGS/P.001"), "kept\r\n\r\n" + kSignature + "\r\n");
+  EXPECT_EQ(Nob(), OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+}
+
 TEST_F(NewMessageDeathTest, HangUpAtTheSaveQuestionRecordsTheMessage) {
   OpenAreaPacket(kAreas, {OnScreen()});
   EXPECT_EXIT(RunKeys(WriteNewMessage, {kKeyEnter, kKeyEnter, 's', kKeyEnter, kHangUpHere}),
