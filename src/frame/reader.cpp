@@ -5,6 +5,8 @@
 
 #include "commands/bookmarks.h"
 #include "commands/go_to.h"
+#include "commands/join_resign.h"
+#include "commands/operations_list.h"
 #include "config/area_list.h"
 #include "config/colors.h"
 #include "config/config.h"
@@ -250,7 +252,11 @@ const KeyAction kKeyTable[] = {
     {'0', ClearBookmark},
     {'G', GoToArea},
     {'M', GoToMessage},
+    {'J', JoinArea},
+    {'U', ResignArea},
+    {'L', OperationsList},
     {'Q', [] { QuitCommand(&g_flags.quit); }},
+    {kKeyAltQ, [] { QuitAndSaveCommand(&g_flags.quit, &g_flags.save); }},
     {kKeyAltD, OsShell},
     {kKeyAltC, ConfigEditor},
     {kKeyAltR, ToggleRows},
@@ -320,6 +326,7 @@ void LeavePacket(const char* packet) {
   if (GetTextMode() != g_app.startupMode) SetTextMode(g_app.startupMode);
   UpdateScreenLayout();
   SetCursorShape(1);
+  if (g_flags.save) MakeReplyArchive();
   ClosePacket(packet, g_flags.save);
   FreeAreaTable();
 }
