@@ -1,10 +1,12 @@
 #include "packet/reply_packet.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -45,9 +47,27 @@ bool ReadText(const std::string& path, std::string* text, bool* read_error) {
   text->clear();
   FILE* f = OpenLocked(path.c_str(), "rb");
   if (!f) return false;
-  static char block[kReadBlock];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, f)) > 0) text->append(block, got);
+  // Read straight into the text, no stdio buffer in between: the file is read only here.
+  const int fd = ::fileno(f);
+  struct stat st;
+  text->resize(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+  size_t have = 0;
+  char more[4096];
+  for (;;) {
+    // Into the room the size left, then on to the end (the file may have grown meanwhile).
+    const bool room = have < text->size();
+    const ssize_t got = room ? ::read(fd, text->data() + have, text->size() - have)
+                             : ::read(fd, more, sizeof more);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      *read_error = got < 0;
+      break;
+    }
+    if (!room) text->append(more, static_cast<size_t>(got));
+    have += static_cast<size_t>(got);
+  }
+  text->resize(have);
+  std::fclose(f);
   // Most texts were written with CR LF: the CRs are squeezed out in runs.
   char* data = text->data();
   const char* end = data + text->size();
@@ -60,8 +80,6 @@ bool ReadText(const std::string& path, std::string* text, bool* read_error) {
     from += run + (cr ? 1 : 0);
   }
   text->resize(static_cast<size_t>(to - data));
-  *read_error = std::ferror(f) != 0;
-  std::fclose(f);
   return true;
 }
 
@@ -86,14 +104,25 @@ int CountPieces(const std::string& text) {
   return n;
 }
 
-// Writes the pieces, each as a line of its own (a last line without a line feed gets one).
-void WritePieces(const std::string& text, FILE* out) {
+// Appends the pieces, each as a line of its own (a last line without a line feed gets one).
+void AppendPieces(const std::string& text, std::string* out) {
   for (size_t pos = 0; pos < text.size();) {
     const size_t start = pos;
     const size_t len = NextPiece(text, &pos);
-    std::fwrite(text.data() + start, 1, len, out);
-    std::fputs("\r\n", out);
+    out->append(text, start, len);
+    out->append("\r\n", 2);
   }
+}
+
+// Appends the printf-style text.
+void AppendF(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void AppendF(std::string* out, const char* format, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, format);
+  const int n = std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  if (n > 0) out->append(buf, std::min(static_cast<size_t>(n), sizeof buf - 1));
 }
 
 // So that the rename is on disk before the files it replaces are deleted.
@@ -138,7 +167,7 @@ bool BuildReplyPacket(const char* packet) {
 
   // Text files are deleted only once the reply packet holding them is in place.
   std::vector<std::string> consumed;
-  std::string text;
+  std::string text, item;
   int count = 0;
   uint8_t rec[kOperationSize];
   while (std::fread(rec, 1, sizeof rec, ops) == sizeof rec) {
@@ -146,19 +175,20 @@ bool BuildReplyPacket(const char* packet) {
     DecodeOperation(rec, &op);
     bool deleted = false;
     const int number = PostTextNumber(op.kind, &deleted);
+    item.clear();
     if (std::strcmp(op.kind, kKindJoin) == 0 || std::strcmp(op.kind, kKindResign) == 0) {
-      std::fprintf(out.file, "Command: %s\r\nArea: %s\r\nLines: 0\r\n", op.kind, op.area);
+      AppendF(&item, "Command: %s\r\nArea: %s\r\nLines: 0\r\n", op.kind, op.area);
     } else if (number > 0 && !deleted) {
       const std::string text_path = MessageTextPath(packet, number);
       bool read_error = false;
       if (!ReadText(text_path, &text, &read_error))
         FailBuild(&out, ops, text_path, " open error");
       if (read_error) FailBuild(&out, ops, text_path, " read error");
-      std::fprintf(out.file, "Command: Post\r\nArea: %s\r\n", op.area);
-      if (op.replyNumber != 0) std::fprintf(out.file, "Reply: %u\r\n", op.replyNumber);
-      std::fprintf(out.file, "Subject: %s\r\nTo: %s\r\nLines: %d\r\n", op.subject, op.receiver,
-                   CountPieces(text));
-      WritePieces(text, out.file);
+      AppendF(&item, "Command: Post\r\nArea: %s\r\n", op.area);
+      if (op.replyNumber != 0) AppendF(&item, "Reply: %u\r\n", op.replyNumber);
+      AppendF(&item, "Subject: %s\r\nTo: %s\r\nLines: %d\r\n", op.subject, op.receiver,
+              CountPieces(text));
+      AppendPieces(text, &item);
       consumed.push_back(text_path);
     } else {
       // A deleted message leaves its text file to be removed; a deleted join or resign, and a
@@ -166,7 +196,8 @@ bool BuildReplyPacket(const char* packet) {
       if (number > 0) consumed.push_back(MessageTextPath(packet, number));
       continue;
     }
-    if (std::ferror(out.file)) FailBuild(&out, ops, out.path, " write error");
+    if (std::fwrite(item.data(), 1, item.size(), out.file) != item.size())
+      FailBuild(&out, ops, out.path, " write error");
     Cputs(".");
     ScreenFlushIfDue();
     ++count;
@@ -189,7 +220,9 @@ bool BuildReplyPacket(const char* packet) {
   // overwritten by later messages, while an operations file without its texts would stop
   // every later build.
   RemovePath(ops_path.c_str());
-  for (const std::string& p : consumed) RemovePath(p.c_str());
+  // The names as written are the usual case; only a missing one is looked for ignoring case.
+  for (const std::string& p : consumed)
+    if (::unlink(p.c_str()) != 0 && errno == ENOENT) RemovePath(p.c_str());
 
   Cprintf(" %d operations.\r\n", count);
   return count > 0;
