@@ -37,25 +37,6 @@ class JoinResignTest : public ScreenDialogTest {
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(WindowDepth(), 0);
   }
-  // The operations file as it should be, record by record.
-  static std::string Records(const std::vector<Operation>& ops) {
-    std::string out;
-    for (const Operation& op : ops) {
-      uint8_t rec[kOperationSize];
-      EncodeOperation(op, rec);
-      out.append(reinterpret_cast<const char*>(rec), sizeof rec);
-    }
-    return out;
-  }
-  static std::string OperationsFile() {
-    std::string bytes;
-    FILE* f = std::fopen("MSGS/P.nob", "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes += static_cast<char>(c);
-    std::fclose(f);
-    return bytes;
-  }
   // The text of the info box of the last snapshot (row 21, inside its frame).
   static std::string Notice() {
     if (g_snaps.empty()) return "";
@@ -90,7 +71,8 @@ TEST_F(JoinResignTest, PickedAreasAreRecordedWithTheirNotices) {
 
   // Esc in the picker records nothing.
   Run(JoinArea, {kKeyEsc});
-  EXPECT_EQ(OperationsFile(), Records({Request("Join", "Local Chat"), Request("Resign", "General")}));
+  EXPECT_EQ(FileBytes("MSGS/P.nob"),
+            OperationRecords({Request("Join", "Local Chat"), Request("Resign", "General")}));
 }
 
 TEST_F(JoinResignTest, TypedNamesAreRecordedUnchecked) {
@@ -109,7 +91,7 @@ TEST_F(JoinResignTest, TypedNamesAreRecordedUnchecked) {
   EXPECT_EQ(ask.attr[10][9], Color(kWindowFrames));
   EXPECT_EQ(g_snaps[g_snaps.size() - 2].attr[12][22], Color(kWindowHightexts));
   EXPECT_EQ(Notice(), "Joined No Such Area.");
-  EXPECT_EQ(OperationsFile(), Records({Request("Join", "No Such Area")}));
+  EXPECT_EQ(FileBytes("MSGS/P.nob"), OperationRecords({Request("Join", "No Such Area")}));
 }
 
 TEST_F(JoinResignTest, WithoutAnAreaListTheNameIsAskedAtOnce) {
@@ -135,7 +117,7 @@ TEST_F(JoinResignTest, WithoutAnAreaListTheNameIsAskedAtOnce) {
   HeadlessPushText("Chat");
   Run(ResignArea, {kKeyEnter});
   EXPECT_EQ(Notice(), "Resign from Chat.");
-  EXPECT_EQ(OperationsFile(), Records({Request("Resign", "Chat")}));
+  EXPECT_EQ(FileBytes("MSGS/P.nob"), OperationRecords({Request("Resign", "Chat")}));
 }
 
 }  // namespace

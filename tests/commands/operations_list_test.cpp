@@ -36,24 +36,6 @@ class OperationsListTest : public ScreenDialogTest {
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(WindowDepth(), 0);
   }
-  static std::string Bytes(const std::vector<Operation>& ops) {
-    std::string out;
-    for (const Operation& op : ops) {
-      uint8_t rec[kOperationSize];
-      EncodeOperation(op, rec);
-      out.append(reinterpret_cast<const char*>(rec), sizeof rec);
-    }
-    return out;
-  }
-  static std::string FileBytes(const std::string& path) {
-    std::string bytes;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return bytes;
-    int c;
-    while ((c = std::fgetc(f)) != EOF) bytes += static_cast<char>(c);
-    std::fclose(f);
-    return bytes;
-  }
   // Rows 8-12 of the "Operations" window (under its counter) and rows 17-22 of the menu,
   // interiors only, trimmed.
   static std::vector<std::string> View(const Snapshot& s) {
@@ -206,7 +188,7 @@ TEST_F(OperationsListTest, EditsAreWrittenInPlace) {
     HeadlessPushKeys({kKeyRight, c.key});
     HeadlessPushText(c.typed);
     Run({c.end, kKeyEsc});
-    EXPECT_EQ(FileBytes("MSGS/P.nob"), Bytes({other, c.expected}));
+    EXPECT_EQ(FileBytes("MSGS/P.nob"), OperationRecords({other, c.expected}));
   }
 }
 
@@ -251,7 +233,7 @@ TEST_F(OperationsListTest, DeleteAsksUndeleteDoesNot) {
   WriteOperations("P", {post});
   // N, Esc and Enter keep the record; other keys leave the question open.
   Run({'D', 'x', 'n', 'D', kKeyEsc, 'D', kKeyEnter, kKeyEsc});
-  EXPECT_EQ(FileBytes("MSGS/P.nob"), Bytes({post}));
+  EXPECT_EQ(FileBytes("MSGS/P.nob"), OperationRecords({post}));
   const Snapshot& ask = g_snaps[1];
   EXPECT_EQ(ask.text[11].substr(23, 2), "\xda\xc4");
   EXPECT_EQ(ask.text[11][56], '\xbf');
@@ -266,10 +248,10 @@ TEST_F(OperationsListTest, DeleteAsksUndeleteDoesNot) {
   EXPECT_EQ(View(g_snaps[2])[0], " (deleted operation)");
   EXPECT_EQ(View(g_snaps[3]), View(g_snaps[2]));
   EXPECT_EQ(View(g_snaps[4]), View(g_snaps[0]));
-  EXPECT_EQ(FileBytes("MSGS/P.nob"), Bytes({post}));
+  EXPECT_EQ(FileBytes("MSGS/P.nob"), OperationRecords({post}));
 
   Run({'D', 'Y', kKeyEsc});
-  EXPECT_EQ(FileBytes("MSGS/P.nob"), Bytes({Deleted(post)}));
+  EXPECT_EQ(FileBytes("MSGS/P.nob"), OperationRecords({Deleted(post)}));
   // The deleted message keeps its text number.
   EXPECT_EQ(NextTextNumber("P"), 2);
 }

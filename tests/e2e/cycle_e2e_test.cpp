@@ -41,11 +41,7 @@ class CycleE2E : public e2e::ScratchDirTest {
     std::strcpy(c.uploadDir, "up/");
     std::strcpy(c.editorCommand, "sh edit.sh");
     c.savedOldPackets = 1;
-    uint8_t rec[kConfigSize];
-    EncodeConfig(c, rec);
-    e2e::WriteFile(dir_ + "/Nobrak2.cfg",
-                   std::string(1, static_cast<char>(kConfigVersion)) +
-                       std::string(reinterpret_cast<char*>(rec), kConfigSize));
+    e2e::WriteConfigFile(dir_ + "/Nobrak2.cfg", c);
     // Downloaded from the BBS: CYCLE.td packed by the real zip.
     e2e::WriteFile(dir_ + "/stage/CYCLE.td", kPacket);
     auto [rc, out] = e2e::Run("cd " + e2e::Quote(dir_ + "/stage") +

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -51,4 +52,21 @@ inline void WriteMessageText(const char* packet, int n, const std::string& bytes
   ::mkdir(kMessageDir, 0755);
   std::ofstream f(MessageTextPath(packet, n), std::ios::binary | std::ios::trunc);
   f.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// The operations file as it should be, record by record.
+inline std::string OperationRecords(const std::vector<Operation>& ops) {
+  std::string out;
+  for (const Operation& op : ops) {
+    uint8_t rec[kOperationSize];
+    EncodeOperation(op, rec);
+    out.append(reinterpret_cast<const char*>(rec), sizeof rec);
+  }
+  return out;
+}
+
+// The bytes of a file, empty when it cannot be read.
+inline std::string FileBytes(const std::string& path) {
+  std::ifstream f(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
 }
