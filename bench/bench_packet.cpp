@@ -1,13 +1,17 @@
 // Times the packet store against commands that make the same pass over the same file:
 // BuildIndex against `wc -l`, loading every record's text against `grep -c -i -F` of an
-// absent word. Prints key=value lines; peak memory comes from getrusage.
+// absent word, building the reply packet from <messages> text files of <lines> lines against
+// `cat` of the same files into one file. Prints key=value lines; peak memory comes from
+// getrusage.
 //
 //   bench_packet empty
 //   bench_packet build <packet> <repeats>
 //   bench_packet load <packet> <repeats>
+//   bench_packet reply <messages> <lines> <repeats>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -21,6 +25,8 @@
 
 #include "config/config.h"
 #include "packet/indexer.h"
+#include "packet/operations.h"
+#include "packet/reply_packet.h"
 #include "packet/store.h"
 
 extern char** environ;
@@ -39,14 +45,15 @@ long PeakKib() {
   return ru.ru_maxrss;
 }
 
-// Runs the command with its output thrown away; the wall time it took, or -1.
-double TimeCommand(const std::vector<std::string>& args) {
+// Runs the command with its output into out (thrown away by default); the wall time it took,
+// or -1.
+double TimeCommand(const std::vector<std::string>& args, const char* out = "/dev/null") {
   std::vector<char*> argv;
   for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   posix_spawn_file_actions_t fa;
   posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&fa, 1, out, O_WRONLY | O_CREAT | O_TRUNC, 0644);
   // The C locale for both sides: the store compares bytes, so should grep.
   std::vector<std::string> env_store = {"LC_ALL=C", "PATH=/usr/bin:/bin"};
   std::vector<char*> env;
@@ -88,6 +95,44 @@ double TimeLoadAll(long* lines) {
   return t;
 }
 
+// The pending work of packet R: a Post operation and a text file of lines lines for each of
+// messages messages; the same seeded text every time.
+std::vector<std::string> WriteReplyInputs(int messages, int lines) {
+  mkdir(kMessageDir, 0755);
+  std::remove(OperationsFilePath("R").c_str());
+  static const char* const kWords[] = {"the", "reader", "packet", "message", "reply", "area",
+                                       "offline", "system", "quoted", "netmail", "origin", "a"};
+  uint32_t seed = 12345;
+  std::vector<std::string> paths;
+  for (int n = 1; n <= messages; ++n) {
+    std::string text;
+    for (int l = 0; l < lines; ++l) {
+      std::string line = (l % 7 == 0) ? "> " : "";
+      do {
+        seed = seed * 1103515245u + 12345u;
+        line += kWords[(seed >> 16) % 12];
+        line += ' ';
+      } while (line.size() < 40 + (seed >> 8) % 36);
+      text += line + "\r\n";
+    }
+    paths.push_back(MessageTextPath("R", n));
+    FILE* f = std::fopen(paths.back().c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    Operation op{};
+    SetPostKind(&op, n);
+    std::snprintf(op.area, sizeof op.area, "GENERAL");
+    op.replyNumber = static_cast<uint16_t>(n);
+    std::snprintf(op.subject, sizeof op.subject, "Re: message %d", n);
+    std::snprintf(op.receiver, sizeof op.receiver, "Alice Smith");
+    if (!AppendOperationRecord("R", op)) {
+      std::fprintf(g_out, "error=cannot write the operations\n");
+      std::exit(1);
+    }
+  }
+  return paths;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -104,8 +149,38 @@ int main(int argc, char** argv) {
     std::fprintf(g_out, "peak_kib=%ld\n", PeakKib());
     return 0;
   }
+  if (mode == "reply" && argc >= 5) {
+    const int messages = std::max(1, std::min(kMaxTextNumber, std::atoi(argv[2])));
+    const int lines = std::max(1, std::atoi(argv[3]));
+    const int repeats = std::max(1, std::atoi(argv[4]));
+    double best_ours = 1e9, best_theirs = 1e9;
+    long bytes = 0;
+    for (int i = 0; i < repeats; ++i) {
+      std::vector<std::string> cat = {"cat"};
+      for (const std::string& p : WriteReplyInputs(messages, lines)) cat.push_back(p);
+      double theirs = TimeCommand(cat, "cat.out");
+      double t0 = Now();
+      bool ok = BuildReplyPacket("R");
+      double ours = Now() - t0;
+      if (theirs < 0 || !ok) {
+        std::fprintf(g_out, "error=%s failed\n", ok ? "cat" : "BuildReplyPacket");
+        return 1;
+      }
+      best_theirs = std::min(best_theirs, theirs);
+      best_ours = std::min(best_ours, ours);
+      FILE* f = std::fopen(ReplyPacketPath("R").c_str(), "rb");
+      if (f && std::fseek(f, 0, SEEK_END) == 0) bytes = std::ftell(f);
+      if (f) std::fclose(f);
+    }
+    std::fprintf(g_out, "messages=%d\nlines=%d\nbytes=%ld\n", messages, lines, bytes);
+    std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
+                 best_theirs, best_ours / best_theirs, PeakKib());
+    return 0;
+  }
   if (argc < 4 || (mode != "build" && mode != "load")) {
-    std::fprintf(stderr, "usage: %s empty | build <packet> <repeats> | load <packet> <repeats>\n",
+    std::fprintf(stderr,
+                 "usage: %s empty | build <packet> <repeats> | load <packet> <repeats> | "
+                 "reply <messages> <lines> <repeats>\n",
                  argv[0]);
     return 2;
   }

@@ -2,7 +2,7 @@
 # Benchmarks of the packet store on generated packets (called by `make bench`):
 #   tools/bench.sh <builddir>
 # Indexing is compared with `wc -l` and loading every text with `grep -c -i -F` on the same
-# file; peak memory is compared with an empty run of the same program. Exits 1 when a goal
+# file, building the reply packet with `cat` of the same text files into one file; peak memory is compared with an empty run of the same program. Exits 1 when a goal
 # is missed.
 set -euo pipefail
 
@@ -53,6 +53,12 @@ for packet in BIG SMALL; do
   report "BuildIndex vs wc -l" "$build_out" 4
   report "LoadMessageText vs grep" "$load_out" 3
 done
+# The reply packet from a full packet's worth of replies, against cat of the same text files.
+reply_out=$("$bench" reply 999 200 "$repeats")
+echo
+echo "Reply packet: $(value messages "$reply_out") messages of $(value lines "$reply_out") lines," \
+     "$(value bytes "$reply_out") bytes"
+report "BuildReplyPacket vs cat" "$reply_out" 3
 echo
 echo "Peak memory of an empty run: $empty_kib KiB; goal: less than 8192 KiB more."
 exit $status

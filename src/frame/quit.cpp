@@ -1,36 +1,95 @@
 #include "frame/quit.h"
 
+#include <cstdio>
+#include <cstring>
+
 #include "commands/bookmarks.h"
 #include "config/colors.h"
+#include "config/config.h"
 #include "frame/alarm_state.h"
+#include "frame/app_state.h"
+#include "packet/archivers.h"
+#include "packet/reply_packet.h"
+#include "packet/store.h"
+#include "platform/files.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
-#include "tui/text.h"
+#include "tui/screen.h"
 #include "tui/window.h"
+#include "tui/yes_no.h"
 
 namespace {
 
-// Only Y means yes; Enter and Esc mean no, every other key is ignored.
-bool AskYes() {
-  for (;;) {
-    KeyCode key = ReadKey();
-    if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
-    if (key == 'Y') return true;
-    if (key == 'N' || key == kKeyEnter || key == kKeyEsc) return false;
-  }
+// A question in a window of the usual style; true for yes.
+bool Ask(int x1, int y1, int x2, int y2, const char* title, const char* text) {
+  OpenWindow(x1, y1, x2, y2, 0, Color(kWindowFrames), Color(kWindowTexts), title);
+  Cputs(text);
+  bool yes = AskYesNo();
+  CloseWindow();
+  return yes;
 }
 
 // Bookmarks or an alarm that the user may have forgotten about.
 bool SomethingToRemindOf() { return AnyBookmarkSet() || g_alarm.hour != 99 || g_alarm.minute != 99; }
+
+// The packer has said what went wrong; this says what became of the reply.
+void TellReplyNotPacked(const char* packet) {
+  constexpr int kLeft = 3, kTop = 9, kRight = 78, kBottom = 14;
+  // The place in full, or its end when the row cannot hold it: the file name matters most.
+  constexpr size_t kRoom = kRight - kLeft - 4;
+  std::string where = CurrentDirectory() + "/" + ReplyPacketPath(packet);
+  if (where.size() > kRoom) where = "..." + where.substr(where.size() - (kRoom - 3));
+  OpenWindow(kLeft, kTop, kRight, kBottom, 0, Color(kWindowFrames), Color(kWindowTexts), "Note");
+  Cputs("\r\n The reply packet was not packed. It is kept, complete, as\r\n ");
+  SetTextAttr(Color(kWindowHightexts));
+  Cputs(where.c_str());
+  SetTextAttr(Color(kWindowTexts));
+  PutText(kLeft + 2, kBottom, " Press any key to continue ", Color(kWindowFrames), 1);
+  WaitKey();
+  CloseWindow();
+}
 
 }  // namespace
 
 void QuitCommand(bool* quit) {
   *quit = true;
   if (!SomethingToRemindOf()) return;
-  OpenWindow(15, 9, 66, 14, 0, Color(kWindowFrames), Color(kWindowTexts), "Reminder");
-  Cputs("\r\n Bookmark(s) and/or alarm set, quit anyway (y/N)?\r\n (they are automatically saved)");
-  bool yes = AskYes();
-  CloseWindow();
-  if (!yes) *quit = false;
+  if (!Ask(15, 9, 66, 14, "Reminder",
+           "\r\n Bookmark(s) and/or alarm set, quit anyway (y/N)?\r\n (they are automatically saved)"))
+    *quit = false;
+}
+
+std::string ReplyArchiveName(const char* packet) {
+  return std::string(g_config.uploadDir) + (packet ? packet : "") + ".tra";
+}
+
+void QuitAndSaveCommand(bool* quit, bool* save) {
+  if (!Ask(21, 9, 60, 13, nullptr, "\r\n Really want to quit and save (y/N)?")) return;
+  const std::string archive = ReplyArchiveName(g_app.packetName);
+  *quit = true;
+  *save = true;
+  if (SomethingToRemindOf() &&
+      !Ask(15, 9, 66, 13, "Reminder", "\r\n Bookmark(s) and/or alarm set, exit anyway (y/N)?")) {
+    *quit = *save = false;
+    return;
+  }
+  if (FileExists(archive.c_str())) {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "\r\n Old reply file (%s) found;\r\n possibly somehow left last time. Do you "
+                  "want to\r\n continue and delete it (y/N)?",
+                  archive.c_str());
+    if (!Ask(11, 9, 70, 15, "Note", text)) {
+      *quit = *save = false;
+      return;
+    }
+    RemovePath(archive.c_str());
+  }
+}
+
+void MakeReplyArchive() {
+  const char* packet = g_app.packetName;
+  const std::string archive = ReplyArchiveName(packet);
+  if (!BuildReplyPacket(packet)) return;
+  if (!PackReply(archive.c_str(), packet, Store().state.archiverType)) TellReplyNotPacked(packet);
 }

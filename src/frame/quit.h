@@ -1,5 +1,18 @@
-// The quit commands of the reader.
+// The quit commands of the reader, and the reply step of leaving a packet after quit and save.
 #pragma once
+
+#include <string>
 
 // Key Q: sets *quit, unless the user withdraws at the reminder of bookmarks or an alarm.
 void QuitCommand(bool* quit);
+// Key Alt-Q: sets *quit and *save once the user has confirmed quitting, the reminder of
+// bookmarks or an alarm, and the deletion of a reply archive left from an earlier run;
+// declining any of them leaves both flags clear and nothing deleted.
+void QuitAndSaveCommand(bool* quit, bool* save);
+// "<uploadDir><packet>.tra".
+std::string ReplyArchiveName(const char* packet);
+// Leaving the packet g_app.packetName after quit and save: builds the reply packet and, when it
+// holds operations, packs it into the reply archive with the packet's archiver type. A reply
+// packet that could not be packed stays complete where it was written, and the user is told
+// where it lies.
+void MakeReplyArchive();

@@ -6,7 +6,9 @@
 #include "commands/address_book.h"
 #include "commands/bookmarks.h"
 #include "commands/go_to.h"
+#include "commands/join_resign.h"
 #include "commands/new_message.h"
+#include "commands/operations_list.h"
 #include "commands/reply.h"
 #include "config/area_list.h"
 #include "config/colors.h"
@@ -256,7 +258,11 @@ const KeyAction kKeyTable[] = {
     {'E', WriteNewMessage},
     {'R', WriteReply},
     {kKeyAltN, SaveNameAndAddress},
+    {'J', JoinArea},
+    {'U', ResignArea},
+    {'L', OperationsList},
     {'Q', [] { QuitCommand(&g_flags.quit); }},
+    {kKeyAltQ, [] { QuitAndSaveCommand(&g_flags.quit, &g_flags.save); }},
     {kKeyAltD, OsShell},
     {kKeyAltC, ConfigEditor},
     {kKeyAltR, ToggleRows},
@@ -326,6 +332,7 @@ void LeavePacket(const char* packet) {
   if (GetTextMode() != g_app.startupMode) SetTextMode(g_app.startupMode);
   UpdateScreenLayout();
   SetCursorShape(1);
+  if (g_flags.save) MakeReplyArchive();
   ClosePacket(packet, g_flags.save);
   FreeAreaTable();
 }

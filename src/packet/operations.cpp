@@ -72,7 +72,9 @@ int PostTextNumber(const char* kind, bool* deleted) {
   if (std::strncmp(p, "MSG", 3) != 0) return 0;
   p += 3;
   int n = 0, digits = 0;
-  for (; *p >= '0' && *p <= '9'; ++p, ++digits) n = n * 10 + (*p - '0');
+  // A damaged kind may hold a long run of digits: only the first three can count.
+  for (; *p >= '0' && *p <= '9'; ++p, ++digits)
+    if (digits < 3) n = n * 10 + (*p - '0');
   if (digits < 1 || digits > 3 || *p != '\0') return 0;
   if (deleted) *deleted = marked;
   return n;

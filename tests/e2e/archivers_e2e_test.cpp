@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "e2e/e2e_fixture.h"
 #include "e2e/tmux_harness.h"
 #include "packet/archivers.h"
 #include "platform/files.h"
@@ -52,11 +53,7 @@ class ArchiversE2E : public ::testing::Test {
     std::strcpy(c.downloadDir, "dl/");
     std::strcpy(c.uploadDir, "up/");
     c.savedOldPackets = 3;
-    uint8_t rec[kConfigSize];
-    EncodeConfig(c, rec);
-    e2e::WriteFile(dir_ + "/Nobrak2.cfg",
-                   std::string(1, static_cast<char>(kConfigVersion)) +
-                       std::string(reinterpret_cast<char*>(rec), kConfigSize));
+    e2e::WriteConfigFile(dir_ + "/Nobrak2.cfg", c);
   }
   void TearDown() override { e2e::RemoveTree(dir_); }
 

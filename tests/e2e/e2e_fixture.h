@@ -5,12 +5,22 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <utility>
 
+#include "config/config.h"
 #include "e2e/tmux_harness.h"
 
 namespace e2e {
+
+// Writes the settings as the program keeps them: the version byte, then the record.
+inline void WriteConfigFile(const std::string& path, const Config& c) {
+  uint8_t rec[kConfigSize];
+  EncodeConfig(c, rec);
+  WriteFile(path, std::string(1, static_cast<char>(kConfigVersion)) +
+                      std::string(reinterpret_cast<const char*>(rec), kConfigSize));
+}
 
 class ScratchDirTest : public ::testing::Test {
  protected:

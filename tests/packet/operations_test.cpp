@@ -74,6 +74,7 @@ TEST(OperationRecordTest, PostTextNumbers) {
   } cases[] = {
       {"MSG001", 1, false}, {";MSG002", 2, true}, {"MSG999", 999, false}, {"MSG7", 7, false},
       {"MSG1000", 0, false}, {"MSG", 0, false}, {"MSG01x", 0, false}, {"MSG/../x", 0, false},
+      {"MSG99999999999999999", 0, false},
       {"Join", 0, false},   {";Join", 0, false},  {"msg001", 0, false},  {";;MSG001", 0, false},
       {"", 0, false},
   };

@@ -1,0 +1,64 @@
+#include "commands/join_resign.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "commands/area_picker.h"
+#include "config/colors.h"
+#include "frame/app_state.h"
+#include "packet/operations.h"
+#include "packet/store.h"
+#include "tui/console.h"
+#include "tui/line_editor.h"
+#include "tui/text.h"
+#include "tui/window.h"
+#include "viewer/message_screen.h"
+
+namespace {
+
+struct Request {
+  const char* title;  // of the picker and of the manual entry
+  const char* kind;
+  const char* notice;  // put before the area name and its point
+};
+
+constexpr Request kJoin{"Join area", kKindJoin, "Joined "};
+constexpr Request kResign{"Resign from area", kKindResign, "Resign from "};
+
+void RecordRequest(const Request& r, const char* current_area) {
+  char name[sizeof Operation{}.area] = {};
+  const int picked = PickArea(r.title, current_area);
+  if (picked == -1) return;
+  if (picked <= 0) {
+    AskAreaName(name, r.title);
+    if (name[0] == '\0') return;
+  } else {
+    AreaInfoName(picked, name);
+  }
+
+  // Nothing is checked: the BBS decides what a request for an area it does not know means.
+  Operation op;
+  std::memset(&op, 0, sizeof op);
+  CopyField(op.kind, r.kind, sizeof op.kind);
+  CopyField(op.area, name, sizeof op.area);
+  AppendOperation(g_app.packetName, op);
+
+  char notice[80];
+  std::snprintf(notice, sizeof notice, "%s%s.", r.notice, op.area);
+  ShowInfo(notice);
+}
+
+}  // namespace
+
+void JoinArea() { RecordRequest(kJoin, ""); }
+
+void ResignArea() { RecordRequest(kResign, Store().header.area); }
+
+void AskAreaName(char* name, const char* title) {
+  OpenWindow(10, 11, 71, 15, 0, Color(kWindowFrames), Color(kWindowTexts), title);
+  char text[256] = {};
+  Cputs("\r\n Area name: ");
+  EditLine(text, 40, WhereX(), WhereY(), Color(kWindowHightexts));
+  CloseWindow();
+  CopyField(name, text, sizeof Operation{}.area);
+}

@@ -1,0 +1,12 @@
+// Join and resign: requests to the BBS to add the user to an area or remove the user from one,
+// recorded as operations of the packet.
+#pragma once
+
+// Key J: picks or asks for an area and records a Join operation ("Joined %s.").
+void JoinArea();
+// Key U: the same for a Resign operation, starting on the current message's area
+// ("Resign from %s.").
+void ResignArea();
+// The manual area entry: a window with the title asking "Area name:" (40 characters);
+// name (at least 41 bytes) is empty after Esc or an empty answer.
+void AskAreaName(char* name, const char* title);

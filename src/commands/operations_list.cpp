@@ -1,0 +1,245 @@
+#include "commands/operations_list.h"
+
+#include <cstring>
+#include <string>
+
+#include "config/colors.h"
+#include "frame/app_state.h"
+#include "frame/programs.h"
+#include "packet/operations.h"
+#include "platform/files.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/line_editor.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "tui/window.h"
+#include "tui/yes_no.h"
+
+namespace {
+
+const char kPressAnyKey[] = " Press any key to continue ";
+
+void NoOperations() {
+  OpenWindow(25, 11, 55, 15, 0, Color(kWindowFrames), Color(kWindowTexts), "Operations");
+  Cputs("\r\n No operations made!");
+  PutText(27, 15, kPressAnyKey, Color(kWindowFrames), 1);
+  WaitKey();
+  CloseWindow();
+}
+
+// A value in Window hightexts, cut where its row ends: the next item keeps its own row, and
+// nothing is written outside the window.
+void PutValue(const char* text) {
+  TextInfo info;
+  GetTextInfo(&info);
+  // The last column stays free, since writing it would move the cursor to the next row.
+  const int room = info.winRight - info.winLeft + 1 - info.curX;
+  SetTextAttr(Color(kWindowHightexts));
+  if (room > 0) Cprintf("%.*s", room, text);
+  SetTextAttr(Color(kWindowTexts));
+}
+
+void PutValueLine(const char* text) {
+  PutValue(text);
+  Cputs("\r\n");
+}
+
+// "<packet>.<text number> (<size> bytes)" of a Post record.
+std::string TextFileNote(const Operation& op) {
+  const char* msg = std::strstr(op.kind, "MSG");
+  std::string note = std::string(g_app.packetName) + "." + (msg ? msg + 3 : "") + " (";
+  // Only a text number of this program's form names a file, so that a damaged kind never
+  // reaches outside the message directory.
+  const int number = PostTextNumber(op.kind);
+  FILE* f = number > 0 ? OpenLocked(MessageTextPath(g_app.packetName, number).c_str(), "rb")
+                       : nullptr;
+  long size = -1;
+  if (f) {
+    if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
+    std::fclose(f);
+  }
+  return note + (size >= 0 ? std::to_string(size) : std::string("???")) + " bytes)";
+}
+
+// Clears the "Operations" window and shows record index of count in it.
+void ShowRecord(const Operation& op, int kind, long index, long count) {
+  SetTextAttr(Color(kWindowTexts));
+  ClrScr();
+  GotoXY(51, 1);
+  Cprintf("%ld/%ld\r\n", index + 1, count);
+  switch (kind) {
+    case kOpOther:
+      if (op.kind[0] == ';') Cputs(" (deleted operation)\r\n");
+      break;
+    case kOpJoin:
+      Cputs(" Joined area ");
+      PutValueLine(op.area);
+      break;
+    case kOpResign:
+      Cputs(" Resigned from area ");
+      PutValueLine(op.area);
+      break;
+    default: {
+      if (kind == kOpNewMessage) {
+        Cputs(" New message to area ");
+      } else {
+        Cputs(" Reply to message #");
+        PutValue(std::to_string(op.replyNumber).c_str());
+        Cputs(" on area ");
+      }
+      PutValueLine(op.area);
+      if (op.status[0]) {
+        Cputs(" Message status: ");
+        PutValueLine(op.status);
+      }
+      Cputs(" Receiver: ");
+      PutValueLine(op.receiver);
+      Cputs(" Subject:  ");
+      PutValueLine(op.subject);
+      Cputs(" Message text in file ");
+      PutValue(TextFileNote(op).c_str());
+      break;
+    }
+  }
+}
+
+void OpenMenu(int kind) {
+  OpenWindow(26, 16, 55, 23, 0, Color(kWindow2Frames), Color(kWindow2Texts), nullptr);
+  if (kind >= kOpJoin) Cputs(" A  edit Area\r\n");
+  if (kind >= kOpNewMessage) Cputs(" R  edit Receiver\r\n S  edit Subject\r\n T  edit message Text\r\n");
+  Cputs(kind >= kOpJoin ? " D  Delete operation\r\n" : " U  Undelete operation\r\n");
+  Cputs(" Q  Quit");
+}
+
+enum class Changed { kByteForByte, kIgnoringCase };
+
+// One field edited in its own window; true when the new value is to be stored in field.
+template <size_t N>
+bool EditField(int x1, int x2, const char* title, const char* prompt, char (&field)[N],
+               int max_len, bool name, Changed changed) {
+  char text[256];
+  CopyField(text, field, N);
+  OpenWindow(x1, 12, x2, 16, 0, Color(kWindowFrames), Color(kWindowTexts), title);
+  Cputs(prompt);
+  (name ? EditName : EditLine)(text, max_len, WhereX(), WhereY(), Color(kWindowHightexts));
+  CloseWindow();
+  // Esc empties the field, so a cancelled edit stores nothing either.
+  if (text[0] == '\0') return false;
+  const bool differs = changed == Changed::kByteForByte ? std::strcmp(text, field) != 0
+                                                        : CompareNoCase(text, field) != 0;
+  if (!differs) return false;
+  CopyField(field, text, N);
+  return true;
+}
+
+}  // namespace
+
+int OperationKind(const Operation& op) {
+  if (op.kind[0] == ';') return kOpOther;
+  if (std::strcmp(op.kind, kKindJoin) == 0) return kOpJoin;
+  if (std::strcmp(op.kind, kKindResign) == 0) return kOpResign;
+  if (std::strstr(op.kind, "MSG")) return op.replyNumber == 0 ? kOpNewMessage : kOpReply;
+  return kOpOther;
+}
+
+void EditOperationArea(FILE* file, long index, Operation* op) {
+  if (EditField(13, 68, "Edit area", "\r\n Area name: ", op->area, 40, false,
+                Changed::kByteForByte))
+    WriteOperationAt(file, index, *op);
+}
+
+void EditOperationReceiver(FILE* file, long index, Operation* op) {
+  if (EditField(16, 65, "Edit receiver", "\r\n Receiver: ", op->receiver, 35, true,
+                Changed::kIgnoringCase))
+    WriteOperationAt(file, index, *op);
+}
+
+void EditOperationSubject(FILE* file, long index, Operation* op) {
+  if (EditField(4, 77, "Edit subject", "\r\n Subject: ", op->subject, 60, false,
+                Changed::kByteForByte))
+    WriteOperationAt(file, index, *op);
+}
+
+void EditOperationText(const Operation& op) {
+  const int number = PostTextNumber(op.kind);
+  if (number <= 0) return;  // a damaged kind names no file of ours
+  RunEditor(MessageTextPath(g_app.packetName, number).c_str());
+  RemovePath(EditorBackupPath(g_app.packetName).c_str());
+}
+
+void DeleteOperation(FILE* file, long index, Operation* op) {
+  if (op->kind[0] == ';') return;
+  OpenWindow(24, 12, 57, 16, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
+  Cputs("\r\n Delete this operation (y/N)? ");
+  const bool yes = AskYesNo();
+  CloseWindow();
+  if (!yes) return;
+  // The mark goes in front; a kind that fills its field loses its last character.
+  std::memmove(op->kind + 1, op->kind, sizeof op->kind - 2);
+  op->kind[0] = ';';
+  op->kind[sizeof op->kind - 1] = '\0';
+  WriteOperationAt(file, index, *op);
+}
+
+void UndeleteOperation(FILE* file, long index, Operation* op) {
+  if (op->kind[0] != ';') return;
+  std::memmove(op->kind, op->kind + 1, sizeof op->kind - 1);
+  WriteOperationAt(file, index, *op);
+}
+
+void OperationsList() {
+  const std::string path = OperationsFilePath(g_app.packetName);
+  FILE* file = OpenLocked(path.c_str(), "r+b");
+  const long count = file ? OperationCount(file) : 0;
+  // A file without one whole record has nothing to show or write back.
+  if (count == 0) {
+    if (file) std::fclose(file);
+    NoOperations();
+    return;
+  }
+
+  OpenWindow(11, 6, 70, 13, 0, Color(kWindowFrames), Color(kWindowTexts), "Operations");
+  const long last = count - 1;
+  long i = 0;
+  for (bool done = false; !done;) {
+    Operation op;
+    if (!ReadOperationAt(file, i, &op)) std::memset(&op, 0, sizeof op);
+    const int kind = OperationKind(op);
+    ShowRecord(op, kind, i, count);
+    OpenMenu(kind);
+    KeyCode key = ReadKey();
+    if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
+    switch (key) {
+      case kKeyEnter:
+      case kKeyEsc:
+      case 'Q': done = true; break;
+      case 'A':
+        if (kind >= kOpJoin) EditOperationArea(file, i, &op);
+        break;
+      case 'R':
+        if (kind >= kOpNewMessage) EditOperationReceiver(file, i, &op);
+        break;
+      case 'S':
+        if (kind >= kOpNewMessage) EditOperationSubject(file, i, &op);
+        break;
+      case 'T':
+        if (kind >= kOpNewMessage) EditOperationText(op);
+        break;
+      case 'D': DeleteOperation(file, i, &op); break;
+      case 'U': UndeleteOperation(file, i, &op); break;
+      case kKeyHome: i = 0; break;
+      case kKeyLeft:
+        if (i > 0) --i;
+        break;
+      case kKeyRight:
+        if (i < last) ++i;
+        break;
+      case kKeyEnd: i = last; break;
+      default: break;
+    }
+    CloseWindow();
+  }
+  CloseWindow();
+  std::fclose(file);
+}

@@ -1,0 +1,229 @@
+#include "packet/reply_packet.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "packet/fatal.h"
+#include "packet/operations.h"
+#include "platform/files.h"
+#include "tui/console.h"
+#include "tui/screen.h"
+
+namespace {
+
+// A text line goes out in pieces of at most this many characters, its line feed included.
+constexpr size_t kPieceMax = 254;
+constexpr size_t kReadBlock = 64 * 1024;
+
+// The reply packet while it is written: a temporary file beside its final name.
+struct ReplyFile {
+  std::string path;  // <packet>.tr
+  std::string temp;  // what is written until it is complete
+  FILE* file = nullptr;
+};
+
+// Ends the program without leaving a half-written reply packet behind; the operations file
+// and every text file are still where they were.
+[[noreturn]] void FailBuild(ReplyFile* out, FILE* ops, const std::string& name,
+                            const char* reason) {
+  if (out->file) std::fclose(out->file);
+  ::unlink(out->temp.c_str());
+  if (ops) std::fclose(ops);
+  Fatal(name.c_str(), reason, 1);
+}
+
+// The whole message text file with every CR dropped (text that is read ignores CR); false when
+// it cannot be opened.
+bool ReadText(const std::string& path, std::string* text, bool* read_error) {
+  *read_error = false;
+  text->clear();
+  FILE* f = OpenLocked(path.c_str(), "rb");
+  if (!f) return false;
+  // Read straight into the text, no stdio buffer in between: the file is read only here.
+  const int fd = ::fileno(f);
+  struct stat st;
+  text->resize(::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<size_t>(st.st_size) : 0);
+  size_t have = 0;
+  char more[4096];
+  for (;;) {
+    // Into the room the size left, then on to the end (the file may have grown meanwhile).
+    const bool room = have < text->size();
+    const ssize_t got = room ? ::read(fd, text->data() + have, text->size() - have)
+                             : ::read(fd, more, sizeof more);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      *read_error = got < 0;
+      break;
+    }
+    if (!room) text->append(more, static_cast<size_t>(got));
+    have += static_cast<size_t>(got);
+  }
+  text->resize(have);
+  std::fclose(f);
+  // Most texts were written with CR LF: the CRs are squeezed out in runs.
+  char* data = text->data();
+  const char* end = data + text->size();
+  char* to = data;
+  for (const char* from = data; from < end;) {
+    const char* cr = static_cast<const char*>(std::memchr(from, '\r', static_cast<size_t>(end - from)));
+    const size_t run = static_cast<size_t>((cr ? cr : end) - from);
+    if (to != from) std::memmove(to, from, run);
+    to += run;
+    from += run + (cr ? 1 : 0);
+  }
+  text->resize(static_cast<size_t>(to - data));
+  return true;
+}
+
+// The next piece of the text from *pos: up to a line feed, or kPieceMax characters when no
+// line feed comes within them. Returns its length without the line feed.
+size_t NextPiece(const std::string& text, size_t* pos) {
+  const size_t start = *pos;
+  const size_t room = std::min(kPieceMax, text.size() - start);
+  const void* lf = std::memchr(text.data() + start, '\n', room);
+  if (lf) {
+    const size_t len = static_cast<size_t>(static_cast<const char*>(lf) - (text.data() + start));
+    *pos = start + len + 1;
+    return len;
+  }
+  *pos = start + room;
+  return room;
+}
+
+int CountPieces(const std::string& text) {
+  int n = 0;
+  for (size_t pos = 0; pos < text.size(); ++n) NextPiece(text, &pos);
+  return n;
+}
+
+// Appends the pieces, each as a line of its own (a last line without a line feed gets one).
+void AppendPieces(const std::string& text, std::string* out) {
+  for (size_t pos = 0; pos < text.size();) {
+    const size_t start = pos;
+    const size_t len = NextPiece(text, &pos);
+    out->append(text, start, len);
+    out->append("\r\n", 2);
+  }
+}
+
+// Appends the printf-style text.
+void AppendF(std::string* out, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void AppendF(std::string* out, const char* format, ...) {
+  char buf[512];
+  va_list ap;
+  va_start(ap, format);
+  const int n = std::vsnprintf(buf, sizeof buf, format, ap);
+  va_end(ap);
+  if (n > 0) out->append(buf, std::min(static_cast<size_t>(n), sizeof buf - 1));
+}
+
+// So that the rename is on disk before the files it replaces are deleted.
+void SyncDirectory(const char* dir) {
+  int fd = ::open(dir, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+bool CloseComplete(FILE* f) {
+  bool ok = std::fflush(f) == 0 && std::ferror(f) == 0 && ::fsync(::fileno(f)) == 0;
+  return std::fclose(f) == 0 && ok;
+}
+
+}  // namespace
+
+std::string ReplyPacketPath(const char* packet) { return std::string(packet ? packet : "") + ".tr"; }
+
+bool BuildReplyPacket(const char* packet) {
+  const std::string ops_path = OperationsFilePath(packet);
+  FILE* ops = OpenLocked(ops_path.c_str(), "rb");
+  if (!ops) {
+    // No file: nothing pending. One that is there but cannot be read must not pass for none,
+    // or the packet would be removed with the user's work unsent.
+    if (errno == ENOENT) return false;
+    Fatal(ops_path.c_str(), " open error", 1);
+  }
+
+  Cprintf("Making %s.TR", packet);
+
+  ReplyFile out;
+  out.path = ReplyPacketPath(packet);
+  out.temp = out.path + ".tmp~";
+  out.file = OpenLocked(out.temp.c_str(), "wb");
+  if (!out.file) {
+    std::fclose(ops);
+    Fatal(out.path.c_str(), " create error", 1);
+  }
+  static char out_buffer[kReadBlock];
+  std::setvbuf(out.file, out_buffer, _IOFBF, sizeof out_buffer);
+
+  // Text files are deleted only once the reply packet holding them is in place.
+  std::vector<std::string> consumed;
+  std::string text, item;
+  int count = 0;
+  uint8_t rec[kOperationSize];
+  while (std::fread(rec, 1, sizeof rec, ops) == sizeof rec) {
+    Operation op;
+    DecodeOperation(rec, &op);
+    bool deleted = false;
+    const int number = PostTextNumber(op.kind, &deleted);
+    item.clear();
+    if (std::strcmp(op.kind, kKindJoin) == 0 || std::strcmp(op.kind, kKindResign) == 0) {
+      AppendF(&item, "Command: %s\r\nArea: %s\r\nLines: 0\r\n", op.kind, op.area);
+    } else if (number > 0 && !deleted) {
+      const std::string text_path = MessageTextPath(packet, number);
+      bool read_error = false;
+      if (!ReadText(text_path, &text, &read_error))
+        FailBuild(&out, ops, text_path, " open error");
+      if (read_error) FailBuild(&out, ops, text_path, " read error");
+      AppendF(&item, "Command: Post\r\nArea: %s\r\n", op.area);
+      if (op.replyNumber != 0) AppendF(&item, "Reply: %u\r\n", op.replyNumber);
+      AppendF(&item, "Subject: %s\r\nTo: %s\r\nLines: %d\r\n", op.subject, op.receiver,
+              CountPieces(text));
+      AppendPieces(text, &item);
+      consumed.push_back(text_path);
+    } else {
+      // A deleted message leaves its text file to be removed; a deleted join or resign, and a
+      // kind that names no text file of this packet, are skipped.
+      if (number > 0) consumed.push_back(MessageTextPath(packet, number));
+      continue;
+    }
+    if (std::fwrite(item.data(), 1, item.size(), out.file) != item.size())
+      FailBuild(&out, ops, out.path, " write error");
+    Cputs(".");
+    ScreenFlushIfDue();
+    ++count;
+  }
+  if (std::ferror(ops)) FailBuild(&out, ops, ops_path, " read error");
+
+  FILE* written = out.file;
+  out.file = nullptr;
+  if (!CloseComplete(written)) FailBuild(&out, ops, out.path, " write error");
+  if (count > 0) {
+    if (std::rename(out.temp.c_str(), out.path.c_str()) != 0)
+      FailBuild(&out, ops, out.path, " write error");
+    SyncDirectory(".");
+  } else {
+    ::unlink(out.temp.c_str());
+  }
+  std::fclose(ops);
+
+  // The operations file goes first: text files left by an interruption here are only
+  // overwritten by later messages, while an operations file without its texts would stop
+  // every later build.
+  RemovePath(ops_path.c_str());
+  // The names as written are the usual case; only a missing one is looked for ignoring case.
+  for (const std::string& p : consumed)
+    if (::unlink(p.c_str()) != 0 && errno == ENOENT) RemovePath(p.c_str());
+
+  Cprintf(" %d operations.\r\n", count);
+  return count > 0;
+}
