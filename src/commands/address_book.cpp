@@ -15,6 +15,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "tui/window.h"
+#include "tui/yes_no.h"
 #include "viewer/message_screen.h"
 
 namespace {

@@ -19,6 +19,7 @@
 #include "tui/line_editor.h"
 #include "tui/text.h"
 #include "tui/window.h"
+#include "tui/yes_no.h"
 #include "viewer/message_screen.h"
 
 namespace {
@@ -43,14 +44,6 @@ std::string WithCrLf(const std::string& text) {
 }
 
 }  // namespace
-
-KeyCode ReadAnswerKey(const char* answers) {
-  for (;;) {
-    KeyCode key = ReadKey();
-    if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
-    if (key != 0 && key < 256 && std::strchr(answers, static_cast<char>(key))) return key;
-  }
-}
 
 std::string OriginAddress() {
   const std::vector<std::string>& lines = Store().text.lines;

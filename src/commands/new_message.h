@@ -31,8 +31,6 @@ std::string SignatureLine();
 
 // Shared steps of the message windows (columns 3-78, rows 10-17).
 
-// Reads keys, letters upper-cased, until one of the answers (key codes 1-255) is pressed.
-KeyCode ReadAnswerKey(const char* answers);
 
 // The text number for the packet's next message; 0, after a notice, when the highest one
 // (999) is taken already.

@@ -29,6 +29,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "tui/window.h"
+#include "tui/yes_no.h"
 #include "viewer/message_screen.h"
 
 namespace {
@@ -308,11 +309,7 @@ bool OpenPacket(const char* packet) {
   if (OpenIndex(packet) || BuildIndex(packet)) return true;
   Cprintf("Message file (%s.td) not found!\r\nDo you want to create an empty message file (Y/N)? ",
           packet);
-  KeyCode key;
-  do {
-    key = ReadKey();
-    if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
-  } while (key != 'Y' && key != 'N');
+  const KeyCode key = ReadAnswerKey("YN");
   Cputs("\r\n");
   if (key == 'N') return false;
   CreateEmptyMessageFile(packet);
