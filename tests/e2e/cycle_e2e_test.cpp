@@ -61,13 +61,17 @@ TEST_F(CycleE2E, DownloadReadWriteAndUpload) {
   ASSERT_TRUE(s.WaitFor("Did you hear the news?", 20000)) << s.Capture();
 
   // What the user does in the reader, one step after the other: each step's keys, then the
-  // text that shows it was done. A reply (R, the editor stand-in, Y at the save question)
-  // belongs here as a step of its own, its Post item in the fixture before the Join.
+  // text that shows it was done. First a reply to the message in its own area (the editor
+  // stand-in writes it), then a join.
   struct Step {
     std::vector<std::string> keys;
     std::string done;
   } steps[] = {
-      {{"j"}, "<manual select>"},
+      {{"r"}, "Area for message"},
+      {{"Enter"}, " Receiver: Alice Smith"},
+      {{"Enter"}, " Subject: The news"},
+      {{"Enter"}, "Save the message (Y/n/edit)?"},
+      {{"y", "j"}, "<manual select>"},
       {{"Down", "Down", "Enter"}, "Joined Local Chat."},
   };
   for (const Step& st : steps) {
