@@ -1,5 +1,6 @@
 #include "packet/indexer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -450,7 +451,11 @@ bool ReplaceTogether(std::vector<Replacement>& set) {
       // Back to the temporary name, which the failure path removes.
       std::rename(r->to.c_str(), r->from.c_str());
     }
-    if (!r->aside.empty()) ::unlink(r->aside.c_str());
+    if (!r->aside.empty()) {
+      // Freeing a large old index takes a while; it waits until the packet is closed.
+      if (ok) RetireFile(::open(r->aside.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+      ::unlink(r->aside.c_str());
+    }
   }
   return ok;
 }
@@ -600,17 +605,16 @@ bool BuildIndex(const char* packet) {
   ix.FlushRecords();
   std::rewind(td);
   off_t idx_size = static_cast<off_t>(ix.written + 1) * kIndexRecordSize;
-  if (std::fflush(ix.idx) != 0 || std::ferror(ix.idx) || ::ftruncate(::fileno(ix.idx), idx_size) != 0 ||
-      ::fsync(::fileno(ix.idx)) != 0)
+  if (std::fflush(ix.idx) != 0 || std::ferror(ix.idx) || ::ftruncate(::fileno(ix.idx), idx_size) != 0)
     ix.Fail(ix.idx_name);
-  if (std::fflush(ix.are) != 0 || std::ferror(ix.are) || ::fsync(::fileno(ix.are)) != 0)
+  if (std::fflush(ix.are) != 0 || std::ferror(ix.are))
     ix.Fail(ix.are_name);
   InstallIndexFiles(ix, packet);
 
   s.state.lastRead = 1;
   if (s.state.systemName[0] == '\0') CopyField(s.state.systemName, packet, sizeof s.state.systemName);
   for (uint16_t& b : s.state.bookmarks) b = 0;
-  SavePacketState(packet);
+  SavePacketState(packet, false);
 
   Cputs("\r\n");
   if (ix.unidentified != 0) {

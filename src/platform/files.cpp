@@ -230,7 +230,7 @@ bool RemoveEntryAt(int dir_fd, const char* name) {
 
 bool RemoveTree(const char* path) { return RemoveEntryAt(AT_FDCWD, path); }
 
-bool WriteFileAtomic(const char* path, const void* data, size_t len) {
+bool WriteFileAtomic(const char* path, const void* data, size_t len, bool sync) {
   std::string target = ResolveName(path);
   std::string tmp;
   int fd = CreateTempFd(target, &tmp);
@@ -250,7 +250,7 @@ bool WriteFileAtomic(const char* path, const void* data, size_t len) {
     p += w;
     left -= static_cast<size_t>(w);
   }
-  if (::fsync(fd) != 0) {
+  if (sync && ::fsync(fd) != 0) {
     int e = errno;
     ::close(fd);
     ::unlink(tmp.c_str());

@@ -36,8 +36,9 @@ int MakeDirectory(const char* path);
 // Writes the bytes under a new unique temporary name in the same directory (never through a
 // link), syncs and closes it with every error checked, and renames it into place: the old
 // file stays whole until the new one is complete, and a symbolic link of that name is
-// replaced, not written through. False (the old file untouched) on any failure.
-bool WriteFileAtomic(const char* path, const void* data, size_t len);
+// replaced, not written through. False (the old file untouched) on any failure. Without
+// sync the data is not forced to the disk first (for files that can be made again).
+bool WriteFileAtomic(const char* path, const void* data, size_t len, bool sync = true);
 // Writes text with every "\n" as "\r\n".
 int FputsCrLf(const char* text, FILE* file);
 

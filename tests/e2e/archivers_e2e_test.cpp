@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "e2e/archive_config.h"
 #include "e2e/tmux_harness.h"
 #include "packet/archivers.h"
 #include "platform/files.h"
@@ -46,17 +47,7 @@ class ArchiversE2E : public ::testing::Test {
     dir_ = e2e::MakeScratchDir("nobrak-archivers-e2e");
     ASSERT_FALSE(dir_.empty());
     for (const char* d : {"dl", "up", "stage"}) ::mkdir((dir_ + "/" + d).c_str(), 0755);
-    Config c;
-    SetDefaultConfig(&c);
-    std::strcpy(c.userName, "Bob Tester");
-    std::strcpy(c.downloadDir, "dl/");
-    std::strcpy(c.uploadDir, "up/");
-    c.savedOldPackets = 3;
-    uint8_t rec[kConfigSize];
-    EncodeConfig(c, rec);
-    e2e::WriteFile(dir_ + "/Nobrak2.cfg",
-                   std::string(1, static_cast<char>(kConfigVersion)) +
-                       std::string(reinterpret_cast<char*>(rec), kConfigSize));
+    e2e::WriteFile(dir_ + "/Nobrak2.cfg", ArchiveConfigFile());
   }
   void TearDown() override { e2e::RemoveTree(dir_); }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "e2e/archive_config.h"
 #include "e2e/tmux_harness.h"
 #include "packet/archivers.h"
 #include "packet/indexer.h"
@@ -32,21 +33,6 @@ namespace fs = std::filesystem;
 std::string Packet(const std::string& subject) {
   return "Command: Message\r\nArea: GENERAL\r\nNumber: 1\r\nFrom: Alice Smith\r\nTo: All\r\n"
          "Subject: " + subject + "\r\nDate: 19950705140300\r\nLines: 1\r\nText\r\n";
-}
-
-// The configuration record of Nobrak2.cfg with the given ZIP unpacker.
-std::string ConfigFile(const char* zip_unpacker) {
-  Config c;
-  SetDefaultConfig(&c);
-  std::strcpy(c.userName, "Bob Tester");
-  std::strcpy(c.downloadDir, "dl/");
-  std::strcpy(c.uploadDir, "up/");
-  c.savedOldPackets = 3;
-  std::strcpy(c.packers[4 * kPackerZIP + kUnpacker], zip_unpacker);
-  uint8_t rec[kConfigSize];
-  EncodeConfig(c, rec);
-  return std::string(1, static_cast<char>(kConfigVersion)) +
-         std::string(reinterpret_cast<char*>(rec), kConfigSize);
 }
 
 // An LZH archive of stored (-lh0-) members with level-1 headers, made by hand: the packer
@@ -134,7 +120,7 @@ class HostileArchivesE2E : public ::testing::Test {
     g_config.savedOldPackets = 3;
     // The user's own files, which no archive may touch.
     user_files_ = {
-        {"Nobrak2.cfg", ConfigFile("unzip")},
+        {"Nobrak2.cfg", ArchiveConfigFile("unzip")},
         {"Nobrak.col", std::string(19, '\x1e')},
         {"OTHER.td", Packet("The user's unread packet")},
         {"MSGS/OTHER.nob", std::string(192, 'o')},
@@ -157,6 +143,14 @@ class HostileArchivesE2E : public ::testing::Test {
   void MakeFile(const std::string& name, const std::string& bytes) {
     fs::create_directories(fs::path(root_ + "/make/" + name).parent_path());
     e2e::WriteFile(root_ + "/make/" + name, bytes);
+  }
+
+  // Puts an archive into dl/: packed by a tool (pack, run in root_/make) or given as bytes.
+  void PutArchive(const std::string& archive, const std::string& pack, const std::string& bytes) {
+    if (pack.empty())
+      e2e::WriteFile(dir_ + "/dl/" + archive, bytes);
+    else
+      Make(pack);
   }
 
   // Prepares the packet as the program does before reading it.
@@ -189,7 +183,7 @@ TEST_F(HostileArchivesE2E, PlantedFilesNeverReachTheUsersDirectory) {
   // Each archive brings its packet and a set of the user's file names; the planted settings
   // would run a command with the next archive.
   MakeFile("P.td", Packet("The real packet"));
-  MakeFile("Nobrak2.cfg", ConfigFile("touch PWNED; unzip"));
+  MakeFile("Nobrak2.cfg", ArchiveConfigFile("touch PWNED; unzip"));
   MakeFile("Nobrak.col", std::string(19, '\x47'));
   MakeFile("OTHER.td", Packet("Planted over the unread packet"));
   MakeFile("MSGS/X.nob", std::string(192, 'x'));
@@ -243,10 +237,7 @@ TEST_F(HostileArchivesE2E, PlantedLinksNeverReachTheUsersDirectory) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
-    if (c.pack.empty())
-      e2e::WriteFile(dir_ + "/dl/" + c.archive, c.bytes);
-    else
-      Make(c.pack);
+    PutArchive(c.archive, c.pack, c.bytes);
     Prepare("P");
     ASSERT_EQ(e2e::ReadFile(dir_ + "/P.td"), Packet("The real packet"));
     ExpectOnly({"OLDMSGS/P.1", "P.td"});
@@ -363,10 +354,7 @@ TEST_F(HostileArchivesE2E, TraversalMembersLandNowhereOutsideTheStagingDirectory
   e2e::WriteFile(abs, "planted");  // arj reads it when packing
   for (const Case& c : cases) {
     SCOPED_TRACE(c.archive);
-    if (c.pack.empty())
-      e2e::WriteFile(dir_ + "/dl/" + c.archive, c.bytes);
-    else
-      Make(c.pack);
+    PutArchive(c.archive, c.pack, c.bytes);
     fs::remove(abs);
     fs::remove(root_ + "/up1.td");
     Prepare("P");
@@ -391,7 +379,7 @@ class HostileArchivesTerminalE2E : public HostileArchivesE2E {};
 TEST_F(HostileArchivesTerminalE2E, PlantedSettingsRunNothingWithTheNextArchive) {
   MakeFile("P.td", Packet("The real packet"));
   MakeFile("Q.td", Packet("The next packet"));
-  MakeFile("Nobrak2.cfg", ConfigFile("touch PWNED; unzip"));
+  MakeFile("Nobrak2.cfg", ArchiveConfigFile("touch PWNED; unzip"));
   Make("zip -q ../home/dl/P.zip P.td Nobrak2.cfg && zip -q ../home/dl/Q.zip Q.td");
   for (const char* packet : {"P", "Q"}) {
     SCOPED_TRACE(packet);
