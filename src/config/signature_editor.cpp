@@ -37,10 +37,8 @@ void EditSignature() {
     ShowInfo("Signature deleted.");
     return;
   }
-  FILE* f = OpenLocked(name.c_str(), "wt");
-  if (!f) Fatal(name.c_str(), " create error", 1);
-  FputsCrLf(store.signature, f);
-  FputsCrLf("\n", f);
-  std::fclose(f);
+  // Written whole under a new name first: a full disk must not cost the old signature.
+  const std::string line = std::string(store.signature) + "\r\n";
+  if (!WriteFileAtomic(name.c_str(), line.data(), line.size())) Fatal(name.c_str(), " create error", 1);
   ShowInfo("Signature saved.");
 }

@@ -1,7 +1,9 @@
 #include "frame/reader.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "commands/address_book.h"
 #include "commands/bookmarks.h"
@@ -273,7 +275,24 @@ const KeyAction kKeyTable[] = {
     {kKeyF1, HelpWindow},
 };
 
+// True when the screen holds the reader's layout of 80 x 24 cells.
+bool LayoutFits() { return ScreenCols() >= 80 && ScreenRows() >= 24; }
+
+// The keys that open no window of their own: moving, scrolling, bookmarks, the display modes.
+bool OpensNoWindow(KeyCode key) {
+  static const KeyCode kKeys[] = {kKeyUp,       kKeyDown,    kKeyPgUp,     kKeyPgDn,
+                                  kKeyHome,     kKeyEnd,     kKeyLeft,     kKeyRight,
+                                  kKeyCtrlHome, kKeyCtrlEnd, kKeyCtrlLeft, kKeyCtrlRight,
+                                  kKeyAltR,     kKeyAltT};
+  if ((key >= '1' && key <= '9') || (key >= kKeyAlt1 && key <= kKeyAlt9)) return true;
+  for (KeyCode k : kKeys)
+    if (k == key) return true;
+  return false;
+}
+
 void Dispatch(KeyCode key) {
+  // A window needs the whole layout: on a smaller terminal its commands wait until it fits.
+  if (!LayoutFits() && !OpensNoWindow(key)) return;
   if (key >= '1' && key <= '9') {
     GoToBookmark(key - '0');
     return;
@@ -306,7 +325,24 @@ void RedrawWhileWaiting() {
 
 // Opens or builds the index; false when the packet file is missing and the user declines.
 bool OpenPacket(const char* packet) {
+  if (!*packet) return false;  // no name is left to form the file names from
   if (OpenIndex(packet) || BuildIndex(packet)) return true;
+  // A packet file that is there but cannot be read is the user's packet all the same: it is
+  // reported, never offered for replacement.
+  int err = errno;
+  std::string td = std::string(packet) + ".td";
+  if (FileExists(td.c_str())) {
+    if (err == EFBIG)
+      Cprintf("\r\nMessage file %s is too large (2 GiB or more) to be read!\r\n", td.c_str());
+    else
+      Cprintf("\r\nError %d (%s)\r\nwhile trying to open %s!\r\n", err, std::strerror(err),
+              td.c_str());
+    Cputs("Press any key to continue...");
+    ClockOff();
+    WaitKey();
+    Cputs("\r\n");
+    return false;
+  }
   Cprintf("Message file (%s.td) not found!\r\nDo you want to create an empty message file (Y/N)? ",
           packet);
   const KeyCode key = ReadAnswerKey("YN");

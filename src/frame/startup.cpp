@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -103,6 +104,13 @@ int NobrakMain(int argc, char** argv) {
     return 0;
   }
   bool configure_only = CompareNoCase(arg, "/C") == 0;
+  // ".", "a/" or ".hidden" leave no name: the packet's files would be ".td", ".idx", ...
+  if (argc > 1 && !configure_only && PacketBaseName(arg).empty()) {
+    Say("The packet name is empty once directory and extension are removed.\r\n");
+    return 1;
+  }
+  // A file-size limit is then a write error like a full disk, not the end of the program.
+  std::signal(SIGXFSZ, SIG_IGN);
 
   // From here on everything is drawn on the full screen.
   if (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO)) {

@@ -1,5 +1,7 @@
 #include "packet/archivers.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,6 +16,7 @@
 #include "tui/clock.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
+#include "tui/leave.h"
 #include "tui/text.h"
 
 namespace {
@@ -43,16 +46,31 @@ std::string CommandWord(const std::string& path) {
   return ShellQuote(!path.empty() && path[0] == '-' ? "./" + path : path);
 }
 
-// Runs an archiver and reports what went wrong; true on exit code 0.
-bool RunArchiver(bool found, const std::string& program, const std::string& args) {
+// Runs an archiver and reports what went wrong; true on exit code 0. With a directory, the
+// archiver runs there and the current directory is back before anything is reported.
+bool RunArchiver(bool found, const std::string& program, const std::string& args,
+                 const std::string& run_in = std::string()) {
   if (!found) {
     Cputs("\r\nError: unknown archive format specified!\r\n");
     WaitAfterError();
     return false;
   }
+  std::string home;
+  if (!run_in.empty()) {
+    home = CurrentDirectory();
+    if (home.empty() || ChangeDirectory(run_in.c_str()) != 0) {
+      int err = errno;
+      Cprintf("\r\nError %d (%s)\r\n", err, std::strerror(err));
+      Cprintf("while trying to execute %s!\r\n", program.c_str());
+      WaitAfterError();
+      return false;
+    }
+  }
   int rc = RunProgram(program.c_str(), args.c_str());
+  int err = errno;
+  // Every file of the program is named relative to its own directory.
+  if (!home.empty() && ChangeDirectory(home.c_str()) != 0) Fatal(home.c_str(), " open error", 1);
   if (rc == -1) {
-    int err = errno;
     Cprintf("\r\nError %d (%s)\r\n", err, std::strerror(err));
     Cprintf("while trying to execute %s!\r\n", program.c_str());
     WaitAfterError();
@@ -64,6 +82,29 @@ bool RunArchiver(bool found, const std::string& program, const std::string& args
     return false;
   }
   return true;
+}
+
+// The name under which the unpacker sees the archive: its own when that holds nothing an
+// archiver or a shell could read as a pattern or a switch, else "packet" with its extension.
+std::string PlainArchiveName(const std::string& archive) {
+  size_t slash = archive.rfind('/');
+  std::string base = slash == std::string::npos ? archive : archive.substr(slash + 1);
+  bool plain = !base.empty() && base[0] != '-' && base[0] != '.';
+  for (char c : base)
+    plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-' || c == '.');
+  if (plain) return base;
+  size_t point = base.rfind('.');
+  return "packet" + (point == std::string::npos ? std::string() : base.substr(point));
+}
+
+// Moves <packet>.td (any case, a regular file only) from the staging directory into the
+// current one; false when the archive held none.
+bool TakePacketFile(const std::string& stage, const char* packet) {
+  std::string found = ResolveName((stage + "/" + packet + ".td").c_str());
+  struct stat st;
+  if (::lstat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return std::rename(found.c_str(), found.substr(stage.size() + 1).c_str()) == 0;
 }
 
 std::string Generation(const std::string& base, const char* suffix) { return base + suffix; }
@@ -80,7 +121,7 @@ std::string PacketBaseName(const char* path) {
 }
 
 bool UnpackCommand(const char* archive_path_without_ext, const char* type, std::string* program,
-                   std::string* args) {
+                   std::string* args, const char* in_dir) {
   program->clear();
   args->clear();
   int t = ArchiverIndex(type);
@@ -88,7 +129,9 @@ bool UnpackCommand(const char* archive_path_without_ext, const char* type, std::
   *program = PackerString(t, kUnpacker);
   // The archiver gets the file as it is on disk: POSIX archivers do not all add the
   // extension, and the case of the name matters.
-  std::string archive = ResolveName((std::string(archive_path_without_ext) + "." + type).c_str());
+  std::string archive = std::string(archive_path_without_ext) + "." + type;
+  std::string dir = in_dir ? std::string(in_dir) + "/" : std::string();
+  archive = ResolveName((dir + archive).c_str()).substr(dir.size());
   *args = std::string(PackerString(t, kUnpackerParams)) + " " + CommandWord(archive);
   return !program->empty();
 }
@@ -105,10 +148,40 @@ bool PackCommand(const char* reply_archive, const char* packet, const char* type
   return !program->empty();
 }
 
-bool UnpackPacket(const char* archive_path_without_ext, const char* type) {
+bool UnpackPacket(const char* archive_path_without_ext, const char* type, const char* packet) {
   std::string program, args;
-  bool found = UnpackCommand(archive_path_without_ext, type, &program, &args);
-  return RunArchiver(found, program, args);
+  if (!UnpackCommand(archive_path_without_ext, type, &program, &args))
+    return RunArchiver(false, program, args);
+  // The archive comes from outside: it is unpacked in a directory of its own, where whatever
+  // it holds besides the packet file (settings, other packets, links, paths) reaches nothing
+  // of the user's and goes away with the directory.
+  std::string stage = MakeTempDirectory(kStagingPrefix);
+  if (stage.empty()) {
+    int err = errno;
+    Cprintf("\r\nError %d (%s)\r\n", err, std::strerror(err));
+    Cprintf("while trying to create a directory for %s!\r\n", program.c_str());
+    WaitAfterError();
+    return false;
+  }
+  LeaveGuard remove_stage([&stage] { RemoveTree(stage.c_str()); });
+  // A copy, not a link: an archive that writes over its own name must not reach the download.
+  std::string archive = ResolveName((std::string(archive_path_without_ext) + "." + type).c_str());
+  std::string copy = PlainArchiveName(archive);
+  bool ok = CopyFile(archive.c_str(), (stage + "/" + copy).c_str());
+  if (!ok) {
+    Cprintf("\r\nError while trying to copy messages from %s\r\n", archive.c_str());
+    Cprintf("to %s/%s!\r\n", stage.c_str(), copy.c_str());
+    RemoveTree(stage.c_str());
+    WaitAfterError();
+    return false;
+  }
+  copy.erase(copy.size() - std::strlen(type) - 1);
+  UnpackCommand(copy.c_str(), type, &program, &args, stage.c_str());
+  ok = RunArchiver(true, program, args, stage);
+  // After a failure nothing is taken, not even a packet file: it may be cut short.
+  if (ok) TakePacketFile(stage, packet);
+  RemoveTree(stage.c_str());
+  return ok;
 }
 
 bool PackReply(const char* reply_archive, const char* packet, const char* type) {
@@ -149,7 +222,7 @@ void PreparePacket(char* packet_name) {
   if (!type) return;
 
   CopyField(Store().state.archiverType, type, sizeof Store().state.archiverType);
-  if (!UnpackPacket(without_ext.c_str(), type)) return;
+  if (!UnpackPacket(without_ext.c_str(), type, packet_name)) return;
   // An unpacker may end with 0 and still leave no packet (a different file inside, a damaged
   // archive): then the download is all the user has, and it stays.
   if (!FileExists(td.c_str())) {

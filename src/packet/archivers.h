@@ -6,6 +6,8 @@
 
 // The old-packet directory, with its separator.
 inline constexpr char kOldMsgsDir[] = "OLDMSGS/";
+// Names of the unpacking directories in the current directory.
+inline constexpr char kStagingPrefix[] = ".nobrak-unpack.";
 
 // Reduces the name in place to its base name; when <packet>.td is not here yet, unpacks the
 // first archive found (LZH, ZIP, ARJ) from the download directory, keeps an old generation of
@@ -14,15 +16,20 @@ void PreparePacket(char* packet_name);
 // The base name of a path: no directory, no extension (cut at the last point).
 std::string PacketBaseName(const char* path);
 // The unpacker and its argument text for <archive_path_without_ext>.<type> (by its real file
-// name); false when the type is unknown or has no unpacker.
+// name, looked up inside in_dir when one is given); false when the type is unknown or has no
+// unpacker.
 bool UnpackCommand(const char* archive_path_without_ext, const char* type, std::string* program,
-                   std::string* args);
+                   std::string* args, const char* in_dir = nullptr);
 // The packer and its argument text that put <packet>.tr into reply_archive; false as above.
 bool PackCommand(const char* reply_archive, const char* packet, const char* type,
                  std::string* program, std::string* args);
-// Runs the unpacker in the current directory; true when it ended with exit code 0.
-// Failures are reported on the console with a key wait.
-bool UnpackPacket(const char* archive_path_without_ext, const char* type);
+// Unpacks the archive in a new staging directory (made here, named kStagingPrefix + 6
+// characters), where the unpacker runs as configured on a copy of the archive under a plain
+// name. Only <packet>.td, found ignoring case and only as a regular file, is moved into the
+// current directory, and only when the unpacker ended with exit code 0; everything else goes
+// with the staging directory, whose links are never followed. True when the unpacker ended
+// with 0. Failures are reported on the console with a key wait; the archive stays.
+bool UnpackPacket(const char* archive_path_without_ext, const char* type, const char* packet);
 // Runs the packer; true when it ended with exit code 0 and the reply archive exists.
 // Failures as for UnpackPacket.
 bool PackReply(const char* reply_archive, const char* packet, const char* type);

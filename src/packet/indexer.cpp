@@ -1,5 +1,6 @@
 #include "packet/indexer.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,10 +9,13 @@
 #endif
 
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <string>
+#include <vector>
 
 #include "config/config.h"
 #include "packet/fatal.h"
@@ -95,8 +99,18 @@ void SetField(char* field, const char* value, int width) {
 
 struct Indexer {
   std::string idx_name, are_name;
+  // The new files are written under these names and renamed into place at the end, so that
+  // the old index stays whole until the new one is.
+  std::string idx_temp, are_temp;
   FILE* idx = nullptr;
   FILE* are = nullptr;
+
+  // A file of the index cannot be written: the new ones go, the old ones stay.
+  [[noreturn]] void Fail(const std::string& name) {
+    if (!idx_temp.empty()) ::unlink(idx_temp.c_str());
+    if (!are_temp.empty()) ::unlink(are_temp.c_str());
+    Fatal(name.c_str(), " create error", 1);
+  }
 
   uint64_t masks[kReadBlock / 64 + 1];
 
@@ -154,8 +168,7 @@ struct Indexer {
     if (out_len == sizeof out) FlushRecords();
   }
   void FlushRecords() {
-    if (out_len != 0 && std::fwrite(out, 1, out_len, idx) != out_len)
-      Fatal(idx_name.c_str(), " create error", 1);
+    if (out_len != 0 && std::fwrite(out, 1, out_len, idx) != out_len) Fail(idx_name);
     out_len = 0;
   }
 
@@ -183,7 +196,7 @@ struct Indexer {
   void AppendAreaInfo() {
     uint8_t raw[kAreaInfoRecordSize];
     EncodeAreaInfo(info, raw);
-    if (std::fwrite(raw, sizeof raw, 1, are) != 1) Fatal(are_name.c_str(), " create error", 1);
+    if (std::fwrite(raw, sizeof raw, 1, are) != 1) Fail(are_name);
   }
 
   void FillReaderItem(const char* area, const char* subject) {
@@ -225,8 +238,7 @@ struct Indexer {
     } else if (!areas_replaced) {
       // The packet brings its own area list: the old one goes as a whole.
       std::fflush(are);
-      if (::ftruncate(::fileno(are), 0) != 0 || std::fseek(are, 0, SEEK_SET) != 0)
-        Fatal(are_name.c_str(), " create error", 1);
+      if (::ftruncate(::fileno(are), 0) != 0 || std::fseek(are, 0, SEEK_SET) != 0) Fail(are_name);
       areas_replaced = true;
     }
     info = AreaInfoRecord();
@@ -386,6 +398,86 @@ struct Indexer {
   }
 };
 
+// Copies the area list of the packet's earlier index into the new one. Only a regular file is
+// read: a link planted in its place describes nothing of ours.
+void CopyOldAreaList(Indexer& ix) {
+  std::string old = ResolveName(ix.are_name.c_str());
+  struct stat st;
+  if (::lstat(old.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return;
+  FILE* in = OpenLocked(old.c_str(), "rb");
+  if (!in) ix.Fail(ix.are_name);
+  char block[4096];
+  size_t n;
+  while ((n = std::fread(block, 1, sizeof block, in)) > 0)
+    if (std::fwrite(block, 1, n, ix.are) != n) break;
+  bool ok = !std::ferror(in) && !std::ferror(ix.are);
+  std::fclose(in);
+  if (!ok) ix.Fail(ix.are_name);
+}
+
+// One file of a set that is replaced together: the new file (none: the old one only goes)
+// and the name it takes.
+struct Replacement {
+  std::string from, to;
+  std::string aside;  // where the old file waits until the whole set is in place
+  bool had_old = false, placed = false;
+};
+
+// Renames every new file of the set over its old one; the old ones are set aside first and
+// put back when any step fails, so that the set is either all old or all new. A crash half-way
+// leaves files set aside and no state, which is rebuilt.
+bool ReplaceTogether(std::vector<Replacement>& set) {
+  bool ok = true;
+  for (Replacement& r : set) {
+    struct stat st;
+    if (::lstat(r.to.c_str(), &st) == 0) {
+      FILE* f = CreateTempFile(r.to.c_str(), &r.aside);
+      if (!f || std::fclose(f) != 0 || std::rename(r.to.c_str(), r.aside.c_str()) != 0) {
+        ok = false;
+        break;
+      }
+      r.had_old = true;
+    }
+    if (!r.from.empty() && std::rename(r.from.c_str(), r.to.c_str()) != 0) {
+      ok = false;
+      break;
+    }
+    r.placed = true;
+  }
+  for (auto r = set.rbegin(); r != set.rend(); ++r) {
+    if (!ok && r->had_old) {
+      std::rename(r->aside.c_str(), r->to.c_str());
+    } else if (!ok && r->placed && !r->from.empty()) {
+      // Back to the temporary name, which the failure path removes.
+      std::rename(r->to.c_str(), r->from.c_str());
+    }
+    if (!r->aside.empty()) {
+      // Freeing a large old index takes a while; it waits until the packet is closed.
+      if (ok) RetireFile(::open(r->aside.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+      ::unlink(r->aside.c_str());
+    }
+  }
+  return ok;
+}
+
+// Puts the new index files in place of the old ones, with the old state taken away: the new
+// one is saved right after, and until then an index without a state is rebuilt.
+void InstallIndexFiles(Indexer& ix, const char* packet) {
+  std::vector<Replacement> set(3);
+  set[0].from = ix.are_temp;
+  set[0].to = ResolveName(ix.are_name.c_str());
+  set[1].from = ix.idx_temp;
+  set[1].to = ResolveName(ix.idx_name.c_str());
+  set[2].to = ResolveName((std::string(packet) + ".dat").c_str());
+  if (!ReplaceTogether(set)) {
+    // The name that failed is the one to report.
+    bool are_failed = !set[0].placed;
+    ix.Fail(are_failed ? ix.are_name : ix.idx_name);
+  }
+  ix.are_temp.clear();
+  ix.idx_temp.clear();
+}
+
 void PressAnyKey() {
   Cputs("Press any key to continue...\r\n");
   // Read directly: the idle work must not draw over the warning.
@@ -436,6 +528,13 @@ bool BuildIndex(const char* packet) {
   std::string td_name = std::string(packet) + ".td";
   FILE* td = OpenLocked(td_name.c_str(), "rb");
   if (!td) return false;
+  // Text positions are 32-bit in the index: a larger packet cannot be indexed.
+  struct stat td_st;
+  if (::fstat(::fileno(td), &td_st) == 0 && td_st.st_size > INT32_MAX) {
+    std::fclose(td);
+    errno = EFBIG;
+    return false;
+  }
 
   PacketStore& s = Store();
   // Whatever was open goes; the archiver type stays as the packet's preparation set it.
@@ -448,17 +547,12 @@ bool BuildIndex(const char* packet) {
   Indexer ix;
   ix.idx_name = std::string(packet) + ".idx";
   ix.are_name = std::string(packet) + ".are";
-  // An existing index is written over and cut to its new length at the end: rewriting
-  // cached pages costs far less than emptying the file first.
-  ix.idx = OpenLocked(ix.idx_name.c_str(), "r+b");
-  if (!ix.idx) ix.idx = OpenLocked(ix.idx_name.c_str(), "w+b");
-  if (!ix.idx) Fatal(ix.idx_name.c_str(), " create error", 1);
-  // Until the new state is saved, an index cut short by a crash must not pass for valid:
-  // without <packet>.dat it is built again. The state is set afresh below in any case.
-  RemovePath((std::string(packet) + ".dat").c_str());
-  ix.are = OpenLocked(ix.are_name.c_str(), "r+b");
-  if (!ix.are) ix.are = OpenLocked(ix.are_name.c_str(), "w+b");
-  if (!ix.are) Fatal(ix.are_name.c_str(), " create error", 1);
+  ix.idx = CreateTempFile(ix.idx_name.c_str(), &ix.idx_temp);
+  if (!ix.idx) ix.Fail(ix.idx_name);
+  ix.are = CreateTempFile(ix.are_name.c_str(), &ix.are_temp);
+  if (!ix.are) ix.Fail(ix.are_name);
+  // The area list carries over until the packet brings one of its own.
+  CopyOldAreaList(ix);
   s.packet = td;
   s.index = ix.idx;
   s.areas = ix.are;
@@ -512,13 +606,15 @@ bool BuildIndex(const char* packet) {
   std::rewind(td);
   off_t idx_size = static_cast<off_t>(ix.written + 1) * kIndexRecordSize;
   if (std::fflush(ix.idx) != 0 || std::ferror(ix.idx) || ::ftruncate(::fileno(ix.idx), idx_size) != 0)
-    Fatal(ix.idx_name.c_str(), " create error", 1);
-  if (std::fflush(ix.are) != 0 || std::ferror(ix.are)) Fatal(ix.are_name.c_str(), " create error", 1);
+    ix.Fail(ix.idx_name);
+  if (std::fflush(ix.are) != 0 || std::ferror(ix.are))
+    ix.Fail(ix.are_name);
+  InstallIndexFiles(ix, packet);
 
   s.state.lastRead = 1;
   if (s.state.systemName[0] == '\0') CopyField(s.state.systemName, packet, sizeof s.state.systemName);
   for (uint16_t& b : s.state.bookmarks) b = 0;
-  SavePacketState(packet);
+  SavePacketState(packet, false);
 
   Cputs("\r\n");
   if (ix.unidentified != 0) {

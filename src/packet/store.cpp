@@ -33,6 +33,8 @@ constexpr size_t kPacketWindowSize = 128 * 1024;
 char g_packet_buf[kPacketWindowSize];
 ReadWindow g_packet_window;
 
+std::vector<int> g_retired;
+
 void InvalidateWindows() {
   g_index_window = ReadWindow();
   g_packet_window = ReadWindow();
@@ -83,6 +85,8 @@ void CloseFiles() {
   CloseFile(&g_store.packet);
   CloseFile(&g_store.index);
   CloseFile(&g_store.areas);
+  for (int fd : g_retired) ::close(fd);
+  g_retired.clear();
   InvalidateWindows();
 }
 
@@ -145,6 +149,10 @@ bool LoadPacketState(const char* packet, int count) {
 }  // namespace
 
 PacketStore& Store() { return g_store; }
+
+void RetireFile(int fd) {
+  if (fd >= 0) g_retired.push_back(fd);
+}
 
 void ResetPacketStore() {
   CloseFiles();
@@ -219,7 +227,7 @@ void ClosePacket(const char* packet, bool remove_files) {
   RemovePath(FileName(packet, ".dat").c_str());
 }
 
-void SavePacketState(const char* packet) {
+void SavePacketState(const char* packet, bool sync) {
   std::string name = FileName(packet, ".dat");
   std::string data(kPacketStateSize + g_store.areaTable.size() * kAreaEntrySize, '\0');
   uint8_t* p = reinterpret_cast<uint8_t*>(data.data());
@@ -230,7 +238,7 @@ void SavePacketState(const char* packet) {
     p += kAreaEntrySize;
   }
   // A new file renamed into place: a crash never leaves the bookmarks half written.
-  if (!WriteFileAtomic(name.c_str(), data.data(), data.size()))
+  if (!WriteFileAtomic(name.c_str(), data.data(), data.size(), sync))
     Fatal(name.c_str(), " create error", 1);
 }
 

@@ -33,10 +33,16 @@ PacketStore& Store();
 // Closes whatever is open and clears every field (tests, and before each packet).
 void ResetPacketStore();
 
+// Keeps the descriptor of a file that was replaced (ignored when negative) and closes it with
+// the packet's files, so that the space of an old index is given back when nobody waits.
+void RetireFile(int fd);
+
 // Index files and record access.
 bool OpenIndex(const char* packet);
 void ClosePacket(const char* packet, bool remove_files);
-void SavePacketState(const char* packet);
+// Writes <packet>.dat; without sync it is not forced to the disk (a fresh index's state,
+// which holds nothing that indexing cannot make again).
+void SavePacketState(const char* packet, bool sync = true);
 void FreeAreaTable();
 int RecordCount();
 void ReadHeader(int n, MessageHeader* out);

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <ctime>
 
 namespace {
 
@@ -99,6 +100,8 @@ FILE* OpenLocked(const char* path, const char* mode) {
     default: errno = EINVAL; return nullptr;
   }
   std::string real = ResolveName(path);
+  // A planted link must not turn a write of ours into a write somewhere else.
+  if (flags != O_RDONLY) flags |= O_NOFOLLOW;
   int fd = ::open(real.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
   bool shared = m[0] == 'r' && !plus;
@@ -135,10 +138,102 @@ int RenamePath(const char* from, const char* to) {
 
 int MakeDirectory(const char* path) { return ::mkdir(path, 0755); }
 
-bool WriteFileAtomic(const char* path, const void* data, size_t len) {
+namespace {
+
+// A new file of a unique name beside path: "<dir>.<base>.<unique>~". O_EXCL never follows a
+// link and never opens what is there already. The descriptor, or -1 with errno set.
+int CreateTempFd(const std::string& path, std::string* temp_name) {
+  std::string dir, base;
+  SplitPath(path, &dir, &base);
+  static unsigned serial = 0;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    unsigned long mix = static_cast<unsigned long>(ts.tv_nsec) ^
+                        (static_cast<unsigned long>(::getpid()) << 16) ^ (++serial * 2654435761u);
+    char unique[16];
+    std::snprintf(unique, sizeof unique, "%06lx", mix & 0xFFFFFF);
+    std::string name = dir + "." + base + "." + unique + "~";
+    int fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd >= 0) {
+      *temp_name = name;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
+FILE* CreateTempFile(const char* path, std::string* temp_name) {
+  std::string name;
+  int fd = CreateTempFd(ResolveName(path), &name);
+  if (fd < 0) return nullptr;
+  FILE* f = nullptr;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) f = ::fdopen(fd, "w+");
+  if (!f) {
+    int e = errno;
+    ::close(fd);
+    ::unlink(name.c_str());
+    errno = e;
+    return nullptr;
+  }
+  *temp_name = name;
+  return f;
+}
+
+std::string MakeTempDirectory(const char* prefix) {
+  std::string name = std::string(prefix) + "XXXXXX";
+  if (!::mkdtemp(name.data())) return std::string();
+  return name;
+}
+
+namespace {
+
+// Deletes the entry name of the directory dir_fd; a directory with all it holds. Links are
+// entries like any other: unlinkat removes the link itself.
+bool RemoveEntryAt(int dir_fd, const char* name) {
+  if (::unlinkat(dir_fd, name, 0) == 0 || errno == ENOENT) return true;
+  if (errno != EISDIR && errno != EPERM) return false;
+  int fd = ::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0 && errno == EACCES) {
+    // An archive may make a directory of its own unreadable; it is still ours to empty.
+    ::fchmodat(dir_fd, name, 0700, 0);
+    fd = ::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  }
+  if (fd < 0) return false;
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && !(st.st_mode & S_IWUSR)) ::fchmod(fd, st.st_mode | S_IRWXU);
+  // The names are read first and the listing closed, so that a deep tree holds one
+  // descriptor per level only.
+  std::vector<std::string> names;
+  int list_fd = ::dup(fd);
+  DIR* d = list_fd >= 0 ? ::fdopendir(list_fd) : nullptr;
+  if (!d) {
+    if (list_fd >= 0) ::close(list_fd);
+    ::close(fd);
+    return false;
+  }
+  while (struct dirent* e = ::readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      names.push_back(e->d_name);
+  ::closedir(d);
+  bool ok = true;
+  for (const std::string& n : names) ok = RemoveEntryAt(fd, n.c_str()) && ok;
+  ::close(fd);
+  return ::unlinkat(dir_fd, name, AT_REMOVEDIR) == 0 && ok;
+}
+
+}  // namespace
+
+bool RemoveTree(const char* path) { return RemoveEntryAt(AT_FDCWD, path); }
+
+bool WriteFileAtomic(const char* path, const void* data, size_t len, bool sync) {
   std::string target = ResolveName(path);
-  std::string tmp = target + ".tmp~";
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  std::string tmp;
+  int fd = CreateTempFd(target, &tmp);
   if (fd < 0) return false;
   const char* p = static_cast<const char*>(data);
   size_t left = len;
@@ -146,19 +241,26 @@ bool WriteFileAtomic(const char* path, const void* data, size_t len) {
     ssize_t w = ::write(fd, p, left);
     if (w < 0) {
       if (errno == EINTR) continue;
+      int e = errno;
       ::close(fd);
       ::unlink(tmp.c_str());
+      errno = e;
       return false;
     }
     p += w;
     left -= static_cast<size_t>(w);
   }
-  if (::fsync(fd) != 0 || ::close(fd) != 0) {
+  if (sync && ::fsync(fd) != 0) {
+    int e = errno;
+    ::close(fd);
     ::unlink(tmp.c_str());
+    errno = e;
     return false;
   }
-  if (::rename(tmp.c_str(), target.c_str()) != 0) {
+  if (::close(fd) != 0 || ::rename(tmp.c_str(), target.c_str()) != 0) {
+    int e = errno;
     ::unlink(tmp.c_str());
+    errno = e;
     return false;
   }
   return true;

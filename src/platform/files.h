@@ -16,13 +16,29 @@ bool PathExists(const char* path);
 // fopen with a share mode: "r"/"rb" take a shared lock (others may read, not write),
 // every other mode an exclusive one. A "w" mode empties the file only once the lock is held.
 // Fails (nullptr, errno EACCES) when the lock cannot be had. "t" in the mode is ignored.
+// The modes that write ("w", "a", any "+") never follow a symbolic link: a name that is one
+// fails with ELOOP and its target is left alone. Reading follows links.
 FILE* OpenLocked(const char* path, const char* mode);
+// Creates a new file under a unique name in the directory of path, opened "w+b" with an
+// exclusive lock; it never follows, empties or replaces an existing entry. The name goes to
+// *temp_name. nullptr with errno set on failure.
+FILE* CreateTempFile(const char* path, std::string* temp_name);
+// Makes a new private directory (mode 0700) named prefix + 6 unique characters; its name,
+// or empty with errno set.
+std::string MakeTempDirectory(const char* prefix);
+// Deletes a directory and everything in it, or a single file; symbolic links met on the way
+// are deleted, never followed. True when nothing of it is left.
+bool RemoveTree(const char* path);
 // Deletes, renames (both names resolved) and makes a directory; 0 on success as remove().
 int RemovePath(const char* path);
 int RenamePath(const char* from, const char* to);
 int MakeDirectory(const char* path);
-// Writes the bytes under a temporary name in the same directory and renames it into place.
-bool WriteFileAtomic(const char* path, const void* data, size_t len);
+// Writes the bytes under a new unique temporary name in the same directory (never through a
+// link), syncs and closes it with every error checked, and renames it into place: the old
+// file stays whole until the new one is complete, and a symbolic link of that name is
+// replaced, not written through. False (the old file untouched) on any failure. Without
+// sync the data is not forced to the disk first (for files that can be made again).
+bool WriteFileAtomic(const char* path, const void* data, size_t len, bool sync = true);
 // Writes text with every "\n" as "\r\n".
 int FputsCrLf(const char* text, FILE* file);
 

@@ -35,6 +35,11 @@ void OpenWindow(int x1, int y1, int x2, int y2, int style, uint8_t frame_attr, u
   save->winBottom = ti.winBottom;
   save->curX = ti.curX;
   save->curY = ti.curY;
+  // A window that does not fit the screen (a terminal smaller than the layout) is kept on the
+  // stack, so that opening and closing still pair, but covers and draws nothing.
+  const bool fits = x1 >= 1 && y1 >= 1 && x2 <= ScreenCols() && y2 <= ScreenRows() &&
+                    x2 - x1 >= 2 && y2 - y1 >= 2;
+  if (!fits) x2 = x1 - 1, y2 = y1 - 1;
   save->left = x1;
   save->top = y1;
   save->right = x2;
@@ -43,6 +48,7 @@ void OpenWindow(int x1, int y1, int x2, int y2, int style, uint8_t frame_attr, u
   save->cells.resize(static_cast<size_t>(y2 - y1 + 1) * static_cast<size_t>(x2 - x1 + 1) * 2);
   SaveRect(x1, y1, x2, y2, save->cells.data());
   g_stack.push_back(std::move(save));
+  if (!fits) return;
 
   SetWindow(x1 + 1, y1 + 1, x2 - 1, y2 - 1);
   DrawFrame(x1, y1, x2, y2, frame_attr, style);

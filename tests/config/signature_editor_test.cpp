@@ -5,6 +5,8 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,6 +16,7 @@
 
 #include "commands/area_fixture.h"
 #include "config/colors.h"
+#include "disk_full.h"
 #include "frame/app_state.h"
 #include "packet/store.h"
 #include "platform/backend.h"
@@ -174,6 +177,37 @@ TEST_F(SignatureEditorTest, FileThatCannotBeCreatedStopsTheProgram) {
   ASSERT_EQ(::mkdir("T.sig", 0755), 0);  // a directory in the file's place
   Type("Words", kKeyEnter);
   EXPECT_EXIT(EditSignature(), ::testing::ExitedWithCode(1), "FATAL: T.sig create error");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(SignatureEditorTest, WriteThatFailsKeepsTheOldSignatureAndIsNoSuccess) {
+  WriteFile("T.sig", "Old words\r\n");
+  Type(std::string(60, 'w'), kKeyEnter);
+  // A file-size limit below the new text (and above the fatal message) stands in for a full
+  // disk.
+  EXPECT_EXIT(
+      {
+        LimitFileSize(40);
+        EditSignature();
+        std::fprintf(stderr, "%s", spy_->Saw("Signature saved.") ? "saved" : "returned");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(1), "FATAL: T.sig create error");
+  EXPECT_EQ(ReadFile("T.sig"), "Old words\r\n");
+}
+
+TEST_F(SignatureEditorTest, LinkInTheFilesPlaceIsReplacedNotWrittenThrough) {
+  WriteFile("elsewhere", "someone's file\n");
+  ASSERT_EQ(::symlink("elsewhere", "T.sig"), 0);
+  Type("Words", kKeyEnter);
+  EditSignature();
+  EXPECT_EQ(ReadFile("elsewhere"), "someone's file\n");
+  EXPECT_EQ(ReadFile("T.sig"), "Words\r\n");
+  EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("T.sig")));
+  EXPECT_TRUE(spy_->Saw(" Signature saved. "));
 }
 
 }  // namespace

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "config/config.h"
-#include "e2e/e2e_fixture.h"
+#include "e2e/archive_config.h"
 #include "e2e/tmux_harness.h"
 #include "packet/archivers.h"
 #include "platform/files.h"
@@ -47,13 +47,7 @@ class ArchiversE2E : public ::testing::Test {
     dir_ = e2e::MakeScratchDir("nobrak-archivers-e2e");
     ASSERT_FALSE(dir_.empty());
     for (const char* d : {"dl", "up", "stage"}) ::mkdir((dir_ + "/" + d).c_str(), 0755);
-    Config c;
-    SetDefaultConfig(&c);
-    std::strcpy(c.userName, "Bob Tester");
-    std::strcpy(c.downloadDir, "dl/");
-    std::strcpy(c.uploadDir, "up/");
-    c.savedOldPackets = 3;
-    e2e::WriteConfigFile(dir_ + "/Nobrak2.cfg", c);
+    e2e::WriteFile(dir_ + "/Nobrak2.cfg", ArchiveConfigFile());
   }
   void TearDown() override { e2e::RemoveTree(dir_); }
 

@@ -14,12 +14,17 @@
 
 namespace e2e {
 
-// Writes the settings as the program keeps them: the version byte, then the record.
-inline void WriteConfigFile(const std::string& path, const Config& c) {
+// The settings as the program keeps them in Nobrak2.cfg: the version byte, then the record.
+inline std::string ConfigFileBytes(const Config& c) {
   uint8_t rec[kConfigSize];
   EncodeConfig(c, rec);
-  WriteFile(path, std::string(1, static_cast<char>(kConfigVersion)) +
-                      std::string(reinterpret_cast<const char*>(rec), kConfigSize));
+  return std::string(1, static_cast<char>(kConfigVersion)) +
+         std::string(reinterpret_cast<const char*>(rec), kConfigSize);
+}
+
+// Writes them there.
+inline void WriteConfigFile(const std::string& path, const Config& c) {
+  WriteFile(path, ConfigFileBytes(c));
 }
 
 class ScratchDirTest : public ::testing::Test {

@@ -1,6 +1,8 @@
 // The program's start-up checks and usage text, in a real terminal.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "e2e/e2e_fixture.h"
 #include "e2e/tmux_harness.h"
 
@@ -106,6 +108,27 @@ TEST_F(StartupE2E, UsageWithoutTerminalStillPrints) {
   EXPECT_NE(out.find("Usage: NOBRAK2 [packetname]"), std::string::npos) << out;
   auto [rc2, out2] = e2e::Run("COMSPEC=/bin/sh " + e2e::Quote(e2e::ProgramPath()) + " PKT </dev/null 2>&1 | cat");
   EXPECT_NE(out2.find("needs a terminal"), std::string::npos) << out2;
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StartupE2E, PacketNameThatReducesToNothingIsRefused) {
+  // Each would name the packet's files ".td", ".idx", ... hidden in the directory.
+  for (const char* arg : {".", "/", "a/", ".hidden", ""}) {
+    SCOPED_TRACE(arg);
+    e2e::TmuxSession s;
+    e2e::Options o;
+    o.dir = dir_;
+    o.args = {arg};
+    ASSERT_TRUE(s.Start(o));
+    EXPECT_EQ(s.WaitExit(), 1);
+    EXPECT_NE(s.Capture().find("The packet name is empty once directory and extension are removed."),
+              std::string::npos)
+        << s.Capture();
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir_));
 }
 
 }  // namespace

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <iterator>
 #include <string>
@@ -467,6 +471,30 @@ TEST_F(ReaderWaitTest, ResizeWhileWaitingIsDrawnBeforeTheNextKey) {
   EXPECT_EQ(s[1].Attr(1, 40), Color(kLowerStatusBar));
 }
 
+TEST_F(ReaderWaitTest, WindowCommandsWaitWhileTheTerminalIsSmallerThanTheLayout) {
+  // Go to area, go to message and the area list on a terminal of three rows.
+  HeadlessResizeAt(t0_ + 1000, 80, 3);
+  HeadlessPushBytesAt(t0_ + 2000, "G");
+  HeadlessPushBytesAt(t0_ + 3000, "m");
+  HeadlessPushBytesAt(t0_ + 4000, "\x1bl");
+  HeadlessPushBytesAt(t0_ + 5000, "Q");  // quitting may ask in a window too
+  HeadlessResizeAt(t0_ + 6000, 80, 50);
+  HeadlessPushBytesAt(t0_ + 7000, "q");
+  RunWatched();
+  const auto& s = Snapshots();
+  ASSERT_GE(s.size(), 3u);
+  EXPECT_EQ(WindowDepth(), 0);
+  for (const WaitSnapshot& w : s)
+    if (w.now >= t0_ + 2000 && w.now < t0_ + 6000) {
+      SCOPED_TRACE(w.now - t0_);
+      EXPECT_EQ(w.screenRows, 3);
+    }
+  // The reader went on, and ended on the key given once the terminal fitted again.
+  EXPECT_EQ(s.back().now, t0_ + 6000);
+  EXPECT_EQ(s.back().screenRows, 50);
+  EXPECT_EQ(SavedState().lastRead, 1);
+}
+
 TEST_F(ReaderWaitTest, ResizeUnderAWindowIsDrawnWhenItCloses) {
   HeadlessPushKey(kKeyF1);
   HeadlessResizeAt(t0_ + 1000, 80, 40);
@@ -516,6 +544,43 @@ TEST_F(ReaderTest, MissingPacketAnsweredYesGetsTheEmptyMessageFile) {
   EXPECT_EQ(SavedState().lastRead, 1);
   // The archiver type of a packet that had none is the configured default.
   EXPECT_STREQ(SavedState().archiverType, "ZIP");
+}
+
+TEST_F(ReaderTest, PacketThatCannotBeReadIsReportedAndNeverReplaced) {
+  struct Case {
+    const char* name;
+    std::function<void()> make;  // turns the written P.td into one that cannot be read
+    const char* text;
+  } cases[] = {
+      // Another program holds it for writing (the share mode refuses the reader).
+      {"locked", [] {}, "\nError 13 (Permission denied)\nwhile trying to open P.td!\n"
+                        "Press any key to continue..."},
+      // Text positions of the index are 32-bit.
+      {"2 GiB",
+       [] { ASSERT_EQ(::truncate("P.td", int64_t{1} << 31), 0); },
+       "\nMessage file P.td is too large (2 GiB or more) to be read!\nPress any key to continue..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ClrScr();
+    WritePacket(Areas({"A"}));
+    c.make();
+    FILE* holder = std::string(c.name) == "locked" ? OpenLocked("P.td", "r+b") : nullptr;
+    struct stat before;
+    ASSERT_EQ(::stat("P.td", &before), 0);
+    // A 'y' here would have replaced the packet with the empty message file.
+    Run({'y'});
+    if (holder) std::fclose(holder);
+    EXPECT_NE(ScreenRowsText(4).find(c.text), std::string::npos) << ScreenRowsText(4);
+    EXPECT_EQ(ScreenRowsText(4).find("not found"), std::string::npos);
+    struct stat after;
+    ASSERT_EQ(::stat("P.td", &after), 0);
+    EXPECT_EQ(after.st_size, before.st_size);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_FALSE(Exists("P.idx"));
+    EXPECT_FALSE(Exists("P.dat"));
+    std::filesystem::remove("P.td");
+  }
 }
 
 TEST_F(ReaderTest, ArchiverTypeFoundByThePreparationIsKept) {

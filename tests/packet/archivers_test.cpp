@@ -48,13 +48,17 @@ class ArchiversTest : public PacketDirTest {
     std::strcpy(PackerString(type, kPacker), program);
     std::strcpy(PackerString(type, kPackerParams), params);
   }
-  // A script that writes each of its arguments in brackets into args.txt.
-  static void WriteRecorder() {
-    WriteFile("rec.sh", "for a in \"$@\"; do printf '[%s]' \"$a\"; done > args.txt\n");
+  // A script that writes each of its arguments in brackets into args.txt of the test's
+  // directory (the unpacker runs in a directory of its own); its command.
+  std::string WriteRecorder() {
+    WriteFile("rec.sh", "for a in \"$@\"; do printf '[%s]' \"$a\"; done > " + dir_ + "/args.txt\n");
+    return "sh " + dir_ + "/rec.sh";
   }
-  // A fake unpacker: copies the archive it is given to <base name>.td, as if unpacked.
-  static void WriteFakeUnpacker() {
+  // A fake unpacker: copies the archive it is given to <base name>.td, as if unpacked; its
+  // command.
+  std::string WriteFakeUnpacker() {
     WriteFile("unpack.sh", "f=\"$1\"; b=\"${f##*/}\"; cp \"$f\" \"${b%.*}.td\"\n");
+    return "sh " + dir_ + "/unpack.sh";
   }
   static std::string Screen() { return ScreenRowsText(25); }
 
@@ -124,13 +128,25 @@ TEST_F(ArchiversTest, NamesWithShellCharactersAreQuoted) {
   EXPECT_EQ(args, "-m ./-x.tra ./-x.tr");
 }
 
-TEST_F(ArchiversTest, QuotedNameReachesTheArchiverAsOneWordAndRunsNothing) {
-  WriteRecorder();
-  SetUnpacker(kPackerZIP, "sh ./rec.sh", "-o");
-  const std::string packet = "a b;touch pwned;$(touch pwned2)";
-  WriteFile("dl/" + packet + ".ZIP", "z");
-  EXPECT_TRUE(UnpackPacket(("dl/" + packet).c_str(), "ZIP"));
-  EXPECT_EQ(ReadFile("args.txt"), "[-o][dl/" + packet + ".ZIP]");
+TEST_F(ArchiversTest, UnpackerGetsACopyOfTheArchiveUnderAPlainName) {
+  // Shell characters and the patterns that unpackers expand themselves never reach it.
+  struct Case {
+    const char* packet;
+    const char* seen;
+  } cases[] = {
+      {"a b;touch pwned;$(touch pwned2)", "[-o][packet.ZIP]"},
+      {"star*x", "[-o][packet.ZIP]"},
+      {"q?[ab]", "[-o][packet.ZIP]"},
+      {"-x", "[-o][packet.ZIP]"},
+      {"My_BBS-2.x", "[-o][My_BBS-2.x.ZIP]"},
+  };
+  SetUnpacker(kPackerZIP, WriteRecorder().c_str(), "-o");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.packet);
+    WriteFile("dl/" + std::string(c.packet) + ".ZIP", "z");
+    EXPECT_TRUE(UnpackPacket(("dl/" + std::string(c.packet)).c_str(), "ZIP", c.packet));
+    EXPECT_EQ(ReadFile("args.txt"), c.seen);
+  }
   EXPECT_FALSE(Exists("pwned"));
   EXPECT_FALSE(Exists("pwned2"));
 }
@@ -146,7 +162,7 @@ TEST_F(ArchiversTest, UnknownTypeOrMissingProgramIsReported) {
     ClrScr();
     HeadlessPushKey('x');
     ClockOn();
-    bool ok = c.pack ? PackReply("up/P.tra", "P", c.type) : UnpackPacket("dl/P", c.type);
+    bool ok = c.pack ? PackReply("up/P.tra", "P", c.type) : UnpackPacket("dl/P", c.type, "P");
     EXPECT_FALSE(ok);
     EXPECT_NE(Screen().find("\nError: unknown archive format specified!\nPress any key to continue...\n"),
               std::string::npos)
@@ -197,8 +213,9 @@ TEST_F(ArchiversTest, PackerThatEndsWellButMakesNoArchiveIsAFailure) {
 
 TEST_F(ArchiversTest, ProcessorThatCannotStartGivesTheErrorNumber) {
   setenv("COMSPEC", "/nonexistent/shell", 1);
+  WriteFile("dl/P.ZIP", "z");
   HeadlessPushKey('x');
-  EXPECT_FALSE(UnpackPacket("dl/P", "ZIP"));
+  EXPECT_FALSE(UnpackPacket("dl/P", "ZIP", "P"));
   EXPECT_NE(Screen().find("\nError 2 (No such file or directory)\nwhile trying to execute unzip!\n"
                           "Press any key to continue...\n"),
             std::string::npos)
@@ -304,8 +321,7 @@ TEST_F(ArchiversTest, PrepareReducesTheNameAndKeepsAnUnpackedPacket) {
 }
 
 TEST_F(ArchiversTest, PrepareUnpacksTheFirstTypeFoundAndStoresIt) {
-  WriteFakeUnpacker();
-  SetUnpacker(kPackerLZH, "sh ./unpack.sh", "");
+  SetUnpacker(kPackerLZH, WriteFakeUnpacker().c_str(), "");
   SetUnpacker(kPackerZIP, "false", "");  // must not run
   WriteFile("dl/p.lzh", "Command: Message\n");
   WriteFile("dl/P.ZIP", "zip");
@@ -349,8 +365,7 @@ TEST_F(ArchiversTest, PrepareKeepsTheArchiveWhenUnpackingFails) {
 }
 
 TEST_F(ArchiversTest, PrepareWithoutOldPacketsStillDeletesTheDownload) {
-  WriteFakeUnpacker();
-  SetUnpacker(kPackerZIP, "sh ./unpack.sh", "");
+  SetUnpacker(kPackerZIP, WriteFakeUnpacker().c_str(), "");
   g_config.savedOldPackets = 0;
   WriteFile("dl/P.ZIP", "Command: Message\n");
   char name[84] = "P.ZIP";

@@ -1,3 +1,10 @@
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <set>
+
+#include "disk_full.h"
 #include "packet/format.h"
 #include "packet/indexer.h"
 #include "packet/records.h"
@@ -457,16 +464,107 @@ TEST_F(PacketIndexerTest, NamesResolveIgnoringCase) {
   EXPECT_TRUE(OpenIndex("Mixed"));
 }
 
-TEST_F(PacketIndexerTest, BuildStoppedMidwayLeavesNoValidIndex) {
+// Names in the directory that are not the four files of H: a temporary file left behind.
+std::vector<std::string> StrayFiles() {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    if (!std::set<std::string>{"./H.td", "./H.idx", "./H.are", "./H.dat"}.count(e.path().string()))
+      out.push_back(e.path().string());
+  return out;
+}
+
+TEST_F(PacketIndexerTest, BuildThatFailsKeepsTheOldIndexAndState) {
+  struct Case {
+    const char* name;
+    std::function<void()> fault;  // run in the stopping build only
+    const char* text;
+  } cases[] = {
+      {"area list is a directory",
+       [] {
+         std::filesystem::remove("H.are");
+         std::filesystem::create_directory("H.are");
+       },
+       "\nFATAL: H.are create error\n"},
+      {"index is a directory",
+       [] {
+         std::filesystem::remove("H.idx");
+         std::filesystem::create_directory("H.idx");
+       },
+       "\nFATAL: H.idx create error\n"},
+      // A file-size limit stands in for a full disk.
+      {"disk full",
+       [] { LimitFileSize(4096); },
+       "\nFATAL: H.idx create error\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("H.idx");
+    std::filesystem::remove_all("H.are");
+    WriteFile("H.td", "Command: Info\n" + InfoArea("A") + "Lines: 0\n" + Msg("A", 1) + Msg("A", 2));
+    ASSERT_TRUE(BuildIndex("H"));
+    Store().state.bookmarks[4] = 2;
+    Store().state.lastRead = 2;
+    SavePacketState("H");
+    ResetPacketStore();
+    const std::string idx = ReadFile("H.idx"), are = ReadFile("H.are"), dat = ReadFile("H.dat");
+
+    // A new packet of another size, with an area list of its own and many messages.
+    std::string next = "Command: Info\n" + InfoArea("B") + "Lines: 0\n";
+    for (int i = 1; i <= 40; ++i) next += Msg("B", i);
+    WriteFile("H.td", next);
+    EXPECT_EXIT(
+        {
+          c.fault();
+          BuildIndex("H");
+        },
+        ::testing::ExitedWithCode(1), c.text);
+    // Whatever could be kept is the old file, byte for byte; the bookmarks survive.
+    if (std::filesystem::is_regular_file("H.idx")) {
+      EXPECT_EQ(ReadFile("H.idx"), idx);
+    }
+    if (std::filesystem::is_regular_file("H.are")) {
+      EXPECT_EQ(ReadFile("H.are"), are);
+    }
+    EXPECT_EQ(ReadFile("H.dat"), dat);
+    EXPECT_EQ(StrayFiles(), std::vector<std::string>());
+  }
+  // With the fault gone the same packet is indexed anew.
+  std::filesystem::remove_all("H.idx");
+  ASSERT_TRUE(BuildIndex("H"));
+  EXPECT_EQ(RecordCount(), 40);
+  EXPECT_EQ(AreaInfoCount(), 1);
+  EXPECT_EQ(StrayFiles(), std::vector<std::string>());
+}
+
+TEST_F(PacketIndexerTest, PlantedLinksAreReplacedNeverWrittenThrough) {
+  WriteFile("target.idx", "keep idx");
+  WriteFile("target.are", "keep are");
+  WriteFile("target.dat", "keep dat");
+  ::symlink("target.idx", "H.idx");
+  ::symlink("target.are", "H.are");
+  ::symlink("target.dat", "H.dat");
   WriteFile("H.td", Msg("A", 1) + Msg("A", 2));
   ASSERT_TRUE(BuildIndex("H"));
+  EXPECT_EQ(ReadFile("target.idx"), "keep idx");
+  EXPECT_EQ(ReadFile("target.are"), "keep are");
+  EXPECT_EQ(ReadFile("target.dat"), "keep dat");
+  for (const char* name : {"H.idx", "H.are", "H.dat"})
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(name))) << name;
+  // The linked file was no area list of this packet.
+  EXPECT_EQ(AreaInfoCount(), 0);
   ResetPacketStore();
-  // The packet changes to the same size; the area list cannot be opened, so the build stops.
-  WriteFile("H.td", Msg("B", 1) + Msg("B", 2));
-  std::filesystem::remove("H.are");
-  std::filesystem::create_directory("H.are");
-  EXPECT_EXIT(BuildIndex("H"), ::testing::ExitedWithCode(1), "\nFATAL: H.are create error\n");
-  EXPECT_FALSE(OpenIndex("H"));
+  EXPECT_TRUE(OpenIndex("H"));
+  EXPECT_EQ(RecordCount(), 2);
+}
+
+TEST_F(PacketIndexerTest, PacketOf2GiBOrMoreIsRefused) {
+  WriteFile("H.td", Msg("A", 1));
+  ASSERT_EQ(::truncate("H.td", int64_t{1} << 31), 0);
+  errno = 0;
+  EXPECT_FALSE(BuildIndex("H"));
+  EXPECT_EQ(errno, EFBIG);
+  EXPECT_FALSE(Exists("H.idx"));
+  EXPECT_FALSE(Exists("H.dat"));
 }
 
 TEST_F(PacketIndexerTest, IndexThatCannotBeCreatedIsFatal) {

@@ -7,7 +7,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -118,3 +120,64 @@ TEST_F(FilesTest, WildcardsMatchIgnoringCaseAndListRegularFilesOnly) {
 }
 
 }  // namespace
+
+TEST_F(FilesTest, WritesNeverGoThroughALink) {
+  struct Case {
+    const char* mode;
+    bool opens;
+  } cases[] = {{"wb", false}, {"wt", false}, {"ab", false}, {"r+b", false}, {"w+b", false},
+               {"rb", true}};
+  Write("target", "someone's file");
+  ASSERT_EQ(::symlink("target", "P.sig"), 0);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.mode);
+    errno = 0;
+    FILE* f = OpenLocked("P.sig", c.mode);
+    EXPECT_EQ(f != nullptr, c.opens);
+    if (f) std::fclose(f);
+    if (!c.opens) {
+      EXPECT_EQ(errno, ELOOP);
+    }
+    EXPECT_EQ(Read("target"), "someone's file");
+  }
+  // A replacement takes the link's place and leaves its target alone.
+  EXPECT_TRUE(WriteFileAtomic("p.SIG", "mine", 4));
+  EXPECT_EQ(Read("target"), "someone's file");
+  EXPECT_EQ(Read("P.sig"), "mine");
+  struct stat st;
+  ASSERT_EQ(::lstat("P.sig", &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode));
+  // Its temporary file is gone, and the one it made is new: CreateTempFile never reuses a name.
+  std::string a, b;
+  FILE* fa = CreateTempFile("P.idx", &a);
+  FILE* fb = CreateTempFile("P.idx", &b);
+  ASSERT_NE(fa, nullptr);
+  ASSERT_NE(fb, nullptr);
+  EXPECT_NE(a, b);
+  std::fclose(fa);
+  std::fclose(fb);
+  ::unlink(a.c_str());
+  ::unlink(b.c_str());
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
+                          std::filesystem::directory_iterator()),
+            2);
+}
+
+TEST_F(FilesTest, RemoveTreeDeletesLinksNeverTheirTargets) {
+  Write("outside", "keep");
+  ::mkdir("outdir", 0755);
+  Write("outdir/f", "keep");
+  ::mkdir("stage", 0755);
+  ::mkdir("stage/sub", 0755);
+  ::mkdir("stage/locked", 0755);
+  Write("stage/sub/file", "x");
+  Write("stage/locked/file", "x");
+  ::chmod("stage/locked", 0);  // an archive may leave a directory closed
+  ::symlink("../outside", "stage/link");
+  ::symlink("../../outdir", "stage/sub/dirlink");
+  EXPECT_TRUE(RemoveTree("stage"));
+  EXPECT_FALSE(PathExists("stage"));
+  EXPECT_EQ(Read("outside"), "keep");
+  EXPECT_EQ(Read("outdir/f"), "keep");
+  EXPECT_TRUE(RemoveTree("missing"));
+}

@@ -181,3 +181,37 @@ TEST_F(WindowTest, StackResetDropsWindowsWithoutRestoring) {
   EXPECT_EQ(WindowDepth(), 0);
   EXPECT_EQ(HeadlessChar(10, 5), 0xDA);
 }
+
+TEST(WindowFitTest, WindowThatDoesNotFitTheScreenDrawsNothingAndStillPairs) {
+  // A terminal shrunk below the layout: the windows of the 80 x 25 screen do not fit.
+  HeadlessInit(80, 3);
+  ScreenInit();
+  PutText(1, 1, "message screen", 0x07, 1);
+  const std::vector<uint8_t> before = Shown();
+  const ConsoleState console = Console();
+  struct Case {
+    int x1, y1, x2, y2;
+  } cases[] = {
+      {17, 3, 65, 1},   // the go-to lists: bottom at ScreenRows() - 2
+      {4, 4, 77, 0},    // the area list
+      {3, 12, 78, 16},  // below the last row
+      {0, 1, 81, 3},    // wider than the screen
+      {10, 1, 11, 3},   // no room inside the frame
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.x1) + "," + std::to_string(c.y1) + "-" + std::to_string(c.x2) +
+                 "," + std::to_string(c.y2));
+    OpenWindow(c.x1, c.y1, c.x2, c.y2, 0, 0x1F, 0x1E, "Go to area");
+    EXPECT_EQ(WindowDepth(), 1);
+    EXPECT_EQ(Shown(), before);
+    CloseWindow();
+    EXPECT_EQ(WindowDepth(), 0);
+    EXPECT_EQ(Shown(), before);
+    ExpectSameConsole(Console(), console);
+  }
+  // One that fits still opens as ever.
+  OpenWindow(1, 1, 20, 3, 0, 0x1F, 0x1E, nullptr);
+  EXPECT_EQ(HeadlessChar(1, 1), 0xDA);
+  CloseWindow();
+  EXPECT_EQ(Shown(), before);
+}
