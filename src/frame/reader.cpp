@@ -10,6 +10,7 @@
 #include "config/config.h"
 #include "config/config_editor.h"
 #include "config/signature_editor.h"
+#include "frame/alarm.h"
 #include "frame/app_state.h"
 #include "frame/programs.h"
 #include "frame/quit.h"
@@ -251,6 +252,7 @@ const KeyAction kKeyTable[] = {
     {'G', GoToArea},
     {'M', GoToMessage},
     {'Q', [] { QuitCommand(&g_flags.quit); }},
+    {kKeyAltA, SetAlarmTime},
     {kKeyAltD, OsShell},
     {kKeyAltC, ConfigEditor},
     {kKeyAltR, ToggleRows},
