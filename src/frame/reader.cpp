@@ -6,6 +6,7 @@
 #include "commands/bookmarks.h"
 #include "commands/go_to.h"
 #include "config/area_list.h"
+#include "config/color_editor.h"
 #include "config/colors.h"
 #include "config/config.h"
 #include "config/config_editor.h"
@@ -255,6 +256,7 @@ const KeyAction kKeyTable[] = {
     {kKeyAltA, SetAlarmTime},
     {kKeyAltD, OsShell},
     {kKeyAltC, ConfigEditor},
+    {kKeyAltS, ColorEditor},
     {kKeyAltR, ToggleRows},
     {kKeyAltT, ToggleSf7},
     {kKeyAltL, ShowAreaList},
