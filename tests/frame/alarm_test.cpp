@@ -103,27 +103,27 @@ TEST_F(AlarmTest, DialogSetsAskingAgainAfterAnInvalidTime) {
   EXPECT_EQ(ReadFile(kAlarmFile), FileBytes(7, 5));
   EXPECT_EQ(WindowDepth(), 0);
   // Every wait showed the window; the second question came after " Invalid time!".
-  ASSERT_GE(Shots().size(), 2u);
-  const IdleShot& asked = Shots().front();
+  ASSERT_GE(Snapshots().size(), 2u);
+  const WaitSnapshot& asked = Snapshots().front();
   EXPECT_EQ(asked.Row(11).substr(17, 46),
             "\xda\xc4 Set alarm time \xc4" + std::string(26, '\xc4') + "\xbf");
   EXPECT_EQ(asked.Row(13).substr(18, 36), " Enter time (hh:mm) (Enter=reset):  ");
   EXPECT_EQ(asked.Attr(19, 13), Color(kWindowTexts));
-  const IdleShot* again_at = nullptr;
-  for (const IdleShot& s : Shots())
+  const WaitSnapshot* again_at = nullptr;
+  for (const WaitSnapshot& s : Snapshots())
     if (!again_at && s.Row(14).find("Invalid") != std::string::npos) again_at = &s;
   ASSERT_NE(again_at, nullptr);
-  const IdleShot& again = *again_at;
+  const WaitSnapshot& again = *again_at;
   EXPECT_EQ(again.Row(13).substr(18, 41), " Enter time (hh:mm) (Enter=reset): 24:00 ");
   EXPECT_EQ(again.Attr(54, 13), Color(kWindowHightexts));
   EXPECT_EQ(again.Row(14).substr(18, 15), " Invalid time! ");
   EXPECT_EQ(again.Row(15).substr(18, 36), " Enter time (hh:mm) (Enter=reset):  ");
 
   // Set, the dialog shows the time; Esc keeps it and the file.
-  Shots().clear();
+  Snapshots().clear();
   Type({'1', '2', kKeyEsc});
   SetAlarmTime();
-  EXPECT_EQ(Shots().front().Row(13).substr(18, 27), " Current alarm time: 07:05 ");
+  EXPECT_EQ(Snapshots().front().Row(13).substr(18, 27), " Current alarm time: 07:05 ");
   EXPECT_EQ(g_alarm.hour, 7);
   EXPECT_EQ(g_alarm.minute, 5);
   EXPECT_EQ(ReadFile(kAlarmFile), FileBytes(7, 5));
@@ -143,7 +143,7 @@ TEST_F(AlarmTest, EmptyInputResetsTheAlarmAndItsMark) {
   EXPECT_EQ(HeadlessText(1, 3, 9), "12:00  ");
   // The notice box stood for its second.
   bool shown = false;
-  for (const IdleShot& s : Shots()) shown = shown || s.Row(21).find(" Alarm reset. ") != std::string::npos;
+  for (const WaitSnapshot& s : Snapshots()) shown = shown || s.Row(21).find(" Alarm reset. ") != std::string::npos;
   EXPECT_TRUE(shown);
   EXPECT_EQ(HeadlessNow(), 1100);
 }
@@ -156,7 +156,7 @@ TEST_F(AlarmTest, RingsAtItsMinuteUntilAAndOnlyOnce) {
   Type("6:30\r");
   SetAlarmTime();
   ASSERT_TRUE(Exists(kAlarmFile));
-  const IdleShot before = Now();
+  const WaitSnapshot before = Now();
   KeyAfter(2000, 'a');
   KeyAfter(3000, 'x');
   EXPECT_EQ(ReadKey(), 'x');
@@ -165,15 +165,15 @@ TEST_F(AlarmTest, RingsAtItsMinuteUntilAAndOnlyOnce) {
   EXPECT_EQ(Series(static_cast<int>(HeadlessBeeps().size())), 1);
   ExpectSeriesTones();
 
-  const IdleShot& ringing = ShotAt(1999);
+  const WaitSnapshot& ringing = ShotAt(1999);
   EXPECT_EQ(ringing.Row(11).substr(27, 26), "\xda\xc4 Alarm \xc4" + std::string(15, '\xc4') + "\xbf");
   EXPECT_EQ(ringing.Row(13).substr(28, 24), " The time is 06:30!     ");
   EXPECT_EQ(ringing.Row(14).substr(28, 24), " Press A to continue... ");
   EXPECT_EQ(Clock(ringing), "06:30  ");  // the mark went when it began to ring
   // The window gave back what it covered.
-  IdleShot after = Now();
-  EXPECT_EQ(after.text, before.text);
-  EXPECT_EQ(after.attr, before.attr);
+  WaitSnapshot after = Now();
+  EXPECT_EQ(after.rows, before.rows);
+  EXPECT_EQ(after.attrs, before.attrs);
 
   KeyAfter(20000, 'y');  // still 06:30
   EXPECT_EQ(ReadKey(), 'y');
@@ -204,7 +204,7 @@ TEST_F(AlarmTest, BeepsEveryFifteenSecondsAndAgainOnOtherKeys) {
     constexpr int64_t kSeriesMs = 50 + 70 + 50 + 70 + 50;
     std::vector<int64_t> began;
     int last = 0;
-    for (const IdleShot& s : Shots()) {
+    for (const WaitSnapshot& s : Snapshots()) {
       for (int n = Series(last); n < Series(s.beeps); ++n) began.push_back(s.now - t0 - kSeriesMs);
       last = s.beeps;
     }
@@ -222,10 +222,10 @@ TEST_F(AlarmTest, RingsInsideTheScreenSaverWhichGoesOnAfterwards) {
   KeyAfter(101000, 'y');
   EXPECT_EQ(ReadKey(), 'y');
   EXPECT_EQ(Series(static_cast<int>(HeadlessBeeps().size())), 1);
-  const IdleShot& ringing = ShotAt(94999);
+  const WaitSnapshot& ringing = ShotAt(94999);
   EXPECT_EQ(ringing.Row(13).substr(28, 20), " The time is 09:00! ");
   EXPECT_EQ(ringing.Row(10), std::string(80, '\0'));  // black around the window
-  const IdleShot& saver = ShotAt(99999);
+  const WaitSnapshot& saver = ShotAt(99999);
   EXPECT_GE(saver.now, 95000);
   for (int y = 11; y <= 16; ++y)
     EXPECT_EQ(saver.Row(y).substr(27, 26).find_first_not_of('\0'), std::string::npos) << y;
@@ -241,8 +241,8 @@ TEST_F(AlarmTest, QuitRemindsOfAnAlarmLoadedFromItsFile) {
   Type({'x', kKeyEnter});  // any other key is ignored; Enter means no
   QuitCommand(&quit);
   EXPECT_FALSE(quit);
-  ASSERT_FALSE(Shots().empty());
-  EXPECT_NE(Shots().front().Row(11).find(" Bookmark(s) and/or alarm set, quit anyway (y/N)?"),
+  ASSERT_FALSE(Snapshots().empty());
+  EXPECT_NE(Snapshots().front().Row(11).find(" Bookmark(s) and/or alarm set, quit anyway (y/N)?"),
             std::string::npos);
   Type({'y'});
   QuitCommand(&quit);
@@ -250,11 +250,11 @@ TEST_F(AlarmTest, QuitRemindsOfAnAlarmLoadedFromItsFile) {
   // Without the file there is nothing to remind of.
   RemovePath(kAlarmFile);
   LoadAlarm();
-  Shots().clear();
+  Snapshots().clear();
   quit = false;
   QuitCommand(&quit);
   EXPECT_TRUE(quit);
-  EXPECT_TRUE(Shots().empty());
+  EXPECT_TRUE(Snapshots().empty());
 }
 
 }  // namespace

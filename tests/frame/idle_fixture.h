@@ -1,6 +1,6 @@
 // Shared set-up of the clock, alarm and screen-saver tests: a scratch directory, a headless
 // screen with a known local time, one distinct attribute per colour role, the idle routine as
-// the IdleHook, and a record of the screen each time the program blocks.
+// the IdleHook, and a snapshot of the terminal each time the program blocks.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -15,31 +15,18 @@
 #include "config/config.h"
 #include "frame/alarm.h"
 #include "frame/idle.h"
-#include "packet/packet_fixture.h"
 #include "platform/headless.h"
 #include "tui/clock.h"
 #include "tui/keyboard.h"
 #include "tui/leave.h"
 #include "tui/screen.h"
 #include "tui/window.h"
+#include "viewer/viewer_fixture.h"
 
 // Local time of day in ms (on the first day of the epoch).
 constexpr int64_t At(int hour, int minute, int second = 0) {
   return ((hour * 60 + minute) * 60 + second) * int64_t{1000};
 }
-
-// The terminal as it was each time the program blocked.
-struct IdleShot {
-  int64_t now;  // test clock, ms
-  std::vector<std::string> text;  // rows 1..terminal rows
-  std::vector<std::string> attr;
-  int beeps;
-  int cursorShape;
-  const std::string& Row(int y) const { return text.at(static_cast<size_t>(y - 1)); }
-  uint8_t Attr(int x, int y) const {
-    return static_cast<uint8_t>(attr.at(static_cast<size_t>(y - 1)).at(static_cast<size_t>(x - 1)));
-  }
-};
 
 class IdleTest : public PacketDirTest {
  protected:
@@ -72,7 +59,7 @@ class IdleTest : public PacketDirTest {
       for (int x = 1; x <= ScreenCols(); ++x) row += static_cast<char>('A' + (x + y) % 26);
       PutText(1, y, row.c_str(), static_cast<uint8_t>(y), 1);
     }
-    Shots().clear();
+    Snapshots().clear();
     g_limit = HeadlessNow() + 24 * 3600 * 1000;
     HeadlessOnWait(Record);
     IdleHook = IdleRoutine;
@@ -92,41 +79,31 @@ class IdleTest : public PacketDirTest {
     Type(keys);
   }
 
-  static std::vector<IdleShot>& Shots() {
-    static std::vector<IdleShot> shots;
-    return shots;
-  }
-  static IdleShot Now() {
-    IdleShot s;
-    s.now = HeadlessNow();
-    for (int y = 1; y <= TerminalRows(); ++y) {
-      s.text.push_back(HeadlessText(y));
-      std::string a;
-      for (int x = 1; x <= TerminalCols(); ++x) a += static_cast<char>(HeadlessAttr(x, y));
-      s.attr.push_back(a);
-    }
-    s.beeps = static_cast<int>(HeadlessBeeps().size());
-    s.cursorShape = HeadlessCursorShape();
+  // The terminal now.
+  static WaitSnapshot Now() {
+    RecordSnapshot();
+    WaitSnapshot s = Snapshots().back();
+    Snapshots().pop_back();
     return s;
   }
-  // The last shot taken at or before the test clock time t.
-  static const IdleShot& ShotAt(int64_t t) {
-    const IdleShot* found = nullptr;
-    for (const IdleShot& s : Shots())
+  // The last snapshot taken at or before the test clock time t.
+  static const WaitSnapshot& ShotAt(int64_t t) {
+    const WaitSnapshot* found = nullptr;
+    for (const WaitSnapshot& s : Snapshots())
       if (s.now <= t) found = &s;
     if (!found) {
-      ADD_FAILURE() << "no shot at or before " << t;
-      return Shots().at(0);
+      ADD_FAILURE() << "no snapshot at or before " << t;
+      return Snapshots().at(0);
     }
     return *found;
   }
-  // The clock's seven cells of a shot.
-  static std::string Clock(const IdleShot& s) { return s.Row(1).substr(2, 7); }
+  // The clock's seven cells of a snapshot.
+  static std::string Clock(const WaitSnapshot& s) { return s.Row(1).substr(2, 7); }
 
   // Ends a test whose program would otherwise wait on through the test clock for ever.
   static inline int64_t g_limit = 0;
   static void Record() {
-    Shots().push_back(Now());
+    RecordSnapshot();
     if (HeadlessNow() > g_limit) {
       std::fprintf(stderr, "idle test: still waiting at %lld ms\n", static_cast<long long>(HeadlessNow()));
       std::_Exit(98);

@@ -19,7 +19,7 @@ TEST_F(ClockTest, DrawsEachMinuteOnRowOneAndMarksASetAlarm) {
   // One wait for each minute: the clock is drawn when its minute begins, not before.
   std::vector<std::string> seen;
   std::vector<int64_t> when;
-  for (const IdleShot& s : Shots()) {
+  for (const WaitSnapshot& s : Snapshots()) {
     seen.push_back(Clock(s));
     when.push_back(s.now);
   }
@@ -57,7 +57,7 @@ TEST_F(ClockTest, AnIdleHourWakesOnceAMinute) {
   ClockOn();
   KeyAfter(3600 * 1000 + 1000, 'x');
   EXPECT_EQ(ReadKey(), 'x');
-  EXPECT_EQ(Shots().size(), 61u);  // the first wait and one per minute after it
+  EXPECT_EQ(Snapshots().size(), 61u);  // the first wait and one per minute after it
   EXPECT_EQ(HeadlessText(1, 3, 9), "13:00  ");
 }
 

@@ -13,22 +13,22 @@ const std::string kNotice = kScreenSaverNotice;
 
 class ScreenSaverTest : public IdleTest {
  protected:
-  // True when every cell of the shot is black (character 0 on attribute 0) except the notice.
-  static bool Blank(const IdleShot& s) { return Notices(s).size() == 1; }
+  // True when every cell of the snapshot is black (character 0 on attribute 0) except the notice.
+  static bool Blank(const WaitSnapshot& s) { return Notices(s).size() == 1; }
   struct Place {
     int x, y, color;
   };
   // Where the notice is: every place it shows; fails when another cell is not black.
-  static std::vector<Place> Notices(const IdleShot& s) {
+  static std::vector<Place> Notices(const WaitSnapshot& s) {
     std::vector<Place> found;
-    for (size_t y = 0; y < s.text.size(); ++y) {
-      size_t x = s.text[y].find(kNotice);
-      std::string row = s.text[y], attrs = s.attr[y];
+    for (size_t y = 0; y < s.rows.size(); ++y) {
+      size_t x = s.rows[y].find(kNotice);
+      std::string row = s.rows[y], attrs(s.attrs[y].begin(), s.attrs[y].end());
       if (x != std::string::npos) {
-        const char color = attrs[x];
+        const int color = static_cast<uint8_t>(attrs[x]);
         found.push_back({static_cast<int>(x) + 1, static_cast<int>(y) + 1, color});
         for (size_t i = x; i < x + kNotice.size(); ++i) {
-          if (attrs[i] != color) return {};
+          if (static_cast<uint8_t>(attrs[i]) != color) return {};
           row[i] = 0;
           attrs[i] = 0;
         }
@@ -38,7 +38,7 @@ class ScreenSaverTest : public IdleTest {
     return found;
   }
   static int SaverStart() {
-    for (const IdleShot& s : Shots())
+    for (const WaitSnapshot& s : Snapshots())
       if (Blank(s)) return static_cast<int>(s.now);
     return -1;
   }
@@ -60,7 +60,7 @@ TEST_F(ScreenSaverTest, StartsAfterTheDelayAndItsKeyDoesNotReachTheCaller) {
   ClockOn();
   ClockTick(true);
   SetCursorShape(2);
-  const IdleShot before = Now();
+  const WaitSnapshot before = Now();
   KeyAfter(90000, kKeyF1);  // ends the saver
   KeyAfter(100000, 'x');    // read by the caller
   EXPECT_EQ(ReadKey(), 'x');
@@ -69,16 +69,16 @@ TEST_F(ScreenSaverTest, StartsAfterTheDelayAndItsKeyDoesNotReachTheCaller) {
   // While it ran the clock stayed off; from 90 s on the screen is the one from before, with the
   // clock drawn again at once for the new minute.
   EXPECT_EQ(Clock(ShotAt(89999)), std::string(7, '\0'));
-  IdleShot after = ShotAt(99999);
+  WaitSnapshot after = ShotAt(99999);
   EXPECT_EQ(after.now, 90000);
   EXPECT_EQ(Clock(after), "12:01  ");
-  after.text[0].replace(2, 7, Clock(before));
-  EXPECT_EQ(after.text, before.text);
-  EXPECT_EQ(after.attr, before.attr);
+  after.rows[0].replace(2, 7, Clock(before));
+  EXPECT_EQ(after.rows, before.rows);
+  EXPECT_EQ(after.attrs, before.attrs);
   EXPECT_EQ(HeadlessCursorShape(), 2);
   EXPECT_TRUE(ClockDisplayOn());
   // A key within the minute restarts the count: no saver before 60 s without one.
-  Shots().clear();
+  Snapshots().clear();
   KeyAfter(59000, 'a');
   KeyAfter(118000, 'b');
   EXPECT_EQ(ReadKey(), 'a');
@@ -92,13 +92,13 @@ TEST_F(ScreenSaverTest, CoversTheWholeTerminalAndMovesItsNotice) {
   Start(100, 30);
   ASSERT_EQ(ScreenRows(), 25);  // the 25-row layout on a 30-row terminal
   g_config.screenSaverMinutes = 2;
-  const IdleShot before = Now();
+  const WaitSnapshot before = Now();
   KeyAfter(120000 + 61000, 'x');
   KeyAfter(200000, 'y');
   EXPECT_EQ(ReadKey(), 'y');
 
   std::vector<Place> places;
-  for (const IdleShot& s : Shots()) {
+  for (const WaitSnapshot& s : Snapshots()) {
     if (s.now < 120000 || s.now >= 181000) continue;
     std::vector<Place> p = Notices(s);
     ASSERT_EQ(p.size(), 1u) << "at " << s.now;
@@ -115,9 +115,9 @@ TEST_F(ScreenSaverTest, CoversTheWholeTerminalAndMovesItsNotice) {
     moved = moved || places[i].x != places[0].x || places[i].y != places[0].y;
   }
   EXPECT_TRUE(moved);
-  const IdleShot after = Now();
-  EXPECT_EQ(after.text, before.text);
-  EXPECT_EQ(after.attr, before.attr);
+  const WaitSnapshot after = Now();
+  EXPECT_EQ(after.rows, before.rows);
+  EXPECT_EQ(after.attrs, before.attrs);
   EXPECT_EQ(after.Row(28), std::string(100, ' '));
   EXPECT_EQ(ScreenRows(), 25);
   EXPECT_EQ(ScreenCols(), 100);
@@ -154,9 +154,9 @@ TEST_F(ScreenSaverTest, AResizeWhileItRunsIsRedrawnByTheScreenUnderIt) {
   KeyAfter(80000, 'x');
   KeyAfter(90000, 'y');
   EXPECT_EQ(ReadKey(), 'y');
-  const IdleShot& during = ShotAt(79999);
-  ASSERT_EQ(during.text.size(), 28u);
-  ASSERT_EQ(during.text[0].size(), 90u);
+  const WaitSnapshot& during = ShotAt(79999);
+  ASSERT_EQ(during.rows.size(), 28u);
+  ASSERT_EQ(during.rows[0].size(), 90u);
   std::vector<Place> p = Notices(during);
   ASSERT_EQ(p.size(), 1u);
   EXPECT_LE(p[0].x + 30, 90);
