@@ -112,12 +112,13 @@ void IdleRoutine() {
     for (;;) {
       ClockTick(false);
       if (KeyWaiting() || LeavePending()) return;
-      int64_t due = NextMinuteDue();
+      // With the clock off, no alarm and no saver there is nothing to wake up for.
+      int64_t due = ClockDisplayOn() || AlarmSet() ? NextMinuteDue() : -1;
       if (delay != 0) {
         // Read again each time: the alarm window restarts the timer, as a key would.
         const int64_t saver = TimerDue(delay * 60.0);
         if (MonotonicMs() >= saver) break;
-        if (saver < due) due = saver;
+        if (due < 0 || saver < due) due = saver;
       }
       if (WaitForKeyUntil(due) || LeavePending()) return;
     }

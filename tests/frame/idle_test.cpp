@@ -44,6 +44,7 @@ TEST_F(ClockTest, OffItDrawsNothingAndOnAgainItDrawsAtOnce) {
   KeyAfter(3 * 60000, 'x');
   EXPECT_EQ(ReadKey(), 'x');
   EXPECT_EQ(HeadlessText(1, 3, 9), "EFGHIJK");  // the pattern is untouched
+  EXPECT_EQ(Snapshots().size(), 1u);  // nothing was due: one wait for the key
   ClockOn();
   KeyAfter(1000, 'y');
   EXPECT_EQ(ReadKey(), 'y');
