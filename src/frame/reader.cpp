@@ -13,10 +13,12 @@
 #include "commands/operations_list.h"
 #include "commands/reply.h"
 #include "config/area_list.h"
+#include "config/color_editor.h"
 #include "config/colors.h"
 #include "config/config.h"
 #include "config/config_editor.h"
 #include "config/signature_editor.h"
+#include "frame/alarm.h"
 #include "frame/app_state.h"
 #include "frame/programs.h"
 #include "frame/quit.h"
@@ -266,8 +268,10 @@ const KeyAction kKeyTable[] = {
     {'L', OperationsList},
     {'Q', [] { QuitCommand(&g_flags.quit); }},
     {kKeyAltQ, [] { QuitAndSaveCommand(&g_flags.quit, &g_flags.save); }},
+    {kKeyAltA, SetAlarmTime},
     {kKeyAltD, OsShell},
     {kKeyAltC, ConfigEditor},
+    {kKeyAltS, ColorEditor},
     {kKeyAltR, ToggleRows},
     {kKeyAltT, ToggleSf7},
     {kKeyAltL, ShowAreaList},

@@ -9,7 +9,9 @@
 #include <ctime>
 
 #include "config/settings.h"
+#include "frame/alarm.h"
 #include "frame/app_state.h"
+#include "frame/idle.h"
 #include "frame/packet_select.h"
 #include "frame/reader.h"
 #include "packet/archivers.h"
@@ -127,12 +129,14 @@ int NobrakMain(int argc, char** argv) {
   ClrScr();
 
   BuildSf7Table(g_app.sf7Table);
-  // Directories, colours and settings (a configure-only run ends in LoadSettings).
+  // Directories, colours, settings and the alarm (a configure-only run ends in LoadSettings).
   EnsureMessageDirs();
+  LoadAlarmHook = LoadAlarm;
   LoadSettings(configure_only);
   // The screen saver picks its places at random.
   std::srand(static_cast<unsigned>(std::time(nullptr)));
-  // The idle work (clock, alarm, screen saver) is installed as IdleHook once it exists.
+  // From here on every key wait runs the clock, the alarm and the screen saver.
+  IdleHook = IdleRoutine;
 
   if (argc > 1) {
     PreparePacket(g_app.packetName);

@@ -1,6 +1,7 @@
 #include "platform/backend.h"
 
 #include <poll.h>
+#include <time.h>
 
 #include <memory>
 
@@ -18,6 +19,15 @@ void Backend::SleepUntil(int64_t deadline_ms) {
     int64_t left = deadline_ms - now;
     ::poll(nullptr, 0, left > 1000000 ? 1000000 : static_cast<int>(left));
   }
+}
+
+int64_t Backend::LocalTimeMs() {
+  struct timespec ts;
+  clock_gettime(CLOCK_REALTIME, &ts);
+  time_t seconds = ts.tv_sec;
+  struct tm local{};
+  localtime_r(&seconds, &local);
+  return (static_cast<int64_t>(seconds) + local.tm_gmtoff) * 1000 + ts.tv_nsec / 1000000;
 }
 
 Backend& CurrentBackend() {

@@ -34,6 +34,9 @@ class Backend {
   virtual void Bell(int hz, int ms) = 0;
   // Monotonic clock in milliseconds.
   virtual int64_t NowMs() = 0;
+  // Local wall-clock time: milliseconds since 1970-01-01 00:00 in local time (the clock and the
+  // alarm); the system's, or in tests one that moves with the test clock.
+  virtual int64_t LocalTimeMs();
   // Sleeps until the monotonic deadline (ms) whatever input arrives; never spins.
   virtual void SleepUntil(int64_t deadline_ms);
   // True once the terminal's input has ended (end of file or a read error): no key can come.

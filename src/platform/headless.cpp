@@ -83,6 +83,7 @@ class HeadlessBackend : public Backend {
   }
   void Bell(int hz, int ms) override { beeps_.emplace_back(hz, ms); }
   int64_t NowMs() override { return now_; }
+  int64_t LocalTimeMs() override { return local_base_ + now_; }
   void SleepUntil(int64_t deadline_ms) override { now_ = std::max(now_, deadline_ms); }
   bool TakeResizeFlag() override {
     bool r = resized_;
@@ -129,6 +130,7 @@ class HeadlessBackend : public Backend {
   std::vector<uint8_t> cells_;
   std::deque<Event> queue_;
   int64_t now_ = 0;
+  int64_t local_base_ = 0;  // local time when the test clock was 0
   bool active_ = false;
   bool esc_on_empty_ = false;
   bool resized_ = false;
@@ -173,6 +175,8 @@ void HeadlessPushKeys(std::initializer_list<int> keys) {
 }
 
 void HeadlessPushKey(int key) { H().Push({H().now_, HeadlessBackend::kKey, key}); }
+
+void HeadlessPushKeyAt(int64_t at_ms, int key) { H().Push({at_ms, HeadlessBackend::kKey, key}); }
 
 void HeadlessPushText(const char* text) {
   for (const char* p = text; *p; ++p) HeadlessPushKey(static_cast<uint8_t>(*p));
@@ -220,6 +224,8 @@ std::pair<int, int> HeadlessCursor() { return {H().cursor_x_, H().cursor_y_}; }
 int64_t HeadlessNow() { return H().now_; }
 
 void HeadlessAdvance(int64_t ms) { H().now_ += ms; }
+
+void HeadlessSetLocalTime(int64_t local_ms) { H().local_base_ = local_ms - H().now_; }
 
 void HeadlessResize(int cols, int rows) { H().Resize(cols, rows); }
 

@@ -14,6 +14,8 @@ void HeadlessInit(int cols = 80, int rows = 25);
 // Queues key codes (characters 1-255 or 256 + scan code).
 void HeadlessPushKeys(std::initializer_list<int> keys);
 void HeadlessPushKey(int key);
+// Queues a key code that arrives when the test clock reaches at_ms.
+void HeadlessPushKeyAt(int64_t at_ms, int key);
 // Queues every byte of a code page 437 text as a character key.
 void HeadlessPushText(const char* text);
 // Queues raw terminal bytes for the key decoder.
@@ -39,6 +41,9 @@ std::pair<int, int> HeadlessCursor();
 // The test clock (ms); waits with a deadline and no key advance it to the deadline.
 int64_t HeadlessNow();
 void HeadlessAdvance(int64_t ms);
+// Sets the local wall-clock time (ms since 1970-01-01 00:00 local) as it is now; it then moves
+// with the test clock. It starts at 0 (midnight).
+void HeadlessSetLocalTime(int64_t local_ms);
 // Changes the headless terminal's size as a resize would (takes effect at the next ScreenInit).
 void HeadlessResize(int cols, int rows);
 // The same when the test clock reaches at_ms; a key wait then ends early, as on SIGWINCH.

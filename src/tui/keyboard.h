@@ -40,7 +40,8 @@ constexpr KeyCode kKeyCtrlHome = 0x177;
 constexpr KeyCode kKeyAlt1 = 0x178;  // Alt-1 .. Alt-9 are 0x178 .. 0x180
 constexpr KeyCode kKeyAlt9 = 0x180;
 
-// The idle work run by ReadKey and WaitKey before they block; empty at start.
+// The idle work run by ReadKey and WaitKey before they read; empty at start. It runs until a
+// key is waiting (waiting in WaitKeyUntil for the next thing it has due) and leaves the key.
 extern void (*IdleHook)();
 
 // Run while ReadKey, WaitKey and the other key waits block, each time the terminal was resized

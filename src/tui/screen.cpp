@@ -31,6 +31,26 @@ void BlankCells(uint8_t* p, size_t count) {
 
 int BufferBytes() { return g_screen.cols * g_screen.rows * 2; }
 
+// Resizes the buffer keeping what fits at its top left; new cells are blank.
+void SizeBuffer(int cols, int rows) {
+  if (cols != g_screen.cols || rows != g_screen.rows ||
+      g_screen.cells.size() != static_cast<size_t>(cols * rows * 2)) {
+    std::vector<uint8_t> cells(static_cast<size_t>(cols) * rows * 2);
+    BlankCells(cells.data(), static_cast<size_t>(cols) * rows);
+    int keep_cols = std::min(cols, g_screen.cols);
+    int keep_rows = std::min(rows, g_screen.rows);
+    if (g_screen.cells.size() == static_cast<size_t>(g_screen.cols * g_screen.rows * 2)) {
+      for (int y = 0; y < keep_rows; ++y)
+        std::memcpy(&cells[static_cast<size_t>(y) * cols * 2],
+                    &g_screen.cells[static_cast<size_t>(y) * g_screen.cols * 2],
+                    static_cast<size_t>(keep_cols) * 2);
+    }
+    g_screen.cells.swap(cells);
+    g_screen.cols = cols;
+    g_screen.rows = rows;
+  }
+}
+
 }  // namespace
 
 const uint8_t kFrameStyles[kFrameStyleCount][6] = {
@@ -58,30 +78,43 @@ void ScreenInit() {
     g_screen.mode = tr >= kTextMode50 ? kTextMode50 : kTextMode25;
     BlankCells(g_screen.cells.data(), g_screen.cells.size() / 2);
   }
-  int cols = tc;
-  int rows = std::min(tr, g_screen.mode);
-  if (cols != g_screen.cols || rows != g_screen.rows ||
-      g_screen.cells.size() != static_cast<size_t>(cols * rows * 2)) {
-    std::vector<uint8_t> cells(static_cast<size_t>(cols) * rows * 2);
-    BlankCells(cells.data(), static_cast<size_t>(cols) * rows);
-    int keep_cols = std::min(cols, g_screen.cols);
-    int keep_rows = std::min(rows, g_screen.rows);
-    if (g_screen.cells.size() == static_cast<size_t>(g_screen.cols * g_screen.rows * 2)) {
-      for (int y = 0; y < keep_rows; ++y)
-        std::memcpy(&cells[static_cast<size_t>(y) * cols * 2],
-                    &g_screen.cells[static_cast<size_t>(y) * g_screen.cols * 2],
-                    static_cast<size_t>(keep_cols) * 2);
-    }
-    g_screen.cells.swap(cells);
-    g_screen.cols = cols;
-    g_screen.rows = rows;
-  }
+  SizeBuffer(tc, std::min(tr, g_screen.mode));
 }
 
 bool ScreenResizePending() {
   int tc = 80, tr = 25;
   CurrentBackend().GetSize(&tc, &tr);
   return tc != g_screen.term_cols || tr != g_screen.term_rows;
+}
+
+ScreenImage SaveScreenImage() {
+  return {g_screen.cols, g_screen.rows, g_screen.term_cols, g_screen.term_rows, g_screen.cells};
+}
+
+void CoverTerminal() {
+  int tc = 80, tr = 25;
+  CurrentBackend().GetSize(&tc, &tr);
+  g_screen.term_cols = std::max(tc, 1);
+  g_screen.term_rows = std::max(tr, 1);
+  SizeBuffer(g_screen.term_cols, g_screen.term_rows);
+}
+
+void RestoreScreenImage(const ScreenImage& image) {
+  // One picture of the whole terminal: blank around the image, the image at the top left.
+  CoverTerminal();
+  BlankCells(g_screen.cells.data(), g_screen.cells.size() / 2);
+  const int keep_cols = std::min(image.cols, g_screen.cols);
+  const int keep_rows = std::min(image.rows, g_screen.rows);
+  for (int y = 0; y < keep_rows; ++y)
+    std::memcpy(&g_screen.cells[static_cast<size_t>(y) * g_screen.cols * 2],
+                &image.cells[static_cast<size_t>(y) * image.cols * 2],
+                static_cast<size_t>(keep_cols) * 2);
+  ShowRange(0, BufferBytes());
+  g_screen.cols = image.cols;
+  g_screen.rows = image.rows;
+  g_screen.term_cols = image.termCols;
+  g_screen.term_rows = image.termRows;
+  g_screen.cells = image.cells;
 }
 
 int GetTextMode() { return g_screen.mode == 0 ? kTextMode25 : g_screen.mode; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 // Screen metrics; 80 x 25 before the first ScreenInit.
 int ScreenCols();
@@ -15,6 +16,19 @@ int TerminalCols();
 int TerminalRows();
 // True when the terminal was resized since the last ScreenInit.
 bool ScreenResizePending();
+
+// The buffer with its geometry, for a screen that covers everything for a while (the saver).
+struct ScreenImage {
+  int cols = 0, rows = 0, termCols = 0, termRows = 0;
+  std::vector<uint8_t> cells;
+};
+ScreenImage SaveScreenImage();
+// Sizes the buffer to the whole terminal whatever the text mode; what fits stays, new cells are
+// blank. Nothing is shown.
+void CoverTerminal();
+// Gives the saved buffer and geometry back and shows them in one go; cells of the terminal
+// outside them show blank, as they were. A resize since the save stays pending.
+void RestoreScreenImage(const ScreenImage& image);
 
 // Text modes: 25 or 50 rows. The terminal window itself is never resized.
 constexpr int kTextMode25 = 25;

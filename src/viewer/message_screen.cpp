@@ -7,6 +7,7 @@
 #include "config/colors.h"
 #include "config/config.h"
 #include "frame/app_state.h"
+#include "frame/idle.h"
 #include "packet/store.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
@@ -116,6 +117,8 @@ void ShowMessage(int top) {
   DrawHeader();
   for (int i = 0; i < n; ++i) DrawTextLine(1, 5 + i, top + i);
   DrawBookmarkMark();
+  // Row 1 was just cleared: the clock comes back at once (and the alarm is looked at).
+  ClockTick(true);
 }
 
 void DrawHeader() {

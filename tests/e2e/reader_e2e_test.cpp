@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -110,6 +111,8 @@ class ReaderE2E : public ::testing::Test {
     o.dir = dir_;
     o.rows = rows;
     o.args = {packet};
+    // The program's clock shows the local time the test sees.
+    if (const char* tz = std::getenv("TZ")) o.env.emplace_back("TZ", tz);
     return s.Start(o);
   }
   // Quits the reader and expects a normal end.
@@ -333,6 +336,108 @@ TEST_F(ReaderE2E, MissingPacketQuestion) {
   Quit(s);
   EXPECT_TRUE(e2e::Exists(dir_ + "/NOPE.td"));
   EXPECT_TRUE(e2e::Exists(dir_ + "/NOPE.dat"));
+}
+
+// The local time as the clock shows it, "hh:mm"; away from a minute's change, so that the
+// program and the test read the same minute.
+std::string ClockNow() {
+  for (;;) {
+    std::time_t t = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&t, &local);
+    if (local.tm_sec >= 1 && local.tm_sec <= 57) {
+      char text[8];
+      std::snprintf(text, sizeof text, "%02d:%02d", local.tm_hour, local.tm_min);
+      return text;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  }
+}
+
+// Waits until row y shows text from column x on.
+bool RowShows(e2e::TmuxSession& s, int y, int x, const std::string& text) {
+  for (int tries = 0; tries < 250; ++tries) {
+    if (s.Row(y).compare(static_cast<size_t>(x - 1), text.size(), text) == 0) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  return false;
+}
+
+TEST_F(ReaderE2E, ClockOnRowOneShowsTheLocalTime) {
+  e2e::TmuxSession s;
+  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(s.WaitFor("Subject: Welcome"));
+  const std::string now = ClockNow();
+  EXPECT_TRUE(RowShows(s, 1, 1, "  " + now + "  ")) << s.Row(1);
+  ColorScreen c = ParseColored(s.Capture(true));
+  ExpectAttr(c, 3, 1, kUpperBar);
+  ExpectAttr(c, 7, 1, kUpperBar);
+  Quit(s);
+}
+
+// Alt-A sets the alarm: the clock marks it, Nobrak.ala keeps it over a restart, and Q reminds
+// of it; an empty answer resets it.
+TEST_F(ReaderE2E, AlarmSetWithAltAIsMarkedAndSurvivesARestart) {
+  // Far from now, so that it does not ring while the test runs.
+  const bool late = ClockNow().substr(0, 2) >= "22";
+  const std::string alarm = late ? "11:59" : "23:59";
+  const char hour = late ? 11 : 23;
+  {
+    e2e::TmuxSession s;
+    ASSERT_TRUE(Start(s));
+    ASSERT_TRUE(s.WaitFor("Subject: Welcome"));
+    s.SendKey("M-a");
+    ASSERT_TRUE(s.WaitFor(" Set alarm time ")) << s.Capture();
+    EXPECT_NE(s.Row(13).find("\u2502 Enter time (hh:mm) (Enter=reset): "), std::string::npos) << s.Capture();
+    s.SendText(alarm);
+    s.SendKey("Enter");
+    ASSERT_TRUE(s.WaitGone(" Set alarm time "));
+    EXPECT_TRUE(RowShows(s, 1, 8, " *")) << s.Row(1);
+    EXPECT_EQ(e2e::ReadFile(dir_ + "/Nobrak.ala"), (std::string{hour, 0, 59, 0}));
+    Quit(s, /*confirm=*/true);
+  }
+  e2e::TmuxSession s;
+  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(s.WaitFor("Subject: Welcome"));
+  EXPECT_TRUE(RowShows(s, 1, 8, " *")) << s.Row(1);
+  s.SendKey("M-a");
+  ASSERT_TRUE(s.WaitFor(" Current alarm time: " + alarm)) << s.Capture();
+  s.SendKey("Enter");
+  ASSERT_TRUE(s.WaitFor("Alarm reset.")) << s.Capture();
+  EXPECT_TRUE(RowShows(s, 1, 8, "  ")) << s.Row(1);
+  EXPECT_FALSE(e2e::Exists(dir_ + "/Nobrak.ala"));
+  ASSERT_TRUE(s.WaitGone("Alarm reset."));
+  Quit(s);  // nothing to remind of any more
+}
+
+// Alt-S: Right on the first role (Upper status bar) turns its white on blue into black on blue;
+// X saves Nobrak.col and the restarted reader draws with it.
+TEST_F(ReaderE2E, ColourEditorChangeIsSavedAndUsedAfterARestart) {
+  {
+    e2e::TmuxSession s;
+    ASSERT_TRUE(Start(s));
+    ASSERT_TRUE(s.WaitFor("Subject: Welcome"));
+    s.SendKey("M-s");
+    ASSERT_TRUE(s.WaitFor(" Edit screen colors ")) << s.Capture();
+    EXPECT_NE(s.Row(3).find("\u2502   Upper status bar  "), std::string::npos) << s.Capture();
+    s.SendKey("Right");
+    s.SendKey("x");
+    ASSERT_TRUE(s.WaitGone(" Edit screen colors "));
+    ExpectAttr(ParseColored(s.Capture(true)), 70, 1, 0x10);
+    Quit(s);
+  }
+  std::string col = e2e::ReadFile(dir_ + "/Nobrak.col");
+  ASSERT_EQ(col.size(), 19u);
+  EXPECT_EQ(col[0], '\x10');
+  EXPECT_EQ(col.substr(1, 5), "\x1f\x17\x1f\x1e\x07");
+  e2e::TmuxSession s;
+  ASSERT_TRUE(Start(s));
+  ASSERT_TRUE(s.WaitFor("Subject: Welcome"));
+  ColorScreen c = ParseColored(s.Capture(true));
+  ExpectAttr(c, 1, 1, 0x10);
+  ExpectAttr(c, 70, 1, 0x10);
+  ExpectAttr(c, 3, 25, kLowerBar);
+  Quit(s);
 }
 
 }  // namespace

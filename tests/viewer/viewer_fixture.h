@@ -64,6 +64,8 @@ struct WaitSnapshot {
   uint16_t top;
   int textRows;
   int64_t now;  // the headless clock
+  int beeps;    // bells rung so far
+  int cursorShape;
   uint8_t Attr(int x, int y) const {
     return attrs.at(static_cast<size_t>(y - 1)).at(static_cast<size_t>(x - 1));
   }
@@ -93,6 +95,8 @@ inline void RecordSnapshot() {
   s.top = g_pos.top;
   s.textRows = g_app.textRows;
   s.now = HeadlessNow();
+  s.beeps = static_cast<int>(HeadlessBeeps().size());
+  s.cursorShape = HeadlessCursorShape();
   Snapshots().push_back(std::move(s));
 }
 

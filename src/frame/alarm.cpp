@@ -1,0 +1,98 @@
+#include "frame/alarm.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "config/colors.h"
+#include "frame/idle.h"
+#include "packet/fatal.h"
+#include "platform/files.h"
+#include "tui/console.h"
+#include "tui/line_editor.h"
+#include "tui/window.h"
+#include "viewer/message_screen.h"
+
+namespace {
+
+constexpr int kAlarmFileSize = 4;
+
+// One side of "h:m": one or two characters that start with a decimal number.
+bool ParseSide(const char* text, size_t len, uint16_t* value) {
+  if (len < 1 || len > 2 || text[0] < '0' || text[0] > '9') return false;
+  unsigned v = 0;
+  for (size_t i = 0; i < len && text[i] >= '0' && text[i] <= '9'; ++i) v = v * 10 + (text[i] - '0');
+  *value = static_cast<uint16_t>(v);
+  return true;
+}
+
+}  // namespace
+
+bool AlarmSet() { return g_alarm.hour != kNoAlarm && g_alarm.minute != kNoAlarm; }
+
+void LoadAlarm() {
+  g_alarm = AlarmTime();
+  FILE* f = OpenLocked(kAlarmFile, "rb");
+  if (!f) return;
+  uint8_t bytes[kAlarmFileSize];
+  size_t n = std::fread(bytes, 1, sizeof bytes, f);
+  std::fclose(f);
+  if (n < sizeof bytes) return;
+  const uint16_t hour = static_cast<uint16_t>(bytes[0] | bytes[1] << 8);
+  const uint16_t minute = static_cast<uint16_t>(bytes[2] | bytes[3] << 8);
+  // A damaged file must not ring at a time that never comes or at every minute of an hour.
+  if (hour > 23 || minute > 59) return;
+  g_alarm.hour = hour;
+  g_alarm.minute = minute;
+}
+
+void SaveAlarm(uint16_t hour, uint16_t minute) {
+  if (hour == kNoAlarm && minute == kNoAlarm) {
+    RemovePath(kAlarmFile);  // a missing file is no error
+    return;
+  }
+  const uint8_t bytes[kAlarmFileSize] = {static_cast<uint8_t>(hour), static_cast<uint8_t>(hour >> 8),
+                                         static_cast<uint8_t>(minute),
+                                         static_cast<uint8_t>(minute >> 8)};
+  if (!WriteFileAtomic(kAlarmFile, bytes, sizeof bytes)) Fatal(kAlarmFile, " create error", 1);
+}
+
+bool ParseAlarmTime(const char* text, uint16_t* hour, uint16_t* minute) {
+  const char* sep = std::strchr(text, ':');
+  if (!sep) sep = std::strchr(text, '.');
+  if (!sep) return false;
+  uint16_t h, m;
+  if (!ParseSide(text, static_cast<size_t>(sep - text), &h) ||
+      !ParseSide(sep + 1, std::strlen(sep + 1), &m) || h > 23 || m > 59)
+    return false;
+  *hour = h;
+  *minute = m;
+  return true;
+}
+
+void SetAlarmTime() {
+  OpenWindow(18, 11, 63, 16, 0, Color(kWindowFrames), Color(kWindowTexts), "Set alarm time");
+  Cputs("\r\n");
+  if (AlarmSet()) Cprintf(" Current alarm time: %02d:%02d\r\n", g_alarm.hour, g_alarm.minute);
+  uint16_t hour = 0, minute = 0;
+  for (;;) {
+    Cputs(" Enter time (hh:mm) (Enter=reset): ");
+    char input[6] = "";
+    EditLine(input, 5, WhereX(), WhereY(), Color(kWindowHightexts));
+    Cputs("\r\n");
+    if (input[0] == '\0') {
+      CloseWindow();
+      if (InputCancelled) return;
+      g_alarm = AlarmTime();
+      SaveAlarm(kNoAlarm, kNoAlarm);
+      ClockTick(true);  // the alarm mark goes
+      ShowInfo("Alarm reset.");
+      return;
+    }
+    if (ParseAlarmTime(input, &hour, &minute)) break;
+    Cputs(" Invalid time!\r\n");
+  }
+  g_alarm.hour = hour;
+  g_alarm.minute = minute;
+  SaveAlarm(hour, minute);
+  CloseWindow();
+}

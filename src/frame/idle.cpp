@@ -1,0 +1,129 @@
+#include "frame/idle.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "config/colors.h"
+#include "config/config.h"
+#include "frame/alarm.h"
+#include "frame/screen_saver.h"
+#include "platform/backend.h"
+#include "tui/clock.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/leave.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "tui/window.h"
+
+namespace {
+
+constexpr int64_t kMsPerMinute = 60 * 1000;
+constexpr int64_t kMsPerDay = 24 * 60 * kMsPerMinute;
+// The wall clock and the monotonic one drift apart a little: waking just after the minute
+// keeps the clock from waking twice for one change.
+constexpr int64_t kMinuteSlackMs = 20;
+constexpr double kAlarmRepeatSeconds = 15.0;
+
+int64_t g_timer_start = 0;
+bool g_ringing = false;
+
+// Waits until a key is waiting or the monotonic deadline passes; false also when the program is
+// ending (its guards run and every wait then ends at once).
+bool WaitForKeyUntil(int64_t due) { return WaitKeyUntil(due) && !LeavePending(); }
+
+// Three tones: 2000, 1000 and 2000 Hz.
+void BeepSeries() {
+  Beep(2000, 50);
+  PauseMs(70);
+  Beep(1000, 50);
+  PauseMs(70);
+  Beep(2000, 50);
+}
+
+void RingAlarm() {
+  g_ringing = true;
+  if (ClockDisplayOn()) PutText(9, 1, " ", Color(kUpperStatusBar), 1);
+  OpenWindow(28, 11, 53, 16, 0, Color(kWindowFrames), Color(kWindowTexts), "Alarm");
+  Cprintf("\r\n The time is %02d:%02d!\r\n", g_alarm.hour, g_alarm.minute);
+  Cputs(" Press A to continue...");
+  SaveAlarm(kNoAlarm, kNoAlarm);
+  StartTimer();
+  for (;;) {
+    BeepSeries();
+    // Until a key comes or 15 seconds have passed since the last series began its wait.
+    while (!KeyWaiting() && !LeavePending() && MonotonicMs() < TimerDue(kAlarmRepeatSeconds))
+      WaitForKeyUntil(TimerDue(kAlarmRepeatSeconds));
+    if (LeavePending()) break;
+    KeyCode key = 0;
+    if (KeyWaiting()) {
+      key = ReadKeyDirect();
+      if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
+    }
+    StartTimer();
+    if (key == 'A') break;
+  }
+  CloseWindow();
+  g_alarm = AlarmTime();
+  g_ringing = false;
+}
+
+}  // namespace
+
+void StartTimer() { g_timer_start = MonotonicMs(); }
+
+double ElapsedSeconds() { return static_cast<double>(MonotonicMs() - g_timer_start) / 1000.0; }
+
+int64_t TimerDue(double seconds) {
+  return g_timer_start + static_cast<int64_t>(std::llround(seconds * 1000.0));
+}
+
+TimeOfDay LocalTimeOfDay() {
+  int64_t ms = CurrentBackend().LocalTimeMs() % kMsPerDay;
+  if (ms < 0) ms += kMsPerDay;
+  const int seconds = static_cast<int>(ms / 1000);
+  return {seconds / 3600, seconds / 60 % 60, seconds % 60};
+}
+
+int64_t NextMinuteDue() {
+  int64_t into = CurrentBackend().LocalTimeMs() % kMsPerMinute;
+  if (into < 0) into += kMsPerMinute;
+  return MonotonicMs() + (kMsPerMinute - into) + kMinuteSlackMs;
+}
+
+void ClockTick(bool force) {
+  const TimeOfDay now = LocalTimeOfDay();
+  if (ClockDisplayOn() && (force || now.minute != ClockLastMinute())) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%02d:%02d  ", now.hour, now.minute);
+    if (AlarmSet()) text[6] = '*';
+    PutText(3, 1, text, Color(kUpperStatusBar), 1);
+    SetClockLastMinute(now.minute);
+  }
+  // The alarm window waits for keys itself: a tick from inside it must not ring again.
+  if (!g_ringing && g_alarm.hour == now.hour && g_alarm.minute == now.minute) RingAlarm();
+}
+
+void IdleRoutine() {
+  if (KeyWaiting() || LeavePending()) return;
+  const int delay = g_config.screenSaverMinutes;
+  for (;;) {
+    StartTimer();
+    for (;;) {
+      ClockTick(false);
+      if (KeyWaiting() || LeavePending()) return;
+      // With the clock off, no alarm and no saver there is nothing to wake up for.
+      int64_t due = ClockDisplayOn() || AlarmSet() ? NextMinuteDue() : -1;
+      if (delay != 0) {
+        // Read again each time: the alarm window restarts the timer, as a key would.
+        const int64_t saver = TimerDue(delay * 60.0);
+        if (MonotonicMs() >= saver) break;
+        if (due < 0 || saver < due) due = saver;
+      }
+      if (WaitForKeyUntil(due) || LeavePending()) return;
+    }
+    ScreenSaver();
+    // The key that ended the saver is gone: the caller still waits for a fresh one.
+    if (KeyWaiting() || LeavePending()) return;
+  }
+}
