@@ -1,6 +1,8 @@
 #include "config/config.h"
 
+#include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 const char* const kPackerNames[3] = {"LZH", "ZIP", "ARJ"};
 
@@ -50,11 +52,19 @@ char* PackerString(int type, int kind) {
   return g_config.packers[4 * type + kind];
 }
 
+const char* DefaultEditorCommand() {
+  for (const char* name : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(name);
+    if (value && *value && std::strlen(value) < sizeof(Config::editorCommand)) return value;
+  }
+  return "vi";
+}
+
 void SetDefaultConfig(Config* config) {
   std::memset(config, 0, sizeof *config);
   std::strcpy(config->userName, "Nobrak User");
   std::strcpy(config->defaultSignature, "(Using ~!)");
-  std::strcpy(config->editorCommand, "Q");
+  std::strcpy(config->editorCommand, DefaultEditorCommand());
   config->quoteChar = '>';
   config->quoteIndicators[0] = '>';
   config->quoteIndicators[1] = static_cast<char>(0xAF);  // the guillemet of code page 437

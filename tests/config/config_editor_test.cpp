@@ -16,6 +16,7 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/window.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ class ConfigEditorTest : public ::testing::Test {
   }
 
   fs::path old_dir_, dir_;
+  // The default editor comes from the environment; the tests want the plain one.
+  ScopedEnv visual_{"VISUAL", ""}, editor_{"EDITOR", ""};
 };
 
 using ConfigEditorDeathTest = ConfigEditorTest;
@@ -117,7 +120,7 @@ TEST_F(ConfigEditorTest, LayoutAndValues) {
                           " Quote indicators  ", " Screen saver      ", " Default name ext  ",
                           " Name case convert ", " Saved old packets ", " Packers...        "};
   for (int i = 0; i < 12; ++i) EXPECT_EQ(s[5 + i].substr(4, 19), labels[i]) << i;
-  const char* values[] = {"John", "(Using ~!)", "Q", "", "", ">", ">\xaf", "4", "LZH", "Yes", "5"};
+  const char* values[] = {"John", "(Using ~!)", "vi", "", "", ">", ">\xaf", "4", "LZH", "Yes", "5"};
   for (int i = 0; i < 11; ++i) EXPECT_EQ(Trim(s[5 + i].substr(25, 52)), values[i]) << i;
   EXPECT_EQ(Trim(s[18].substr(5, 72)), "Q - quit (no save)");
   EXPECT_EQ(Trim(s[19].substr(5, 72)), "X - exit and save");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "scoped_env.h"
+
 namespace {
 
 // A record written byte by byte from the layout table, with a distinct value in every field
@@ -100,6 +102,7 @@ TEST(ConfigRecord, UnknownPackerTypeFallsBackToLzh) {
 }
 
 TEST(ConfigDefaults, MatchTheTable) {
+  ScopedEnv visual{"VISUAL", ""}, editor{"EDITOR", ""};
   Config c;
   std::memset(&c, 0x55, sizeof c);
   SetDefaultConfig(&c);
@@ -108,7 +111,7 @@ TEST(ConfigDefaults, MatchTheTable) {
   EXPECT_GT(std::strlen(c.userName), 0u);
   EXPECT_LE(std::strlen(c.userName), 35u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(r + 36)), "(Using ~!)");
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(r + 67)), "Q");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(r + 67)), "vi");
   EXPECT_EQ(r[148], 0);
   EXPECT_EQ(r[229], 0);
   EXPECT_EQ(r[310], '>');
@@ -122,6 +125,26 @@ TEST(ConfigDefaults, MatchTheTable) {
   // Everything after each terminator is cleared.
   for (size_t i = std::strlen(c.userName); i < 36; ++i) EXPECT_EQ(r[i], 0) << i;
   for (size_t i = 67 + 2; i < 148; ++i) EXPECT_EQ(r[i], 0) << i;
+}
+
+TEST(ConfigDefaults, EditorIsVisualElseEditorElseVi) {
+  const std::string too_long(81, 'e');  // one more than the field holds
+  struct Case {
+    std::string visual, editor, chosen;
+  } cases[] = {
+      {"nano -w", "vim", "nano -w"},
+      {"", "vim", "vim"},  // empty counts as unset
+      {"", "", "vi"},
+      {too_long, "vim", "vim"},
+      {too_long, too_long, "vi"},
+      {std::string(80, 'v'), "", std::string(80, 'v')},
+  };
+  for (const Case& c : cases) {
+    ScopedEnv visual{"VISUAL", c.visual.c_str()}, editor{"EDITOR", c.editor.c_str()};
+    Config config;
+    SetDefaultConfig(&config);
+    EXPECT_EQ(config.editorCommand, c.chosen) << c.visual << " / " << c.editor;
+  }
 }
 
 TEST(ConfigDefaults, PackersAreTheDebianTools) {

@@ -18,6 +18,7 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/window.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -99,6 +100,8 @@ class SettingsTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
   fs::path old_dir_, dir_;
+  // The default editor comes from the environment; the tests want the plain one.
+  ScopedEnv visual_{"VISUAL", ""}, editor_{"EDITOR", ""};
 };
 
 using SettingsDeathTest = SettingsTest;
@@ -247,6 +250,7 @@ TEST_F(SettingsTest, FirstRunLeftWithQRunsWithDefaultsAndAsksAgainNextTime) {
 }
 
 TEST_F(SettingsTest, FirstRunSavedWithXIsLoadedSilentlyNextTime) {
+  ScopedEnv visual{"VISUAL", "nano -w"};  // the first run's editor
   HeadlessPushKeys({' ', kKeyEnter, 'J', 'a', 'n', 'e', kKeyEnter, 'X'});
   LoadSettings(false);
   ASSERT_EQ(fs::file_size("Nobrak2.cfg"), 1298u);
@@ -258,7 +262,7 @@ TEST_F(SettingsTest, FirstRunSavedWithXIsLoadedSilentlyNextTime) {
   LoadAlarmHook = CountAlarmLoad;
   LoadSettings(false);
   EXPECT_STREQ(g_config.userName, "Jane");
-  EXPECT_STREQ(g_config.editorCommand, "Q");
+  EXPECT_STREQ(g_config.editorCommand, "nano -w");
   EXPECT_EQ(ScreenText(), std::string(25, '|'));
   EXPECT_EQ(g_alarm_loads, 1);
 }

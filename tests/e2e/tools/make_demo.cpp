@@ -344,6 +344,8 @@ int main(int argc, char** argv) {
   Config config;
   SetDefaultConfig(&config);
   std::strcpy(config.userName, kDemoUser);
+  // Not whatever editor the environment of the generator names.
+  std::strcpy(config.editorCommand, "vi");
   uint8_t file[kConfigFileSize];
   file[0] = kConfigVersion;
   EncodeConfig(config, file + 1);
