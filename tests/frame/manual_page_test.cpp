@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -67,22 +66,13 @@ class ManualPageTest : public ViewerTest {
     std::strcpy(g_app.packetName, "P");
     Store().state = PacketState();
   }
-  static std::deque<int>& Script() {
-    static std::deque<int> keys;
-    return keys;
-  }
-  static void TypeNextKey() {
-    RecordSnapshot();
-    if (Script().empty()) return;
-    HeadlessPushKey(Script().front());
-    Script().pop_front();
-  }
 };
 
 TEST_F(ManualPageTest, KeysAreTheHelpWindowsKeys) {
   WriteFile("P.td", PacketText({TestMsg{}}));
-  Script() = {kKeyF1, ' ', 'Q'};
-  IdleHook = TypeNextKey;
+  // The screen is recorded before every key read: the reader, the help, the reader again.
+  HeadlessPushKeys({kKeyF1, ' ', 'Q'});
+  IdleHook = RecordSnapshot;
   RunReader();
   IdleHook = nullptr;
   ASSERT_GE(Snapshots().size(), 2u);
