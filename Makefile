@@ -3,7 +3,14 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 GEN        := -G Ninja
 
-.PHONY: all deps check demo bench fuzz clean
+# make install: the program and its manual page, below DESTDIR when given (staged installs).
+PREFIX     ?= /usr/local
+BINDIR     ?= $(PREFIX)/bin
+MANDIR     ?= $(PREFIX)/share/man
+PROGRAM    ?= $(BUILD)/release/nobrak2
+MANPAGE    := docs/nobrak2.1
+
+.PHONY: all deps deps-archivers check demo bench fuzz install uninstall clean
 
 all:
 	@tools/deps.sh --run
@@ -12,6 +19,10 @@ all:
 
 deps:
 	@tools/deps.sh
+
+# The archivers for ARJ and LZH packets (zip/unzip come with every build).
+deps-archivers:
+	@tools/deps.sh --archivers
 
 # The test configuration runs under AddressSanitizer and UndefinedBehaviorSanitizer;
 # in CI (CI set) the fuzzers run as well, each for 60 seconds.
@@ -37,6 +48,14 @@ fuzz: deps
 	  -DNOBRAK_SANITIZE=ON -DNOBRAK_FUZZ=ON
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
 	@tools/fuzz.sh $(BUILD)/fuzz $${FUZZ_SECONDS:-60}
+
+install: all
+	install -d '$(DESTDIR)$(BINDIR)' '$(DESTDIR)$(MANDIR)/man1'
+	install -m 755 '$(PROGRAM)' '$(DESTDIR)$(BINDIR)/nobrak2'
+	install -m 644 '$(MANPAGE)' '$(DESTDIR)$(MANDIR)/man1/nobrak2.1'
+
+uninstall:
+	rm -f '$(DESTDIR)$(BINDIR)/nobrak2' '$(DESTDIR)$(MANDIR)/man1/nobrak2.1'
 
 clean:
 	rm -rf $(BUILD)

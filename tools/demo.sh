@@ -14,5 +14,4 @@ for f in "$src"/examples/demo/*; do
     *) [ -e "$name" ] || cp "$f" . ;;
   esac
 done
-export COMSPEC=${COMSPEC:-/bin/sh}
 if [ -e DEMO.td ] || [ -e demo.td ]; then exec "$bin" DEMO; else exec "$bin"; fi

@@ -1,24 +1,44 @@
 #!/usr/bin/env bash
-# Makes sure the Debian packages that building and testing need are present.
-# As root it installs what is missing; otherwise it prints the one apt-get line.
+# Makes sure the Debian packages a make target needs are present. As root it installs what is
+# missing; otherwise it prints the one line to run as root and fails.
+#   tools/deps.sh               make check, bench, fuzz: tests, fuzzers, every archiver, man-db
+#   tools/deps.sh --run         make, make demo, make install: build and run the program
+#   tools/deps.sh --archivers   make deps-archivers: ARJ and LZH packets (LZH packing needs Java)
 set -euo pipefail
-want=(build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev googletest
-      libbenchmark-dev tmux zip unzip arj lhasa jlha-utils default-jre-headless
-      clang libclang-rt-14-dev procps)
-# Building and running the program alone (make demo) needs less.
-[ "${1:-}" = "--run" ] && want=(build-essential cmake ninja-build pkg-config libncurses-dev
-      zip unzip arj lhasa jlha-utils default-jre-headless)
+
+# Building needs a compiler, CMake, Ninja and ncursesw; zip/unzip pack and unpack ZIP packets.
+run=(build-essential cmake ninja-build libncurses-dev zip unzip)
+# jlha (LZH packing) is a Java program: the runtime alone is some 200 MB.
+archivers=(arj lhasa jlha-utils default-jre-headless)
+# The tests drive the program in tmux and test every archiver; the fuzzers need clang.
+tests=(pkg-config libgtest-dev googletest libbenchmark-dev tmux clang libclang-rt-14-dev procps
+       man-db)
+
+case "${1:-}" in
+  --run) want=("${run[@]}") ;;
+  --archivers) want=("${archivers[@]}") ;;
+  "") want=("${run[@]}" "${tests[@]}" "${archivers[@]}") ;;
+  *) echo "usage: tools/deps.sh [--run | --archivers]" >&2; exit 2 ;;
+esac
+
 missing=()
 for p in "${want[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
 done
 [ ${#missing[@]} -eq 0 ] && exit 0
+
+# Recommended packages are not needed and would double the download.
+line="apt-get install --no-install-recommends ${missing[*]}"
 if [ "$(id -u)" -eq 0 ]; then
   export DEBIAN_FRONTEND=noninteractive
   if [ -z "${NOBRAK_APT_UPDATED:-}" ]; then apt-get update -q; fi
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 else
-  echo "Missing packages. Install them with:"
-  echo "  sudo apt-get install ${missing[*]}"
+  echo "Missing Debian packages: ${missing[*]}"
+  echo "Install them as root with:"
+  echo "  $line"
+  if command -v sudo >/dev/null 2>&1; then
+    echo "(or, where sudo lets you: sudo $line)"
+  fi
   exit 1
 fi

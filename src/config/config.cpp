@@ -21,16 +21,6 @@ const char* const kDefaultPackers[12] = {
 
 constexpr size_t kPackerWidth = 81;
 
-// The user's own editor, as other terminal programs find it: $VISUAL, else $EDITOR, else vi.
-// A value that does not fit the field is passed over rather than cut into another command.
-const char* DefaultEditorCommand() {
-  for (const char* name : {"VISUAL", "EDITOR"}) {
-    const char* value = std::getenv(name);
-    if (value && *value && std::strlen(value) < sizeof(Config::editorCommand)) return value;
-  }
-  return "vi";
-}
-
 // Calls f(offset, field address, width, is_string) for every field in record order.
 template <typename C, typename F>
 void ForEachField(C& c, F f) {
@@ -60,6 +50,14 @@ char* PackerString(int type, int kind) {
     return empty;
   }
   return g_config.packers[4 * type + kind];
+}
+
+const char* DefaultEditorCommand() {
+  for (const char* name : {"VISUAL", "EDITOR"}) {
+    const char* value = std::getenv(name);
+    if (value && *value && std::strlen(value) < sizeof(Config::editorCommand)) return value;
+  }
+  return "vi";
 }
 
 void SetDefaultConfig(Config* config) {

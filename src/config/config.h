@@ -42,8 +42,10 @@ extern Config g_config;
 
 // The packer string of a type and kind.
 char* PackerString(int type, int kind);
-// Clears the record and fills in the defaults; the editor is the user's own ($VISUAL, else
-// $EDITOR, else vi), read from the environment now.
+// The editor of a first run: $VISUAL, else $EDITOR, else vi (a value too long for the field
+// is passed over, since cut it would name another command).
+const char* DefaultEditorCommand();
+// Clears the record and fills in the defaults.
 void SetDefaultConfig(Config* config);
 // Field-by-field encoding of the 1297-byte record.
 void EncodeConfig(const Config& config, uint8_t out[kConfigSize]);

@@ -48,7 +48,8 @@ bool RunEditor(const char* file) {
 }
 
 void OsShell() {
-  static const char kHint[] = "Enter EXIT to return to Nobrak.\r\n\n";
+  // A POSIX shell knows only the lower-case exit.
+  static const char kHint[] = "Enter exit to return to Nobrak.\r\n\n";
   FreeMessageText();
   SetWindow(1, 1, ScreenCols(), ScreenRows());
   SetTextAttr(0x07);
@@ -70,9 +71,8 @@ void OsShell() {
   ChangeDirectory(dir.c_str());
 
   if (rc == -1) {
-    const char* comspec = std::getenv("COMSPEC");
     Cprintf("\r\nError %d (%s) while trying\r\n", err, std::strerror(err));
-    Cprintf("to execute %s!\r\n", comspec ? comspec : "");
+    Cprintf("to execute %s!\r\n", CommandProcessor());
     Cputs("Press any key to continue...");
     ClockOff();
     WaitKey();

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "config/settings.h"
 #include "frame/alarm.h"
@@ -15,6 +16,7 @@
 #include "frame/packet_select.h"
 #include "frame/reader.h"
 #include "packet/archivers.h"
+#include "platform/process.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -25,17 +27,13 @@ namespace {
 constexpr int kMinColumns = 80;
 constexpr int kMinRows = 24;
 
+// The user sizes the terminal window; the program never does.
 const char kWidthMessage[] =
-    "The screen width must\r\nbe at least 80 columns!\r\nSelect another text mode\r\n"
-    "using OS/2 MODE-command\r\nor similar utility.\r\n";
+    "The screen width must\r\nbe at least 80 columns!\r\nEnlarge the terminal window\r\n"
+    "to at least 80 x 24.\r\n";
 const char kHeightMessage[] =
     "The screen height must\r\nbe at least 24 rows!\r\nEnlarge the terminal window\r\n"
-    "and start again.\r\n";
-const char kComspecMessage[] =
-    "COMSPEC environment variable must be defined!\r\n"
-    "Check your OS/2 manual for info about setting COMSPEC.\r\n"
-    "For example: SET COMSPEC=C:\\OS2\\CMD.EXE\r\n"
-    "          or SET COMSPEC=C:\\4OS2\\4OS2.EXE\r\n";
+    "to at least 80 x 24.\r\n";
 const char kNeedTerminal[] = "Nobrak/2 needs a terminal to run in.\r\n";
 
 // Plain console text before full screen.
@@ -44,7 +42,30 @@ void Say(const char* text) {
   std::fflush(stdout);
 }
 
+// The command processor (COMSPEC, SHELL or /bin/sh) runs the editor, the archivers and the
+// shell; one that cannot run would fail only later, in the middle of the user's work.
+bool CommandProcessorUsable() {
+  const char* source = nullptr;
+  const char* processor = CommandProcessor(&source);
+  if (IsExecutableFile(processor)) return true;
+  std::string text = std::string("The command processor ") + processor + "\r\n";
+  text += source ? std::string("named by ") + source : std::string("(the default)");
+  text +=
+      " is not an executable file!\r\n"
+      "Set COMSPEC or SHELL to the shell that runs\r\n"
+      "the editor and the archivers, for example:\r\n"
+      "  export COMSPEC=/bin/sh\r\n";
+  Say(text.c_str());
+  return false;
+}
+
 }  // namespace
+
+const char* VersionText() {
+  static char text[64];
+  std::snprintf(text, sizeof text, "Nobrak/2 %s (%s)\n", kVersionText, kDateText);
+  return text;
+}
 
 const char* UsageText() {
   static char text[512];
@@ -76,6 +97,16 @@ const char* LogoText() {
 }
 
 int NobrakMain(int argc, char** argv) {
+  // The switches every POSIX program answers, wherever it is started: no screen is needed.
+  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+    Say(UsageText());
+    return 0;
+  }
+  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+    Say(VersionText());
+    return 0;
+  }
+
   // The console: size, text mode, layout.
   UpdateScreenLayout();
   g_app.startupMode = GetTextMode();
@@ -89,11 +120,7 @@ int NobrakMain(int argc, char** argv) {
     Say(kHeightMessage);
     return 1;
   }
-  // Editor, archivers and the shell all run through the command processor.
-  if (!std::getenv("COMSPEC")) {
-    Say(kComspecMessage);
-    return 1;
-  }
+  if (!CommandProcessorUsable()) return 1;
   // Only the first argument counts.
   const char* arg = argc > 1 ? argv[1] : "";
   if (std::strlen(arg) > static_cast<size_t>(kPacketNameMax)) {

@@ -2,6 +2,7 @@
 
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -9,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "platform/backend.h"
@@ -37,7 +40,41 @@ const char* ProcessorSwitch(const char* comspec) {
   return "-c";
 }
 
+bool IsExecutableAt(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
 }  // namespace
+
+const char* CommandProcessor(const char** source) {
+  for (const char* name : {"COMSPEC", "SHELL"}) {
+    const char* value = std::getenv(name);
+    if (value && *value) {
+      if (source) *source = name;
+      return value;
+    }
+  }
+  if (source) *source = nullptr;
+  return "/bin/sh";
+}
+
+bool IsExecutableFile(const char* name) {
+  if (!name || !*name) return false;
+  if (std::strchr(name, '/')) return IsExecutableAt(name);
+  // The same search as posix_spawnp: the PATH, or the system's default one without it.
+  const char* path = std::getenv("PATH");
+  std::string search = path ? path : "/bin:/usr/bin";
+  size_t start = 0;
+  for (;;) {
+    size_t end = search.find(':', start);
+    std::string dir = search.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    // An empty entry is the current directory.
+    if (IsExecutableAt((dir.empty() ? std::string(".") : dir) + "/" + name)) return true;
+    if (end == std::string::npos) return false;
+    start = end + 1;
+  }
+}
 
 std::string ShellQuote(const std::string& name) {
   bool plain = true;
@@ -55,11 +92,7 @@ std::string ShellQuote(const std::string& name) {
 }
 
 int RunProgram(const char* command, const char* args) {
-  const char* comspec = std::getenv("COMSPEC");
-  if (!comspec || !*comspec) {
-    errno = ENOENT;
-    return -1;
-  }
+  const char* comspec = CommandProcessor();
   std::string line;
   std::vector<char*> argv;
   argv.push_back(const_cast<char*>(comspec));

@@ -1,13 +1,20 @@
-// Running programs through the command processor named by COMSPEC.
+// Running programs through the command processor: COMSPEC, else SHELL, else /bin/sh.
 #pragma once
 
 #include <string>
 
+// The command processor: COMSPEC when it is set, else SHELL, else /bin/sh (an empty value
+// counts as unset). When source is given it gets "COMSPEC", "SHELL" or nullptr (the default).
+const char* CommandProcessor(const char** source = nullptr);
+// True when the name is an executable regular file; a name without "/" is looked up on the
+// PATH as starting it would.
+bool IsExecutableFile(const char* name);
+
 // Quotes a name for the shell when it holds a character outside letters, digits and
 // _ . / : - + , = @ %; other names come back as they are.
 std::string ShellQuote(const std::string& name);
-// Runs "command args" through COMSPEC ("/C" for .exe/.com/.cmd/.bat, else "-c"); an empty
-// command starts the processor alone. The terminal is handed to the child and taken back
-// (full screen left and resumed), SIGINT and SIGQUIT are ignored while waiting.
+// Runs "command args" through the CommandProcessor ("/C" for .exe/.com/.cmd/.bat, else
+// "-c"); an empty command starts the processor alone. The terminal is handed to the child
+// and taken back (full screen left and resumed), SIGINT and SIGQUIT are ignored while waiting.
 // Returns the exit status, 128 + signal, or -1 with errno set when it could not start.
 int RunProgram(const char* command, const char* args);

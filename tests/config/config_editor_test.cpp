@@ -17,6 +17,7 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/window.h"
+#include "scoped_env.h"
 
 namespace {
 

@@ -102,7 +102,7 @@ TEST(ConfigRecord, UnknownPackerTypeFallsBackToLzh) {
 }
 
 TEST(ConfigDefaults, MatchTheTable) {
-  ScopedEnv visual("VISUAL", nullptr), editor("EDITOR", "Q");
+  ScopedEnv visual("VISUAL", nullptr), editor("EDITOR", nullptr);
   Config c;
   std::memset(&c, 0x55, sizeof c);
   SetDefaultConfig(&c);
@@ -111,7 +111,7 @@ TEST(ConfigDefaults, MatchTheTable) {
   EXPECT_GT(std::strlen(c.userName), 0u);
   EXPECT_LE(std::strlen(c.userName), 35u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(r + 36)), "(Using ~!)");
-  EXPECT_EQ(std::string(reinterpret_cast<char*>(r + 67)), "Q");
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(r + 67)), "vi");
   EXPECT_EQ(r[148], 0);
   EXPECT_EQ(r[229], 0);
   EXPECT_EQ(r[310], '>');

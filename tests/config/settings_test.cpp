@@ -20,6 +20,7 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/window.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -101,6 +102,8 @@ class SettingsTest : public ::testing::Test {
     fs::remove_all(dir_);
   }
   fs::path old_dir_, dir_;
+  // The default editor comes from the environment; the tests want the plain one.
+  ScopedEnv visual_{"VISUAL", ""}, editor_{"EDITOR", ""};
 };
 
 using SettingsDeathTest = SettingsTest;

@@ -65,7 +65,7 @@ TEST_F(ProgramsE2E, ShellReturnsToTheSameScreenAndDirectory) {
   const std::string before = e2e::WithoutClock(s);
 
   s.SendKey("M-d");
-  ASSERT_TRUE(s.WaitFor("Enter EXIT to return to Nobrak.")) << s.Capture();
+  ASSERT_TRUE(s.WaitFor("Enter exit to return to Nobrak.")) << s.Capture();
   s.SendText("cd / && pwd > " + dir_ + "/shell_pwd.txt && exit");
   s.SendKey("Enter");
   ASSERT_TRUE(s.WaitFor("Subject: Welcome")) << s.Capture();
@@ -74,7 +74,7 @@ TEST_F(ProgramsE2E, ShellReturnsToTheSameScreenAndDirectory) {
 
   // The next shell starts where the reader still is.
   s.SendKey("M-d");
-  ASSERT_TRUE(s.WaitFor("Enter EXIT to return to Nobrak.")) << s.Capture();
+  ASSERT_TRUE(s.WaitFor("Enter exit to return to Nobrak.")) << s.Capture();
   s.SendText("pwd > second_pwd.txt && exit");
   s.SendKey("Enter");
   ASSERT_TRUE(s.WaitFor("Subject: Welcome")) << s.Capture();

@@ -86,15 +86,76 @@ TEST_F(ProgramsTest, RunProgramGivesTheExitStatus) {
 }
 
 TEST_F(ProgramsTest, RunProgramThatCannotStart) {
+  ScopedEnv shell{"SHELL", "/nonexistent/other"};
   setenv("COMSPEC", "/nonexistent/shell", 1);
   errno = 0;
   EXPECT_EQ(RunProgram("true", ""), -1);
   EXPECT_EQ(errno, ENOENT);
+  // Without COMSPEC the SHELL is the processor, and it is missing as well.
   unsetenv("COMSPEC");
   errno = 0;
   EXPECT_EQ(RunProgram("true", ""), -1);
   EXPECT_EQ(errno, ENOENT);
   EXPECT_TRUE(FullScreenActive());
+}
+
+TEST_F(ProgramsTest, CommandProcessorIsComspecElseShellElseBinSh) {
+  struct Case {
+    const char* comspec;  // nullptr: unset
+    const char* shell;
+    const char* chosen;
+    const char* source;
+  } cases[] = {
+      {"/x/cmd", "/x/sh", "/x/cmd", "COMSPEC"},
+      {nullptr, "/x/sh", "/x/sh", "SHELL"},
+      {"", "/x/sh", "/x/sh", "SHELL"},  // set but empty names nothing
+      {nullptr, nullptr, "/bin/sh", nullptr},
+      {"", "", "/bin/sh", nullptr},
+  };
+  ScopedEnv shell{"SHELL", ""};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.comspec ? c.comspec : "(unset)") + " " + (c.shell ? c.shell : "(unset)"));
+    if (c.comspec) setenv("COMSPEC", c.comspec, 1); else unsetenv("COMSPEC");
+    if (c.shell) setenv("SHELL", c.shell, 1); else unsetenv("SHELL");
+    const char* source = "stale";
+    EXPECT_STREQ(CommandProcessor(&source), c.chosen);
+    EXPECT_STREQ(source, c.source);
+  }
+
+  // RunProgram starts the one chosen: SHELL here, then /bin/sh.
+  WriteScript("rec", "printf '%s' \"$*\" > args.txt\n");
+  unsetenv("COMSPEC");
+  setenv("SHELL", (dir_real_ + "/rec").c_str(), 1);
+  EXPECT_EQ(RunProgram("edit", "F"), 0);
+  EXPECT_EQ(ReadFile("args.txt"), "-c edit F");
+  unsetenv("SHELL");
+  EXPECT_EQ(RunProgram("exit", "5"), 5);
+}
+
+TEST_F(ProgramsTest, ExecutableFileIsARegularFileWithExecuteRightOnThePath) {
+  WriteScript("script", "exit 0\n");
+  WriteFile("plain", "not a program\n");
+  ::chmod("plain", 0644);
+  ::mkdir("dir", 0755);
+  ::symlink("script", "link");
+  ScopedEnv path{"PATH", ("/usr/bin:/bin:" + dir_real_).c_str()};
+  struct Case {
+    std::string name;
+    bool executable;
+  } cases[] = {
+      {dir_real_ + "/script", true},
+      {"./script", true},
+      {dir_real_ + "/link", true},
+      {dir_real_ + "/plain", false},
+      {dir_real_ + "/dir", false},
+      {"/nonexistent/sh", false},
+      {"", false},
+      {"sh", true},      // a bare name is looked up on the PATH
+      {"script", true},  // in every directory of it
+      {"plain", false},
+      {"no-such-program-here", false},
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsExecutableFile(c.name.c_str()), c.executable) << c.name;
 }
 
 TEST_F(ProgramsTest, ProcessorSwitchAndTheOneArgument) {
@@ -221,7 +282,7 @@ TEST_F(ProgramsTest, ShellThatCannotStartIsReportedThenTheScreenRedrawn) {
   IdleHook = nullptr;
   ASSERT_EQ(Snapshots().size(), 1u);
   const WaitSnapshot& s = Snapshots()[0];
-  EXPECT_EQ(s.Text(1, 1, 31), "Enter EXIT to return to Nobrak.");
+  EXPECT_EQ(s.Text(1, 1, 31), "Enter exit to return to Nobrak.");
   EXPECT_EQ(s.Text(2, 1, 10), std::string(10, ' '));
   EXPECT_EQ(s.Text(4, 1, 50), "Error 2 (No such file or directory) while trying  ");
   EXPECT_EQ(s.Text(5, 1, 32), "to execute /nonexistent/shell!  ");

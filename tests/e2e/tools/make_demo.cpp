@@ -12,7 +12,9 @@
 namespace {
 
 constexpr char kDemoUser[] = "Mikko Laine";
-constexpr char kDemoEditor[] = "${VISUAL:-${EDITOR:-vi}}";
+// The demo travels to other machines and runs through the user's own shell: sh finds the
+// editor there each time, whatever that shell's syntax ($0 is the message file).
+constexpr char kDemoEditor[] = "sh -c '${VISUAL:-${EDITOR:-vi}} \"$0\"'";
 
 // The item list of the packet. Items follow the packet grammar: a command line, header lines,
 // "Lines:" with the count of the text lines that follow.
@@ -345,8 +347,6 @@ int main(int argc, char** argv) {
   Config config;
   SetDefaultConfig(&config);
   std::strcpy(config.userName, kDemoUser);
-  // The demo travels to other machines: the shell that runs the editor finds the user's own
-  // there, each time, rather than the one of the machine that made this file.
   std::strcpy(config.editorCommand, kDemoEditor);
   uint8_t file[kConfigFileSize];
   file[0] = kConfigVersion;

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# make install and make uninstall put exactly the program and its manual page in place below
+# DESTDIR and PREFIX, and take exactly those away again.
+#   tests/install/install_test.sh <source dir> <built nobrak2>
+# make's -o all keeps install from building a release of its own: the test copies the
+# program it is given.
+set -euo pipefail
+src=${1:?source dir}
+prog=${2:?program}
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/nobrak-install.XXXXXX")
+trap 'rm -rf "$scratch"' EXIT
+
+failures=0
+check() {  # description, expected, actual
+  if [ "$2" == "$3" ]; then
+    echo "ok: $1"
+  else
+    echo "FAILED: $1"
+    echo "  expected: $2"
+    echo "  actual:   $3"
+    failures=$((failures + 1))
+  fi
+}
+run_make() { make --no-print-directory -s -C "$src" -o all PROGRAM="$prog" "$@"; }
+files() { (cd "$1" && find . ! -type d | LC_ALL=C sort | tr '\n' ' '); }
+
+for case in "default|$scratch/plain||/usr/local" \
+            "PREFIX and a blank in DESTDIR|$scratch/with blank|PREFIX=/opt/nobrak|/opt/nobrak"; do
+  IFS='|' read -r what dest prefix_arg prefix <<<"$case"
+  args=(DESTDIR="$dest")
+  [ -n "$prefix_arg" ] && args+=("$prefix_arg")
+  run_make install "${args[@]}"
+  bin="$dest$prefix/bin/nobrak2"
+  page="$dest$prefix/share/man/man1/nobrak2.1"
+  check "$what: installed files" ".$prefix/bin/nobrak2 .$prefix/share/man/man1/nobrak2.1 " \
+        "$(files "$dest")"
+  check "$what: modes" "755 644" "$(stat -c %a "$bin" "$page" | tr '\n' ' ' | sed 's/ $//')"
+  cmp -s "$prog" "$bin" && same=yes || same=no
+  check "$what: the program is the built one" yes "$same"
+  cmp -s "$src/docs/nobrak2.1" "$page" && same=yes || same=no
+  check "$what: the page is docs/nobrak2.1" yes "$same"
+  check "$what: the installed program runs" "Nobrak/2 1.45 (02-Jul-1995)" "$("$bin" --version)"
+
+  # Uninstall removes its own two files and nothing else that shares their directories.
+  echo keep >"$dest$prefix/bin/other-program"
+  run_make uninstall "${args[@]}"
+  check "$what: after uninstall" ".$prefix/bin/other-program " "$(files "$dest")"
+  # A second uninstall finds nothing to remove and is no error.
+  run_make uninstall "${args[@]}" && again=ok || again=failed
+  check "$what: uninstall again" ok "$again"
+done
+
+[ "$failures" -eq 0 ]
