@@ -348,6 +348,8 @@ int main(int argc, char** argv) {
   SetDefaultConfig(&config);
   std::strcpy(config.userName, kDemoUser);
   std::strcpy(config.editorCommand, kDemoEditor);
+  // make demo installs zip and unzip, not every archiver: the reply is packed with zip.
+  config.defaultNameExt = kPackerZIP;
   uint8_t file[kConfigFileSize];
   file[0] = kConfigVersion;
   EncodeConfig(config, file + 1);
