@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Benchmarks of the packet store on generated packets (called by `make bench`):
 #   tools/bench.sh <builddir>
-# Indexing is compared with `wc -l` and loading every text with `grep -c -i -F` on the same
-# file; peak memory is compared with an empty run of the same program. Exits 1 when a goal
-# is missed.
+# Indexing is compared with `wc -l`, and loading every text and a full text search for an
+# absent word with `grep -c -i -F` on the same file; peak memory is compared with an empty run
+# of the same program. Exits 1 when a goal is missed.
 set -euo pipefail
 
 build=$(cd "${1:?usage: tools/bench.sh <builddir>}" && pwd)
@@ -47,11 +47,13 @@ for packet in BIG SMALL; do
   size=$(stat -c %s "$packet.td")
   build_out=$("$bench" build "$packet" "$repeats")
   load_out=$("$bench" load "$packet" "$repeats")
+  search_out=$("$bench" search "$packet" "$repeats")
   echo
   echo "$packet.td: $size bytes, $(value records "$build_out") records," \
        "$(value areas "$build_out") area runs, $(value lines "$load_out") text lines"
   report "BuildIndex vs wc -l" "$build_out" 4
   report "LoadMessageText vs grep" "$load_out" 3
+  report "SearchText vs grep" "$search_out" 2
 done
 echo
 echo "Peak memory of an empty run: $empty_kib KiB; goal: less than 8192 KiB more."

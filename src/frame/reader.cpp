@@ -5,6 +5,8 @@
 
 #include "commands/bookmarks.h"
 #include "commands/go_to.h"
+#include "commands/print.h"
+#include "commands/text_search.h"
 #include "config/area_list.h"
 #include "config/colors.h"
 #include "config/config.h"
@@ -117,6 +119,7 @@ enum class Search { kReply, kNext, kNReply, kPersonal };
 void QuickSearch(Search what) {
   OpenWindow(34, 13, 48, 15, 0, Color(kWindowFrames), Color(kWindowTexts), "Searching");
   Cputs("    Wait");
+  ScreenFlush();  // seen while the records are read, not only at the next key wait
   const MessageHeader& h = Store().header;
   int target = -1;
   switch (what) {
@@ -250,6 +253,10 @@ const KeyAction kKeyTable[] = {
     {'0', ClearBookmark},
     {'G', GoToArea},
     {'M', GoToMessage},
+    {'F', [] { SearchText(""); }},
+    {kKeyAltF, [] { SearchText(LastSearchText); }},
+    {'P', [] { PrintMessage(""); }},
+    {kKeyAltP, SaveToClipFile},
     {'Q', [] { QuitCommand(&g_flags.quit); }},
     {kKeyAltD, OsShell},
     {kKeyAltC, ConfigEditor},
