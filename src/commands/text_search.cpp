@@ -229,7 +229,7 @@ void ReadRecordOrDie(int n, IndexRecord* r) {
   if (!ReadIndexRecord(n, r)) Fatal("Index file", " read error", 1);
 }
 
-// The record number of the message entered, in the "Searching" window, and a look at the
+// The record number of each message entered, in the "Searching" window, and a look at the
 // keyboard now and then (Esc stops the search).
 class Progress {
  public:
@@ -245,15 +245,9 @@ class Progress {
     CloseWindow();
   }
 
-  // The number is drawn and pushed to the terminal a few times a second, which is as often
-  // as anyone sees it; drawing it for every message would cost more than the scan itself.
   void Enter(int n) {
-    const int64_t now = MonotonicMs();
-    if (drawn_ && now - drawn_ms_ < kRedrawMs) return;
-    drawn_ = true;
-    drawn_ms_ = now;
     Cprintf("\r  %d      ", n);
-    ScreenFlush();
+    ScreenFlushIfDue();
   }
 
   // True once Esc was pressed. The keyboard is looked at after the first message entered and
@@ -269,9 +263,6 @@ class Progress {
   }
 
  private:
-  static constexpr int64_t kRedrawMs = 50;
-  bool drawn_ = false;
-  int64_t drawn_ms_ = 0;
   unsigned checks_ = 0;
 };
 
