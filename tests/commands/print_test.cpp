@@ -11,36 +11,24 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "config/colors.h"
-#include "frame/alarm_state.h"
-#include "frame/app_state.h"
-#include "frame/reader.h"
+#include "frame/reader_fixture.h"
 #include "packet/store.h"
 #include "platform/headless.h"
 #include "tui/keyboard.h"
 #include "tui/window.h"
-#include "viewer/viewer_fixture.h"
 #include "scoped_env.h"
 
 namespace {
 
-class PrintTest : public ViewerTest {
+class PrintTest : public ReaderRunTest {
  protected:
   void SetUp() override {
-    ViewerTest::SetUp();
-    g_alarm = AlarmTime();
-    std::strcpy(g_app.packetName, "P");
-    Store().state = PacketState();
+    ReaderRunTest::SetUp();
     IdleHook = RecordSnapshot;
-  }
-  void TearDown() override {
-    IdleHook = nullptr;
-    HeadlessOnWait(nullptr);
-    ViewerTest::TearDown();
   }
 
   // A message with two text lines, shown as the current one.
@@ -288,58 +276,7 @@ class PrintReaderTest : public PrintTest {
     m[0].number = 7;
     m[1].number = 8;
     WriteFile("P.td", PacketText(m));
-    InfoBoxes().clear();
     HeadlessOnWait(RecordInfoBox);
-  }
-  // Runs the reader, typing each key when the program waits for one.
-  static void RunReaderWith(std::initializer_list<int> keys, const char* text = nullptr,
-                            std::initializer_list<int> after = {}) {
-    Snapshots().clear();
-    InfoBoxes().clear();
-    Script().assign(keys.begin(), keys.end());
-    for (const char* p = text; p && *p; ++p) Script().push_back(static_cast<unsigned char>(*p));
-    Script().insert(Script().end(), after.begin(), after.end());
-    IdleHook = [] {
-      RecordSnapshot();
-      if (Script().empty()) return;
-      HeadlessPushKey(Script().front());
-      Script().pop_front();
-    };
-    RunReader();
-    IdleHook = nullptr;
-    EXPECT_TRUE(Script().empty());
-    EXPECT_EQ(HeadlessPendingKeys(), 0);
-  }
-  static std::deque<int>& Script() {
-    static std::deque<int> keys;
-    return keys;
-  }
-  // The texts of the info boxes shown, as they waited.
-  static std::vector<WaitSnapshot>& InfoBoxes() {
-    static std::vector<WaitSnapshot> boxes;
-    return boxes;
-  }
-  static void RecordInfoBox() {
-    RecordSnapshot();
-    InfoBoxes().push_back(std::move(Snapshots().back()));
-    Snapshots().pop_back();
-  }
-  static std::vector<std::string> InfoTexts() {
-    std::vector<std::string> out;
-    for (const WaitSnapshot& s : InfoBoxes()) {
-      std::string row = s.Row(21);
-      size_t a = row.find("\xB3 "), b = row.rfind(" \xB3");
-      if (a != std::string::npos && b != std::string::npos && b > a)
-        out.push_back(row.substr(a + 2, b - a - 2));
-    }
-    return out;
-  }
-  static PacketState SavedState() {
-    EXPECT_TRUE(OpenIndex("P"));
-    PacketState s = Store().state;
-    ClosePacket("P", false);
-    FreeAreaTable();
-    return s;
   }
 };
 

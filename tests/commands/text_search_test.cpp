@@ -4,13 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <string>
 #include <vector>
 
 #include "config/colors.h"
-#include "frame/alarm_state.h"
-#include "frame/reader.h"
+#include "frame/reader_fixture.h"
 #include "packet/store.h"
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -18,26 +16,24 @@
 #include "tui/line_editor.h"
 #include "tui/text.h"
 #include "tui/window.h"
-#include "viewer/viewer_fixture.h"
 
 namespace {
 
 constexpr int kBoth = kScopeText | kScopeHeader;
 const std::string kQuestion = " Search from Header, Text of Both (h/t/B)? ";
 
-class TextSearchTest : public ViewerTest {
+class TextSearchTest : public ReaderRunTest {
  protected:
   void SetUp() override {
-    ViewerTest::SetUp();
+    ReaderRunTest::SetUp();
     LastSearchText[0] = '\0';
     SearchScope = kBoth;
     HeadlessClearBeeps();
   }
   void TearDown() override {
-    HeadlessOnWait(nullptr);
     LastSearchText[0] = '\0';
     SearchScope = kBoth;
-    ViewerTest::TearDown();
+    ReaderRunTest::TearDown();
   }
 
   // Searches for text in scope from record n, top line top, without the questions.
@@ -51,15 +47,6 @@ class TextSearchTest : public ViewerTest {
     int n = 0;
     for (const auto& b : HeadlessBeeps()) n += b.first == 100 && b.second == 50;
     return n;
-  }
-  // The info box as it waited (rows 20-22 recorded while the program blocked).
-  static std::string InfoRow() {
-    for (const WaitSnapshot& s : Snapshots()) {
-      std::string row = s.Row(21);
-      size_t a = row.find("\xB3 "), b = row.rfind(" \xB3");
-      if (a != std::string::npos && b != std::string::npos && b > a) return row.substr(a + 2, b - a - 2);
-    }
-    return std::string();
   }
 };
 
@@ -195,10 +182,10 @@ TEST_F(TextSearchTest, OneRecordWithAHitOnlyInItsTopLine) {
 
 TEST_F(TextSearchTest, AMissBeepsAndNamesTheTextUpperCased) {
   OpenPacket(WalkPacket());
-  HeadlessOnWait(RecordSnapshot);
+  HeadlessOnWait(RecordInfoBox);
   SearchFrom(2, 1, "n\x84rgens", kBoth);
   EXPECT_EQ(MissBeeps(), 1);
-  EXPECT_EQ(InfoRow(), "'N\x8ERGENS' not found.");
+  EXPECT_EQ(InfoTexts(), std::vector<std::string>{"'N\x8ERGENS' not found."});
   EXPECT_STREQ(LastSearchText, "N\x8ERGENS");
   // The message on screen and the loaded one are still the one searched from.
   EXPECT_EQ(g_pos.current, 2);
@@ -294,7 +281,7 @@ TEST_F(TextSearchTest, EscDuringTheSearchStopsItAndOtherKeysAreDropped) {
   m[30].lines = {"the needle"};
   OpenPacket(m);
   Show(3, 0);
-  HeadlessOnWait(RecordSnapshot);
+  HeadlessOnWait(RecordInfoBox);
   HeadlessPushKeys({'t'});
   HeadlessPushText("needle");
   // Typed while the search runs.
@@ -302,7 +289,7 @@ TEST_F(TextSearchTest, EscDuringTheSearchStopsItAndOtherKeysAreDropped) {
   SearchText("");
   EXPECT_EQ(KeysBuffered(), 0);
   EXPECT_EQ(MissBeeps(), 1);
-  EXPECT_EQ(InfoRow(), "'NEEDLE' not found.");
+  EXPECT_EQ(InfoTexts(), std::vector<std::string>{"'NEEDLE' not found."});
   EXPECT_EQ(g_pos.current, 3);
   // Without Esc the same search finds it.
   SearchText(LastSearchText);
@@ -382,7 +369,7 @@ TEST_F(TextSearchTest, FindsWhatTheLoadedLinesHold) {
   ASSERT_TRUE(ReadIndexRecord(51, &long_one));
   ASSERT_GT(long_one.textLen, 1 << 20);
 
-  const char* fixed[] = {"qqq", "bax", "xb", "\x84" "a", "A.", "bbb", "x\tX"};
+  const char* fixed[] = {"qqq", "bax", "xb", "\x84\x61", "A.", "bbb", "x\tX"};
   for (int round = 0; round < 120; ++round) {
     std::string needle = round < 7 ? fixed[round] : random_text(1 + next(3));
     char upper[kSearchTextMax + 1];
@@ -417,33 +404,7 @@ class TextSearchReaderTest : public TextSearchTest {
  protected:
   void SetUp() override {
     TextSearchTest::SetUp();
-    g_alarm = AlarmTime();
-    std::strcpy(g_app.packetName, "P");
-    Store().state = PacketState();
     WriteFile("P.td", PacketText(WalkPacket()));
-  }
-  // Runs the reader, typing each key when the program waits for one: keys typed ahead of a
-  // search would be dropped by it.
-  static void RunReaderWith(std::initializer_list<int> keys, const char* text = nullptr,
-                            std::initializer_list<int> after = {}) {
-    Snapshots().clear();
-    Script().assign(keys.begin(), keys.end());
-    for (const char* p = text; p && *p; ++p) Script().push_back(static_cast<unsigned char>(*p));
-    Script().insert(Script().end(), after.begin(), after.end());
-    IdleHook = [] {
-      RecordSnapshot();
-      if (Script().empty()) return;
-      HeadlessPushKey(Script().front());
-      Script().pop_front();
-    };
-    RunReader();
-    IdleHook = nullptr;
-    EXPECT_TRUE(Script().empty());
-    EXPECT_EQ(HeadlessPendingKeys(), 0);
-  }
-  static std::deque<int>& Script() {
-    static std::deque<int> keys;
-    return keys;
   }
 };
 

@@ -2,20 +2,16 @@
 // the quick searches' window and the text search's record numbers, seen at each push.
 #include <gtest/gtest.h>
 
-#include <cstring>
-#include <deque>
 #include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "commands/text_search.h"
-#include "frame/alarm_state.h"
-#include "frame/reader.h"
+#include "frame/reader_fixture.h"
 #include "platform/backend.h"
 #include "platform/headless.h"
 #include "tui/keyboard.h"
-#include "viewer/viewer_fixture.h"
 
 namespace {
 
@@ -65,13 +61,10 @@ class PushRecorder : public Backend {
   int64_t now_ = 0;
 };
 
-class ProgressFlushTest : public ViewerTest {
+class ProgressFlushTest : public ReaderRunTest {
  protected:
   void SetUp() override {
-    ViewerTest::SetUp();
-    g_alarm = AlarmTime();
-    std::strcpy(g_app.packetName, "P");
-    Store().state = PacketState();
+    ReaderRunTest::SetUp();
     LastSearchText[0] = '\0';
     recorder_ = std::make_unique<PushRecorder>(&CurrentBackend());
     SetBackend(recorder_.get());
@@ -79,23 +72,7 @@ class ProgressFlushTest : public ViewerTest {
   void TearDown() override {
     HeadlessInit(80, 25);  // the recorder goes out of use before it is freed
     LastSearchText[0] = '\0';
-    ViewerTest::TearDown();
-  }
-  // Runs the reader, typing each key when it waits for one.
-  static void RunReaderWith(const std::vector<int>& keys) {
-    Script().assign(keys.begin(), keys.end());
-    IdleHook = [] {
-      if (Script().empty()) return;
-      HeadlessPushKey(Script().front());
-      Script().pop_front();
-    };
-    RunReader();
-    IdleHook = nullptr;
-    EXPECT_TRUE(Script().empty());
-  }
-  static std::deque<int>& Script() {
-    static std::deque<int> keys;
-    return keys;
+    ReaderRunTest::TearDown();
   }
   std::unique_ptr<PushRecorder> recorder_;
 };
@@ -105,11 +82,7 @@ const std::string kSearchingTop = "\xDA\xC4 Searching \xC4\xBF";
 TEST_F(ProgressFlushTest, SearchWindowsArePushedWhileTheyWork) {
   // Nothing in the packet is from or to the user, and the searched text is nowhere.
   WriteFile("P.td", PacketText(std::vector<TestMsg>(3000)));
-  std::vector<int> keys = {'N', 'F', 't'};
-  for (const char* p = "absent"; *p; ++p) keys.push_back(*p);
-  keys.push_back(kKeyEnter);
-  keys.push_back('Q');
-  RunReaderWith(keys);
+  RunReaderWith({'N', 'F', 't'}, "absent", {kKeyEnter, 'Q'});
 
   int quick = 0;
   std::vector<int64_t> text_times;

@@ -3,58 +3,30 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <deque>
 #include <initializer_list>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "frame/alarm_state.h"
+#include "frame/reader_fixture.h"
 #include "packet/store.h"
 #include "tui/window.h"
-#include "viewer/viewer_fixture.h"
 
 namespace {
 
 constexpr int kBeep = 500;
 
-class ReaderTest : public ViewerTest {
+class ReaderTest : public ReaderRunTest {
  protected:
-  void SetUp() override {
-    ViewerTest::SetUp();
-    g_alarm = AlarmTime();
-    std::strcpy(g_app.packetName, "P");
-    Store().state = PacketState();
-  }
-  void TearDown() override {
-    g_alarm = AlarmTime();
-    ViewerTest::TearDown();
-  }
-
   // Writes P.td (the reader builds the index itself).
   void WritePacket(const std::vector<TestMsg>& msgs) { WriteFile("P.td", PacketText(msgs)); }
 
   // Runs the reader with the keys, each typed when the program waits for a key (so that an
   // info box waits its full second); every key must be used up.
   void Run(std::initializer_list<int> keys) {
-    Snapshots().clear();
     HeadlessClearBeeps();
-    Script().assign(keys.begin(), keys.end());
-    IdleHook = TypeNextKey;
-    RunReader();
-    IdleHook = nullptr;
-    EXPECT_TRUE(Script().empty());
-    EXPECT_EQ(HeadlessPendingKeys(), 0);
-  }
-  static std::deque<int>& Script() {
-    static std::deque<int> keys;
-    return keys;
-  }
-  static void TypeNextKey() {
-    RecordSnapshot();
-    if (Script().empty()) return;
-    HeadlessPushKey(Script().front());
-    Script().pop_front();
+    RunReaderWith(keys);
   }
 
   // The current message before each key read.
@@ -74,14 +46,6 @@ class ReaderTest : public ViewerTest {
     int n = 0;
     for (const auto& b : HeadlessBeeps()) n += b.first == kBeep && b.second == 50;
     return n;
-  }
-  // Reopens the saved state of P (after the reader has closed it).
-  static PacketState SavedState() {
-    EXPECT_TRUE(OpenIndex("P"));
-    PacketState s = Store().state;
-    ClosePacket("P", false);
-    FreeAreaTable();
-    return s;
   }
 };
 
@@ -288,17 +252,6 @@ TEST_F(ReaderTest, NextPersonalMessage) {
   Run({'N', kKeyRight, 'n', 'Q'});
   EXPECT_EQ(Trail(), (std::vector<int>{1, 1, 2, 1}));
   EXPECT_EQ(InfoBoxesBefore(), (std::vector<int>{1}));
-}
-
-// Rows 20-22 of the screen while an info box waits, one entry per box.
-std::vector<WaitSnapshot>& InfoBoxes() {
-  static std::vector<WaitSnapshot> boxes;
-  return boxes;
-}
-void RecordInfoBox() {
-  RecordSnapshot();
-  InfoBoxes().push_back(std::move(Snapshots().back()));
-  Snapshots().pop_back();
 }
 
 TEST_F(ReaderTest, NoticesOfTheKeysAreCentredInTheInfoBox) {
