@@ -1,12 +1,13 @@
 // Times the packet store against commands that make the same pass over the same file:
-// BuildIndex against `wc -l`, loading every record's text against `grep -c -i -F` of an
-// absent word, building the reply packet from <messages> text files of <lines> lines against
-// `cat` of the same files into one file. Prints key=value lines; peak memory comes from
-// getrusage.
+// BuildIndex against `wc -l`, loading every record's text and a full text search (headers and
+// texts, from record 1 round to it) against `grep -c -i -F` of an absent word, building the
+// reply packet from <messages> text files of <lines> lines against `cat` of the same files into
+// one file. Prints key=value lines; peak memory comes from getrusage.
 //
 //   bench_packet empty
 //   bench_packet build <packet> <repeats>
 //   bench_packet load <packet> <repeats>
+//   bench_packet search <packet> <repeats>
 //   bench_packet reply <messages> <lines> <repeats>
 #include <fcntl.h>
 #include <spawn.h>
@@ -23,11 +24,15 @@
 #include <string>
 #include <vector>
 
+#include "commands/text_search.h"
 #include "config/config.h"
 #include "packet/indexer.h"
 #include "packet/operations.h"
 #include "packet/reply_packet.h"
 #include "packet/store.h"
+#include "platform/headless.h"
+#include "tui/screen.h"
+#include "viewer/message_screen.h"
 
 extern char** environ;
 
@@ -133,6 +138,25 @@ std::vector<std::string> WriteReplyInputs(int messages, int lines) {
   return paths;
 }
 
+constexpr char kAbsent[] = "zqxjvbnq";
+
+// One search for an absent text over the whole packet, as F would run it from record 1. The
+// screen is a headless one in full-screen mode: the progress is drawn into cells as on a
+// terminal, and the notice's second passes on its test clock, not in the timing.
+double TimeSearch() {
+  g_pos.current = 1;
+  ShowMessage(0);
+  SearchScope = kScopeText | kScopeHeader;
+  double t0 = Now();
+  SearchText(kAbsent);
+  double t = Now() - t0;
+  if (g_pos.current != 1) {
+    std::fprintf(g_out, "error=the absent text was found in record %d\n", g_pos.current);
+    std::exit(1);
+  }
+  return t;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -177,10 +201,10 @@ int main(int argc, char** argv) {
                  best_theirs, best_ours / best_theirs, PeakKib());
     return 0;
   }
-  if (argc < 4 || (mode != "build" && mode != "load")) {
+  if (argc < 4 || (mode != "build" && mode != "load" && mode != "search")) {
     std::fprintf(stderr,
                  "usage: %s empty | build <packet> <repeats> | load <packet> <repeats> | "
-                 "reply <messages> <lines> <repeats>\n",
+                 "search <packet> <repeats> | reply <messages> <lines> <repeats>\n",
                  argv[0]);
     return 2;
   }
@@ -203,11 +227,28 @@ int main(int argc, char** argv) {
     std::fprintf(g_out, "records=%d\nareas=%zu\n", RecordCount(), Store().areaTable.size());
     std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
                  best_theirs, best_ours / best_theirs, PeakKib());
+  } else if (mode == "search") {
+    HeadlessInit(80, 25);
+    EnterFullScreen();
+    if (!OpenIndex(packet)) TimeBuild(packet);
+    for (int i = 0; i < repeats; ++i) {
+      double theirs = TimeCommand({"grep", "-c", "-i", "-F", kAbsent, td});
+      double ours = TimeSearch();
+      if (theirs < 0) {
+        std::fprintf(g_out, "error=grep failed\n");
+        return 1;
+      }
+      best_theirs = std::min(best_theirs, theirs);
+      best_ours = std::min(best_ours, ours);
+    }
+    std::fprintf(g_out, "records=%d\n", RecordCount());
+    std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
+                 best_theirs, best_ours / best_theirs, PeakKib());
   } else {
     if (!OpenIndex(packet)) TimeBuild(packet);
     long lines = 0;
     for (int i = 0; i < repeats; ++i) {
-      double theirs = TimeCommand({"grep", "-c", "-i", "-F", "zqxjvbnq", td});
+      double theirs = TimeCommand({"grep", "-c", "-i", "-F", kAbsent, td});
       double ours = TimeLoadAll(&lines);
       if (theirs < 0) {
         std::fprintf(g_out, "error=grep failed\n");

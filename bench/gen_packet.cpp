@@ -63,15 +63,16 @@ std::string AreaName(int i) {
   return buf;
 }
 
-void Date(Rng& r, char out[15]) {
-  std::snprintf(out, 15, "%04d%02d%02d%02d%02d%02d", 1994 + r.Below(3), 1 + r.Below(12),
+// Room for any int in each field, so that no build warns of truncation; 14 digits are written.
+void Date(Rng& r, char (&out)[72]) {
+  std::snprintf(out, sizeof out, "%04d%02d%02d%02d%02d%02d", 1994 + r.Below(3), 1 + r.Below(12),
                 1 + r.Below(28), r.Below(24), r.Below(60), r.Below(60));
 }
 
 void Message(Out& o, Rng& r, const std::string& area, int number) {
   const char* from = kNames[r.Below(12)];
   const char* to = r.Below(4) == 0 ? "All" : kNames[r.Below(12)];
-  char date[15];
+  char date[72];
   Date(r, date);
   std::vector<std::string> text;
   int body = 6 + r.Below(18);

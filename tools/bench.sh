@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # Benchmarks of the packet store on generated packets (called by `make bench`):
 #   tools/bench.sh <builddir>
-# Indexing is compared with `wc -l` and loading every text with `grep -c -i -F` on the same
-# file, building the reply packet with `cat` of the same text files into one file; peak memory
-# is compared with an empty run of the same program. Then the real program sits idle in its
-# reader in a pseudo-terminal (BENCH_IDLE_SECONDS, default 60) with the clock on and a
-# screen-saver delay set, and its wake-ups and processor time are counted. Exits 1 when a goal
-# is missed.
+# Indexing is compared with `wc -l`, and loading every text and a full text search for an
+# absent word with `grep -c -i -F` on the same file, building the reply packet with `cat` of
+# the same text files into one file; peak memory is compared with an empty run of the same
+# program. Then the real program sits idle in its reader in a pseudo-terminal
+# (BENCH_IDLE_SECONDS, default 60) with the clock on and a screen-saver delay set, and its
+# wake-ups and processor time are counted. Exits 1 when a goal is missed.
 set -euo pipefail
 
 build=$(cd "${1:?usage: tools/bench.sh <builddir>}" && pwd)
@@ -51,11 +51,13 @@ for packet in BIG SMALL; do
   size=$(stat -c %s "$packet.td")
   build_out=$("$bench" build "$packet" "$repeats")
   load_out=$("$bench" load "$packet" "$repeats")
+  search_out=$("$bench" search "$packet" "$repeats")
   echo
   echo "$packet.td: $size bytes, $(value records "$build_out") records," \
        "$(value areas "$build_out") area runs, $(value lines "$load_out") text lines"
   report "BuildIndex vs wc -l" "$build_out" 4
   report "LoadMessageText vs grep" "$load_out" 3
+  report "SearchText vs grep" "$search_out" 2
 done
 # The reply packet from a full packet's worth of replies, against cat of the same text files.
 reply_out=$("$bench" reply 999 200 "$repeats")

@@ -11,7 +11,9 @@
 #include "commands/join_resign.h"
 #include "commands/new_message.h"
 #include "commands/operations_list.h"
+#include "commands/print.h"
 #include "commands/reply.h"
+#include "commands/text_search.h"
 #include "config/area_list.h"
 #include "config/color_editor.h"
 #include "config/colors.h"
@@ -127,6 +129,7 @@ enum class Search { kReply, kNext, kNReply, kPersonal };
 void QuickSearch(Search what) {
   OpenWindow(34, 13, 48, 15, 0, Color(kWindowFrames), Color(kWindowTexts), "Searching");
   Cputs("    Wait");
+  ScreenFlush();  // seen while the records are read, not only at the next key wait
   const MessageHeader& h = Store().header;
   int target = -1;
   switch (what) {
@@ -266,6 +269,10 @@ const KeyAction kKeyTable[] = {
     {'J', JoinArea},
     {'U', ResignArea},
     {'L', OperationsList},
+    {'F', [] { SearchText(""); }},
+    {kKeyAltF, [] { SearchText(LastSearchText); }},
+    {'P', [] { PrintMessage(""); }},
+    {kKeyAltP, SaveToClipFile},
     {'Q', [] { QuitCommand(&g_flags.quit); }},
     {kKeyAltQ, [] { QuitAndSaveCommand(&g_flags.quit, &g_flags.save); }},
     {kKeyAltA, SetAlarmTime},

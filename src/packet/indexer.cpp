@@ -25,6 +25,7 @@
 #include "platform/files.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
+#include "tui/screen.h"
 #include "tui/text.h"
 
 namespace {
@@ -575,6 +576,7 @@ bool BuildIndex(const char* packet) {
     ix.Feed(buf, n, base);
     base += static_cast<int64_t>(n);
     ix.MaybeFlushProgress();
+    ScreenFlushIfDue();
   }
   std::free(buf);
   ix.FlushProgress();

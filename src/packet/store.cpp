@@ -11,6 +11,7 @@
 #include "config/config.h"
 #include "packet/fatal.h"
 #include "platform/files.h"
+#include "tui/screen.h"
 #include "tui/text.h"
 
 namespace {
@@ -316,6 +317,7 @@ int FindMessageNumber(uint16_t number, int current, const MessageHeader& current
   if (!run) return -1;
   int last = run->first + run->count - 1;
   for (int n = run->first; n <= last; ++n) {
+    ScreenFlushIfDue();
     IndexRecord r;
     if (!ReadIndexRecord(n, &r)) break;
     if (r.header.number == number) return n;
@@ -329,6 +331,7 @@ int FindNextPersonal(int current) {
   for (int step = 1; step <= count; ++step) {
     int n = static_cast<int>(((static_cast<int64_t>(current) - 1 + step) % count + count) % count) + 1;
     if (n == current) break;
+    ScreenFlushIfDue();
     IndexRecord r;
     if (!ReadIndexRecord(n, &r)) continue;
     if (CompareNoCase(r.header.from, g_config.userName) == 0 ||

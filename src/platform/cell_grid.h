@@ -12,12 +12,15 @@
 // screen buffer can still be the old size for a moment after a resize.
 inline void CopyCellsToGrid(const uint8_t* buffer, int cols, int first, int count, uint8_t* grid,
                             int grid_cols, int grid_rows) {
-  for (int i = first; i < first + count; ++i) {
-    int x = i % cols, y = i / cols;
-    if (x >= grid_cols || y >= grid_rows) continue;
-    size_t off = (static_cast<size_t>(y) * grid_cols + x) * 2;
-    grid[off] = buffer[static_cast<size_t>(i) * 2];
-    grid[off + 1] = buffer[static_cast<size_t>(i) * 2 + 1];
+  // A row's part at a time: progress output shows a few cells very often.
+  for (int i = first, end = first + count; i < end;) {
+    const int x = i % cols, y = i / cols;
+    const int run = std::min(end - i, cols - x);
+    if (y < grid_rows && x < grid_cols)
+      std::memcpy(grid + (static_cast<size_t>(y) * grid_cols + x) * 2,
+                  buffer + static_cast<size_t>(i) * 2,
+                  static_cast<size_t>(std::min(run, grid_cols - x)) * 2);
+    i += run;
   }
 }
 

@@ -1,5 +1,6 @@
 #include "platform/process.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -43,6 +44,57 @@ const char* ProcessorSwitch(const char* comspec) {
 bool IsExecutableAt(const std::string& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+// The command processor's arguments for "command args"; an empty command runs it alone.
+std::vector<char*> ProcessorArgv(const char* comspec, const char* command, const char* args,
+                                 std::string* line) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(comspec));
+  if (command && *command) {
+    *line = std::string(command) + " " + (args ? args : "");
+    argv.push_back(const_cast<char*>(ProcessorSwitch(comspec)));
+    argv.push_back(line->data());
+  }
+  argv.push_back(nullptr);
+  return argv;
+}
+
+// Starts the processor; the child begins with the default actions of the signals that the
+// reader ignores or handles itself, and no blocked signals. 0 or an errno value.
+int SpawnProcessor(const char* comspec, const std::vector<char*>& argv,
+                   const posix_spawn_file_actions_t* actions, pid_t* pid) {
+  posix_spawnattr_t attr;
+  posix_spawnattr_init(&attr);
+  sigset_t defaults, empty;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGINT);
+  sigaddset(&defaults, SIGQUIT);
+  sigaddset(&defaults, SIGPIPE);
+  sigemptyset(&empty);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
+  posix_spawnattr_setsigmask(&attr, &empty);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // A bare name (COMSPEC=sh) is looked up on the PATH.
+  int error = std::strchr(comspec, '/')
+                  ? posix_spawn(pid, comspec, actions, &attr, argv.data(), environ)
+                  : posix_spawnp(pid, comspec, actions, &attr, argv.data(), environ);
+  posix_spawnattr_destroy(&attr);
+  return error;
+}
+
+// Waits for the child: its exit status, 128 + the signal that ended it, or -1 with errno.
+int WaitChild(pid_t pid) {
+  int status = 0;
+  pid_t got;
+  do {
+    got = waitpid(pid, &status, 0);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  errno = ECHILD;
+  return -1;
 }
 
 }  // namespace
@@ -94,14 +146,7 @@ std::string ShellQuote(const std::string& name) {
 int RunProgram(const char* command, const char* args) {
   const char* comspec = CommandProcessor();
   std::string line;
-  std::vector<char*> argv;
-  argv.push_back(const_cast<char*>(comspec));
-  if (command && *command) {
-    line = std::string(command) + " " + (args ? args : "");
-    argv.push_back(const_cast<char*>(ProcessorSwitch(comspec)));
-    argv.push_back(line.data());
-  }
-  argv.push_back(nullptr);
+  std::vector<char*> argv = ProcessorArgv(comspec, command, args, &line);
 
   // The child gets the terminal as the shell left it; the screen is drawn again afterwards.
   Backend& backend = CurrentBackend();
@@ -110,51 +155,21 @@ int RunProgram(const char* command, const char* args) {
   std::fflush(stdout);
   std::fflush(stderr);
 
-  // Ctrl-C and Ctrl-\ belong to the child while it runs; the child itself starts with the
-  // default actions and no blocked signals.
+  // Ctrl-C and Ctrl-\ belong to the child while it runs.
   struct sigaction ignore{}, old_int{}, old_quit{};
   ignore.sa_handler = SIG_IGN;
   sigemptyset(&ignore.sa_mask);
   sigaction(SIGINT, &ignore, &old_int);
   sigaction(SIGQUIT, &ignore, &old_quit);
 
-  posix_spawnattr_t attr;
-  posix_spawnattr_init(&attr);
-  sigset_t defaults, empty;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGINT);
-  sigaddset(&defaults, SIGQUIT);
-  sigemptyset(&empty);
-  posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setsigmask(&attr, &empty);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
-
   pid_t pid = 0;
   int result;
-  // A bare name (COMSPEC=sh) is looked up on the PATH.
-  int spawn_error = std::strchr(comspec, '/')
-                        ? posix_spawn(&pid, comspec, nullptr, &attr, argv.data(), environ)
-                        : posix_spawnp(&pid, comspec, nullptr, &attr, argv.data(), environ);
-  posix_spawnattr_destroy(&attr);
+  int spawn_error = SpawnProcessor(comspec, argv, nullptr, &pid);
   if (spawn_error != 0) {
     result = -1;
   } else {
-    int status = 0;
-    pid_t got;
-    do {
-      got = waitpid(pid, &status, 0);
-    } while (got < 0 && errno == EINTR);
-    if (got < 0) {
-      spawn_error = errno;
-      result = -1;
-    } else if (WIFEXITED(status)) {
-      result = WEXITSTATUS(status);
-    } else if (WIFSIGNALED(status)) {
-      result = 128 + WTERMSIG(status);
-    } else {
-      result = -1;
-      spawn_error = ECHILD;
-    }
+    result = WaitChild(pid);
+    if (result == -1) spawn_error = errno;
   }
 
   sigaction(SIGINT, &old_int, nullptr);
@@ -164,5 +179,69 @@ int RunProgram(const char* command, const char* args) {
     backend.Flush();
   }
   if (result == -1) errno = spawn_error;
+  return result;
+}
+
+bool OpenProgramPipe(const char* command, ProgramPipe* out) {
+  *out = ProgramPipe();
+  const char* comspec = CommandProcessor();
+  // What the program says goes to a file of its own: the screen belongs to the reader.
+  FILE* said = std::tmpfile();
+  if (!said) return false;
+  int fds[2];
+  if (::pipe(fds) != 0) {
+    int e = errno;
+    std::fclose(said);
+    errno = e;
+    return false;
+  }
+  // Only the copies made for the child's 0, 1 and 2 reach it.
+  for (int fd : {fds[0], fds[1], ::fileno(said)}) ::fcntl(fd, F_SETFD, FD_CLOEXEC);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, fds[0], 0);
+  posix_spawn_file_actions_adddup2(&actions, ::fileno(said), 1);
+  posix_spawn_file_actions_adddup2(&actions, ::fileno(said), 2);
+  std::string line;
+  std::vector<char*> argv = ProcessorArgv(comspec, command, "", &line);
+  pid_t pid = 0;
+  int error = SpawnProcessor(comspec, argv, &actions, &pid);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(fds[0]);
+  if (error != 0) {
+    ::close(fds[1]);
+    std::fclose(said);
+    errno = error;
+    return false;
+  }
+  // A program that stops reading early must give a write error here, not end the reader.
+  struct sigaction ignore{};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, &out->oldPipeAction);
+  out->fd = fds[1];
+  out->pid = pid;
+  out->said = said;
+  return true;
+}
+
+int CloseProgramPipe(ProgramPipe* p, std::string* said) {
+  if (said) said->clear();
+  if (p->pid <= 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  ::close(p->fd);
+  int result = WaitChild(p->pid);
+  int error = errno;
+  sigaction(SIGPIPE, &p->oldPipeAction, nullptr);
+  if (said && p->said) {
+    char buf[512];
+    ssize_t n = ::pread(::fileno(p->said), buf, sizeof buf, 0);
+    if (n > 0) said->assign(buf, static_cast<size_t>(n));
+  }
+  if (p->said) std::fclose(p->said);
+  *p = ProgramPipe();
+  errno = error;
   return result;
 }

@@ -1,6 +1,9 @@
 // Running programs through the command processor: COMSPEC, else SHELL, else /bin/sh.
 #pragma once
 
+#include <signal.h>
+
+#include <cstdio>
 #include <string>
 
 // The command processor: COMSPEC when it is set, else SHELL, else /bin/sh (an empty value
@@ -18,3 +21,18 @@ std::string ShellQuote(const std::string& name);
 // and taken back (full screen left and resumed), SIGINT and SIGQUIT are ignored while waiting.
 // Returns the exit status, 128 + signal, or -1 with errno set when it could not start.
 int RunProgram(const char* command, const char* args);
+
+// A program fed on its standard input through a pipe, such as the print spooler. It keeps
+// the terminal as it is: its output and errors go to a temporary file, not onto the screen.
+struct ProgramPipe {
+  int fd = -1;         // write the program's input here
+  int pid = -1;
+  FILE* said = nullptr;  // what it wrote to its output and error
+  struct sigaction oldPipeAction {};
+};
+// Starts "command" through the CommandProcessor as RunProgram does; false with errno when it cannot start.
+// While the pipe is open a program that stops reading gives EPIPE, not SIGPIPE.
+bool OpenProgramPipe(const char* command, ProgramPipe* pipe);
+// Closes the input and waits: the exit status, 128 + signal, or -1 with errno. *said gets the
+// start of what the program wrote (up to 512 bytes), a reason to show when it failed.
+int CloseProgramPipe(ProgramPipe* pipe, std::string* said);

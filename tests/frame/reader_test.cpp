@@ -15,41 +15,24 @@
 #include <vector>
 
 #include "frame/alarm_state.h"
+#include "frame/reader_fixture.h"
 #include "packet/store.h"
 #include "tui/window.h"
-#include "viewer/viewer_fixture.h"
 
 namespace {
 
 constexpr int kBeep = 500;
 
-class ReaderTest : public ViewerTest {
+class ReaderTest : public ReaderRunTest {
  protected:
-  void SetUp() override {
-    ViewerTest::SetUp();
-    g_alarm = AlarmTime();
-    std::strcpy(g_app.packetName, "P");
-    Store().state = PacketState();
-  }
-  void TearDown() override {
-    g_alarm = AlarmTime();
-    ViewerTest::TearDown();
-  }
-
   // Writes P.td (the reader builds the index itself).
   void WritePacket(const std::vector<TestMsg>& msgs) { WriteFile("P.td", PacketText(msgs)); }
 
   // Runs the reader with the keys, each typed when the program waits for a key (so that an
   // info box waits its full second); every key must be used up.
   void Run(std::initializer_list<int> keys) {
-    Snapshots().clear();
     HeadlessClearBeeps();
-    KeyScript().assign(keys.begin(), keys.end());
-    IdleHook = TypeScriptedKey;
-    RunReader();
-    IdleHook = nullptr;
-    EXPECT_TRUE(KeyScript().empty());
-    EXPECT_EQ(HeadlessPendingKeys(), 0);
+    RunReaderWith(keys);
   }
 
   // The current message before each key read.
@@ -69,14 +52,6 @@ class ReaderTest : public ViewerTest {
     int n = 0;
     for (const auto& b : HeadlessBeeps()) n += b.first == kBeep && b.second == 50;
     return n;
-  }
-  // Reopens the saved state of P (after the reader has closed it).
-  static PacketState SavedState() {
-    EXPECT_TRUE(OpenIndex("P"));
-    PacketState s = Store().state;
-    ClosePacket("P", false);
-    FreeAreaTable();
-    return s;
   }
 };
 
@@ -283,17 +258,6 @@ TEST_F(ReaderTest, NextPersonalMessage) {
   Run({'N', kKeyRight, 'n', 'Q'});
   EXPECT_EQ(Trail(), (std::vector<int>{1, 1, 2, 1}));
   EXPECT_EQ(InfoBoxesBefore(), (std::vector<int>{1}));
-}
-
-// Rows 20-22 of the screen while an info box waits, one entry per box.
-std::vector<WaitSnapshot>& InfoBoxes() {
-  static std::vector<WaitSnapshot> boxes;
-  return boxes;
-}
-void RecordInfoBox() {
-  RecordSnapshot();
-  InfoBoxes().push_back(std::move(Snapshots().back()));
-  Snapshots().pop_back();
 }
 
 TEST_F(ReaderTest, NoticesOfTheKeysAreCentredInTheInfoBox) {

@@ -1,0 +1,237 @@
+#include "commands/print.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "config/colors.h"
+#include "frame/app_state.h"
+#include "packet/store.h"
+#include "platform/files.h"
+#include "platform/process.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/line_editor.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "tui/window.h"
+#include "viewer/message_screen.h"
+
+namespace {
+
+constexpr int kFileNameMax = 50;
+constexpr char kSpooler[] = "lpr";
+constexpr char kPrinterName[] = "PRN (print spooler lpr)";
+
+void AddLine(std::string* out, const char* text) {
+  *out += text;
+  *out += "\r\n";
+}
+
+// A copy of a stored text as the screen shows it.
+void AddShown(std::string* out, const char* text) {
+  char shown[kMaxLineLength + 1];
+  CopyField(shown, text, sizeof shown);
+  *out += Sf7Display(shown);
+}
+
+// Why the message could not be printed; the reader goes on afterwards.
+void ErrorWindow(const std::string& name, const std::string& reason) {
+  constexpr int kRoom = 58;  // the window's inner width less a blank on either side
+  OpenWindow(10, 9, 71, 15, 0, Color(kWindowFrames), Color(kWindowHightexts), "Error");
+  Cputs("\r\n Cannot write the message to\r\n");
+  Cprintf(" %s\r\n", name.substr(0, kRoom).c_str());
+  Cprintf(" %s", reason.substr(0, kRoom).c_str());
+  PutText(27, 15, " Press any key to continue ", Color(kWindowFrames), 1);
+  WaitKey();
+  CloseWindow();
+}
+
+std::string SystemReason(int err) {
+  char text[160];
+  std::snprintf(text, sizeof text, "Error %d (%s)", err, std::strerror(err));
+  return text;
+}
+
+// The first line of what the spooler said, or its exit status.
+std::string SpoolerReason(int status, int err, const std::string& said) {
+  if (status == -1) return SystemReason(err);
+  std::string line = said.substr(0, said.find('\n'));
+  while (!line.empty() && IsWhite437(static_cast<unsigned char>(line.back()))) line.pop_back();
+  if (!line.empty()) return line;
+  char text[64];
+  std::snprintf(text, sizeof text, "%s ended with exit code %d", kSpooler, status);
+  return text;
+}
+
+bool WriteAll(int fd, const std::string& data) {
+  const char* p = data.data();
+  size_t left = data.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    left -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool PrintToSpooler(const std::string& printout) {
+  if (!IsExecutableFile(kSpooler)) {
+    ErrorWindow(kPrinterName, SystemReason(ENOENT));
+    return false;
+  }
+  ProgramPipe pipe;
+  if (!OpenProgramPipe(kSpooler, &pipe)) {
+    ErrorWindow(kPrinterName, SystemReason(errno));
+    return false;
+  }
+  bool written = WriteAll(pipe.fd, printout);
+  int write_error = errno;
+  std::string said;
+  int status = CloseProgramPipe(&pipe, &said);
+  int err = errno;
+  // The spooler's own words say more than the broken pipe its end left behind.
+  if (status != 0) {
+    ErrorWindow(kPrinterName, SpoolerReason(status, err, said));
+    return false;
+  }
+  if (!written) {
+    ErrorWindow(kPrinterName, SystemReason(write_error));
+    return false;
+  }
+  return true;
+}
+
+// Appends (or writes anew) the printout; a write that fails takes back what it added to a
+// file, so a clip file never keeps half a message.
+bool PrintToFile(const std::string& name, const char* mode, const std::string& printout) {
+  FILE* f = OpenLocked(name.c_str(), mode);
+  if (!f) {
+    ErrorWindow(name, SystemReason(errno));
+    return false;
+  }
+  const int fd = ::fileno(f);
+  struct stat st;
+  const off_t start = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) ? st.st_size : -1;
+  bool ok = WriteAll(fd, printout);
+  int err = errno;
+  if (!ok && start >= 0) {
+    // If even this fails there is nothing more to do: the error window says the write failed.
+    [[maybe_unused]] int r = ::ftruncate(fd, start);
+  }
+  if (std::fclose(f) != 0 && ok) {
+    ok = false;
+    err = errno;
+  }
+  if (!ok) ErrorWindow(name, SystemReason(err));
+  return ok;
+}
+
+// Asks for the file name; empty when the user gave none.
+std::string AskFileName() {
+  char name[kFileNameMax + 1] = {};
+  OpenWindow(15, 10, 65, 16, 0, Color(kWindowFrames), Color(kWindowTexts), "Print message");
+  Cputs("\r\n Give filename (PRN = printer; remember to\r\n check its availability):\r\n ");
+  EditLine(name, kFileNameMax, WhereX(), WhereY(), Color(kWindowHightexts));
+  CloseWindow();
+  return name;
+}
+
+// For a file that exists: 'A' append, 'O' overwrite, 0 cancelled.
+char AskAppendOrOverwrite() {
+  OpenWindow(19, 8, 62, 13, 0, Color(kWindowFrames), Color(kWindowHightexts), nullptr);
+  Cputs("\r\n File exists already!\r\n");
+  SetTextAttr(Color(kWindowTexts));
+  Cputs(" Append or Overwrite (ESC cancels) (A/o)? ");
+  KeyCode key;
+  for (;;) {
+    key = ReadKey();
+    if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
+    if (key == kKeyEsc || key == kKeyEnter || key == 'A' || key == 'O') break;
+  }
+  CloseWindow();
+  if (key == kKeyEsc) return 0;
+  return key == 'O' ? 'O' : 'A';
+}
+
+}  // namespace
+
+std::string MessagePrintout() {
+  const MessageHeader& h = Store().header;
+  const MessageText& t = Store().text;
+  std::string out;
+  char text[160];
+  AddLine(&out, "-----------------------");
+  std::snprintf(text, sizeof text, " Clipped from %s", g_app.packetName);
+  AddLine(&out, text);
+  std::snprintf(text, sizeof text, "----------------------- (%d lines in message)",
+                static_cast<int>(t.Count()));
+  AddLine(&out, text);
+
+  std::snprintf(text, sizeof text, "%s msg# %u, dated %s  ", h.area,
+                static_cast<unsigned>(h.number), h.date);
+  out += text;
+  const bool is_private = (h.status & kStatusPrivate) != 0, is_read = (h.status & kStatusRead) != 0;
+  if (is_private && is_read)
+    out += "(private,read) ";
+  else if (is_private)
+    out += "(private) ";
+  else if (is_read)
+    out += "(read) ";
+  const struct {
+    const char* format;
+    uint16_t link;
+  } links[] = {{" <%u", h.reply}, {" =%u", h.nreply}, {" >%u", h.next}};
+  for (const auto& l : links) {
+    if (l.link == 0) continue;
+    std::snprintf(text, sizeof text, l.format, static_cast<unsigned>(l.link));
+    out += text;
+  }
+  out += "\r\n";
+
+  AddShown(&out, h.from);
+  out += " => ";
+  AddShown(&out, h.to);
+  out += "\r\nSubject: ";
+  AddShown(&out, h.subject);
+  out += "\r\n\r\n";
+  for (const std::string& line : t.lines) {
+    AddShown(&out, line.c_str());
+    out += "\r\n";
+  }
+  out += "\r\n";
+  return out;
+}
+
+bool PrintMessage(const char* file_name) {
+  std::string name = file_name ? file_name : "";
+  const char* mode = "ab";
+  if (name.empty()) {
+    name = AskFileName();
+    if (name.empty()) return false;
+    if (CompareNoCase(name.c_str(), "PRN") == 0) return PrintToSpooler(MessagePrintout());
+    // Whether the file is there is asked of the directory: a file that exists but cannot be
+    // read must not be taken for a new one and emptied.
+    if (PathExists(name.c_str())) {
+      char answer = AskAppendOrOverwrite();
+      if (answer == 0) return false;
+      if (answer == 'O') mode = "wb";
+    } else {
+      mode = "wb";
+    }
+  }
+  return PrintToFile(name, mode, MessagePrintout());
+}
+
+void SaveToClipFile() {
+  std::string name = std::string(g_app.packetName) + ".clp";
+  if (!PrintMessage(name.c_str())) return;
+  char notice[128];
+  std::snprintf(notice, sizeof notice, "Message saved to %s.", name.c_str());
+  ShowInfo(notice);
+}

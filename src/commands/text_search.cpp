@@ -1,0 +1,353 @@
+#include "commands/text_search.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "config/colors.h"
+#include "packet/fatal.h"
+#include "packet/store.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/leave.h"
+#include "tui/line_editor.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "tui/window.h"
+#include "viewer/message_screen.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+char LastSearchText[kSearchTextMax + 1] = {};
+int SearchScope = kScopeText | kScopeHeader;
+
+namespace {
+
+// ToUpper437 as one table, so that the scan folds a byte with a single load.
+const std::array<unsigned char, 256> kFold = [] {
+  std::array<unsigned char, 256> t{};
+  for (int i = 0; i < 256; ++i) t[i] = ToUpper437(static_cast<unsigned char>(i));
+  return t;
+}();
+
+// The search text, upper-cased, with the two raw forms its first and last bytes can have
+// (a byte and its lower-case partner fold to the same upper-case byte).
+struct Needle {
+  unsigned char text[kSearchTextMax + 1] = {};
+  size_t len = 0;
+  unsigned char first[2] = {};
+  unsigned char last[2] = {};
+  bool inText = true;  // a line never holds CR or LF, so such a text is never in one
+};
+
+Needle MakeNeedle(const char* upper) {
+  Needle n;
+  n.len = strnlen(upper, kSearchTextMax);
+  std::memcpy(n.text, upper, n.len);
+  unsigned char f = n.text[0], l = n.text[n.len - 1];
+  n.first[0] = f;
+  n.first[1] = ToLower437(f);
+  n.last[0] = l;
+  n.last[1] = ToLower437(l);
+  n.inText = !std::memchr(n.text, '\n', n.len) && !std::memchr(n.text, '\r', n.len);
+  return n;
+}
+
+bool MatchesAt(const unsigned char* p, const Needle& n) {
+  for (size_t k = 0; k < n.len; ++k)
+    if (kFold[p[k]] != n.text[k]) return false;
+  return true;
+}
+
+// True when the needle occurs case-blind in the len bytes.
+bool ContainsFolded(const unsigned char* p, size_t len, const Needle& n) {
+  if (len < n.len) return false;
+  for (size_t i = 0; i + n.len <= len; ++i)
+    if ((p[i] == n.first[0] || p[i] == n.first[1]) && MatchesAt(p + i, n)) return true;
+  return false;
+}
+
+bool FieldContains(const char* field, size_t width, const Needle& n) {
+  return ContainsFolded(reinterpret_cast<const unsigned char*>(field), strnlen(field, width), n);
+}
+
+bool HeaderContains(const MessageHeader& h, const Needle& n) {
+  return FieldContains(h.subject, sizeof h.subject, n) || FieldContains(h.from, sizeof h.from, n) ||
+         FieldContains(h.to, sizeof h.to, n);
+}
+
+constexpr int kNoLine = -1;
+constexpr int kOddText = -2;  // the fast scan cannot tell; the text is loaded as lines instead
+constexpr int kLastLine = kMaxTextLines - 1;
+
+// Finds the first line in [from, to] that holds the needle, straight in the raw bytes of a
+// message text. The lines are those LoadMessageText makes: split at LF, CRs dropped, cut at 80
+// characters, ended by a NUL, at most 5000, the bytes after the last LF not a line. A CR
+// anywhere but just before an LF changes where a line's characters stand, so such a text is
+// answered with kOddText.
+class RawScan {
+ public:
+  RawScan(const unsigned char* p, size_t len, const Needle& n) : p_(p), n_(n) {
+    // Texts end with an LF, so this stops at once.
+    end_ = len;
+    while (end_ > 0 && p[end_ - 1] != '\n') --end_;
+  }
+
+  int Find(int from, int to) {
+    to = std::min(to, kLastLine);
+    if (from > to) return kNoLine;
+    // To the start of line `from`.
+    while (line_ < from) {
+      const void* lf = std::memchr(p_ + line_start_, '\n', end_ - line_start_);
+      if (!lf) return kNoLine;
+      line_start_ = static_cast<size_t>(static_cast<const unsigned char*>(lf) - p_) + 1;
+      ++line_;
+    }
+    to_ = to;
+    size_t i = line_start_;
+    const size_t n = n_.len;
+#if defined(__SSE2__)
+    const __m128i f0 = _mm_set1_epi8(static_cast<char>(n_.first[0]));
+    const __m128i f1 = _mm_set1_epi8(static_cast<char>(n_.first[1]));
+    const __m128i l0 = _mm_set1_epi8(static_cast<char>(n_.last[0]));
+    const __m128i l1 = _mm_set1_epi8(static_cast<char>(n_.last[1]));
+    const __m128i cr = _mm_set1_epi8('\r');
+    const __m128i lf = _mm_set1_epi8('\n');
+    // Each step looks at 16 starting positions: their first and last needle bytes, and
+    // whether a CR stands without its LF. The loads stay inside the scanned bytes.
+    const size_t reach = 16 + std::max<size_t>(n - 1, 1);
+    while (i + reach <= end_) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + i));
+      const __m128i a1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + i + 1));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p_ + i + n - 1));
+      const __m128i lone_cr = _mm_andnot_si128(_mm_cmpeq_epi8(a1, lf), _mm_cmpeq_epi8(a, cr));
+      if (_mm_movemask_epi8(lone_cr) != 0) return kOddText;
+      const __m128i hit =
+          _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1)),
+                        _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1)));
+      unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit));
+      while (mask != 0) {
+        int r = Candidate(i + static_cast<size_t>(__builtin_ctz(mask)));
+        if (r != kContinue) return r;
+        mask &= mask - 1;
+      }
+      i += 16;
+    }
+#endif
+    for (; i < end_; ++i) {
+      const unsigned char c = p_[i];
+      // The last scanned byte is an LF, so p_[i + 1] exists after a CR.
+      if (c == '\r' && p_[i + 1] != '\n') return kOddText;
+      if ((c == n_.first[0] || c == n_.first[1]) && i + n <= end_) {
+        int r = Candidate(i);
+        if (r != kContinue) return r;
+      }
+    }
+    return kNoLine;
+  }
+
+ private:
+  static constexpr int kContinue = -3;
+
+  // A position whose first and last bytes fit: the line it lies in, if it is a hit there.
+  int Candidate(size_t pos) {
+    if (!MatchesAt(p_ + pos, n_)) return kContinue;
+    for (;;) {
+      const void* lf = std::memchr(p_ + line_start_, '\n', pos - line_start_);
+      if (!lf) break;
+      line_start_ = static_cast<size_t>(static_cast<const unsigned char*>(lf) - p_) + 1;
+      ++line_;
+    }
+    if (line_ > to_) return kNoLine;
+    const size_t column = pos - line_start_;
+    // Past the 80 characters kept of the line, or behind a NUL that ends it.
+    if (column + n_.len > static_cast<size_t>(kMaxLineLength)) return kContinue;
+    if (std::memchr(p_ + line_start_, '\0', column)) return kContinue;
+    return line_;
+  }
+
+  const unsigned char* p_;
+  const Needle& n_;
+  size_t end_ = 0;         // just after the last LF
+  size_t line_start_ = 0;  // where line_ starts
+  int line_ = 0;
+  int to_ = kLastLine;
+};
+
+// Texts longer than this are searched through the normal loading (their lines are cut anyway).
+constexpr size_t kScratchMax = 1 << 20;
+std::vector<unsigned char> g_scratch;
+
+// The bytes of a message text in one piece: straight from the packet's read window, or copied
+// when the text crosses the window's end. Null when it is too long for the scratch buffer.
+const unsigned char* TextBytes(const IndexRecord& r, size_t* len) {
+  *len = 0;
+  static const unsigned char kNone = 0;
+  if (r.textLen <= 0 || r.textPos < 0) return &kNone;
+  const size_t want = static_cast<size_t>(r.textLen);
+  size_t got = 0;
+  const char* p = PacketBytesAt(r.textPos, want, &got);
+  if (got == want) {
+    *len = got;
+    return reinterpret_cast<const unsigned char*>(p);
+  }
+  if (want > kScratchMax) return nullptr;
+  g_scratch.resize(want);
+  size_t have = 0;
+  while (have < want && got > 0) {
+    std::memcpy(g_scratch.data() + have, p, got);
+    have += got;
+    if (have < want) p = PacketBytesAt(r.textPos + static_cast<int64_t>(have), want - have, &got);
+  }
+  *len = have;  // a packet cut short holds only the lines that reached the file
+  return g_scratch.data();
+}
+
+// The first line in [from, to] of record n's text that holds the needle, or kNoLine.
+int FindInText(int n, const IndexRecord& r, int from, int to, const Needle& needle) {
+  size_t len = 0;
+  if (const unsigned char* p = TextBytes(r, &len)) {
+    RawScan scan(p, len, needle);
+    int line = scan.Find(from, to);
+    if (line != kOddText) return line;
+  }
+  LoadMessageText(n);
+  const MessageText& text = Store().text;
+  const int last = std::min(to, static_cast<int>(text.Count()) - 1);
+  for (int l = std::max(from, 0); l <= last; ++l) {
+    const char* s = text.lines[static_cast<size_t>(l)].c_str();
+    if (ContainsFolded(reinterpret_cast<const unsigned char*>(s), std::strlen(s), needle)) return l;
+  }
+  return kNoLine;
+}
+
+void ReadRecordOrDie(int n, IndexRecord* r) {
+  if (!ReadIndexRecord(n, r)) Fatal("Index file", " read error", 1);
+}
+
+// The record number of each message entered, in the "Searching" window, and a look at the
+// keyboard now and then (Esc stops the search).
+class Progress {
+ public:
+  Progress() {
+    OpenWindow(34, 11, 48, 15, 0, Color(kWindowFrames), Color(kWindowTexts), "Searching");
+    Cputs("\r\n");
+    InputCancelled = false;
+    ScreenFlush();  // seen at once, not only at the next key wait
+  }
+  ~Progress() {
+    // Keys typed during the search are not commands.
+    while (KeyWaiting()) ReadKeyDirect();
+    CloseWindow();
+  }
+
+  void Enter(int n) {
+    Cprintf("\r  %d      ", n);
+    ScreenFlushIfDue();
+  }
+
+  // True once Esc was pressed. The keyboard is looked at after the first message entered and
+  // after every tenth one: polling the terminal costs more than scanning a message.
+  bool Cancelled() {
+    if (checks_++ % 10 == 0) {
+      while (!InputCancelled && KeyWaiting())
+        if (ReadKeyDirect() == kKeyEsc) InputCancelled = true;
+    }
+    // A signal or a lost terminal ends the program at the next key wait: stop here for it.
+    if (LeavePending()) InputCancelled = true;
+    return InputCancelled;
+  }
+
+ private:
+  unsigned checks_ = 0;
+};
+
+// Asks for scope and text; false when the user left with Esc or an empty text.
+bool AskSearch() {
+  OpenWindow(10, 11, 71, 16, 0, Color(kWindowFrames), Color(kWindowTexts), "Case insensitive search");
+  Cputs("\r\n Search from Header, Text of Both (h/t/B)? ");
+  KeyCode key;
+  for (;;) {
+    key = ReadKey();
+    if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
+    if (key == kKeyEsc || key == kKeyEnter || key == 'H' || key == 'T' || key == 'B') break;
+  }
+  if (key == kKeyEsc) {
+    CloseWindow();
+    return false;
+  }
+  const char letter = key == kKeyEnter ? 'B' : static_cast<char>(key);
+  Cprintf(" %c\r\n", letter);
+  SearchScope = letter == 'H' ? kScopeHeader : letter == 'T' ? kScopeText : kScopeText | kScopeHeader;
+  Cputs(" Enter text to be searched: ");
+  EditLine(LastSearchText, kSearchTextMax, WhereX(), WhereY(), Color(kWindowHightexts));
+  CloseWindow();
+  return !InputCancelled && LastSearchText[0] != '\0';
+}
+
+}  // namespace
+
+void SearchText(const char* text) {
+  if (text[0] == '\0') {
+    if (!AskSearch()) return;
+  } else if (text != LastSearchText) {
+    CopyField(LastSearchText, text, sizeof LastSearchText);
+  }
+  StrUpper437(LastSearchText);
+
+  const Needle needle = MakeNeedle(LastSearchText);
+  const bool in_headers = (SearchScope & kScopeHeader) != 0;
+  const bool in_texts = (SearchScope & kScopeText) != 0 && needle.inText;
+  const int count = RecordCount();
+  const int start = g_pos.current;
+  int found = 0, line = 0;
+
+  if (count >= 1 && start >= 1 && start <= count) {
+    // The top line on screen is looked at last, after the walk has come round to it.
+    const int lines = Store().text.Count();
+    const int start_line = std::clamp<int>(g_pos.top, 0, std::max(lines - 1, 0));
+    Progress progress;
+    IndexRecord r;
+    if (in_texts) {
+      ReadRecordOrDie(start, &r);
+      int l = FindInText(start, r, start_line + 1, kLastLine, needle);
+      if (l >= 0) found = start, line = l;
+    }
+    for (int m = start; found == 0;) {
+      m = m % count + 1;
+      progress.Enter(m);
+      ReadRecordOrDie(m, &r);
+      if (in_headers && HeaderContains(r.header, needle)) {
+        found = m;
+        line = 0;
+        break;
+      }
+      if (in_texts) {
+        int l = FindInText(m, r, 0, m == start ? start_line : kLastLine, needle);
+        if (l >= 0) {
+          found = m;
+          line = l;
+          break;
+        }
+      }
+      if (m == start || progress.Cancelled()) break;
+    }
+  }
+  std::vector<unsigned char>().swap(g_scratch);
+
+  if (found != 0) {
+    g_pos.current = static_cast<uint16_t>(found);
+    ShowMessage(line);
+    return;
+  }
+  // The walk may have loaded other messages: the one on screen is the current one again.
+  if (start >= 1 && start <= count) LoadMessageText(start);
+  Beep(100, 50);
+  char notice[kSearchTextMax + 16];
+  std::snprintf(notice, sizeof notice, "'%s' not found.", LastSearchText);
+  ShowInfo(notice);
+}

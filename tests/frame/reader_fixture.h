@@ -1,0 +1,87 @@
+// Shared set-up of the tests that run the reader's commands on the packet P: the viewer's
+// set-up with no alarm and a fresh packet state, keys typed one at a time as the reader waits
+// for them, the info boxes it showed and the reading state it saved.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <deque>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "frame/alarm_state.h"
+#include "frame/app_state.h"
+#include "frame/reader.h"
+#include "packet/store.h"
+#include "platform/headless.h"
+#include "tui/keyboard.h"
+#include "viewer/viewer_fixture.h"
+
+class ReaderRunTest : public ViewerTest {
+ protected:
+  void SetUp() override {
+    ViewerTest::SetUp();
+    g_alarm = AlarmTime();
+    std::strcpy(g_app.packetName, "P");
+    Store().state = PacketState();
+    InfoBoxes().clear();
+  }
+  void TearDown() override {
+    IdleHook = nullptr;
+    HeadlessOnWait(nullptr);
+    g_alarm = AlarmTime();
+    ViewerTest::TearDown();
+  }
+
+  // Runs the reader on P, typing the keys, then the text, then the further keys, each when the
+  // reader waits for a key (keys typed ahead of a search would be dropped by it). The screen
+  // is recorded at every key wait; every key must be used up.
+  static void RunReaderWith(std::initializer_list<int> keys, const char* text = nullptr,
+                            std::initializer_list<int> after = {}) {
+    Snapshots().clear();
+    InfoBoxes().clear();
+    KeyScript().assign(keys.begin(), keys.end());
+    for (const char* p = text; p && *p; ++p) KeyScript().push_back(static_cast<unsigned char>(*p));
+    KeyScript().insert(KeyScript().end(), after.begin(), after.end());
+    IdleHook = TypeScriptedKey;
+    RunReader();
+    IdleHook = nullptr;
+    EXPECT_TRUE(KeyScript().empty());
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+  }
+
+  // With HeadlessOnWait(RecordInfoBox), the screen each time the program waits with no key
+  // queued, as while an info box shows.
+  static std::vector<WaitSnapshot>& InfoBoxes() {
+    static std::vector<WaitSnapshot> boxes;
+    return boxes;
+  }
+  static void RecordInfoBox() {
+    RecordSnapshot();
+    InfoBoxes().push_back(std::move(Snapshots().back()));
+    Snapshots().pop_back();
+  }
+  // The texts of the info boxes recorded, in order.
+  static std::vector<std::string> InfoTexts() {
+    std::vector<std::string> out;
+    for (const WaitSnapshot& s : InfoBoxes()) {
+      const std::string& row = s.Row(21);
+      size_t a = row.find("\xB3 "), b = row.rfind(" \xB3");
+      if (a != std::string::npos && b != std::string::npos && b > a)
+        out.push_back(row.substr(a + 2, b - a - 2));
+    }
+    return out;
+  }
+
+  // Reopens the saved state of P (after the reader has closed it).
+  static PacketState SavedState() {
+    EXPECT_TRUE(OpenIndex("P"));
+    PacketState s = Store().state;
+    ClosePacket("P", false);
+    FreeAreaTable();
+    return s;
+  }
+};
