@@ -25,6 +25,9 @@ void AtExit() { LeaveFullScreen(); }
 
 void OnLeaveSignal(int sig) {
   if (LeavePending()) {
+    // A hang-up comes more than once (from the terminal, then as its session ends), and
+    // nothing may cut short the work of the end once it runs.
+    if (sig == SIGHUP || Leaving()) return;
     // Asked twice (the program is busy and never reached a wait): end now.
     TerminalRestoreAsyncSafe();
     ::signal(sig, SIG_DFL);
