@@ -107,7 +107,8 @@ bool WaitKeyUntil(int64_t deadline_ms) {
       ScreenFlush();  // what the user sees matches the buffer before we block
       flushed = true;
     }
-    b.WaitInput(until);
+    // Woken without a key (a resize, a signal, a deadline): what is due is pushed again.
+    if (!b.WaitInput(until)) flushed = false;
   }
 }
 
