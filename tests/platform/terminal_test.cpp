@@ -14,49 +14,10 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/pty.h"
 #include "platform/screen_writer.h"
 
 namespace {
-
-// A pseudo-terminal whose master side the test reads, with the backend on the slave side.
-class Pty {
- public:
-  Pty(int cols, int rows) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ::grantpt(master_);
-    ::unlockpt(master_);
-    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-    Resize(cols, rows);
-  }
-  ~Pty() {
-    ::close(slave_);
-    ::close(master_);
-  }
-  void Resize(int cols, int rows) {
-    struct winsize ws = {};
-    ws.ws_col = static_cast<unsigned short>(cols);
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ::ioctl(master_, TIOCSWINSZ, &ws);
-  }
-  // Everything the terminal was sent so far.
-  std::string Read() {
-    std::string out;
-    for (;;) {
-      struct pollfd pf = {master_, POLLIN, 0};
-      if (::poll(&pf, 1, 50) <= 0) break;
-      char buf[4096];
-      ssize_t n = ::read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-  }
-  void Type(const std::string& bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
-  int slave() const { return slave_; }
-
- private:
-  int master_ = -1, slave_ = -1;
-};
 
 class TerminalTest : public ::testing::Test {
  protected:
@@ -203,7 +164,8 @@ TEST_F(TerminalTest, WithoutUtf8BoxDrawingUsesTheLineDrawingSet) {
   std::vector<uint8_t> buf = Blank(40, 10);
   t->ShowCells(buf.data(), 40, 0, 400);
   t->Flush();
-  pty.Read();
+  // The line-drawing set is made usable (enacs: G1 is the DEC set) and left, on entering.
+  EXPECT_EQ(pty.Read().rfind("\x1b[?1049h\x1b(B\x1b)0\x0f", 0), 0u);
   const uint8_t cells[] = {0xDA, 0xC4, 'a', 0x84, 0xBF};
   for (int i = 0; i < 5; ++i) Set(buf, 40, 1 + i, 2, cells[i], 0x07);
   t->ShowCells(buf.data(), 40, 40, 5);
