@@ -2,16 +2,20 @@
 # Benchmarks of the packet store on generated packets (called by `make bench`):
 #   tools/bench.sh <builddir>
 # Indexing is compared with `wc -l` and loading every text with `grep -c -i -F` on the same
-# file; peak memory is compared with an empty run of the same program. Exits 1 when a goal
-# is missed.
+# file; peak memory is compared with an empty run of the same program. The bytes the reader
+# sends to an 80 x 25 terminal for single-line and page scrolls are compared with `less` on
+# the same text. Exits 1 when a goal is missed.
 set -euo pipefail
 
 build=$(cd "${1:?usage: tools/bench.sh <builddir>}" && pwd)
 gen="$build/gen_packet"
 bench="$build/bench_packet"
-for p in "$gen" "$bench"; do
+term="$build/bench_terminal"
+src=$(cd "$(dirname "$0")/.." && pwd)
+for p in "$gen" "$bench" "$term" "$build/nobrak2"; do
   [ -x "$p" ] || { echo "missing $p (configure with -DNOBRAK_BENCH=ON)" >&2; exit 2; }
 done
+command -v less >/dev/null || { echo "less is needed for the terminal output benchmark" >&2; exit 2; }
 repeats=${BENCH_REPEATS:-5}
 
 work="$build/bench-run"
@@ -55,4 +59,36 @@ for packet in BIG SMALL; do
 done
 echo
 echo "Peak memory of an empty run: $empty_kib KiB; goal: less than 8192 KiB more."
+
+# Terminal output: the same 400-line text in the reader (a one-message packet) and in less.
+echo
+mkdir -p terminal
+cd terminal
+"$term" text text.txt 400
+"$term" packet BENCH.td text.txt
+cp "$src/examples/demo/Nobrak2.cfg" .
+sum() { awk -v key="$1" '$1 == key { s = 0; for (i = 2; i <= NF; ++i) s += $i; print s }' <<<"$2"; }
+echo "Bytes sent to an 80 x 25 terminal, 20 x Down and 5 x PgDn on a 400-line text:"
+for term_type in xterm-256color tmux-256color; do
+  ours=$(env TERM=$term_type LANG=C.UTF-8 COMSPEC=/bin/sh \
+    "$term" keys 80 25 downx20 pgdnx5 -- "$build/nobrak2" BENCH)
+  theirs=$(env -u LESS -u LESSOPEN TERM=$term_type LANG=C.UTF-8 LESSHISTFILE=- \
+    "$term" keys 80 25 downx20 pgdnx5 -- less text.txt)
+  for key in down pgdn; do
+    o=$(sum "$key" "$ours")
+    t=$(sum "$key" "$theirs")
+    goal=1 presses=5
+    [ "$key" = down ] && goal=2 presses=20
+    ratio=$(awk -v o="$o" -v t="$t" 'BEGIN { printf "%.2f", (t > 0 ? o / t : 99) }')
+    verdict=ok
+    # The goals are for the common terminal type; the other is shown for comparison.
+    if [ "$term_type" = xterm-256color ]; then
+      awk -v r="$ratio" -v g="$goal" 'BEGIN { exit !(r <= g) }' || { verdict=MISSED; status=1; }
+    else
+      verdict="(shown only)"
+    fi
+    printf '%-15s %-5s nobrak2 %6s bytes (%5s a key)  less %6s bytes (%5s a key)  ratio %5s (goal <= %s)  %s\n' \
+      "$term_type" "$key" "$o" "$((o / presses))" "$t" "$((t / presses))" "$ratio" "$goal" "$verdict"
+  done
+done
 exit $status

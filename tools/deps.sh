@@ -4,7 +4,7 @@
 set -euo pipefail
 want=(build-essential cmake ninja-build pkg-config libncurses-dev libgtest-dev googletest
       libbenchmark-dev tmux zip unzip arj lhasa jlha-utils default-jre-headless
-      clang libclang-rt-14-dev procps)
+      clang libclang-rt-14-dev procps less)
 # Building and running the program alone (make demo) needs less.
 [ "${1:-}" = "--run" ] && want=(build-essential cmake ninja-build pkg-config libncurses-dev
       zip unzip arj lhasa jlha-utils default-jre-headless)
