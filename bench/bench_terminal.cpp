@@ -21,6 +21,8 @@
 #include <string>
 #include <vector>
 
+#include "rng.h"
+
 namespace {
 
 int64_t NowMs() {
@@ -28,18 +30,6 @@ int64_t NowMs() {
   clock_gettime(CLOCK_MONOTONIC, &ts);
   return static_cast<int64_t>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
-
-// splitmix64: the same text on every platform.
-struct Rng {
-  uint64_t s;
-  uint64_t Next() {
-    uint64_t z = (s += 0x9E3779B97F4A7C15ull);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-    return z ^ (z >> 31);
-  }
-  int Below(int n) { return static_cast<int>(Next() % static_cast<uint64_t>(n)); }
-};
 
 const char* const kWords[] = {"the",   "modem",  "board",  "message", "reply",  "file",    "upload",
                               "packet", "reader", "system", "sysop",   "echo",   "area",    "night",

@@ -332,6 +332,27 @@ Screen Reader(Rng& r) {
   return s;
 }
 
+// The reader's screen, a writer for one kind of terminal and the terminal after a clear.
+struct Rig {
+  Rig(const WriterCaps& caps, uint64_t seed) : r{seed}, s(Reader(r)), vt(s.cols, s.rows, caps) {
+    w.SetCaps(caps);
+    w.Reset(s.cols, s.rows);
+    vt.Feed("\x1b[m\x1b[H\x1b[2J");
+  }
+  // Writes what changed; the bytes it took.
+  std::string Update() {
+    std::string out;
+    w.Update(s.cells.data(), &out);
+    vt.ClearCounts();
+    vt.Feed(out);
+    return out;
+  }
+  Rng r;
+  Screen s;
+  ScreenWriter w;
+  VtModel vt;
+};
+
 }  // namespace
 
 // Random screens, scrolls of whole rows and of boxes, cell and colour changes: after every
@@ -339,13 +360,9 @@ Screen Reader(Rng& r) {
 TEST(ScreenWriter, TerminalAlwaysEndsUpShowingWhatIsWanted) {
   for (const Kind& k : Kinds()) {
     SCOPED_TRACE(k.name);
-    Rng r{42};
-    Screen s = Reader(r);
-    ScreenWriter w;
-    w.SetCaps(k.caps);
-    w.Reset(s.cols, s.rows);
-    VtModel vt(s.cols, s.rows, k.caps);
-    vt.Feed("\x1b[m\x1b[H\x1b[2J");
+    Rig rig(k.caps, 42);
+    Rng& r = rig.r;
+    Screen& s = rig.s;
     for (int step = 0; step < 250; ++step) {
       switch (r.Below(7)) {
         case 0:
@@ -382,15 +399,12 @@ TEST(ScreenWriter, TerminalAlwaysEndsUpShowingWhatIsWanted) {
         default:  // nothing changed
           break;
       }
-      std::string out;
-      w.Update(s.cells.data(), &out);
-      vt.Feed(out);
-      std::string diff = vt.Differences(s.cells);
-      ASSERT_EQ(diff, "") << "step " << step;
+      rig.Update();
+      ASSERT_EQ(rig.vt.Differences(s.cells), "") << "step " << step;
       if (step % 50 == 0) {
         // Another program had the terminal; full screen again starts from a cleared screen.
-        w.Reset(s.cols, s.rows);
-        vt.Feed("\x1b[0;35;42m\x1b[3;7H" + k.caps.rmacs + "\x1b[m\x1b[H\x1b[2J");
+        rig.w.Reset(s.cols, s.rows);
+        rig.vt.Feed("\x1b[0;35;42m\x1b[3;7H" + k.caps.rmacs + "\x1b[m\x1b[H\x1b[2J");
       }
     }
   }
@@ -401,26 +415,17 @@ TEST(ScreenWriter, TerminalAlwaysEndsUpShowingWhatIsWanted) {
 TEST(ScreenWriter, MovedRowsCostAboutOneRow) {
   for (const Kind& k : Kinds()) {
     SCOPED_TRACE(k.name);
-    Rng r{7};
-    Screen s = Reader(r);
-    ScreenWriter w;
-    w.SetCaps(k.caps);
-    w.Reset(s.cols, s.rows);
-    VtModel vt(s.cols, s.rows, k.caps);
-    std::string out;
-    w.Update(s.cells.data(), &out);
-    vt.Feed(out);
+    Rig rig(k.caps, 7);
+    Screen& s = rig.s;
+    rig.Update();
     const bool can_move = !k.caps.csr.empty() || !k.caps.dl1.empty();
     for (bool up : {true, false}) {
       s.Move(0, 79, 4, 23, up ? 1 : -1);
       s.Text(0, up ? 23 : 4, std::string(80, ' '), 0x07);
       s.Text(0, up ? 23 : 4, "a new line of text that has come into view", 0x07);
       s.Text(70, 0, up ? "1" : "0", 0x1F);
-      out.clear();
-      w.Update(s.cells.data(), &out);
-      vt.ClearCounts();
-      vt.Feed(out);
-      ASSERT_EQ(vt.Differences(s.cells), "");
+      std::string out = rig.Update();
+      ASSERT_EQ(rig.vt.Differences(s.cells), "");
       if (can_move) {
         // The new line, its blanks where the terminal cannot clear in colour, and the moves.
         size_t limit = k.caps.bce ? 110 : 160;
@@ -432,15 +437,12 @@ TEST(ScreenWriter, MovedRowsCostAboutOneRow) {
     // A new page: every text row changes, and none is written twice.
     size_t text = 0;
     for (int y = 4; y <= 23; ++y) {
-      s.Line(y, r, 0x07);
+      s.Line(y, rig.r, 0x07);
       for (int x = 0; x < 80; ++x) text += s.At(x, y)[0] != ' ';
     }
-    out.clear();
-    w.Update(s.cells.data(), &out);
-    vt.ClearCounts();
-    vt.Feed(out);
-    ASSERT_EQ(vt.Differences(s.cells), "");
-    EXPECT_EQ(vt.MostWrites(), 1);
+    std::string out = rig.Update();
+    ASSERT_EQ(rig.vt.Differences(s.cells), "");
+    EXPECT_EQ(rig.vt.MostWrites(), 1);
     if (k.caps.bce) {
       EXPECT_LT(out.size(), text + 20 * 12) << text;
     }

@@ -53,28 +53,18 @@ TEST(TerminalRestoreDeathTest, TermHangUpAndInterruptEndAtTheNextKeyWait) {
 
 // The terminal hangs up more than once (then its session ends): the state is still saved. A
 // second SIGTERM to a program that never reached a wait ends it at once.
+void SignalTwiceThenWait(int sig) {
+  HeadlessInit(80, 25);
+  InstallTerminalRestore();
+  LeaveGuard g([] { std::fprintf(stderr, "state saved\n"); });
+  ::raise(sig);
+  ::raise(sig);
+  WaitKey();
+  ::_exit(0);
+}
+
 TEST(TerminalRestoreDeathTest, SecondSignalBeforeTheWait) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        HeadlessInit(80, 25);
-        InstallTerminalRestore();
-        LeaveGuard g([] { std::fprintf(stderr, "state saved\n"); });
-        ::raise(SIGHUP);
-        ::raise(SIGHUP);
-        WaitKey();
-        ::_exit(0);
-      },
-      ::testing::ExitedWithCode(128 + SIGHUP), "state saved");
-  EXPECT_EXIT(
-      {
-        HeadlessInit(80, 25);
-        InstallTerminalRestore();
-        LeaveGuard g([] { std::fprintf(stderr, "state saved\n"); });
-        ::raise(SIGTERM);
-        ::raise(SIGTERM);
-        WaitKey();
-        ::_exit(0);
-      },
-      ::testing::KilledBySignal(SIGTERM), "");
+  EXPECT_EXIT(SignalTwiceThenWait(SIGHUP), ::testing::ExitedWithCode(128 + SIGHUP), "state saved");
+  EXPECT_EXIT(SignalTwiceThenWait(SIGTERM), ::testing::KilledBySignal(SIGTERM), "");
 }
