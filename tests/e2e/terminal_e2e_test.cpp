@@ -135,6 +135,10 @@ TEST_F(TerminalE2E, ScreenTerminalWithoutUtf8Locale) {
   ASSERT_TRUE(s.WaitGone("Help for"));
   s.SendKey("q");
   EXPECT_EQ(s.WaitExit(), 0);
+  // The closing logo on stdout: its blocks as "#".
+  std::string after = s.Capture();
+  EXPECT_NE(after.find("                  ##  #         #                    #"), std::string::npos) << after;
+  EXPECT_EQ(after.find('?'), std::string::npos) << after;
 }
 
 // Byte 8 is Backspace where the terminal erases with ^H, and Ctrl-Backspace (the whole field)
