@@ -189,7 +189,8 @@ ScreenWriter::Move ScreenWriter::BestMove(const uint8_t* want) const {
   };
   std::vector<uint64_t> shown_hash(static_cast<size_t>(rows_));
   for (int z = 0; z < rows_; ++z)
-    shown_hash[static_cast<size_t>(z)] = shadow_.known[static_cast<size_t>(z)] ? row_hash(Row(shadow_.cells.data(), z)) : 0;
+    if (shadow_.known[static_cast<size_t>(z)])
+      shown_hash[static_cast<size_t>(z)] = row_hash(Row(shadow_.cells.data(), z));
   for (int y = 0; y < rows_ && shifts.size() < 2 * kNearShift + 8; ++y) {
     if (same[static_cast<size_t>(y)] == 0) continue;
     const uint64_t h = row_hash(Row(want, y));

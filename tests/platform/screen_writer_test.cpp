@@ -68,8 +68,10 @@ class VtModel {
     const int fg = PcToAnsiColor(w[1] & 0x0F), bg = PcToAnsiColor((w[1] >> 4) & 0x0F);
     const bool blank = w[0] == ' ' || w[0] == 0;
     if (c.erased) return blank && c.bg >= 0 && c.bg == (caps_.colors >= 16 ? bg : bg & 7);
-    if (caps_.colors >= 16 ? (c.fg != fg || c.bg != bg) : (c.fg != (fg & 7) + (w[1] & 8 ? 8 : 0) || c.bg != (bg & 7)))
-      return false;
+    const bool colours = caps_.colors >= 16
+                             ? c.fg == fg && c.bg == bg
+                             : c.fg == (fg & 7) + (w[1] & 8 ? 8 : 0) && c.bg == (bg & 7);
+    if (!colours) return false;
     if (caps_.utf8) return !c.acs && c.glyph == (w[0] == 0 ? ' ' : kCp437ToUnicode[w[0]]);
     if (c.acs) return Cp437LineDrawing(w[0]) != 0 && static_cast<uint32_t>(Cp437LineDrawing(w[0])) == c.glyph;
     return c.glyph == static_cast<uint32_t>(Cp437LookAlike(w[0]));

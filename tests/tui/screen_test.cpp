@@ -249,10 +249,11 @@ TEST(ScreenModes, TooSmallTerminalShowsOneLineUntilItFitsAgain) {
     EXPECT_EQ(TerminalCols(), cols);
     const std::string text = "Terminal too small: 80 x 24 needed";
     const int line = (rows + 1) / 2, x = (cols - static_cast<int>(text.size())) / 2 + 1;
-    for (int y = 1; y <= rows; ++y)
-      EXPECT_EQ(HeadlessText(y), y == line ? std::string(x - 1, ' ') + text + std::string(cols - x + 1 - text.size(), ' ')
-                                           : std::string(cols, ' '))
-          << cols << "x" << rows << " row " << y;
+    for (int y = 1; y <= rows; ++y) {
+      std::string want(static_cast<size_t>(cols), ' ');
+      if (y == line) want.replace(static_cast<size_t>(x - 1), text.size(), text);
+      EXPECT_EQ(HeadlessText(y), want) << cols << "x" << rows << " row " << y;
+    }
     EXPECT_EQ(HeadlessAttr(x, line), 0x07);
     EXPECT_EQ(HeadlessCursorShape(), 0);
   }
