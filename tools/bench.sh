@@ -6,16 +6,21 @@
 # the same text files into one file; peak memory is compared with an empty run of the same
 # program. Then the real program sits idle in its reader in a pseudo-terminal
 # (BENCH_IDLE_SECONDS, default 60) with the clock on and a screen-saver delay set, and its
-# wake-ups and processor time are counted. Exits 1 when a goal is missed.
+# wake-ups and processor time are counted. Last, the bytes the reader sends to an 80 x 25
+# terminal for single-line and page scrolls are compared with `less` on the same text. Exits 1
+# when a goal is missed.
 set -euo pipefail
 
 build=$(cd "${1:?usage: tools/bench.sh <builddir>}" && pwd)
 gen="$build/gen_packet"
 bench="$build/bench_packet"
 idle="$build/bench_idle"
-for p in "$gen" "$bench" "$idle" "$build/nobrak2"; do
+term="$build/bench_terminal"
+src=$(cd "$(dirname "$0")/.." && pwd)
+for p in "$gen" "$bench" "$idle" "$term" "$build/nobrak2"; do
   [ -x "$p" ] || { echo "missing $p (configure with -DNOBRAK_BENCH=ON)" >&2; exit 2; }
 done
+command -v less >/dev/null || { echo "less is needed for the terminal output benchmark" >&2; exit 2; }
 repeats=${BENCH_REPEATS:-5}
 
 work="$build/bench-run"
@@ -82,4 +87,36 @@ if ! awk -v w="$wakeups" -v c="$cpu_ms" -v s="$idle_seconds" \
     'BEGIN { exit !(w <= 60 * s / 60 && c < 10 * s / 60) }'; then verdict=MISSED; status=1; fi
 printf '%-28s wake-ups %4s (goal <= %d)  cpu %8s ms (goal < %d)  %s\n' "Idle reader, ${idle_seconds} s" \
   "$wakeups" $((60 * idle_seconds / 60)) "$cpu_ms" $((10 * idle_seconds / 60)) "$verdict"
+
+# Terminal output: the same 400-line text in the reader (a one-message packet) and in less.
+echo
+mkdir -p terminal
+cd terminal
+"$term" text text.txt 400
+"$term" packet BENCH.td text.txt
+cp "$src/examples/demo/Nobrak2.cfg" .
+sum() { awk -v key="$1" '$1 == key { s = 0; for (i = 2; i <= NF; ++i) s += $i; print s }' <<<"$2"; }
+echo "Bytes sent to an 80 x 25 terminal, 20 x Down and 5 x PgDn on a 400-line text:"
+for term_type in xterm-256color tmux-256color; do
+  ours=$(env TERM=$term_type LANG=C.UTF-8 COMSPEC=/bin/sh \
+    "$term" keys 80 25 downx20 pgdnx5 -- "$build/nobrak2" BENCH)
+  theirs=$(env -u LESS -u LESSOPEN TERM=$term_type LANG=C.UTF-8 LESSHISTFILE=- \
+    "$term" keys 80 25 downx20 pgdnx5 -- less text.txt)
+  for key in down pgdn; do
+    o=$(sum "$key" "$ours")
+    t=$(sum "$key" "$theirs")
+    goal=1 presses=5
+    [ "$key" = down ] && goal=2 presses=20
+    ratio=$(awk -v o="$o" -v t="$t" 'BEGIN { printf "%.2f", (t > 0 ? o / t : 99) }')
+    verdict=ok
+    # The goals are for the common terminal type; the other is shown for comparison.
+    if [ "$term_type" = xterm-256color ]; then
+      awk -v r="$ratio" -v g="$goal" 'BEGIN { exit !(r <= g) }' || { verdict=MISSED; status=1; }
+    else
+      verdict="(shown only)"
+    fi
+    printf '%-15s %-5s nobrak2 %6s bytes (%5s a key)  less %6s bytes (%5s a key)  ratio %5s (goal <= %s)  %s\n' \
+      "$term_type" "$key" "$o" "$((o / presses))" "$t" "$((t / presses))" "$ratio" "$goal" "$verdict"
+  done
+done
 exit $status

@@ -12,7 +12,7 @@ run=(build-essential cmake ninja-build libncurses-dev zip unzip)
 archivers=(arj lhasa jlha-utils default-jre-headless)
 # The tests drive the program in tmux and test every archiver; the fuzzers need clang.
 tests=(pkg-config libgtest-dev googletest libbenchmark-dev tmux clang libclang-rt-14-dev procps
-       man-db)
+       man-db less)
 
 case "${1:-}" in
   --run) want=("${run[@]}") ;;

@@ -1,5 +1,6 @@
 #include "config/config_editor.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -76,18 +77,26 @@ void ShowNumber(int x, int y, int value) {
   PutText(x, y, text, Color(kWindowHightexts), 1);
 }
 
+// A setting's value, cut at the window's inside edge: a value read from the file can be
+// longer than the room the menu has for it.
+void ShowValue(int x, int y, const char* text) {
+  constexpr int kInsideRight = 77;
+  PutTextN(x, y, text, std::min(static_cast<int>(std::strlen(text)), kInsideRight - x + 1),
+           Color(kWindowHightexts), 1);
+}
+
 void ShowValues(ListClass& list) {
   InteriorWindow(Color(kWindowTexts));
   ClrScr();
   const uint8_t hi = Color(kWindowHightexts);
   const Config& c = g_config;
-  PutText(26, 5, c.userName, hi, 1);
-  PutText(26, 6, c.defaultSignature, hi, 1);
-  PutText(26, 7, c.editorCommand, hi, 1);
-  PutText(26, 8, c.downloadDir, hi, 1);
-  PutText(26, 9, c.uploadDir, hi, 1);
+  ShowValue(26, 5, c.userName);
+  ShowValue(26, 6, c.defaultSignature);
+  ShowValue(26, 7, c.editorCommand);
+  ShowValue(26, 8, c.downloadDir);
+  ShowValue(26, 9, c.uploadDir);
   PutCell(26, 10, c.quoteChar, hi, 1);
-  PutText(26, 11, c.quoteIndicators, hi, 1);
+  ShowValue(26, 11, c.quoteIndicators);
   ShowNumber(26, 12, c.screenSaverMinutes);
   PutText(26, 13, kPackerNames[c.defaultNameExt <= kPackerARJ ? c.defaultNameExt : 0], hi, 1);
   PutText(26, 14, c.nameCaseConvert ? "Yes" : "No", hi, 1);
@@ -150,7 +159,7 @@ void ReadQuoteChar() {
 void ShowPackers(ListClass& list) {
   InteriorWindow(Color(kWindowTexts));
   ClrScr();
-  for (int i = 0; i < 12; ++i) PutText(28, 5 + i, g_config.packers[i], Color(kWindowHightexts), 1);
+  for (int i = 0; i < 12; ++i) ShowValue(28, 5 + i, g_config.packers[i]);
   PutText(6, 18, "Q - return", Color(kWindowTexts), 1);
   list.DrawList();
 }

@@ -287,7 +287,7 @@ const KeyAction kKeyTable[] = {
 };
 
 // True when the screen holds the reader's layout of 80 x 24 cells.
-bool LayoutFits() { return ScreenCols() >= 80 && ScreenRows() >= 24; }
+bool LayoutFits() { return TerminalCols() >= kMinScreenCols && TerminalRows() >= kMinScreenRows; }
 
 // The keys that open no window of their own: moving, scrolling, bookmarks, the display modes.
 bool OpensNoWindow(KeyCode key) {

@@ -45,6 +45,12 @@ class Backend {
   virtual bool TakeResizeFlag() { return false; }
   // True when typed characters arrive as UTF-8 (else one Latin-1 byte each).
   virtual bool InputIsUtf8() { return true; }
+  // The terminal's erase character (termios VERASE) as found at full-screen start: 8 (^H) or
+  // 127, or another byte.
+  virtual int EraseChar() { return 0x7F; }
+  // Stops the program as the terminal's suspend key would: the terminal is given back, and
+  // full screen comes back, redrawn, when the program goes on.
+  virtual void Suspend() {}
   // What the terminal's description says its keys send, as (terminfo name, bytes), for
   // terminals that differ from xterm; known once full screen has started.
   virtual std::vector<std::pair<std::string, std::string>> KeyStrings() { return {}; }

@@ -147,13 +147,54 @@ std::string Cp437ToUtf8(std::string_view text, bool glyphs) {
   return out;
 }
 
+namespace {
+
+// One look-alike per byte, sixteen to a line; ASCII (0x20-0x7E) stands for itself. "\?" keeps
+// two question marks from reading as a trigraph.
+constexpr char kLookAlikes[] =
+    " ??????*?o?????*"  // 0x00: byte 0 blank; the faces, suits, notes and bullets
+    "><|!?\?-|^v><?-^v"  // 0x10: triangles, arrows
+    " !\"#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNO"
+    "PQRSTUVWXYZ[\\]^_`abcdefghijklmnopqrstuvwxyz{|}~"
+    "?"                 // 0x7F: the house
+    "CueaaaaceeeiiiAA"  // 0x80: accented letters
+    "EaAooouuyOUcLYPf"  // 0x90
+    "aiounNao?--?\?!<>"  // 0xA0
+    "###|++++++|+++++"  // 0xB0: shades, box drawing
+    "++++-++++++++-++"  // 0xC0
+    "+++++++++++#####"  // 0xD0: box drawing, blocks
+    "aB?n?out?O?d??en"  // 0xE0: Greek and mathematics
+    "=+><?\?/~o..vn2# "; // 0xF0
+static_assert(sizeof kLookAlikes == 257, "one look-alike per byte");
+
+}  // namespace
+
+char Cp437LookAlike(uint8_t b) { return kLookAlikes[b]; }
+
+char Cp437LineDrawing(uint8_t b) {
+  switch (b) {
+    case 0xB3: case 0xBA: return 'x';
+    case 0xC4: case 0xCD: return 'q';
+    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return 'l';
+    case 0xBF: case 0xBB: case 0xB8: case 0xB7: return 'k';
+    case 0xC0: case 0xC8: case 0xD4: case 0xD3: return 'm';
+    case 0xD9: case 0xBC: case 0xBE: case 0xBD: return 'j';
+    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return 't';
+    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return 'u';
+    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return 'v';
+    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return 'w';
+    case 0xC5: case 0xCE: case 0xD8: case 0xD7: return 'n';
+    default: return 0;
+  }
+}
+
 std::string Cp437ToAscii(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (char ch : text) {
     uint8_t b = static_cast<uint8_t>(ch);
     if (b == 0) continue;
-    out += b < 0x80 ? ch : '?';
+    out += b < 0x20 || b == 0x7F ? ch : Cp437LookAlike(b);
   }
   return out;
 }

@@ -17,8 +17,14 @@ uint8_t UnicodeToCp437(uint32_t cp);
 std::string Utf8ToCp437(std::string_view utf8);
 // Code page 437 text as UTF-8; control bytes (1-31, 127) stay controls unless glyphs is set.
 std::string Cp437ToUtf8(std::string_view text, bool glyphs = false);
-// Code page 437 text for a terminal without UTF-8: ASCII stays, control bytes stay controls,
-// everything else becomes "?".
+// The ASCII look-alike of a byte's glyph for a terminal without UTF-8 (\x84 a, \x8F A, \xAF >,
+// arrows ^ v < >, blocks #, box drawing + - |), "?" for a glyph without one; ASCII is itself
+// and byte 0 a blank.
+char Cp437LookAlike(uint8_t b);
+// The VT100 line-drawing letter (acsc: q x l k m j t u v w n) of a box-drawing byte, or 0.
+char Cp437LineDrawing(uint8_t b);
+// Code page 437 text for a terminal without UTF-8: control bytes stay controls, byte 0 goes,
+// everything else becomes its look-alike.
 std::string Cp437ToAscii(std::string_view text);
 // True when the locale's character set (LC_CTYPE from the environment) is UTF-8.
 bool LocaleIsUtf8();

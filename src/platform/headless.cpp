@@ -17,9 +17,12 @@
 
 namespace {
 
+// Kept outside the backend: a test sets it before HeadlessInit makes a new one.
+int g_erase_char = 0x7F;
+
 class HeadlessBackend : public Backend {
  public:
-  HeadlessBackend(int cols, int rows) { Resize(cols, rows); }
+  HeadlessBackend(int cols, int rows) : erase_(g_erase_char) { Resize(cols, rows); }
 
   void GetSize(int* cols, int* rows) override {
     *cols = cols_;
@@ -85,6 +88,8 @@ class HeadlessBackend : public Backend {
   int64_t NowMs() override { return now_; }
   int64_t LocalTimeMs() override { return local_base_ + now_; }
   void SleepUntil(int64_t deadline_ms) override { now_ = std::max(now_, deadline_ms); }
+  int EraseChar() override { return erase_; }
+  void Suspend() override { ++suspends_; }
   bool TakeResizeFlag() override {
     bool r = resized_;
     resized_ = false;
@@ -136,6 +141,8 @@ class HeadlessBackend : public Backend {
   bool resized_ = false;
   void (*wait_hook_)() = nullptr;
   int shape_ = 1;
+  int suspends_ = 0;
+  int erase_;
   int cursor_x_ = 1, cursor_y_ = 1;
   std::vector<std::pair<int, int>> beeps_;
 };
@@ -157,7 +164,7 @@ void HeadlessInit(int cols, int rows) {
   WindowStackReset();
   KeyboardReset();
   // A fresh start: the text mode is chosen again from the terminal's rows.
-  SetTextMode(rows >= kTextMode50 ? kTextMode50 : kTextMode25);
+  SetTextMode(rows > kTextMode25 ? kTextMode50 : kTextMode25);
   ScreenInit();
   // A fresh screen is blank in light grey on black, as a console starts.
   uint8_t* cells = ScreenBufferData();
@@ -234,3 +241,7 @@ void HeadlessResizeAt(int64_t at_ms, int cols, int rows) {
 }
 
 void HeadlessOnWait(void (*hook)()) { H().wait_hook_ = hook; }
+
+void HeadlessSetEraseChar(int erase) { g_erase_char = erase; }
+
+int HeadlessSuspendCount() { return H().suspends_; }

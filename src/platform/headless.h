@@ -48,6 +48,10 @@ void HeadlessSetLocalTime(int64_t local_ms);
 void HeadlessResize(int cols, int rows);
 // The same when the test clock reaches at_ms; a key wait then ends early, as on SIGWINCH.
 void HeadlessResizeAt(int64_t at_ms, int cols, int rows);
+// The erase character that headless terminals made from now on report (127 unless set).
+void HeadlessSetEraseChar(int erase);
+// How often the program stopped itself (Ctrl-Z) since HeadlessInit.
+int HeadlessSuspendCount();
 // Runs hook each time the program blocks with nothing due, before the clock moves on: the
 // screen then is what the user sees while the program waits. nullptr stops it.
 void HeadlessOnWait(void (*hook)());

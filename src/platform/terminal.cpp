@@ -18,6 +18,7 @@
 #include "platform/backend.h"
 #include "platform/cell_grid.h"
 #include "platform/cp437.h"
+#include "platform/screen_writer.h"
 
 // terminfo comes last: its capability macros (lines, columns, bell, ...) are not used here.
 #include <curses.h>
@@ -36,19 +37,68 @@ volatile sig_atomic_t g_restore_len = 0;
 volatile sig_atomic_t g_winch_count = 0;
 // Wake-ups asked for by other signals (the end of the program).
 volatile sig_atomic_t g_wake_count = 0;
+// Each time the program went on after being stopped (Ctrl-Z, SIGTSTP, SIGSTOP).
+volatile sig_atomic_t g_resume_count = 0;
+// False when the parent had SIGTSTP ignored: then the program is not to stop itself.
+volatile sig_atomic_t g_may_suspend = 1;
 // A resize wakes a key wait through this pipe: a signal that comes just before poll() starts
 // would not interrupt it, but its byte is still there to read.
 volatile sig_atomic_t g_wake_write_fd = -1;
 int g_wake_read_fd = -1;
 
-void OnWinch(int) {
-  g_winch_count = g_winch_count + 1;
+void WakeAsyncSafe(char why) {
   if (g_wake_write_fd >= 0) {
     int saved = errno;
-    ssize_t w = ::write(g_wake_write_fd, "w", 1);  // a full pipe already wakes the wait
+    ssize_t w = ::write(g_wake_write_fd, &why, 1);  // a full pipe already wakes the wait
     (void)w;
     errno = saved;
   }
+}
+
+void OnWinch(int) {
+  g_winch_count = g_winch_count + 1;
+  WakeAsyncSafe('w');
+}
+
+void OnContinue(int) {
+  g_resume_count = g_resume_count + 1;
+  WakeAsyncSafe('c');
+}
+
+void InstallHandler(int sig, void (*handler)(int)) {
+  struct sigaction sa;
+  std::memset(&sa, 0, sizeof sa);
+  sa.sa_handler = handler;
+  sigemptyset(&sa.sa_mask);
+  sa.sa_flags = SA_RESTART;
+  ::sigaction(sig, &sa, nullptr);
+}
+
+// The terminal is given back before the program stops, and full screen comes back (at the next
+// wait) when it goes on. Outside full screen (a child has the terminal) it simply stops with
+// the rest of its job, as it would by default.
+void OnStop(int sig) {
+  int saved = errno;
+  const bool was_full = g_full_screen != 0;
+  if (was_full) TerminalRestoreAsyncSafe();
+  struct sigaction dfl;
+  std::memset(&dfl, 0, sizeof dfl);
+  dfl.sa_handler = SIG_DFL;
+  sigemptyset(&dfl.sa_mask);
+  ::sigaction(sig, &dfl, nullptr);
+  sigset_t mask, old;
+  sigemptyset(&mask);
+  sigaddset(&mask, sig);
+  ::sigprocmask(SIG_UNBLOCK, &mask, &old);
+  ::raise(sig);  // stopped here until SIGCONT
+  ::sigprocmask(SIG_SETMASK, &old, nullptr);
+  InstallHandler(sig, OnStop);
+  if (was_full) {
+    // The backend is still active: its next flush or wait takes full screen back.
+    g_resume_count = g_resume_count + 1;
+    WakeAsyncSafe('c');
+  }
+  errno = saved;
 }
 
 // The pipe's ends are non-blocking and not inherited by programs we start.
@@ -87,21 +137,30 @@ void WriteAll(int fd, const char* p, size_t n) {
   }
 }
 
+// A capability string without its padding ("$<5>"): the output is not timed by us.
 std::string Cap(const char* name) {
   char* s = tigetstr(name);
   if (s == nullptr || s == reinterpret_cast<char*>(-1)) return std::string();
-  return s;
+  std::string out;
+  for (const char* p = s; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    out += *p;
+  }
+  return out;
 }
 
 // Terminal capabilities, with xterm's strings where terminfo has none.
 struct Caps {
   bool loaded = false;
   std::string smcup, rmcup, civis, cnorm, cvvis, ss, se, bel = "\a", sgr0 = "\x1b[m";
-  std::string smacs, rmacs, clear = "\x1b[H\x1b[2J";
-  char acs[128] = {};  // VT100 line-drawing letter -> the terminal's character
-  bool has_acs = false;
-  int colors = 8;
-  bool am = true, xenl = true;
+  std::string enacs, clear = "\x1b[H\x1b[2J";
+  WriterCaps writer;
   std::vector<std::pair<std::string, std::string>> keys;
 };
 
@@ -115,13 +174,18 @@ constexpr const char* kKeyCaps[] = {
 void LoadCaps(int fd, Caps* c) {
   int err = 0;
   c->loaded = true;
+  WriterCaps& w = c->writer;
   if (setupterm(nullptr, fd, &err) != OK) {
-    // An unknown terminal: take it as an xterm, the common case.
+    // An unknown terminal: take it as an xterm, the common case, but claim no more than
+    // the oldest of them can do.
     c->smcup = "\x1b[?1049h";
     c->rmcup = "\x1b[?1049l";
     c->civis = "\x1b[?25l";
     c->cnorm = "\x1b[?25h";
-    c->colors = 8;
+    w.colors = 8;
+    w.csr = "\x1b[%i%p1%d;%p2%dr";
+    w.ind.assign(1, '\n');  // assigned as a count: gcc 12 warns falsely on a one-byte literal
+    w.ri = "\x1bM";
     return;
   }
   c->smcup = Cap("smcup");
@@ -131,21 +195,33 @@ void LoadCaps(int fd, Caps* c) {
   c->cvvis = Cap("cvvis");
   c->ss = Cap("Ss");
   c->se = Cap("Se");
+  c->enacs = Cap("enacs");
   if (std::string s = Cap("bel"); !s.empty()) c->bel = s;
   if (std::string s = Cap("sgr0"); !s.empty()) c->sgr0 = s;
   if (std::string s = Cap("clear"); !s.empty()) c->clear = s;
-  c->smacs = Cap("smacs");
-  c->rmacs = Cap("rmacs");
+  w.smacs = Cap("smacs");
+  w.rmacs = Cap("rmacs");
   std::string acsc = Cap("acsc");
   for (size_t i = 0; i + 1 < acsc.size(); i += 2) {
     unsigned char k = static_cast<unsigned char>(acsc[i]);
-    if (k < 128) c->acs[k] = acsc[i + 1];
+    if (k < 128) w.acs[k] = acsc[i + 1];
   }
-  c->has_acs = !acsc.empty() && !c->smacs.empty();
+  if (acsc.empty() || w.smacs.empty()) std::memset(w.acs, 0, sizeof w.acs);
   int n = tigetnum("colors");
-  c->colors = n > 0 ? n : 8;
-  c->am = tigetflag("am") > 0;
-  c->xenl = tigetflag("xenl") > 0;
+  w.colors = n > 0 ? n : 8;
+  w.am = tigetflag("am") > 0;
+  w.xenl = tigetflag("xenl") > 0;
+  w.bce = tigetflag("bce") > 0;
+  w.csr = Cap("csr");
+  w.ind = Cap("ind");
+  w.indn = Cap("indn");
+  w.ri = Cap("ri");
+  w.rin = Cap("rin");
+  w.il1 = Cap("il1");
+  w.il = Cap("il");
+  w.dl1 = Cap("dl1");
+  w.dl = Cap("dl");
+  w.el = Cap("el");
   for (const char* name : kKeyCaps) {
     std::string bytes = Cap(name);
     if (bytes.size() >= 2 && bytes[0] == '\x1b') c->keys.emplace_back(name, bytes);
@@ -187,52 +263,43 @@ class TerminalBackend : public Backend {
     if (!::isatty(out_fd_)) return false;
     std::fflush(stdout);
     std::fflush(stderr);
-    utf8_ = force_utf8_ >= 0 ? force_utf8_ != 0 : LocaleIsUtf8();
     if (!caps_.loaded) {
       LoadCaps(out_fd_, &caps_);
-      if (force_colors_ > 0) caps_.colors = force_colors_;
+      if (force_colors_ > 0) caps_.writer.colors = force_colors_;
     }
-    InstallWinch();
+    caps_.writer.utf8 = force_utf8_ >= 0 ? force_utf8_ != 0 : LocaleIsUtf8();
+    writer_.SetCaps(caps_.writer);
+    InstallSignals();
     have_modes_ = ::isatty(in_fd_) && ::tcgetattr(in_fd_, &saved_modes_) == 0;
     g_modes_saved = 0;
     if (have_modes_) {
       g_saved_modes = saved_modes_;
       g_modes_saved = 1;
-      struct termios raw = saved_modes_;
+      raw_modes_ = saved_modes_;
+      struct termios& raw = raw_modes_;
       raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
       raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-      raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-      // Ctrl-C still interrupts (and the handlers restore the terminal); Ctrl-Z and Ctrl-backslash
-      // are plain keys, so the program is never stopped with the terminal in raw mode.
-      raw.c_lflag |= ISIG;
-      raw.c_cc[VSUSP] = _POSIX_VDISABLE;
-      raw.c_cc[VQUIT] = _POSIX_VDISABLE;
+      // No signals from keys: Ctrl-C is a key like any other, and Ctrl-Z is read as a key so
+      // that the terminal is given back before the program stops.
+      raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN | ISIG);
       raw.c_cflag |= CS8;
       raw.c_cc[VMIN] = 1;
       raw.c_cc[VTIME] = 0;
-      ::tcsetattr(in_fd_, TCSANOW, &raw);
     }
     // What undoes full screen, ready for a signal handler.
-    std::string restore = caps_.rmacs + caps_.sgr0 + caps_.se + caps_.cnorm + caps_.rmcup;
+    std::string restore = caps_.writer.rmacs + caps_.sgr0 + caps_.se + caps_.cnorm + caps_.rmcup;
     size_t n = std::min(restore.size(), sizeof g_restore_bytes);
     std::memcpy(g_restore_bytes, restore.data(), n);
     g_restore_len = static_cast<sig_atomic_t>(n);
     g_restore_in_fd = in_fd_;
     g_restore_out_fd = out_fd_;
-    g_full_screen = 1;
     active_ = true;
-    out_ = caps_.smcup + caps_.sgr0 + caps_.clear;
-    // The terminal's content is unknown now: everything is written again at the next flush.
-    shadow_valid_ = false;
-    cur_attr_ = -1;
-    in_acs_ = false;
-    sent_shape_ = -1;
-    cur_x_ = cur_y_ = -1;
     seen_winch_ = g_winch_count;
+    seen_resume_ = g_resume_count;
     int c, r;
     GetSize(&c, &r);
     if (c != cols_ || r != rows_) SizeCells(c, r);
-    WriteOut();
+    EnterScreen();
     return true;
   }
 
@@ -240,7 +307,7 @@ class TerminalBackend : public Backend {
     if (!active_) return;
     Flush();
     out_.clear();
-    if (in_acs_) out_ += caps_.rmacs;
+    if (writer_.InLineDrawing()) out_ += caps_.writer.rmacs;
     out_ += caps_.sgr0 + caps_.se + caps_.cnorm + caps_.rmcup;
     WriteOut();
     g_full_screen = 0;
@@ -251,6 +318,8 @@ class TerminalBackend : public Backend {
   bool Active() const override { return active_; }
 
   void ShowCells(const uint8_t* buffer, int cols, int first, int count) override {
+    // Cells drawn for a new size must find the grid at that size already.
+    PickUpResize();
     CopyCellsToGrid(buffer, cols, first, count, want_.data(), cols_, rows_);
   }
 
@@ -263,26 +332,29 @@ class TerminalBackend : public Backend {
 
   void Flush() override {
     if (!active_) return;
-    if (seen_winch_ != g_winch_count) {
-      seen_winch_ = g_winch_count;
+    if (seen_resume_ != g_resume_count) {
+      // Back from being stopped: the terminal was someone else's meanwhile.
+      seen_resume_ = g_resume_count;
       int c, r;
       GetSize(&c, &r);
       if (c != cols_ || r != rows_) SizeCells(c, r);
-      // After a resize the terminal may have moved or dropped anything: write it all again.
-      out_ += caps_.sgr0 + caps_.clear;
-      cur_attr_ = -1;
-      in_acs_ = false;
-      shadow_valid_ = false;
-      cur_x_ = cur_y_ = -1;
+      EnterScreen();
     }
-    WriteChangedCells();
+    PickUpResize();
+    if (clear_pending_) {
+      // After a resize the terminal may have moved or dropped anything: write it all again.
+      clear_pending_ = false;
+      out_ += caps_.sgr0 + caps_.clear;
+      writer_.Reset(cols_, rows_);
+    }
+    writer_.Update(want_.data(), &out_);
     // Cursor: hidden while drawing would be nicer, but the shape only changes when asked.
     if (want_shape_ != sent_shape_) {
       out_ += ShapeBytes(want_shape_);
       sent_shape_ = want_shape_;
     }
     if (want_shape_ != 0 && want_x_ >= 1 && want_y_ >= 1 && want_x_ <= cols_ && want_y_ <= rows_)
-      MoveTo(want_x_ - 1, want_y_ - 1);
+      writer_.MoveCursor(want_x_ - 1, want_y_ - 1, &out_);
     WriteOut();
   }
 
@@ -301,12 +373,18 @@ class TerminalBackend : public Backend {
     }
     // A resize not yet taken ends the wait early, so the program can redraw at once.
     struct pollfd pf[2] = {{in_fd_, POLLIN, 0}, {g_wake_read_fd, POLLIN, 0}};
-    const nfds_t count = winch_installed_ && g_wake_read_fd >= 0 ? 2 : 1;
+    const nfds_t count = signals_installed_ && g_wake_read_fd >= 0 ? 2 : 1;
     for (;;) {
       int r = ::poll(pf, count, timeout);
-      if (r <= 0) return false;  // the deadline, or a signal without a wake byte
-      if (pf[0].revents & (POLLIN | POLLHUP | POLLERR)) return true;
-      DrainWakePipe();
+      if (r <= 0 && seen_resume_ == g_resume_count) return false;  // the deadline, or a signal
+      if (seen_resume_ != g_resume_count) {
+        // Full screen again at once, while the wait goes on.
+        DrainWakePipe();
+        Flush();
+      } else {
+        if (pf[0].revents & (POLLIN | POLLHUP | POLLERR)) return true;
+        DrainWakePipe();
+      }
       if (taken_winch_ != g_winch_count) return false;
       if (seen_wake_ != g_wake_count) {
         seen_wake_ = g_wake_count;
@@ -358,106 +436,61 @@ class TerminalBackend : public Backend {
 
   bool InputIsUtf8() override { return force_utf8_ >= 0 ? force_utf8_ != 0 : LocaleIsUtf8(); }
 
+  int EraseChar() override {
+    return have_modes_ ? static_cast<unsigned char>(saved_modes_.c_cc[VERASE]) : 0x7F;
+  }
+
+  void Suspend() override {
+    if (!active_ || !g_may_suspend) return;
+    Flush();
+    // The whole job stops, as with the terminal's own suspend key: a shell script that
+    // started us gives the terminal back to its shell too.
+    ::kill(0, SIGTSTP);
+  }
+
  private:
-  void InstallWinch() {
-    if (winch_installed_) return;
-    winch_installed_ = true;
+  void InstallSignals() {
+    if (signals_installed_) return;
+    signals_installed_ = true;
     OpenWakePipe();
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnWinch;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    ::sigaction(SIGWINCH, &sa, nullptr);
+    InstallHandler(SIGWINCH, OnWinch);
+    InstallHandler(SIGCONT, OnContinue);
+    struct sigaction old;
+    ::sigaction(SIGTSTP, nullptr, &old);
+    if (old.sa_handler == SIG_IGN)
+      g_may_suspend = 0;  // the parent wants no stopping (a shell without job control)
+    else
+      InstallHandler(SIGTSTP, OnStop);
     taken_winch_ = g_winch_count;
+  }
+
+  void PickUpResize() {
+    if (seen_winch_ == g_winch_count) return;
+    seen_winch_ = g_winch_count;
+    int c, r;
+    GetSize(&c, &r);
+    if (c != cols_ || r != rows_) SizeCells(c, r);
+    clear_pending_ = true;
+  }
+
+  // Raw modes, the alternate screen, the line-drawing set made usable (and left: a child may
+  // have stayed in it), a cleared screen: the terminal's content is unknown now, so everything
+  // is written again at the next flush.
+  void EnterScreen() {
+    if (have_modes_) ::tcsetattr(in_fd_, TCSANOW, &raw_modes_);
+    g_full_screen = 1;
+    out_ += caps_.smcup + caps_.enacs + caps_.writer.rmacs + caps_.sgr0 + caps_.clear;
+    writer_.Reset(cols_, rows_);
+    clear_pending_ = false;
+    sent_shape_ = -1;
+    WriteOut();
   }
 
   void SizeCells(int c, int r) {
     want_ = ResizedGrid(want_, cols_, rows_, c, r);
-    shown_.assign(want_.size(), 0);
     cols_ = c;
     rows_ = r;
-    shadow_valid_ = false;
-  }
-
-  void MoveTo(int x, int y) {  // 0-based
-    if (x == cur_x_ && y == cur_y_) return;
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", y + 1, x + 1);
-    out_ += buf;
-    cur_x_ = x;
-    cur_y_ = y;
-  }
-
-  void PutGlyph(uint8_t ch) {
-    if (utf8_) {
-      if (in_acs_) {
-        out_ += caps_.rmacs;
-        in_acs_ = false;
-      }
-      char buf[4];
-      int n = Cp437GlyphUtf8(ch, buf);
-      out_.append(buf, static_cast<size_t>(n));
-      return;
-    }
-    if (ch >= 0x20 && ch < 0x7F) {
-      if (in_acs_) {
-        out_ += caps_.rmacs;
-        in_acs_ = false;
-      }
-      out_ += static_cast<char>(ch);
-      return;
-    }
-    if (ch == 0) {
-      if (in_acs_) {
-        out_ += caps_.rmacs;
-        in_acs_ = false;
-      }
-      out_ += ' ';
-      return;
-    }
-    char a = Cp437AcsChar(ch);
-    if (a && caps_.has_acs && caps_.acs[static_cast<unsigned char>(a)]) {
-      if (!in_acs_) {
-        out_ += caps_.smacs;
-        in_acs_ = true;
-      }
-      out_ += caps_.acs[static_cast<unsigned char>(a)];
-      return;
-    }
-    if (in_acs_) {
-      out_ += caps_.rmacs;
-      in_acs_ = false;
-    }
-    out_ += Cp437AsciiFallback(ch);
-  }
-
-  void WriteChangedCells() {
-    for (int y = 0; y < rows_; ++y) {
-      for (int x = 0; x < cols_; ++x) {
-        size_t off = (static_cast<size_t>(y) * cols_ + x) * 2;
-        if (shadow_valid_ && want_[off] == shown_[off] && want_[off + 1] == shown_[off + 1]) continue;
-        // Writing the last cell would scroll a terminal without the newline glitch.
-        if (x == cols_ - 1 && y == rows_ - 1 && caps_.am && !caps_.xenl) continue;
-        MoveTo(x, y);
-        uint8_t attr = want_[off + 1];
-        if (attr != cur_attr_) {
-          if (in_acs_ && !caps_.rmacs.empty()) {
-            out_ += caps_.rmacs;  // some terminals reset the set with the colours
-            in_acs_ = false;
-          }
-          out_ += AttrSgr(cur_attr_, attr, caps_.colors);
-          cur_attr_ = attr;
-        }
-        PutGlyph(want_[off]);
-        shown_[off] = want_[off];
-        shown_[off + 1] = attr;
-        ++cur_x_;
-        // At the right margin the cursor's place differs between terminals: move explicitly.
-        if (cur_x_ >= cols_) cur_x_ = cur_y_ = -1;
-      }
-    }
-    shadow_valid_ = true;
+    writer_.Reset(c, r);
   }
 
   std::string ShapeBytes(int kind) {
@@ -483,19 +516,16 @@ class TerminalBackend : public Backend {
   int force_utf8_ = -1;
   int force_colors_ = -1;
   struct termios saved_modes_;
+  struct termios raw_modes_;
   bool have_modes_ = false;
   Caps caps_;
-  bool utf8_ = true;
+  ScreenWriter writer_;
   bool active_ = false;
-  bool winch_installed_ = false;
-  sig_atomic_t seen_winch_ = 0, taken_winch_ = 0;
+  bool signals_installed_ = false;
+  bool clear_pending_ = false;  // resized: the terminal is cleared and written anew
+  sig_atomic_t seen_winch_ = 0, taken_winch_ = 0, seen_resume_ = 0;
   int cols_ = 0, rows_ = 0;
-  std::vector<uint8_t> want_;   // what the program has shown
-  std::vector<uint8_t> shown_;  // what the terminal has
-  bool shadow_valid_ = false;
-  int cur_attr_ = -1;
-  bool in_acs_ = false;
-  int cur_x_ = -1, cur_y_ = -1;
+  std::vector<uint8_t> want_;  // what the program has shown
   int want_x_ = 1, want_y_ = 1;
   int want_shape_ = 1, sent_shape_ = -1;
   std::string out_;
@@ -518,12 +548,7 @@ std::unique_ptr<Backend> MakeTerminalBackend(const TerminalOptions& options) {
 
 void WakeKeyWaitAsyncSafe() {
   g_wake_count = g_wake_count + 1;
-  if (g_wake_write_fd >= 0) {
-    int saved = errno;
-    ssize_t w = ::write(g_wake_write_fd, "e", 1);
-    (void)w;
-    errno = saved;
-  }
+  WakeAsyncSafe('e');
 }
 
 void TerminalRestoreAsyncSafe() {
@@ -531,77 +556,4 @@ void TerminalRestoreAsyncSafe() {
   g_full_screen = 0;
   if (g_restore_len > 0) WriteAll(g_restore_out_fd, g_restore_bytes, static_cast<size_t>(g_restore_len));
   if (g_modes_saved) ::tcsetattr(g_restore_in_fd, TCSANOW, &g_saved_modes);
-}
-
-int PcToAnsiColor(int pc) { return (pc & 0xA) | ((pc & 1) << 2) | ((pc >> 2) & 1); }
-
-std::string AttrSgr(int prev, uint8_t attr, int colors) {
-  int fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
-  std::string s = "\x1b[";
-  if (colors >= 16) {
-    int fa = PcToAnsiColor(fg), ba = PcToAnsiColor(bg);
-    int fcode = fa < 8 ? 30 + fa : 90 + fa - 8;
-    int bcode = ba < 8 ? 40 + ba : 100 + ba - 8;
-    bool fg_changed = prev < 0 || (prev & 0x0F) != fg;
-    bool bg_changed = prev < 0 || ((prev >> 4) & 0x0F) != bg;
-    if (prev < 0) s += "0;";
-    if (fg_changed) s += std::to_string(fcode);
-    if (fg_changed && bg_changed) s += ';';
-    if (bg_changed) s += std::to_string(bcode);
-    return s + "m";
-  }
-  // Eight colours: a bright foreground is bold, the background loses its bright bit.
-  int fa = PcToAnsiColor(fg & 7), ba = PcToAnsiColor(bg & 7);
-  bool bold = fg & 8;
-  bool prev_bold = prev >= 0 && (prev & 8);
-  bool reset = prev < 0 || (prev_bold && !bold);
-  bool fg_changed = reset || (prev & 7) != (fg & 7);
-  bool bg_changed = reset || ((prev >> 4) & 7) != (bg & 7);
-  if (reset) s += "0;";
-  if (bold && (reset || !prev_bold)) s += "1;";
-  if (fg_changed) s += std::to_string(30 + fa) + ";";
-  if (bg_changed) s += std::to_string(40 + ba) + ";";
-  if (s.back() == ';') s.pop_back();
-  if (s == "\x1b[") return std::string();  // nothing visible changed
-  return s + "m";
-}
-
-char Cp437AcsChar(uint8_t b) {
-  switch (b) {
-    case 0xB3: case 0xBA: return 'x';
-    case 0xC4: case 0xCD: return 'q';
-    case 0xDA: case 0xC9: case 0xD5: case 0xD6: return 'l';
-    case 0xBF: case 0xBB: case 0xB8: case 0xB7: return 'k';
-    case 0xC0: case 0xC8: case 0xD4: case 0xD3: return 'm';
-    case 0xD9: case 0xBC: case 0xBE: case 0xBD: return 'j';
-    case 0xC3: case 0xCC: case 0xC6: case 0xC7: return 't';
-    case 0xB4: case 0xB9: case 0xB5: case 0xB6: return 'u';
-    case 0xC1: case 0xCA: case 0xCF: case 0xD0: return 'v';
-    case 0xC2: case 0xCB: case 0xD1: case 0xD2: return 'w';
-    case 0xC5: case 0xCE: case 0xD8: case 0xD7: return 'n';
-    case 0xB0: case 0xB1: case 0xB2: return 'a';
-    case 0xDB: return '0';
-    case 0xFE: case 0xF9: case 0xFA: case 0x07: return '~';
-    case 0xF8: return 'f';
-    case 0xF1: return 'g';
-    case 0xF3: return 'y';
-    case 0xF2: return 'z';
-    case 0xE3: return '{';
-    case 0x9C: return '}';
-    case 0x18: case 0x1E: return '-';
-    case 0x19: case 0x1F: return '.';
-    case 0x1A: case 0x10: return '+';
-    case 0x1B: case 0x11: return ',';
-    default: return 0;
-  }
-}
-
-char Cp437AsciiFallback(uint8_t b) {
-  switch (Cp437AcsChar(b)) {
-    case 'x': return '|';
-    case 'q': return '-';
-    case 'l': case 'k': case 'm': case 'j': case 't': case 'u': case 'v': case 'w': case 'n': return '+';
-    case 'a': case '0': return '#';
-    default: return b >= 0x20 && b < 0x7F ? static_cast<char>(b) : '?';
-  }
 }

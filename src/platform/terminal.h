@@ -1,6 +1,7 @@
-// The real terminal: terminfo for its capabilities, our own writer with a shadow of the
-// cells shown (only changed cells are written, with only the attribute changes needed),
-// raw key bytes read from the tty with poll().
+// The real terminal: terminfo for its capabilities, the screen writer with a shadow of the
+// cells shown (moved rows moved, only changed cells written, with only the attribute changes
+// needed), raw key bytes read from the tty with poll(), and the signals of a terminal's life:
+// SIGWINCH, SIGTSTP and SIGCONT.
 #pragma once
 
 #include <cstdint>
@@ -29,14 +30,3 @@ void TerminalRestoreAsyncSafe();
 // Ends a key wait of the real terminal at once (a signal asked the program to end);
 // async-signal-safe.
 void WakeKeyWaitAsyncSafe();
-
-// The bytes that set a PC attribute on an ANSI terminal with the given number of colours
-// (16 or more: exact; 8: bright foreground as bold, bright background as the normal one).
-// prev is the attribute in force, or -1 when unknown. (Exposed for tests.)
-std::string AttrSgr(int prev, uint8_t attr, int colors);
-// PC colour number (0-15) as ANSI colour number: bits 0 and 2 swapped.
-int PcToAnsiColor(int pc);
-// The character of the line-drawing set (VT100 acsc letter) for a code page 437 byte, or 0.
-char Cp437AcsChar(uint8_t b);
-// ASCII stand-in for a code page 437 byte on a terminal without UTF-8 and line drawing.
-char Cp437AsciiFallback(uint8_t b);

@@ -338,7 +338,9 @@ int KeyDecoder::Next(bool expired) {
   } else if (c == 0x7F) {
     key = 8;  // the terminal's Backspace
   } else if (c == 0x08) {
-    key = 127;  // Ctrl-Backspace (or Ctrl-H) where Backspace sends 127
+    // Backspace where the terminal erases with ^H; else Ctrl-Backspace (or Ctrl-H) beside a
+    // Backspace that sends 127.
+    key = erase_is_ctrl_h_ ? 8 : 127;
   } else if (c == '\r' || c == '\n') {
     key = 13;
   } else if (c == 0) {

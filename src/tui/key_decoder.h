@@ -26,6 +26,9 @@ class KeyDecoder {
   void Reset() { count_ = 0; }
   // Input in UTF-8 (default) or, for other locales, one byte per character in Latin-1.
   void SetUtf8(bool on) { utf8_ = on; }
+  // The terminal's erase character (VERASE): when it is ^H, byte 8 is Backspace as 127 is,
+  // and Ctrl-Backspace comes only in its CSI u form; else byte 8 is Ctrl-Backspace.
+  void SetEraseChar(int erase) { erase_is_ctrl_h_ = erase == 0x08; }
   // Adds an escape sequence of this terminal (from terminfo); it wins over the built-in table.
   // Sequences that do not start with ESC or do not fit the look-ahead are refused.
   bool AddSequence(const std::string& bytes, int key);
@@ -52,6 +55,7 @@ class KeyDecoder {
   uint8_t buf_[kLookAhead] = {};
   int count_ = 0;
   bool utf8_ = true;
+  bool erase_is_ctrl_h_ = false;
 };
 
 // The key code of a Unicode character with xterm modifier bits (1 shift, 2 alt, 4 ctrl), as

@@ -14,6 +14,8 @@ namespace {
 
 // ESC followed by a byte within this time is Alt + that key; alone it is Esc.
 constexpr int64_t kAltDelayMs = 30;
+// Ctrl-Z from the terminal stops the program instead of being a key.
+constexpr int kCtrlZ = 26;
 
 struct KeyboardState {
   KeyDecoder decoder;
@@ -33,6 +35,7 @@ bool Pump() {
   if (!g_kbd.keys_known && b.Active()) {
     for (const auto& [name, bytes] : b.KeyStrings())
       if (int key = KeyDecoder::KeyOfCapability(name.c_str())) g_kbd.decoder.AddSequence(bytes, key);
+    g_kbd.decoder.SetEraseChar(b.EraseChar());
     g_kbd.keys_known = true;
   }
   while (g_kbd.ready.empty()) {
@@ -48,7 +51,10 @@ bool Pump() {
       bool expired = b.NowMs() - g_kbd.last_byte_ms >= kAltDelayMs;
       int k = g_kbd.decoder.Next(expired);
       if (k == KeyDecoder::kNeedMore) return false;
-      if (k > 0) g_kbd.ready.push_back(static_cast<KeyCode>(k));
+      if (k == kCtrlZ)
+        b.Suspend();
+      else if (k > 0)
+        g_kbd.ready.push_back(static_cast<KeyCode>(k));
       continue;
     }
     int k = b.ReadKeyCode();
@@ -101,7 +107,8 @@ bool WaitKeyUntil(int64_t deadline_ms) {
       ScreenFlush();  // what the user sees matches the buffer before we block
       flushed = true;
     }
-    b.WaitInput(until);
+    // Woken without a key (a resize, a signal, a deadline): what is due is pushed again.
+    if (!b.WaitInput(until)) flushed = false;
   }
 }
 
@@ -144,6 +151,7 @@ void KeyboardReset() {
   g_kbd.utf8_known = false;
   g_kbd.keys_known = false;
   g_kbd.decoder.ClearSequences();
+  g_kbd.decoder.SetEraseChar(0x7F);
 }
 
 int KeysBuffered() { return static_cast<int>(g_kbd.ready.size()) + g_kbd.decoder.Size(); }

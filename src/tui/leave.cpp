@@ -10,7 +10,8 @@
 namespace {
 
 volatile sig_atomic_t g_leave_code = 0;
-bool g_leaving = false;
+// Read by the signal handlers too.
+volatile sig_atomic_t g_leaving = 0;
 LeaveGuard* g_newest = nullptr;
 
 }  // namespace
@@ -21,12 +22,12 @@ void RequestLeave(int exit_code) {
 
 bool LeavePending() { return g_leave_code != 0; }
 
-bool Leaving() { return g_leaving; }
+bool Leaving() { return g_leaving != 0; }
 
 void LeaveNow() {
   const int code = g_leave_code != 0 ? g_leave_code : 1;
   if (!g_leaving) {
-    g_leaving = true;
+    g_leaving = 1;
     // Each guard is taken off the chain before its work runs, so work that ends the program
     // itself (a fatal stop) never runs the same guard twice.
     while (LeaveGuard* g = g_newest) {
@@ -55,5 +56,5 @@ LeaveGuard::~LeaveGuard() {
 
 void LeaveReset() {
   g_leave_code = 0;
-  g_leaving = false;
+  g_leaving = 0;
 }

@@ -9,7 +9,8 @@
 void RequestLeave(int exit_code);
 // True once an end was requested.
 bool LeavePending();
-// True while LeaveNow runs the guards' work (key waits then answer Esc at once).
+// True while LeaveNow runs the guards' work (key waits then answer Esc at once); async-signal-
+// safe.
 bool Leaving();
 // Runs the work of every live LeaveGuard, newest first, restores the terminal and exits with
 // the requested code. The key waits call it when LeavePending().

@@ -1,5 +1,6 @@
 #include "tui/line_editor.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -16,19 +17,26 @@ namespace {
 constexpr int kMaxText = 255;
 
 struct Field {
-  int x, y;  // absolute screen cell of the field's first character
+  int x, y;   // absolute screen cell of the field's first character
+  int width;  // cells it may use: the maximum length and the blank after it, inside the window
   uint8_t attr;
 };
 
 // The field is written straight into the cells, so that typed control characters show as
-// glyphs instead of moving the console cursor.
-void ShowAt(const Field& f, const std::string& text) {
-  if (!text.empty()) PutTextN(f.x, f.y, text.data(), static_cast<int>(text.size()), f.attr, 1);
+// glyphs instead of moving the console cursor. Writes count cells (at most the field's
+// width): the text from view on, then blanks.
+void Paint(const Field& f, const std::string& text, size_t view, size_t count) {
+  count = std::min(count, static_cast<size_t>(f.width));
+  if (count == 0) return;
+  std::string cells(count, ' ');
+  for (size_t i = 0; i < count && view + i < text.size(); ++i) cells[i] = text[view + i];
+  PutTextN(f.x, f.y, cells.data(), static_cast<int>(count), f.attr, 1);
 }
 
-void Reprint(const Field& f, const std::string& text) { ShowAt(f, text + ' '); }
-
-void Blank(const Field& f, size_t n) { ShowAt(f, std::string(n, ' ')); }
+// The text from view on and one blank, which wipes the cell freed by a deletion.
+void Reprint(const Field& f, const std::string& text, size_t view) {
+  Paint(f, text, view, text.size() - view + 1);
+}
 
 bool StartsWord(char c) { return c == ' ' || c == '.' || c == ',' || c == '-'; }
 
@@ -36,12 +44,17 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
   TextInfo info;
   GetTextInfo(&info);
   const uint8_t saved_attr = info.attr;
-  const Field f{info.winLeft + col - 1, info.winTop + row - 1, attr};
+  // A value longer than the field (a hand-made file, a damaged setting) is shown cut at the
+  // field's end, or the window's, and scrolls with the cursor; it is kept whole.
+  const int x = info.winLeft + col - 1;
+  const int width = std::max(1, std::min(max_len + 1, info.winRight - x + 1));
+  const Field f{x, info.winTop + row - 1, width, attr};
   SetTextAttr(attr);
   SetCursorShape(1);
 
   std::string text(buffer, strnlen(buffer, kMaxText));
-  ShowAt(f, text);
+  size_t view = 0;  // the first character shown
+  Paint(f, text, view, text.size());
 
   bool insert = true;
   bool first_key = true;
@@ -49,7 +62,13 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
   size_t cur = 0;
   KeyCode key;
   for (;;) {
-    GotoXY(col + static_cast<int>(cur), row);
+    size_t want_view = std::min(view, cur);
+    if (cur - want_view >= static_cast<size_t>(width)) want_view = cur - width + 1;
+    if (want_view != view) {
+      view = want_view;
+      Paint(f, text, view, width);
+    }
+    GotoXY(col + static_cast<int>(cur - view), row);
     key = ReadKey();
     const bool was_first = first_key;
     first_key = false;
@@ -58,13 +77,13 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
       case kKeyBackspace:
         if (cur > 0) {
           text.erase(--cur, 1);
-          Reprint(f, text);
+          Reprint(f, text, view);
         }
         continue;
       case kKeyCtrlBackspace:
-        Blank(f, text.size());
+        Paint(f, std::string(), 0, text.size() - view);
         text.clear();
-        cur = 0;
+        cur = view = 0;
         continue;
       case kKeyHome: cur = 0; continue;
       case kKeyLeft:
@@ -81,7 +100,7 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
       case kKeyDel:
         if (cur < text.size()) {
           text.erase(cur, 1);
-          Reprint(f, text);
+          Reprint(f, text, view);
         }
         continue;
       default: break;
@@ -103,7 +122,7 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
       continue;
     }
     if (was_first) {
-      Blank(f, text.size());
+      Paint(f, std::string(), 0, text.size());
       text.clear();
       cur = 0;
     }
@@ -116,7 +135,7 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
       text.insert(cur, 1, static_cast<char>(c));
     else
       text[cur] = static_cast<char>(c);
-    Reprint(f, text);
+    Reprint(f, text, view);
     ++cur;
   }
 

@@ -1,5 +1,6 @@
 #include "tui/list.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -61,7 +62,10 @@ void ListClass::SortItems(int first, int last) {
 void ListClass::DrawLine(int r, bool bar) {
   // A list refilled with fewer items may hold a stale position; never read past the items.
   if (top + r < 0 || top + r >= count) return;
-  PutText(left_, top_row_ + r, items_[top + r], bar ? bar_ : normal_, 1);
+  // An item wider than the list (a long name from a file) is cut at the list's edge.
+  const char* item = items_[top + r];
+  int len = static_cast<int>(std::strlen(item));
+  PutTextN(left_, top_row_ + r, item, std::min(len, right_ - left_ + 1), bar ? bar_ : normal_, 1);
 }
 
 void ListClass::DrawList() {

@@ -16,7 +16,14 @@ struct ScreenState {
   int mode = 0;  // 0 until the first ScreenInit chooses one
   int cursor_shape = 1;
   bool full_screen = false;
-  int64_t last_flush = 0;
+  // The terminal is smaller than the layout: it shows the too-small line (of this size)
+  // instead of the buffer, which keeps its size and everything drawn into it.
+  bool small_shown = false;
+  int small_cols = 0, small_rows = 0;
+  // When the oldest change not yet pushed to the terminal was shown, -1 when none waits. Long
+  // work pushes once that is 100 ms old; a short redraw goes out whole at the next wait, so
+  // the terminal never gets half of it.
+  int64_t dirty_since = -1;
   std::vector<uint8_t> cells = std::vector<uint8_t>(80 * 25 * 2, 0);
 } g_screen;
 
@@ -51,6 +58,36 @@ void SizeBuffer(int cols, int rows) {
   }
 }
 
+bool TooSmall(int cols, int rows) { return cols < kMinScreenCols || rows < kMinScreenRows; }
+
+const char kTooSmallText[] = "Terminal too small: 80 x 24 needed";
+
+// While the terminal is too small it shows one centred line instead of the buffer; when it
+// fits again the whole buffer is shown, so whatever was drawn meanwhile (an open window too)
+// comes back as it stands.
+void ShowTooSmallOrBack(Backend& b) {
+  int tc = 80, tr = 25;
+  b.GetSize(&tc, &tr);
+  if (TooSmall(tc, tr)) {
+    if (g_screen.small_shown && tc == g_screen.small_cols && tr == g_screen.small_rows) return;
+    std::vector<uint8_t> cells(static_cast<size_t>(tc) * tr * 2);
+    BlankCells(cells.data(), cells.size() / 2);
+    const int len = std::min(tc, static_cast<int>(sizeof kTooSmallText - 1));
+    uint8_t* row = &cells[static_cast<size_t>((tr - 1) / 2) * tc * 2];
+    for (int i = 0; i < len; ++i) row[2 * ((tc - len) / 2 + i)] = static_cast<uint8_t>(kTooSmallText[i]);
+    b.ShowCells(cells.data(), tc, 0, tc * tr);
+    b.SetCursorShape(0);
+    g_screen.small_shown = true;
+    g_screen.small_cols = tc;
+    g_screen.small_rows = tr;
+    return;
+  }
+  if (!g_screen.small_shown) return;
+  g_screen.small_shown = false;
+  b.ShowCells(g_screen.cells.data(), g_screen.cols, 0, g_screen.cols * g_screen.rows);
+  b.SetCursorShape(g_screen.cursor_shape);
+}
+
 }  // namespace
 
 const uint8_t kFrameStyles[kFrameStyleCount][6] = {
@@ -75,9 +112,11 @@ void ScreenInit() {
   g_screen.term_cols = tc;
   g_screen.term_rows = tr;
   if (g_screen.mode == 0) {
-    g_screen.mode = tr >= kTextMode50 ? kTextMode50 : kTextMode25;
+    g_screen.mode = tr > kTextMode25 ? kTextMode50 : kTextMode25;
     BlankCells(g_screen.cells.data(), g_screen.cells.size() / 2);
   }
+  // Too small for the layout: the buffer stays as it is until the terminal fits again.
+  if (TooSmall(tc, tr)) return;
   SizeBuffer(tc, std::min(tr, g_screen.mode));
 }
 
@@ -135,12 +174,9 @@ void ShowRange(int offset, int len) {
   int first = offset / 2;
   int last = (offset + len - 1) / 2;
   Backend& b = CurrentBackend();
-  b.ShowCells(g_screen.cells.data(), g_screen.cols, first, last - first + 1);
-  int64_t now = b.NowMs();
-  if (now - g_screen.last_flush >= kFlushInterval) {
-    g_screen.last_flush = now;
-    b.Flush();
-  }
+  if (!g_screen.small_shown) b.ShowCells(g_screen.cells.data(), g_screen.cols, first, last - first + 1);
+  if (g_screen.dirty_since < 0) g_screen.dirty_since = b.NowMs();
+  ScreenFlushIfDue();
 }
 
 void PutCell(int x, int y, uint8_t ch, uint8_t attr, int show) {
@@ -226,7 +262,7 @@ void RestoreRect(int left, int top, int right, int bottom, const uint8_t* buffer
 void SetCursorShape(int kind) {
   if (kind != 1 && kind != 2) kind = 0;
   g_screen.cursor_shape = kind;
-  CurrentBackend().SetCursorShape(kind);
+  if (!g_screen.small_shown) CurrentBackend().SetCursorShape(kind);
 }
 
 int GetCursorShape() { return g_screen.cursor_shape; }
@@ -235,9 +271,10 @@ bool EnterFullScreen() {
   Backend& b = CurrentBackend();
   if (!b.Start()) return false;
   g_screen.full_screen = true;
+  g_screen.small_shown = false;
   b.SetCursorShape(g_screen.cursor_shape);
   ShowRange(0, BufferBytes());
-  b.Flush();
+  ScreenFlush();
   return true;
 }
 
@@ -251,11 +288,14 @@ bool FullScreenActive() { return CurrentBackend().Active(); }
 
 void ScreenFlush() {
   Backend& b = CurrentBackend();
-  g_screen.last_flush = b.NowMs();
+  g_screen.dirty_since = -1;
+  if (g_screen.full_screen) ShowTooSmallOrBack(b);
   b.Flush();
 }
 
+bool ScreenTooSmall() { return g_screen.small_shown; }
+
 void ScreenFlushIfDue() {
   Backend& b = CurrentBackend();
-  if (b.NowMs() - g_screen.last_flush >= kFlushInterval) ScreenFlush();
+  if (g_screen.dirty_since >= 0 && b.NowMs() - g_screen.dirty_since >= kFlushInterval) ScreenFlush();
 }

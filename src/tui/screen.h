@@ -9,7 +9,8 @@ int ScreenCols();
 int ScreenRows();
 
 // Reads the terminal size (a pending resize included) and sizes the buffer:
-// cols = terminal columns, rows = terminal rows but at most the current text mode's rows.
+// cols = terminal columns, rows = terminal rows but at most the current text mode's rows;
+// a terminal smaller than kMinScreenCols x kMinScreenRows leaves the buffer as it is.
 void ScreenInit();
 // The terminal's own size as last read by ScreenInit.
 int TerminalCols();
@@ -30,9 +31,17 @@ void CoverTerminal();
 // outside them show blank, as they were. A resize since the save stays pending.
 void RestoreScreenImage(const ScreenImage& image);
 
-// Text modes: 25 or 50 rows. The terminal window itself is never resized.
+// Text modes: 25 rows, and the tall mode of the terminal's rows up to 50 (chosen at the first
+// ScreenInit when the terminal has more than 25 rows). The terminal itself is never resized.
 constexpr int kTextMode25 = 25;
 constexpr int kTextMode50 = 50;
+// The layout needs this much. A terminal that is smaller while the program runs shows one
+// centred line saying so; the buffer keeps its size, and all of it is shown again when the
+// terminal fits.
+constexpr int kMinScreenCols = 80;
+constexpr int kMinScreenRows = 24;
+// True while the terminal shows the too-small line instead of the buffer.
+bool ScreenTooSmall();
 int GetTextMode();
 void SetTextMode(int mode);
 
@@ -61,8 +70,9 @@ void LeaveFullScreen();
 bool FullScreenActive();
 // Pushes shown cells and the cursor to the terminal (done before every wait).
 void ScreenFlush();
-// Long work calls this as it goes: pushes the shown cells when the last push is 100 ms old or
-// more, so progress is seen while the work runs.
+// Long work calls this as it goes: pushes the shown cells once the oldest of them not yet
+// pushed is 100 ms old, so progress is seen while the work runs (and a quick redraw is not
+// sent in pieces).
 void ScreenFlushIfDue();
 // Installs handlers that restore the terminal on exit, SIGTERM, SIGHUP, SIGINT and crashes.
 void InstallTerminalRestore();

@@ -15,23 +15,19 @@
 
 namespace {
 
-// SIGINT still ends at once; the others end the program in order at its next key wait.
-constexpr int kEndSignals[] = {SIGINT};
-constexpr int kLeaveSignals[] = {SIGTERM, SIGHUP};
+// These end the program in order at its next key wait. Ctrl-C is a key in full screen, so a
+// SIGINT comes from outside (kill -INT): it is taken as the request to end that it is.
+constexpr int kLeaveSignals[] = {SIGTERM, SIGHUP, SIGINT};
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGABRT, SIGILL};
 struct sigaction g_previous[NSIG];
 
 void AtExit() { LeaveFullScreen(); }
 
-void OnEndSignal(int sig) {
-  TerminalRestoreAsyncSafe();
-  // Die of the signal itself (SA_RESETHAND made the action the default again), so the parent
-  // sees how the program ended.
-  ::raise(sig);
-}
-
 void OnLeaveSignal(int sig) {
   if (LeavePending()) {
+    // A hang-up comes more than once (from the terminal, then as its session ends), and
+    // nothing may cut short the work of the end once it runs.
+    if (sig == SIGHUP || Leaving()) return;
     // Asked twice (the program is busy and never reached a wait): end now.
     TerminalRestoreAsyncSafe();
     ::signal(sig, SIG_DFL);
@@ -66,21 +62,12 @@ void InstallTerminalRestore() {
   ss.ss_size = sizeof g_alt_stack;
   ::sigaltstack(&ss, nullptr);
   struct sigaction sa;
-  for (int sig : kEndSignals) {
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = OnEndSignal;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESETHAND;
-    ::sigaction(sig, nullptr, &g_previous[sig]);
-    // A signal the parent told us to ignore (nohup, a shell's background job) stays ignored.
-    if (g_previous[sig].sa_handler == SIG_IGN) continue;
-    ::sigaction(sig, &sa, nullptr);
-  }
   for (int sig : kLeaveSignals) {
     std::memset(&sa, 0, sizeof sa);
     sa.sa_handler = OnLeaveSignal;
     sigemptyset(&sa.sa_mask);
     ::sigaction(sig, nullptr, &g_previous[sig]);
+    // A signal the parent told us to ignore (nohup, a shell's background job) stays ignored.
     if (g_previous[sig].sa_handler == SIG_IGN) continue;
     ::sigaction(sig, &sa, nullptr);
   }

@@ -211,6 +211,30 @@ TEST_F(ConfigEditorTest, TextFieldsKeepTheirLimits) {
   EXPECT_EQ(HeadlessBeeps()[0], std::make_pair(100, 30));
 }
 
+// Values from a damaged or hand-made file can be longer than the menu's room: they are cut at
+// the window's inside edge, in the menu and in its field, and nothing is drawn past the frame.
+TEST_F(ConfigEditorTest, LongValuesStayInsideTheWindow) {
+  std::memset(g_config.editorCommand, 'e', sizeof g_config.editorCommand - 1);
+  std::memset(g_config.packers[0], 'p', sizeof g_config.packers[0] - 1);
+  PutText(79, 7, "ab", 0x07, 1);
+  PutText(1, 8, "cd", 0x07, 1);
+  Run(Cat({To(2, {kKeyEnter, kKeyEnd, kKeyEnter}),
+           To(9, {kKeyEnter, kKeyEnter, kKeyEnd, kKeyEnter, 'Q', 'Q'})}));
+  ASSERT_GE(g_shots.size(), 4u);
+  for (const auto& shot : g_shots) {
+    for (int row : {7, 5}) {  // the editor command in the menu, the first packer in its own
+      EXPECT_EQ(shot[row][77], '\xb3') << row;  // the right frame
+      EXPECT_EQ(shot[row].substr(78, 2), row == 7 ? "ab" : "  ") << row;
+    }
+    EXPECT_EQ(shot[8].substr(0, 2), "cd");
+  }
+  EXPECT_EQ(g_shots[0][7].substr(25, 52), std::string(52, 'e'));  // the menu cuts it
+  // The whole value is kept through the field.
+  EXPECT_EQ(std::string(g_config.editorCommand), std::string(80, 'e'));
+  EXPECT_EQ(std::string(g_config.packers[0]), std::string(80, 'p'));
+  EXPECT_EQ(HeadlessText(7, 79, 80), "ab");
+}
+
 TEST_F(ConfigEditorTest, QuoteCharPrompt) {
   Run(To(5, {kKeyEnter, kKeyEsc, ' ', kKeyF1, '#', 'X'}));
   EXPECT_EQ(g_config.quoteChar, '#');

@@ -137,11 +137,16 @@ TEST_F(ScreenE2E, TerminalIsSaneAfterSigterm) {
   EXPECT_EQ(s.Tmux("display-message -p -t 0 '#{alternate_on} #{cursor_flag}'").second, "0 1\n");
 }
 
-TEST_F(ScreenE2E, CtrlCEndsTheProgramAndRestoresTheTerminal) {
+// Ctrl-C is a key like any other; a SIGINT from outside ends the program in order.
+TEST_F(ScreenE2E, CtrlCIsAKeyAndAnInterruptEndsInOrder) {
   e2e::TmuxSession s;
   ASSERT_TRUE(s.Start(ToolInShell("")));
   ASSERT_TRUE(s.WaitFor("READY")) << s.Capture();
   s.SendKey("C-c");
+  ASSERT_TRUE(s.WaitFor("KEY 3 #1")) << s.Capture();
+  auto [rc, pid] = e2e::Run("pgrep -P " + std::to_string(s.Pid()));
+  ASSERT_EQ(rc, 0);
+  e2e::Run("kill -INT " + pid);
   ASSERT_TRUE(s.WaitFor("MODES")) << s.Capture();
   std::string screen = s.Capture();
   EXPECT_NE(screen.find("STATUS=130"), std::string::npos) << screen;

@@ -96,6 +96,8 @@ struct Options {
   int rows = 25;
   std::string program;                                     // default: nobrak2
   std::vector<std::string> args;
+  std::string term = "tmux-256color";                      // TERM for the program
+  bool utf8_locale = true;                                 // LANG and LC_ALL C.UTF-8, else unset
 };
 
 class TmuxSession {
@@ -123,7 +125,7 @@ class TmuxSession {
               "set -g history-limit 200\n");
     std::string cmd = "exec env -i PATH=" + Quote(std::getenv("PATH") ? std::getenv("PATH") : "/usr/bin:/bin") +
                       " HOME=" + Quote(o.dir.empty() ? "/tmp" : o.dir) +
-                      " TERM=tmux-256color LANG=C.UTF-8 LC_ALL=C.UTF-8";
+                      " TERM=" + Quote(o.term) + (o.utf8_locale ? " LANG=C.UTF-8 LC_ALL=C.UTF-8" : "");
     if (o.comspec) cmd += " COMSPEC=/bin/sh";
     // Appended piece by piece: gcc 12 warns falsely on " " + std::string&& in release builds.
     for (const auto& [k, v] : o.env) (cmd += ' ') += k + "=" + Quote(v);

@@ -44,8 +44,13 @@ class IdleTest : public PacketDirTest {
   }
 
   // A fresh terminal of cols x rows at 12:00:00, the screen filled with a pattern.
-  void Start(int cols, int rows) {
+  // A terminal of cols x rows, in the text mode given (0: the one it starts in).
+  void Start(int cols, int rows, int mode = 0) {
     HeadlessInit(cols, rows);
+    if (mode != 0) {
+      SetTextMode(mode);
+      ScreenInit();
+    }
     LeaveReset();
     for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(0x10 + i);
     SetDefaultConfig(&g_config);

@@ -448,10 +448,14 @@ TEST_F(ReaderWaitTest, WindowCommandsWaitWhileTheTerminalIsSmallerThanTheLayout)
   const auto& s = Snapshots();
   ASSERT_GE(s.size(), 3u);
   EXPECT_EQ(WindowDepth(), 0);
+  // Meanwhile the terminal shows only its too-small line, and no command opened a window
+  // that would wait there unseen.
   for (const WaitSnapshot& w : s)
     if (w.now >= t0_ + 2000 && w.now < t0_ + 6000) {
       SCOPED_TRACE(w.now - t0_);
-      EXPECT_EQ(w.screenRows, 3);
+      EXPECT_EQ(w.windows, 0);
+      EXPECT_EQ(w.rows.size(), 3u);
+      EXPECT_NE(w.rows[1].find("Terminal too small"), std::string::npos);
     }
   // The reader went on, and ended on the key given once the terminal fitted again.
   EXPECT_EQ(s.back().now, t0_ + 6000);

@@ -89,7 +89,7 @@ TEST_F(ScreenSaverTest, StartsAfterTheDelayAndItsKeyDoesNotReachTheCaller) {
 // A terminal wider and higher than the layout: the saver covers all of it, its notice moves and
 // changes colour every 5 seconds and always stays whole on one row; everything comes back.
 TEST_F(ScreenSaverTest, CoversTheWholeTerminalAndMovesItsNotice) {
-  Start(100, 30);
+  Start(100, 30, kTextMode25);
   ASSERT_EQ(ScreenRows(), 25);  // the 25-row layout on a 30-row terminal
   g_config.screenSaverMinutes = 2;
   const WaitSnapshot before = Now();

@@ -13,7 +13,7 @@ TEST(Cp437, GlyphTableHasThePcGlyphs) {
   EXPECT_EQ(kCp437ToUnicode[0x0D], 0x266A);  // ♪
   EXPECT_EQ(kCp437ToUnicode[0x1A], 0x2192);  // →
   EXPECT_EQ(kCp437ToUnicode[0x1F], 0x25BC);  // ▼
-  EXPECT_EQ(kCp437ToUnicode['A'], 'A');
+  EXPECT_EQ(kCp437ToUnicode[static_cast<uint8_t>('A')], 'A');
   EXPECT_EQ(kCp437ToUnicode[0x7F], 0x2302);  // ⌂
   EXPECT_EQ(kCp437ToUnicode[0x84], 0x00E4);  // ä
   EXPECT_EQ(kCp437ToUnicode[0x9E], 0x20A7);  // ₧
@@ -53,5 +53,41 @@ TEST(Cp437, Utf8Conversions) {
   EXPECT_EQ(Utf8ToCp437("\xff" "a"), "a");  // not UTF-8
   EXPECT_EQ(Cp437ToUtf8("\x84\r\n\x01"), "\xc3\xa4\r\n\x01");
   EXPECT_EQ(Cp437ToUtf8("\x01", true), "\xe2\x98\xba");
-  EXPECT_EQ(Cp437ToAscii("ab\x84\xC4\r\n"), "ab??\r\n");
+  EXPECT_EQ(Cp437ToAscii("ab\x84\xC4\r\n\x01"), "aba-\r\n\x01");  // controls stay controls
+}
+
+// Without UTF-8 a glyph shows as the ASCII character that looks like it, else as "?".
+TEST(Cp437, AsciiLookAlikes) {
+  const struct {
+    uint8_t byte;
+    char shown;
+  } cases[] = {
+      {'A', 'A'},  {'~', '~'},  {0x00, ' '}, {0x84, 'a'}, {0x8F, 'A'}, {0x86, 'a'}, {0x8E, 'A'},
+      {0x94, 'o'}, {0x99, 'O'}, {0x82, 'e'}, {0x90, 'E'}, {0x81, 'u'}, {0x9A, 'U'}, {0x87, 'c'},
+      {0xA4, 'n'}, {0xAF, '>'}, {0xAE, '<'}, {0x18, '^'}, {0x19, 'v'}, {0x1A, '>'}, {0x1B, '<'},
+      {0x1E, '^'}, {0x1F, 'v'}, {0x10, '>'}, {0x11, '<'}, {0xB0, '#'}, {0xB1, '#'}, {0xB2, '#'},
+      {0xDB, '#'}, {0xDC, '#'}, {0xDF, '#'}, {0xFE, '#'}, {0xC4, '-'}, {0xCD, '-'}, {0xB3, '|'},
+      {0xBA, '|'}, {0xDA, '+'}, {0xC9, '+'}, {0xC5, '+'}, {0xD9, '+'}, {0xE1, 'B'}, {0xF8, 'o'},
+      {0xFD, '2'}, {0xFF, ' '}, {0x01, '?'}, {0x03, '?'}, {0x7F, '?'}, {0xEC, '?'}, {0xAB, '?'},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp437LookAlike(c.byte), c.shown) << std::hex << +c.byte;
+  // Every byte has a printable stand-in: nothing that would move the cursor or start a sequence.
+  for (int b = 0; b < 256; ++b) {
+    char c = Cp437LookAlike(static_cast<uint8_t>(b));
+    EXPECT_TRUE(c >= 0x20 && c < 0x7F) << b;
+  }
+}
+
+TEST(Cp437, BoxDrawingInTheLineDrawingSet) {
+  const struct {
+    uint8_t byte;
+    char letter;
+  } cases[] = {
+      {0xC4, 'q'}, {0xCD, 'q'}, {0xB3, 'x'}, {0xBA, 'x'}, {0xDA, 'l'}, {0xC9, 'l'}, {0xBF, 'k'},
+      {0xBB, 'k'}, {0xC0, 'm'}, {0xC8, 'm'}, {0xD9, 'j'}, {0xBC, 'j'}, {0xC3, 't'}, {0xB4, 'u'},
+      {0xC1, 'v'}, {0xC2, 'w'}, {0xC5, 'n'}, {0xCE, 'n'},
+      // Only box drawing: blocks, shades, arrows and letters have look-alikes instead.
+      {0xB1, 0},   {0xDB, 0},   {0xFE, 0},   {0x18, 0},   {0x84, 0},   {'q', 0},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp437LineDrawing(c.byte), c.letter) << std::hex << +c.byte;
 }

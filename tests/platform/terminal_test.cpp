@@ -14,48 +14,10 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/pty.h"
+#include "platform/screen_writer.h"
 
 namespace {
-
-// A pseudo-terminal whose master side the test reads, with the backend on the slave side.
-class Pty {
- public:
-  Pty(int cols, int rows) {
-    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-    ::grantpt(master_);
-    ::unlockpt(master_);
-    slave_ = ::open(::ptsname(master_), O_RDWR | O_NOCTTY);
-    Resize(cols, rows);
-  }
-  ~Pty() {
-    ::close(slave_);
-    ::close(master_);
-  }
-  void Resize(int cols, int rows) {
-    struct winsize ws = {};
-    ws.ws_col = static_cast<unsigned short>(cols);
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ::ioctl(master_, TIOCSWINSZ, &ws);
-  }
-  // Everything the terminal was sent so far.
-  std::string Read() {
-    std::string out;
-    for (;;) {
-      struct pollfd pf = {master_, POLLIN, 0};
-      if (::poll(&pf, 1, 50) <= 0) break;
-      char buf[4096];
-      ssize_t n = ::read(master_, buf, sizeof buf);
-      if (n <= 0) break;
-      out.append(buf, static_cast<size_t>(n));
-    }
-    return out;
-  }
-  void Type(const std::string& bytes) { (void)!::write(master_, bytes.data(), bytes.size()); }
-  int slave() const { return slave_; }
-
- private:
-  int master_ = -1, slave_ = -1;
-};
 
 class TerminalTest : public ::testing::Test {
  protected:
@@ -115,22 +77,6 @@ TEST(TerminalColors, EightColoursBoldForBrightForegroundNormalBackground) {
   EXPECT_EQ(AttrSgr(0x17, 0x97, 8), "");  // the bright background bit does not show
 }
 
-TEST(TerminalGlyphs, LineDrawingSetAndAsciiStandIns) {
-  EXPECT_EQ(Cp437AcsChar(0xC4), 'q');
-  EXPECT_EQ(Cp437AcsChar(0xCD), 'q');
-  EXPECT_EQ(Cp437AcsChar(0xB3), 'x');
-  EXPECT_EQ(Cp437AcsChar(0xDA), 'l');
-  EXPECT_EQ(Cp437AcsChar(0xBC), 'j');
-  EXPECT_EQ(Cp437AcsChar(0xC5), 'n');
-  EXPECT_EQ(Cp437AcsChar(0xB1), 'a');
-  EXPECT_EQ(Cp437AcsChar(0x84), 0);
-  EXPECT_EQ(Cp437AsciiFallback(0xC4), '-');
-  EXPECT_EQ(Cp437AsciiFallback(0xBA), '|');
-  EXPECT_EQ(Cp437AsciiFallback(0xC9), '+');
-  EXPECT_EQ(Cp437AsciiFallback(0x84), '?');
-  EXPECT_EQ(Cp437AsciiFallback(0x01), '?');
-}
-
 TEST_F(TerminalTest, SizeComesFromTheTerminal) {
   Pty pty(100, 40);
   auto t = Make(pty);
@@ -168,7 +114,7 @@ TEST_F(TerminalTest, WritesOnlyWhatChanged) {
   t->ShowCells(buf.data(), 40, 0, 400);
   t->Flush();
   std::string first = pty.Read();
-  EXPECT_NE(first.find("\x1b[1;1H\x1b[0;97;44mA\x1b[37;40m "), std::string::npos);
+  EXPECT_NE(first.find("\x1b[1H\x1b[0;97;44mA\x1b[37;40m "), std::string::npos);
   // Nothing changed: nothing is written.
   t->ShowCells(buf.data(), 40, 0, 400);
   t->Flush();
@@ -177,13 +123,21 @@ TEST_F(TerminalTest, WritesOnlyWhatChanged) {
   Set(buf, 40, 5, 3, 0xC4, 0x1F);
   t->ShowCells(buf.data(), 40, 0, 400);
   t->Flush();
-  EXPECT_EQ(pty.Read(), "\x1b[3;5H\x1b[97;44m\xe2\x94\x80\x1b[1;1H");
+  EXPECT_EQ(pty.Read(), "\x1b[3;5H\x1b[97;44m\xe2\x94\x80\x1b[1H");
   // Cells of one run are written without moves between them.
   Set(buf, 40, 1, 4, 'h', 0x1F);
   Set(buf, 40, 2, 4, 'i', 0x1F);
   t->ShowCells(buf.data(), 40, 120, 2);
   t->Flush();
-  EXPECT_EQ(pty.Read(), "\x1b[4;1Hhi\x1b[1;1H");
+  EXPECT_EQ(pty.Read(), "\x1b[4Hhi\x1b[1H");
+  // A short gap of unchanged cells in the colours in force is written again rather than
+  // jumped over; a long one is jumped over.
+  Set(buf, 40, 1, 4, 'H', 0x1F);
+  Set(buf, 40, 3, 4, 'j', 0x1F);
+  Set(buf, 40, 20, 4, 'k', 0x1F);
+  t->ShowCells(buf.data(), 40, 120, 40);
+  t->Flush();
+  EXPECT_EQ(pty.Read(), "\x1b[4HHij\x1b[16Ck\x1b[1H");
   t->Stop();
   EXPECT_NE(pty.Read().find("\x1b[?1049l"), std::string::npos);
 }
@@ -200,7 +154,7 @@ TEST_F(TerminalTest, GlyphsForControlBytesAndByteZero) {
   for (int i = 0; i < 6; ++i) Set(buf, 40, 1 + i, 2, cells[i], 0x07);
   t->ShowCells(buf.data(), 40, 40, 6);
   t->Flush();
-  EXPECT_EQ(pty.Read(), "\x1b[2;1H\xe2\x98\xba\xe2\x8c\x82 \xc3\xa4\xe2\x96\x88\xe2\x99\xaa\x1b[1;1H");
+  EXPECT_EQ(pty.Read(), "\r\n\xe2\x98\xba\xe2\x8c\x82 \xc3\xa4\xe2\x96\x88\xe2\x99\xaa\x1b[1H");
 }
 
 TEST_F(TerminalTest, WithoutUtf8BoxDrawingUsesTheLineDrawingSet) {
@@ -210,13 +164,15 @@ TEST_F(TerminalTest, WithoutUtf8BoxDrawingUsesTheLineDrawingSet) {
   std::vector<uint8_t> buf = Blank(40, 10);
   t->ShowCells(buf.data(), 40, 0, 400);
   t->Flush();
-  pty.Read();
+  // The line-drawing set is made usable (enacs: G1 is the DEC set) and left, on entering.
+  EXPECT_EQ(pty.Read().rfind("\x1b[?1049h\x1b(B\x1b)0\x0f", 0), 0u);
   const uint8_t cells[] = {0xDA, 0xC4, 'a', 0x84, 0xBF};
   for (int i = 0; i < 5; ++i) Set(buf, 40, 1 + i, 2, cells[i], 0x07);
   t->ShowCells(buf.data(), 40, 40, 5);
   t->Flush();
-  // tmux-256color: smacs is SO, rmacs SI, and its acsc maps the VT100 letters to themselves.
-  EXPECT_EQ(pty.Read(), "\x1b[2;1H\x0elq\x0f" "a?\x0ek\x1b[1;1H");
+  // tmux-256color: smacs is SO, rmacs SI, and its acsc maps the VT100 letters to themselves;
+  // the letter with a look-alike shows as it.
+  EXPECT_EQ(pty.Read(), "\r\n\x0elq\x0f" "aa\x0ek\x1b[1H");
 }
 
 TEST_F(TerminalTest, EightColourTerminal) {
@@ -230,7 +186,7 @@ TEST_F(TerminalTest, EightColourTerminal) {
   Set(buf, 40, 3, 1, 'B', 0x9E);
   t->ShowCells(buf.data(), 40, 2, 1);
   t->Flush();
-  EXPECT_EQ(pty.Read(), "\x1b[1;3H\x1b[1;33;44mB\x1b[1;1H");  // light blue background as blue
+  EXPECT_EQ(pty.Read(), "  \x1b[1;33;44mB\x1b[1H");  // light blue background as blue
 }
 
 TEST_F(TerminalTest, StartAfterStopRepaintsEverything) {
@@ -264,7 +220,7 @@ TEST_F(TerminalTest, RawModeWhileFullScreenAndRestoredAfter) {
   EXPECT_FALSE(during.c_lflag & ECHO);
   EXPECT_FALSE(during.c_iflag & ICRNL);  // Enter arrives as CR
   EXPECT_FALSE(during.c_iflag & IXON);   // Ctrl-S and Ctrl-Q are keys
-  EXPECT_TRUE(during.c_lflag & ISIG);    // Ctrl-C still ends the program, restoring the terminal
+  EXPECT_FALSE(during.c_lflag & ISIG);   // Ctrl-C and Ctrl-Z are read as keys
   t->Stop();
   ::tcgetattr(pty.slave(), &after);
   EXPECT_EQ(after.c_lflag, before.c_lflag);

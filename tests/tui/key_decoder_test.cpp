@@ -129,6 +129,12 @@ const std::vector<Case>& Cases() {
       {"Enter as LF", "\n", {kKeyEnter}},
       {"Tab", "\t", {kKeyTab}},
       {"Ctrl-A", "\x01", {1}},
+      // Raw mode sends no signals: Ctrl-C is key 3; Ctrl-Z comes as 26 (the keyboard stops the
+      // program on it).
+      {"Ctrl-C", "\x03", {3}},
+      {"Ctrl-Z", "\x1a", {26}},
+      {"Ctrl-C extended", "\x1b[99;5u", {3}},
+      {"Ctrl-Z extended", "\x1b[122;5u", {26}},
       {"letters", "aZ ", {'a', 'Z', ' '}},
       // UTF-8 to code page 437.
       {"a umlaut", "\xc3\xa4", {0x84}},
@@ -161,6 +167,30 @@ const std::vector<Case>& Cases() {
 TEST(KeyDecoder, TableOfTerminalBytes) {
   for (const Case& c : Cases()) {
     EXPECT_EQ(DecodeAll(c.bytes), c.keys) << c.what;
+  }
+}
+
+// Backspace and Ctrl-Backspace follow the terminal's erase character (termios VERASE).
+TEST(KeyDecoder, BackspaceFollowsTheEraseCharacter) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    int erase_del, erase_ctrl_h;  // the key where VERASE is DEL (127), and where it is ^H
+  } cases[] = {
+      {"DEL", "\x7f", kKeyBackspace, kKeyBackspace},
+      {"^H", "\x08", kKeyCtrlBackspace, kKeyBackspace},
+      {"Ctrl-Backspace CSI u", "\x1b[127;5u", kKeyCtrlBackspace, kKeyCtrlBackspace},
+      {"Ctrl-H CSI u", "\x1b[8;5u", kKeyCtrlBackspace, kKeyCtrlBackspace},
+      {"Backspace CSI u", "\x1b[127u", kKeyBackspace, kKeyBackspace},
+  };
+  for (const auto& c : cases) {
+    for (int erase : {0x7F, 0x08}) {
+      KeyDecoder d;
+      d.SetEraseChar(erase);
+      for (char b : c.bytes) d.Push(static_cast<uint8_t>(b));
+      EXPECT_EQ(d.Next(true), erase == 0x08 ? c.erase_ctrl_h : c.erase_del) << c.what << " erase " << erase;
+      EXPECT_EQ(d.Size(), 0) << c.what;
+    }
   }
 }
 

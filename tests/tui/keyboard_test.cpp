@@ -123,6 +123,29 @@ TEST_F(KeyboardTest, BackspaceEnterAndCtrlBackspace) {
   EXPECT_EQ(ReadKey(), kKeyCtrlBackspace);
 }
 
+// Where the terminal's erase character is ^H, its Backspace key sends 8: both bytes are
+// Backspace then, and only the CSI u form is Ctrl-Backspace.
+TEST_F(KeyboardTest, EraseCharacterCtrlHMakesByte8Backspace) {
+  HeadlessSetEraseChar(0x08);
+  HeadlessInit();
+  HeadlessSetEraseChar(0x7F);
+  HeadlessPushBytes("\x08\x7f\x1b[127;5u");
+  EXPECT_EQ(ReadKey(), kKeyBackspace);
+  EXPECT_EQ(ReadKey(), kKeyBackspace);
+  EXPECT_EQ(ReadKey(), kKeyCtrlBackspace);
+}
+
+// Ctrl-C is an ordinary key; Ctrl-Z stops the program and is no key at all.
+TEST_F(KeyboardTest, CtrlCIsAKeyAndCtrlZSuspends) {
+  HeadlessPushBytes("\x03\x1a" "a\x1b[122;5u" "b");
+  EXPECT_EQ(ReadKey(), 3);
+  EXPECT_EQ(HeadlessSuspendCount(), 0);
+  EXPECT_EQ(ReadKey(), 'a');
+  EXPECT_EQ(HeadlessSuspendCount(), 1);
+  EXPECT_EQ(ReadKey(), 'b');
+  EXPECT_EQ(HeadlessSuspendCount(), 2);
+}
+
 TEST_F(KeyboardTest, WaitKeyUntilReturnsAtTheDeadlineOrWithAKey) {
   int64_t t0 = HeadlessNow();
   EXPECT_FALSE(WaitKeyUntil(t0 + 60000));

@@ -3,7 +3,14 @@
 #include <cstdio>
 #include <string>
 
+#include <stdlib.h>
+
+#include <memory>
+
+#include "platform/backend.h"
 #include "platform/headless.h"
+#include "platform/pty.h"
+#include "platform/terminal.h"
 #include "tui/keyboard.h"
 #include "tui/leave.h"
 #include "tui/screen.h"
@@ -54,6 +61,29 @@ TEST_F(LeaveTest, GuardsWorkIsDoneBeforeTheExit) {
         WaitKey();
       },
       ::testing::ExitedWithCode(143), "saved state");
+}
+
+// A real terminal whose other side closes (the window went away without a signal): the key
+// wait sees the input end and the program ends in order with 129.
+TEST_F(LeaveTest, LostTerminalEndsInOrder) {
+  EXPECT_EXIT(
+      {
+        ::setenv("TERM", "tmux-256color", 1);
+        Pty pty(80, 25);
+        TerminalOptions o;
+        o.in_fd = o.out_fd = pty.slave();
+        std::unique_ptr<Backend> terminal = MakeTerminalBackend(o);
+        SetBackend(terminal.get());
+        KeyboardReset();
+        EnterFullScreen();
+        LeaveGuard g([] { std::fprintf(stderr, "state saved\n"); });
+        pty.Type("a");
+        if (ReadKey() != 'a') std::exit(3);
+        pty.CloseMaster();
+        ReadKey();
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(129), "^state saved\n$");
 }
 
 TEST_F(LeaveTest, NothingHappensWithoutARequest) {

@@ -155,6 +155,43 @@ TEST_F(LineEditorTest, CursorFollowsTheIndexAndShowsTheMode) {
   EXPECT_EQ(GetTextAttr(), 0x07);
 }
 
+// A value longer than the field (a hand-written signature file) is shown cut at the field's
+// end, scrolls with the cursor, never draws outside the window, and is kept whole.
+TEST_F(LineEditorTest, LongValueIsCutAtTheFieldAndKeptWhole) {
+  std::string value;
+  for (int i = 0; i < 75; ++i) value += static_cast<char>('A' + i % 26);
+  PutText(1, Y() + 1, "below", 0x07, 1);
+  // Max length 60: the field has 61 cells, from column 12 to 72 of the window (3-78).
+  EXPECT_EQ(Run(value.c_str(), 60, {'x', kKeyEnd, kKeyBackspace, kKeyEnter}), value.substr(0, 74));
+  ASSERT_EQ(g_views.size(), 4u);
+  EXPECT_EQ(g_views[0].cursor, std::make_pair(X(0), Y()));
+  EXPECT_EQ(g_views[2].cursor, std::make_pair(X(60), Y()));  // at the end: the field's last cell
+  EXPECT_EQ(g_views[3].cursor, std::make_pair(X(59), Y()));
+  EXPECT_EQ(HeadlessBeeps(), (std::vector<std::pair<int, int>>{{100, 30}}));  // no room for x
+  // Scrolled to the end: characters 16-74 after the deletion, and blanks.
+  EXPECT_EQ(HeadlessText(Y(), X(0), X(60)), value.substr(15, 59) + "  ");
+  EXPECT_EQ(HeadlessText(Y(), X(61), 80), std::string(80 - X(61) + 1, ' '));
+  EXPECT_EQ(HeadlessAttr(X(61), Y()), 0x07);
+  EXPECT_EQ(HeadlessText(Y() + 1, 1, 5), "below");
+
+  // Home shows the start again, cut at the field's end.
+  EXPECT_EQ(Run(value.c_str(), 60, {kKeyEnd, kKeyHome, kKeyEnter}), value);
+  EXPECT_EQ(HeadlessText(Y(), X(0), X(60)), value.substr(0, 61));
+  EXPECT_EQ(HeadlessAttr(X(61), Y()), 0x07);
+
+  // A field that the window cuts shorter than its maximum: typing scrolls inside the window.
+  SetWindow(1, 1, 80, 25);
+  ClrScr();
+  SetWindow(3, 2, 20, 20);
+  char buf[64] = "";
+  HeadlessPushText("0123456789abcdef");
+  HeadlessPushKey(kKeyEnter);
+  EditLine(buf, 30, kCol, kRow, kFieldAttr);  // the field starts at 12: 9 cells to 20
+  EXPECT_STREQ(buf, "0123456789abcdef");
+  EXPECT_EQ(HeadlessText(Y(), X(0), 20), "89abcdef ");
+  EXPECT_EQ(HeadlessAttr(21, Y()), 0x07);
+}
+
 TEST_F(LineEditorTest, EscEmptiesAndTheNextEnterClearsTheFlag) {
   EXPECT_EQ(Run("abc", 35, {'x', 'y', kKeyEsc}), "");
   EXPECT_TRUE(InputCancelled);

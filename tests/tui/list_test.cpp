@@ -261,6 +261,22 @@ TEST_F(ListClassTest, EmptyListDrawsAnEmptyAreaAndIgnoresMoves) {
   EXPECT_EQ(BarRow(), -1);
 }
 
+// An item wider than the list is cut at its right edge, plain and under the bar alike.
+TEST_F(ListClassTest, WideItemsAreCutAtTheListsEdge) {
+  PutText(kRight + 1, kTop, "right", 0x07, 1);
+  ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+  const std::string wide = ItemText(1) + "spills over";
+  ASSERT_TRUE(list.AddItem(wide.c_str()));
+  Fill(list, 2);
+  list.DrawList();
+  list.ListDown();
+  list.ListUp();
+  EXPECT_EQ(HeadlessText(kTop, kLeft, kRight), ItemText(1));
+  EXPECT_EQ(HeadlessAttr(kRight, kTop), kBar);
+  EXPECT_EQ(HeadlessText(kTop, kRight + 1, kRight + 5), "right");
+  list.ClearItems();
+}
+
 TEST_F(ListClassTest, DrawListLeavesTheConsoleWindowOnTheList) {
   ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
   Fill(list, 3);

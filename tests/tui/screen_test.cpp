@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -183,16 +185,20 @@ TEST_F(ScreenTest, CursorShapes) {
   EXPECT_EQ(HeadlessCursorShape(), 0);
 }
 
-TEST(ScreenModes, StartsIn50RowsOnATallTerminalElse25) {
-  HeadlessInit(80, 60);
-  EXPECT_EQ(GetTextMode(), kTextMode50);
-  EXPECT_EQ(ScreenRows(), 50);
-  EXPECT_EQ(TerminalRows(), 60);
-  HeadlessInit(80, 49);
-  EXPECT_EQ(GetTextMode(), kTextMode25);
-  EXPECT_EQ(ScreenRows(), 25);
-  HeadlessInit(80, 24);
-  EXPECT_EQ(ScreenRows(), 24);  // never more than the terminal has
+// The tall mode uses all of the terminal's rows up to 50, and is where a terminal of more
+// than 25 rows starts.
+TEST(ScreenModes, StartsTallOnATerminalOfMoreThan25RowsElse25) {
+  const struct {
+    int terminal_rows, mode, rows;
+  } cases[] = {{60, kTextMode50, 50}, {50, kTextMode50, 50}, {49, kTextMode50, 49},
+               {40, kTextMode50, 40}, {26, kTextMode50, 26}, {25, kTextMode25, 25},
+               {24, kTextMode25, 24}};
+  for (const auto& c : cases) {
+    HeadlessInit(80, c.terminal_rows);
+    EXPECT_EQ(GetTextMode(), c.mode) << c.terminal_rows;
+    EXPECT_EQ(ScreenRows(), c.rows) << c.terminal_rows;
+    EXPECT_EQ(TerminalRows(), c.terminal_rows);
+  }
 }
 
 TEST(ScreenModes, SwitchBetween25And50Rows) {
@@ -225,6 +231,45 @@ TEST(ScreenModes, ResizeIsPickedUpByScreenInit) {
   EXPECT_EQ(ScreenRows(), 25);
   PutCell(120, 25, 'r', 0x07, 1);
   EXPECT_EQ(HeadlessChar(120, 25), 'r');
+}
+
+// Below 80 x 24 the terminal shows one centred line; the buffer keeps its size and what is
+// drawn meanwhile, and all of it is shown again when the terminal fits.
+TEST(ScreenModes, TooSmallTerminalShowsOneLineUntilItFitsAgain) {
+  HeadlessInit(80, 25);
+  PutText(1, 1, "top row", 0x1F, 1);
+  PutText(70, 25, "bottom", 0x4E, 1);
+  for (auto [cols, rows] : {std::pair{60, 20}, std::pair{100, 23}, std::pair{79, 30}}) {
+    HeadlessResize(cols, rows);
+    ScreenInit();
+    ScreenFlush();
+    EXPECT_TRUE(ScreenTooSmall());
+    EXPECT_EQ(ScreenCols(), 80);
+    EXPECT_EQ(ScreenRows(), 25);
+    EXPECT_EQ(TerminalCols(), cols);
+    const std::string text = "Terminal too small: 80 x 24 needed";
+    const int line = (rows + 1) / 2, x = (cols - static_cast<int>(text.size())) / 2 + 1;
+    for (int y = 1; y <= rows; ++y) {
+      std::string want(static_cast<size_t>(cols), ' ');
+      if (y == line) want.replace(static_cast<size_t>(x - 1), text.size(), text);
+      EXPECT_EQ(HeadlessText(y), want) << cols << "x" << rows << " row " << y;
+    }
+    EXPECT_EQ(HeadlessAttr(x, line), 0x07);
+    EXPECT_EQ(HeadlessCursorShape(), 0);
+  }
+  PutText(1, 2, "drawn meanwhile", 0x07, 1);
+  EXPECT_EQ(HeadlessText(2, 1, 15), std::string(15, ' '));
+  HeadlessResize(80, 25);
+  ScreenInit();
+  ScreenFlush();
+  EXPECT_FALSE(ScreenTooSmall());
+  EXPECT_EQ(HeadlessText(1, 1, 7), "top row");
+  EXPECT_EQ(HeadlessAttr(1, 1), 0x1F);
+  EXPECT_EQ(HeadlessText(2, 1, 15), "drawn meanwhile");
+  EXPECT_EQ(HeadlessText(25, 70, 75), "bottom");
+  EXPECT_EQ(HeadlessAttr(75, 25), 0x4E);
+  EXPECT_EQ(HeadlessText(13), std::string(80, ' '));
+  EXPECT_EQ(HeadlessCursorShape(), GetCursorShape());
 }
 
 TEST_F(ScreenTest, BothOutputPathsActOnTheSameCells) {

@@ -27,25 +27,15 @@ TEST(WriteCp437, ConvertsToTheLocalesCharacterSet) {
   if (LocaleIsUtf8())
     EXPECT_EQ(out, "K\xc3\xa4se\r\n");
   else
-    EXPECT_EQ(out, "K?se\r\n");
+    EXPECT_EQ(out, "Kase\r\n");
 }
 
-TEST(TerminalRestoreDeathTest, InterruptKillsTheProcessBySignal) {
+// SIGTERM, SIGHUP and SIGINT (Ctrl-C is a key, so it comes from outside) only ask for the
+// end: the program goes on to its next key wait and ends there with 128 + the signal, after
+// the work that must not be lost.
+TEST(TerminalRestoreDeathTest, TermHangUpAndInterruptEndAtTheNextKeyWait) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
-  EXPECT_EXIT(
-      {
-        InstallTerminalRestore();
-        ::raise(SIGINT);
-        ::_exit(0);
-      },
-      ::testing::KilledBySignal(SIGINT), "");
-}
-
-// SIGTERM and SIGHUP only ask for the end: the program goes on to its next key wait and ends
-// there with 128 + the signal, after the work that must not be lost.
-TEST(TerminalRestoreDeathTest, TermAndHangUpEndAtTheNextKeyWait) {
-  GTEST_FLAG_SET(death_test_style, "threadsafe");
-  for (int sig : {SIGTERM, SIGHUP}) {
+  for (int sig : {SIGTERM, SIGHUP, SIGINT}) {
     EXPECT_EXIT(
         {
           HeadlessInit(80, 25);
@@ -59,4 +49,22 @@ TEST(TerminalRestoreDeathTest, TermAndHangUpEndAtTheNextKeyWait) {
         ::testing::ExitedWithCode(128 + sig), "still running\nstate saved")
         << sig;
   }
+}
+
+// The terminal hangs up more than once (then its session ends): the state is still saved. A
+// second SIGTERM to a program that never reached a wait ends it at once.
+void SignalTwiceThenWait(int sig) {
+  HeadlessInit(80, 25);
+  InstallTerminalRestore();
+  LeaveGuard g([] { std::fprintf(stderr, "state saved\n"); });
+  ::raise(sig);
+  ::raise(sig);
+  WaitKey();
+  ::_exit(0);
+}
+
+TEST(TerminalRestoreDeathTest, SecondSignalBeforeTheWait) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(SignalTwiceThenWait(SIGHUP), ::testing::ExitedWithCode(128 + SIGHUP), "state saved");
+  EXPECT_EXIT(SignalTwiceThenWait(SIGTERM), ::testing::KilledBySignal(SIGTERM), "");
 }

@@ -183,8 +183,8 @@ TEST_F(WindowTest, StackResetDropsWindowsWithoutRestoring) {
 }
 
 TEST(WindowFitTest, WindowThatDoesNotFitTheScreenDrawsNothingAndStillPairs) {
-  // A terminal shrunk below the layout: the windows of the 80 x 25 screen do not fit.
-  HeadlessInit(80, 3);
+  // Geometries outside the 80 x 25 screen, as a damaged or mistaken caller could ask for.
+  HeadlessInit(80, 25);
   ScreenInit();
   PutText(1, 1, "message screen", 0x07, 1);
   const std::vector<uint8_t> before = Shown();
@@ -194,7 +194,7 @@ TEST(WindowFitTest, WindowThatDoesNotFitTheScreenDrawsNothingAndStillPairs) {
   } cases[] = {
       {17, 3, 65, 1},   // the go-to lists: bottom at ScreenRows() - 2
       {4, 4, 77, 0},    // the area list
-      {3, 12, 78, 16},  // below the last row
+      {3, 12, 78, 26},  // below the last row
       {0, 1, 81, 3},    // wider than the screen
       {10, 1, 11, 3},   // no room inside the frame
   };

@@ -19,6 +19,7 @@
 #include "tui/keyboard.h"
 #include "tui/leave.h"
 #include "tui/screen.h"
+#include "tui/window.h"
 #include "viewer/message_screen.h"
 
 // One message item of a test packet.
@@ -66,6 +67,7 @@ struct WaitSnapshot {
   int64_t now;  // the headless clock
   int beeps;    // bells rung so far
   int cursorShape;
+  int windows;  // windows open
   uint8_t Attr(int x, int y) const {
     return attrs.at(static_cast<size_t>(y - 1)).at(static_cast<size_t>(x - 1));
   }
@@ -97,6 +99,7 @@ inline void RecordSnapshot() {
   s.now = HeadlessNow();
   s.beeps = static_cast<int>(HeadlessBeeps().size());
   s.cursorShape = HeadlessCursorShape();
+  s.windows = WindowDepth();
   Snapshots().push_back(std::move(s));
 }
 

@@ -1,0 +1,418 @@
+#include "platform/screen_writer.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/cp437.h"
+
+// terminfo comes last: its capability macros (lines, columns, bell, ...) are not used here.
+#include <curses.h>
+#include <term.h>
+
+namespace {
+
+// Byte 0 shows as a blank. In the shadow it marks a cell that the terminal erased (clear to
+// end of line, a scrolled-in line): blank in the background then in force, its foreground
+// the terminal's own.
+bool IsBlank(uint8_t ch) { return ch == ' ' || ch == 0; }
+constexpr uint8_t kErased = 0;
+
+std::string Cup(int x, int y) {
+  char buf[32];
+  if (x == 0)
+    std::snprintf(buf, sizeof buf, "\x1b[%dH", y + 1);
+  else
+    std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", y + 1, x + 1);
+  return buf;
+}
+
+std::string Param(const std::string& cap, int a, int b = 0) {
+  if (cap.empty()) return std::string();
+  const char* p = tiparm(cap.c_str(), a, b);
+  return p ? std::string(p) : std::string();
+}
+
+// n times the one-line form, or the counted form when that is shorter.
+std::string Repeat(const std::string& one, const std::string& counted, int n) {
+  std::string many;
+  if (!one.empty())
+    for (int i = 0; i < n; ++i) many += one;
+  if (!counted.empty() && (n > 1 || one.empty())) {
+    std::string c = Param(counted, n);
+    if (!c.empty() && (many.empty() || c.size() < many.size())) return c;
+  }
+  return many;
+}
+
+// At most this many rows are moved per update; each move is chosen from a full cost count.
+constexpr int kMaxMoves = 3;
+// Moves by more than this many rows are only looked for where whole rows match exactly.
+constexpr int kNearShift = 3;
+constexpr size_t kMaxCandidates = 24;
+
+}  // namespace
+
+bool CellsLookAlike(const uint8_t* want, const uint8_t* shown) {
+  if (shown[0] == kErased) return IsBlank(want[0]) && (want[1] & 0xF0) == (shown[1] & 0xF0);
+  return (want[0] == 0 ? ' ' : want[0]) == shown[0] && want[1] == shown[1];
+}
+
+void ScreenWriter::Reset(int cols, int rows) {
+  cols_ = cols;
+  rows_ = rows;
+  shadow_.cells.assign(static_cast<size_t>(cols) * rows * 2, 0);
+  shadow_.known.assign(static_cast<size_t>(rows), false);
+  pen_ = Pen();
+}
+
+void ScreenWriter::Update(const uint8_t* want, std::string* out) {
+  for (int round = 0; round < kMaxMoves; ++round) {
+    Move m = BestMove(want);
+    if (m.n == 0) break;
+    ApplyMove(m, &shadow_, &pen_, out);
+  }
+  WriteRows(want, &shadow_, &pen_, out);
+}
+
+void ScreenWriter::MoveCursor(int x, int y, std::string* out) {
+  if (pen_.x == x && pen_.y == y) return;
+  Jump(x, y, &pen_, out);
+}
+
+int ScreenWriter::Differing(const uint8_t* want, int y, const Shadow& s, int z) const {
+  if (!s.known[static_cast<size_t>(z)]) return cols_;
+  const uint8_t* w = Row(want, y);
+  const uint8_t* h = Row(s.cells.data(), z);
+  int n = 0;
+  for (int x = 0; x < cols_; ++x)
+    if (!CellsLookAlike(w + 2 * x, h + 2 * x)) ++n;
+  return n;
+}
+
+void ScreenWriter::ScrollRows(Shadow* s, const Pen& pen, int top, int bottom, int n) const {
+  const size_t row_bytes = static_cast<size_t>(cols_) * 2;
+  auto copy_row = [&](int to, int from) {
+    std::memcpy(Row(s->cells.data(), to), Row(s->cells.data(), from), row_bytes);
+    s->known[static_cast<size_t>(to)] = s->known[static_cast<size_t>(from)];
+  };
+  int first_new, last_new;
+  if (n > 0) {
+    for (int y = top; y + n <= bottom; ++y) copy_row(y, y + n);
+    first_new = bottom - n + 1;
+    last_new = bottom;
+  } else {
+    for (int y = bottom; y + n >= top; --y) copy_row(y, y + n);
+    first_new = top;
+    last_new = top - n - 1;
+  }
+  // New lines are blank in the current background only where the terminal says so.
+  const bool filled = caps_.bce && pen.attr >= 0;
+  for (int y = first_new; y <= last_new; ++y) {
+    uint8_t* r = Row(s->cells.data(), y);
+    for (int x = 0; x < cols_; ++x) {
+      r[2 * x] = kErased;
+      r[2 * x + 1] = static_cast<uint8_t>(pen.attr);
+    }
+    s->known[static_cast<size_t>(y)] = filled;
+  }
+}
+
+size_t ScreenWriter::ApplyMove(const Move& m, Shadow* s, Pen* pen, std::string* out) const {
+  const int n = std::abs(m.n);
+  const bool up = m.n > 0;
+  const bool whole = m.top == 0 && m.bottom == rows_ - 1;
+  // With the scroll region: the rows scroll inside it.
+  std::string region;
+  std::string scroll = up ? Repeat(caps_.ind, caps_.indn, n) : Repeat(caps_.ri, caps_.rin, n);
+  if (!scroll.empty() && (whole || !caps_.csr.empty())) {
+    if (!whole) region += Param(caps_.csr, m.top, m.bottom);
+    region += Cup(0, up ? m.bottom : m.top) + scroll;
+    if (!whole) region += Param(caps_.csr, 0, rows_ - 1);
+  }
+  // With line delete and insert: what the deletion pulls up below the rows is pushed back.
+  std::string lines_form;
+  std::string del = Repeat(caps_.dl1, caps_.dl, n), ins = Repeat(caps_.il1, caps_.il, n);
+  if (!del.empty() && !ins.empty()) {
+    const bool below = m.bottom < rows_ - 1;
+    if (up) {
+      lines_form = Cup(0, m.top) + del;
+      if (below) lines_form += Cup(0, m.bottom - n + 1) + ins;
+    } else {
+      if (below) lines_form = Cup(0, m.bottom - n + 1) + del;
+      lines_form += Cup(0, m.top) + ins;
+    }
+  }
+  const std::string* pick = nullptr;
+  if (!region.empty()) pick = &region;
+  if (!lines_form.empty() && (!pick || lines_form.size() < pick->size())) pick = &lines_form;
+  if (!pick) return 0;
+  ScrollRows(s, *pen, m.top, m.bottom, m.n);
+  // Where the cursor ends differs between terminals.
+  pen->x = pen->y = -1;
+  out->append(*pick);
+  return pick->size();
+}
+
+ScreenWriter::Move ScreenWriter::BestMove(const uint8_t* want) const {
+  const bool can_region = !caps_.csr.empty() && (!caps_.ind.empty() || !caps_.indn.empty()) &&
+                          (!caps_.ri.empty() || !caps_.rin.empty());
+  const bool can_lines = (!caps_.dl1.empty() || !caps_.dl.empty()) &&
+                         (!caps_.il1.empty() || !caps_.il.empty());
+  if (!can_region && !can_lines) return Move();
+
+  std::vector<int> same(static_cast<size_t>(rows_));
+  bool any_change = false;
+  for (int y = 0; y < rows_; ++y) {
+    same[static_cast<size_t>(y)] = Differing(want, y, shadow_, y);
+    any_change = any_change || same[static_cast<size_t>(y)] > 0;
+  }
+  if (!any_change) return Move();
+
+  // The shifts worth a look: small ones, and those under which a whole row is found again.
+  std::vector<int> shifts;
+  for (int d = 1; d <= kNearShift; ++d) {
+    shifts.push_back(d);
+    shifts.push_back(-d);
+  }
+  // Rows are compared by hash first; a blank row is found everywhere and says nothing.
+  auto row_hash = [this](const uint8_t* r) {
+    uint64_t h = 1469598103934665603ull;
+    bool blank = true;
+    for (int x = 0; x < cols_; ++x) {
+      blank = blank && IsBlank(r[2 * x]);
+      h = (h ^ (r[2 * x] == 0 ? ' ' : r[2 * x])) * 1099511628211ull;
+      h = (h ^ r[2 * x + 1]) * 1099511628211ull;
+    }
+    return blank ? 0 : h;
+  };
+  std::vector<uint64_t> shown_hash(static_cast<size_t>(rows_));
+  for (int z = 0; z < rows_; ++z)
+    if (shadow_.known[static_cast<size_t>(z)])
+      shown_hash[static_cast<size_t>(z)] = row_hash(Row(shadow_.cells.data(), z));
+  for (int y = 0; y < rows_ && shifts.size() < 2 * kNearShift + 8; ++y) {
+    if (same[static_cast<size_t>(y)] == 0) continue;
+    const uint64_t h = row_hash(Row(want, y));
+    if (h == 0) continue;
+    for (int z = 0; z < rows_; ++z) {
+      int d = z - y;
+      if (std::abs(d) <= kNearShift || shown_hash[static_cast<size_t>(z)] != h) continue;
+      if (std::find(shifts.begin(), shifts.end(), d) == shifts.end()) shifts.push_back(d);
+      break;
+    }
+  }
+
+  // Runs of rows that the shift makes (nearly) what is wanted, or leaves as they are; a row
+  // that still needs much writing after the move does not count as moved.
+  std::vector<Move> candidates;
+  for (int d : shifts) {
+    int y = std::max(0, -d);
+    const int end = std::min(rows_, rows_ - d);
+    while (y < end && candidates.size() < kMaxCandidates) {
+      int a = y, gained = 0;
+      while (y < end) {
+        const int moved = Differing(want, y, shadow_, y + d), stays = same[static_cast<size_t>(y)];
+        if (moved > stays || (moved != stays && moved * 4 > cols_)) break;
+        if (moved < stays) gained = 1;
+        ++y;
+      }
+      if (gained && y - a > 0) {
+        const int b = y - 1;
+        candidates.push_back(d > 0 ? Move{a, b + d, d} : Move{a + d, b, d});
+      }
+      ++y;
+    }
+  }
+
+  Shadow s = shadow_;
+  Pen p = pen_;
+  std::string scratch;
+  size_t best_cost = WriteRows(want, &s, &p, &scratch);
+  Move best;
+  for (const Move& m : candidates) {
+    if (m.top < 0 || m.bottom >= rows_ || std::abs(m.n) > m.bottom - m.top) continue;
+    s = shadow_;
+    p = pen_;
+    scratch.clear();
+    size_t cost = ApplyMove(m, &s, &p, &scratch);
+    if (cost == 0) continue;
+    cost += WriteRows(want, &s, &p, &scratch);
+    if (cost < best_cost) {
+      best_cost = cost;
+      best = m;
+    }
+  }
+  return best;
+}
+
+size_t ScreenWriter::WriteRows(const uint8_t* want, Shadow* s, Pen* pen, std::string* out) const {
+  const size_t before = out->size();
+  for (int y = 0; y < rows_; ++y) WriteRow(want, y, s, pen, out);
+  return out->size() - before;
+}
+
+void ScreenWriter::WriteRow(const uint8_t* want, int y, Shadow* s, Pen* pen, std::string* out) const {
+  const uint8_t* w = Row(want, y);
+  uint8_t* h = Row(s->cells.data(), y);
+  const bool known = s->known[static_cast<size_t>(y)];
+  if (known && Differing(want, y, *s, y) == 0) return;
+  // Writing the screen's last cell would scroll a terminal that wraps at once.
+  const int limit = y == rows_ - 1 && caps_.am && !caps_.xenl ? cols_ - 1 : cols_;
+
+  // Blanks on one background up to the end of the row are cleared in one go where the
+  // terminal clears in the current background and that is cheaper than writing them.
+  int tail = cols_;
+  if (caps_.bce && !caps_.el.empty() && IsBlank(w[2 * (cols_ - 1)])) {
+    const uint8_t bg = w[2 * (cols_ - 1) + 1] & 0xF0;
+    while (tail > 0 && IsBlank(w[2 * (tail - 1)]) && (w[2 * (tail - 1) + 1] & 0xF0) == bg) --tail;
+    int stale = 0;
+    for (int x = tail; x < cols_; ++x)
+      if (!known || !CellsLookAlike(w + 2 * x, h + 2 * x)) ++stale;
+    if (stale <= static_cast<int>(caps_.el.size()) + 1) tail = cols_;
+  }
+
+  for (int x = 0; x < std::min(tail, limit); ++x) {
+    if (known && CellsLookAlike(w + 2 * x, h + 2 * x)) continue;
+    GoTo(x, y, w, h, pen, out);
+    PutCell(w + 2 * x, h + 2 * x, pen, out);
+  }
+  if (tail < cols_) {
+    GoTo(tail, y, w, h, pen, out);
+    const uint8_t attr = w[2 * tail + 1];
+    if (pen->attr < 0 || (pen->attr & 0xF0) != (attr & 0xF0)) {
+      if (pen->acs && !caps_.rmacs.empty()) {
+        out->append(caps_.rmacs);
+        pen->acs = false;
+      }
+      out->append(AttrSgr(pen->attr, attr, caps_.colors));
+      pen->attr = attr;
+    }
+    out->append(caps_.el);
+    for (int x = tail; x < cols_; ++x) {
+      h[2 * x] = kErased;
+      h[2 * x + 1] = static_cast<uint8_t>(pen->attr);
+    }
+  }
+  s->known[static_cast<size_t>(y)] = true;
+}
+
+void ScreenWriter::GoTo(int x, int y, const uint8_t* w, uint8_t* h, Pen* pen, std::string* out) const {
+  if (pen->y == y && pen->x == x) return;
+  if (pen->y == y && pen->x >= 0 && pen->x < x) {
+    // Cells between that need no colour or character-set change are written again when
+    // that costs no more than the jump over them.
+    const int gap = x - pen->x;
+    const size_t jump = gap == 1 ? 3 : 3 + std::to_string(gap).size();
+    size_t cost = 0;
+    bool rewrite = pen->attr >= 0;
+    for (int i = pen->x; i < x && rewrite; ++i) {
+      const uint8_t* c = w + 2 * i;
+      cost += GlyphBytes(c[0]);
+      rewrite = c[1] == pen->attr && (LineDrawn(c[0]) != 0) == pen->acs && cost <= jump;
+    }
+    if (rewrite) {
+      for (int i = pen->x; i < x; ++i) PutCell(w + 2 * i, h + 2 * i, pen, out);
+      return;
+    }
+    out->append(gap == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(gap) + "C");
+    pen->x = x;
+    return;
+  }
+  if (x == 0 && pen->x >= 0 && (pen->y == y || pen->y == y - 1)) {
+    // The scroll region is the whole screen here, so a line feed never scrolls.
+    out->append(pen->y == y ? "\r" : "\r\n");
+    pen->x = 0;
+    pen->y = y;
+    return;
+  }
+  Jump(x, y, pen, out);
+}
+
+void ScreenWriter::PutCell(const uint8_t* cell, uint8_t* shown, Pen* pen, std::string* out) const {
+  const uint8_t attr = cell[1];
+  if (attr != pen->attr) {
+    if (pen->acs && !caps_.rmacs.empty()) {
+      out->append(caps_.rmacs);  // some terminals reset the set with the colours
+      pen->acs = false;
+    }
+    out->append(AttrSgr(pen->attr, attr, caps_.colors));
+    pen->attr = attr;
+  }
+  Glyph(cell[0], pen, out);
+  shown[0] = cell[0] == 0 ? ' ' : cell[0];
+  shown[1] = attr;
+  // At the right margin the cursor's place differs between terminals.
+  if (++pen->x >= cols_) pen->x = pen->y = -1;
+}
+
+char ScreenWriter::LineDrawn(uint8_t ch) const {
+  char a = caps_.utf8 ? 0 : Cp437LineDrawing(ch);
+  return a && !caps_.smacs.empty() ? caps_.acs[static_cast<unsigned char>(a)] : 0;
+}
+
+void ScreenWriter::Glyph(uint8_t ch, Pen* pen, std::string* out) const {
+  if (char drawn = LineDrawn(ch)) {
+    if (!pen->acs) {
+      out->append(caps_.smacs);
+      pen->acs = true;
+    }
+    out->push_back(drawn);
+    return;
+  }
+  if (pen->acs) {
+    out->append(caps_.rmacs);
+    pen->acs = false;
+  }
+  if (caps_.utf8) {
+    char buf[4];
+    out->append(buf, static_cast<size_t>(Cp437GlyphUtf8(ch, buf)));
+  } else {
+    out->push_back(Cp437LookAlike(ch));
+  }
+}
+
+size_t ScreenWriter::GlyphBytes(uint8_t ch) const {
+  if (!caps_.utf8) return 1;
+  char buf[4];
+  return static_cast<size_t>(Cp437GlyphUtf8(ch, buf));
+}
+
+void ScreenWriter::Jump(int x, int y, Pen* pen, std::string* out) const {
+  out->append(Cup(x, y));
+  pen->x = x;
+  pen->y = y;
+}
+
+int PcToAnsiColor(int pc) { return (pc & 0xA) | ((pc & 1) << 2) | ((pc >> 2) & 1); }
+
+std::string AttrSgr(int prev, uint8_t attr, int colors) {
+  int fg = attr & 0x0F, bg = (attr >> 4) & 0x0F;
+  std::string s = "\x1b[";
+  if (colors >= 16) {
+    int fa = PcToAnsiColor(fg), ba = PcToAnsiColor(bg);
+    int fcode = fa < 8 ? 30 + fa : 90 + fa - 8;
+    int bcode = ba < 8 ? 40 + ba : 100 + ba - 8;
+    bool fg_changed = prev < 0 || (prev & 0x0F) != fg;
+    bool bg_changed = prev < 0 || ((prev >> 4) & 0x0F) != bg;
+    if (prev < 0) s += "0;";
+    if (fg_changed) s += std::to_string(fcode);
+    if (fg_changed && bg_changed) s += ';';
+    if (bg_changed) s += std::to_string(bcode);
+    return s + "m";
+  }
+  // Eight colours: a bright foreground is bold, the background loses its bright bit.
+  int fa = PcToAnsiColor(fg & 7), ba = PcToAnsiColor(bg & 7);
+  bool bold = fg & 8;
+  bool prev_bold = prev >= 0 && (prev & 8);
+  bool reset = prev < 0 || (prev_bold && !bold);
+  bool fg_changed = reset || (prev & 7) != (fg & 7);
+  bool bg_changed = reset || ((prev >> 4) & 7) != (bg & 7);
+  if (reset) s += "0;";
+  if (bold && (reset || !prev_bold)) s += "1;";
+  if (fg_changed) s += std::to_string(30 + fa) + ";";
+  if (bg_changed) s += std::to_string(40 + ba) + ";";
+  if (s.back() == ';') s.pop_back();
+  if (s == "\x1b[") return std::string();  // nothing visible changed
+  return s + "m";
+}
