@@ -105,6 +105,8 @@ double TimeLoadAll(long* lines) {
 std::vector<std::string> WriteReplyInputs(int messages, int lines) {
   mkdir(kMessageDir, 0755);
   std::remove(OperationsFilePath("R").c_str());
+  // The last run's reply packet counts as sent: one still there would go out again.
+  std::remove(ReplyPacketPath("R").c_str());
   static const char* const kWords[] = {"the", "reader", "packet", "message", "reply", "area",
                                        "offline", "system", "quoted", "netmail", "origin", "a"};
   uint32_t seed = 12345;

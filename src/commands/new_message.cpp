@@ -43,6 +43,15 @@ std::string WithCrLf(const std::string& text) {
   return out;
 }
 
+// FinishMessageText without the stop; after kWriteError the file is as the editor left it.
+enum class Finish { kDone, kReadError, kWriteError };
+Finish TryFinishMessageText(const char* path);
+
+void StopUnlessFinished(const char* path, Finish finished) {
+  if (finished == Finish::kReadError) Fatal(path, " read error", 1);
+  if (finished == Finish::kWriteError) Fatal(path, " create error", 1);
+}
+
 }  // namespace
 
 std::string OriginAddress() {
@@ -58,7 +67,10 @@ std::string OriginAddress() {
 }
 
 int NewTextNumber() {
-  const int n = NextTextNumber(g_app.packetName) + 1;
+  int n = NextTextNumber(g_app.packetName) + 1;
+  // A text file that no operation names is what a stop between writing a message and
+  // recording it left: the only copy of that message, so its number is passed over.
+  while (n <= kMaxTextNumber && PathExists(MessageTextPath(g_app.packetName, n).c_str())) ++n;
   if (n <= kMaxTextNumber) return n;
   // A fourth digit fits neither the file extension nor the kind field's "MSGnnn".
   ShowInfo("Message limit of 999 reached.");
@@ -169,9 +181,13 @@ std::string SignatureLine() {
   return line;
 }
 
-void FinishMessageText(const char* path) {
+void FinishMessageText(const char* path) { StopUnlessFinished(path, TryFinishMessageText(path)); }
+
+namespace {
+
+Finish TryFinishMessageText(const char* path) {
   FILE* f = OpenLocked(path, "rb");
-  if (!f) Fatal(path, " read error", 1);
+  if (!f) return Finish::kReadError;
   std::string text;
   char block[8192];
   size_t got;
@@ -181,7 +197,7 @@ void FinishMessageText(const char* path) {
   }
   const bool failed = std::ferror(f) != 0;
   std::fclose(f);
-  if (failed) Fatal(path, " read error", 1);
+  if (failed) return Finish::kReadError;
 
   while (!text.empty() && text.back() == '\n') text.pop_back();
   if (!text.empty()) text += '\n';
@@ -189,8 +205,11 @@ void FinishMessageText(const char* path) {
   if (!signature.empty()) text += "\n" + signature + "\n";
   // Replaced whole: a full disk leaves the text as the editor saved it, never half of it.
   const std::string out = WithCrLf(text);
-  if (!WriteFileAtomic(path, out.data(), out.size())) Fatal(path, " create error", 1);
+  if (!WriteFileAtomic(path, out.data(), out.size())) return Finish::kWriteError;
+  return Finish::kDone;
 }
+
+}  // namespace
 
 bool EditAndConfirm(const char* path, const std::function<void()>& keep) {
   bool edited = false;
@@ -229,8 +248,11 @@ void EditAndRecord(const char* path, const Operation& op) {
   const char* packet = g_app.packetName;
   // The text is complete on disk before the operation that names it is appended.
   auto keep = [path, packet, &op] {
-    FinishMessageText(path);
-    AppendOperation(packet, op);
+    const Finish finished = TryFinishMessageText(path);
+    // A text that could be read but not written back (a full disk) is still whole as the
+    // editor saved it: the message is recorded with it before the program stops.
+    if (finished != Finish::kReadError) AppendOperation(packet, op);
+    StopUnlessFinished(path, finished);
   };
   if (EditAndConfirm(path, keep)) keep();
 }

@@ -23,7 +23,8 @@ std::string OriginAddress();
 // saved once the editor has run; before that the file is deleted.
 bool EditAndConfirm(const char* path, const std::function<void()>& keep);
 // Ends the saved text with exactly one line end (none when it is empty) and appends an empty
-// line and the signature line when there is one. The file is replaced whole, never half.
+// line and the signature line when there is one. The file is replaced whole, never half; a
+// file error ends the program through Fatal (" read error", " create error").
 void FinishMessageText(const char* path);
 // The packet's signature, else the configured default, with its first "~" made
 // "Nobrak/2 <version>"; may be empty.

@@ -44,6 +44,7 @@ void TellReplyNotPacked(const char* packet) {
   SetTextAttr(Color(kWindowHightexts));
   Cputs(where.c_str());
   SetTextAttr(Color(kWindowTexts));
+  Cputs("\r\n The next quit and save of this packet sends it along.");
   PutText(kLeft + 2, kBottom, " Press any key to continue ", Color(kWindowFrames), 1);
   WaitKey();
   CloseWindow();
@@ -91,5 +92,11 @@ void MakeReplyArchive() {
   const char* packet = g_app.packetName;
   const std::string archive = ReplyArchiveName(packet);
   if (!BuildReplyPacket(packet)) return;
-  if (!PackReply(archive.c_str(), packet, Store().state.archiverType)) TellReplyNotPacked(packet);
+  if (!PackReply(archive.c_str(), packet, Store().state.archiverType)) {
+    TellReplyNotPacked(packet);
+    return;
+  }
+  // A reply packet still here is taken for one that was never packed; a packer that copies
+  // instead of moving has it in the archive already, and it must not go out twice.
+  RemovePath(ReplyPacketPath(packet).c_str());
 }

@@ -94,7 +94,12 @@ bool AppendOperationRecord(const char* packet, const Operation& op) {
   std::setvbuf(f, nullptr, _IONBF, 0);
   const int fd = ::fileno(f);
   struct stat st;
-  const off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+  off_t before = ::fstat(fd, &st) == 0 ? st.st_size : -1;
+  // A half record left at the end (a write torn by a crash) can never be read: cut off, so
+  // that this record starts on a boundary instead of being misread with every later one.
+  if (before > 0 && before % kOperationSize != 0 &&
+      ::ftruncate(fd, before - before % kOperationSize) == 0)
+    before -= before % kOperationSize;
   bool ok = std::fwrite(rec, 1, sizeof rec, f) == sizeof rec && ::fsync(fd) == 0;
   int err = errno;
   if (!ok && before >= 0 && ::ftruncate(fd, before) != 0) {

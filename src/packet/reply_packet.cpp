@@ -133,6 +133,35 @@ void SyncDirectory(const char* dir) {
   ::close(fd);
 }
 
+// Puts the items of a reply packet that an earlier quit and save could not pack (or that a stop
+// before packing left) in front of the new ones: they exist nowhere else, and overwriting them
+// would lose them. False when there is none; a file error ends the build.
+bool CarryEarlierReply(ReplyFile* out, FILE* ops) {
+  FILE* in = OpenLocked(out->path.c_str(), "rb");
+  if (!in) {
+    if (errno == ENOENT) return false;
+    FailBuild(out, ops, out->path, " open error");
+  }
+  static char block[kReadBlock];
+  size_t got, total = 0;
+  char last = '\n';
+  while ((got = std::fread(block, 1, sizeof block, in)) > 0) {
+    if (std::fwrite(block, 1, got, out->file) != got) {
+      std::fclose(in);
+      FailBuild(out, ops, out->path, " write error");
+    }
+    total += got;
+    last = block[got - 1];
+  }
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed) FailBuild(out, ops, out->path, " read error");
+  // An item must start on a line of its own.
+  if (last != '\n' && std::fputs("\r\n", out->file) == EOF)
+    FailBuild(out, ops, out->path, " write error");
+  return total > 0;
+}
+
 bool CloseComplete(FILE* f) {
   bool ok = std::fflush(f) == 0 && std::ferror(f) == 0 && ::fsync(::fileno(f)) == 0;
   return std::fclose(f) == 0 && ok;
@@ -145,32 +174,33 @@ std::string ReplyPacketPath(const char* packet) { return std::string(packet ? pa
 bool BuildReplyPacket(const char* packet) {
   const std::string ops_path = OperationsFilePath(packet);
   FILE* ops = OpenLocked(ops_path.c_str(), "rb");
-  if (!ops) {
-    // No file: nothing pending. One that is there but cannot be read must not pass for none,
-    // or the packet would be removed with the user's work unsent.
-    if (errno == ENOENT) return false;
-    Fatal(ops_path.c_str(), " open error", 1);
-  }
+  // No file: nothing pending. One that is there but cannot be read must not pass for none,
+  // or the packet would be removed with the user's work unsent.
+  if (!ops && errno != ENOENT) Fatal(ops_path.c_str(), " open error", 1);
+  ReplyFile out;
+  out.path = ReplyPacketPath(packet);
+  // Found as names are, ignoring case.
+  const std::string earlier_name = ResolveName(out.path.c_str());
+  if (!ops && !PathExists(out.path.c_str())) return false;
 
   Cprintf("Making %s.TR", packet);
 
-  ReplyFile out;
-  out.path = ReplyPacketPath(packet);
   out.temp = out.path + ".tmp~";
   out.file = OpenLocked(out.temp.c_str(), "wb");
   if (!out.file) {
-    std::fclose(ops);
+    if (ops) std::fclose(ops);
     Fatal(out.path.c_str(), " create error", 1);
   }
   static char out_buffer[kReadBlock];
   std::setvbuf(out.file, out_buffer, _IOFBF, sizeof out_buffer);
+  const bool earlier = CarryEarlierReply(&out, ops);
 
   // Text files are deleted only once the reply packet holding them is in place.
   std::vector<std::string> consumed;
   std::string text, item;
   int count = 0;
   uint8_t rec[kOperationSize];
-  while (std::fread(rec, 1, sizeof rec, ops) == sizeof rec) {
+  while (ops && std::fread(rec, 1, sizeof rec, ops) == sizeof rec) {
     Operation op;
     DecodeOperation(rec, &op);
     bool deleted = false;
@@ -202,28 +232,31 @@ bool BuildReplyPacket(const char* packet) {
     ScreenFlushIfDue();
     ++count;
   }
-  if (std::ferror(ops)) FailBuild(&out, ops, ops_path, " read error");
+  if (ops && std::ferror(ops)) FailBuild(&out, ops, ops_path, " read error");
 
   FILE* written = out.file;
   out.file = nullptr;
   if (!CloseComplete(written)) FailBuild(&out, ops, out.path, " write error");
-  if (count > 0) {
+  if (count > 0 || earlier) {
     if (std::rename(out.temp.c_str(), out.path.c_str()) != 0)
       FailBuild(&out, ops, out.path, " write error");
+    // Carried under the packer's name: the old one in another letter case must not be
+    // carried again.
+    if (earlier && earlier_name != out.path) ::unlink(earlier_name.c_str());
     SyncDirectory(".");
   } else {
     ::unlink(out.temp.c_str());
   }
-  std::fclose(ops);
+  if (ops) std::fclose(ops);
 
-  // The operations file goes first: text files left by an interruption here are only
-  // overwritten by later messages, while an operations file without its texts would stop
-  // every later build.
-  RemovePath(ops_path.c_str());
+  // The operations file goes first: text files left by an interruption here are passed over
+  // by later messages, while an operations file without its texts would stop every later
+  // build.
+  if (ops) RemovePath(ops_path.c_str());
   // The names as written are the usual case; only a missing one is looked for ignoring case.
   for (const std::string& p : consumed)
     if (::unlink(p.c_str()) != 0 && errno == ENOENT) RemovePath(p.c_str());
 
   Cprintf(" %d operations.\r\n", count);
-  return count > 0;
+  return count > 0 || earlier;
 }

@@ -6,8 +6,10 @@
 
 // Builds <packet>.tr from MSGS/<packet>.nob and the message text files its Post operations
 // name, printing "Making <packet>.TR", a point per written operation and " %d operations.".
-// True when the reply packet holds at least one operation; false when there was nothing to
-// send (no operations file, or only deleted operations), and then no new <packet>.tr exists.
+// A <packet>.tr that is there already was never packed (packing moves it away): its items
+// stay, in front of the new ones. True when the reply packet holds at least one operation;
+// false when there was nothing to send (no operations file, or only deleted operations, and no
+// earlier reply packet), and then no new <packet>.tr exists.
 // The packet is written under a temporary name and renamed into place; only then are the
 // operations file and the text files it consumed deleted, so a build that stops half-way
 // (a missing text file, a full disk, a kill) leaves everything the user wrote on disk for the

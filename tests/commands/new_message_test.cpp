@@ -12,6 +12,7 @@
 
 #include "commands/reply.h"
 #include "commands/writing_fixture.h"
+#include "disk_full.h"
 #include "config/colors.h"
 #include "platform/files.h"
 #include "platform/headless.h"
@@ -367,6 +368,49 @@ TEST_F(NewMessageDeathTest, HangUpBeforeTheEditorEverRanLeavesNoFile) {
   EXPECT_EXIT(RunKeys(WriteNewMessage, {kKeyEnter, kKeyEnter, 's', kKeyEnter, kHangUpHere}),
               ::testing::ExitedWithCode(129), "");
   EXPECT_TRUE(MessageFiles().empty());
+}
+
+// A full disk while a saved message is finished or recorded stops the program, and the
+// message stays: recorded as the editor left it when only its finishing failed, and in any
+// case never overwritten by the next message.
+TEST_F(NewMessageDeathTest, FullDiskStopsTheProgramWithoutCostingTheMessage) {
+  std::string hundred_lines;
+  for (int i = 0; i < 100; ++i) hundred_lines += "123456789\n";
+  const std::string finished = "Line one\r\nLine two\r\n\r\n" + kSignature + "\r\n";
+  const std::string next = OperationBytes("MSG002", "GENERAL", 0, "s", "All");
+  struct Case {
+    const char* name;
+    const char* editor;  // empty: the fixture's two lines
+    rlim_t limit;        // room for the editor's text, not for the file written after it
+    const char* fatal;
+    std::string text;    // MSGS/P.001 afterwards
+    std::string nob;     // the operations file after the next message
+  } cases[] = {
+      {"text file", "i=0; while [ $i -lt 100 ]; do echo 123456789; i=$((i+1)); done >> \"$1\"\n",
+       1100, "FATAL: MSGS/P.001 create error", hundred_lines,
+       OperationBytes("MSG001", "GENERAL", 0, "s", "All") + next},
+      {"operations file", "", 100, "FATAL: MSGS/P.nob append/create error", finished, next},
+  };
+  OpenAreaPacket(kAreas, {OnScreen()});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("MSGS");
+    std::filesystem::create_directory("MSGS");
+    if (*c.editor) WriteEditor(c.editor);
+    EXPECT_EXIT(
+        {
+          LimitFileSize(c.limit);
+          RunKeys(WriteNewMessage, {kKeyEnter, kKeyEnter, 's', kKeyEnter, 'y'});
+        },
+        ::testing::ExitedWithCode(1), c.fatal);
+    EXPECT_EQ(ReadFile("MSGS/P.001"), c.text);
+
+    WriteEditor("printf 'Line one\\nLine two\\n' >> \"$1\"\n");
+    RunKeys(WriteNewMessage, {kKeyEnter, kKeyEnter, 's', kKeyEnter, 'y'});
+    EXPECT_EQ(ReadFile("MSGS/P.001"), c.text);
+    EXPECT_EQ(ReadFile("MSGS/P.002"), finished);
+    EXPECT_EQ(Nob(), c.nob);
+  }
 }
 
 TEST_F(NewMessageTest, OriginAddressOfTheLastLine) {

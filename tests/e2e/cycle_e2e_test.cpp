@@ -32,8 +32,8 @@ class CycleE2E : public e2e::ScratchDirTest {
       ASSERT_EQ(e2e::Run(std::string("command -v ") + tool + " >/dev/null 2>&1").first, 0)
           << tool << " is missing: tools/deps.sh installs it";
     for (const char* d : {"dl", "up", "stage"}) ::mkdir((dir_ + "/" + d).c_str(), 0755);
-    // The editor stand-in writes a reply as a user would.
-    e2e::WriteFile(dir_ + "/edit.sh", "printf 'Yes, I heard it.\\n' > \"$1\"\n");
+    // The editor stand-in writes a reply below the quoted text, as a user would.
+    e2e::WriteFile(dir_ + "/edit.sh", "printf 'Yes, I heard it.\\n' >> \"$1\"\n");
     Config c;
     SetDefaultConfig(&c);
     std::strcpy(c.userName, "Bob Tester");

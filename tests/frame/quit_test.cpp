@@ -205,6 +205,7 @@ TEST_F(QuitAndSaveTest, AReplyThatWasNotPackedStaysAndIsReported) {
     const std::string where = " " + CurrentDirectory() + "/P.tr";
     EXPECT_EQ(told.Text(12, 4, 3 + static_cast<int>(where.size())), where);
     EXPECT_EQ(told.Attr(6, 12), Color(kWindowHightexts));
+    EXPECT_EQ(told.Text(13, 4, 57), " The next quit and save of this packet sends it along.");
     EXPECT_EQ(told.Text(14, 5, 31), " Press any key to continue ");
     EXPECT_EQ(told.Attr(5, 14), Color(kWindowFrames));
 
@@ -213,6 +214,36 @@ TEST_F(QuitAndSaveTest, AReplyThatWasNotPackedStaysAndIsReported) {
     EXPECT_FALSE(Exists("MSGS/P.nob"));
     EXPECT_TRUE(PacketFilesGone());
     std::remove("P.tr");
+  }
+}
+
+// A reply that was not packed goes out with the next quit and save of the packet, in front
+// of what was written since; once packed it is not sent again, also by a packer that copies.
+TEST_F(QuitAndSaveTest, AnUnpackedReplyGoesOutWithTheNextOne) {
+  // The packer that works at the second quit and save.
+  for (const char* packer : {"mv \"$2\" \"$1\"", "cp \"$2\" \"$1\""}) {
+    SCOPED_TRACE(packer);
+    std::remove("up/P.tra");
+    WriteFile("P.td", PacketText({TestMsg()}));
+    WritePending();
+    SetPacker("exit 3");
+    Run({kKeyAltQ, 'y', ' ', 'x'});
+    ASSERT_EQ(ReadFile("P.tr"), kReply);
+
+    // The packet again, as the next call brings it, with new work.
+    WriteFile("P.td", PacketText({TestMsg()}));
+    WriteOperations("P", {Request("Resign", "Chat")});
+    SetPacker(packer);
+    Run({kKeyAltQ, 'y'});
+    EXPECT_EQ(ReadFile("up/P.tra"),
+              std::string(kReply) + "Command: Resign\r\nArea: Chat\r\nLines: 0\r\n");
+    EXPECT_FALSE(Exists("P.tr"));
+
+    // Nothing pending any more: the next quit and save sends nothing.
+    std::remove("up/P.tra");
+    WriteFile("P.td", PacketText({TestMsg()}));
+    Run({kKeyAltQ, 'y'});
+    EXPECT_FALSE(Exists("up/P.tra"));
   }
 }
 

@@ -137,6 +137,25 @@ TEST_F(OperationsFileTest, NextTextNumberCountsDeletedPostsToo) {
   EXPECT_EQ(NextTextNumber("P"), 3);
 }
 
+// A half record at the end can never be read; the next record must not start inside it, or
+// that record and every later one would be read as garbage.
+TEST_F(OperationsFileTest, AnAppendAfterAHalfRecordStartsOnARecordBoundary) {
+  ASSERT_EQ(::mkdir("MSGS", 0755), 0);
+  Operation op = MakePost();
+  std::strcpy(op.kind, "MSG001");
+  AppendOperation("P", op);
+  const std::string first = ReadFile("MSGS/P.nob");
+  WriteFile("MSGS/P.nob", first + "MSG009");
+  std::strcpy(op.kind, "MSG002");
+  ASSERT_TRUE(AppendOperationRecord("P", op));
+
+  uint8_t second[kOperationSize];
+  EncodeOperation(op, second);
+  EXPECT_EQ(ReadFile("MSGS/P.nob"),
+            first + std::string(reinterpret_cast<const char*>(second), kOperationSize));
+  EXPECT_EQ(NextTextNumber("P"), 2);
+}
+
 TEST_F(OperationsFileTest, AppendFailsWithoutTheMessageDirectory) {
   EXPECT_FALSE(AppendOperationRecord("P", MakePost()));
   EXPECT_FALSE(Exists("MSGS/P.nob"));

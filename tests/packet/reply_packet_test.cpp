@@ -15,6 +15,7 @@
 
 #include "packet/operations_fixture.h"
 #include "packet/packet_fixture.h"
+#include "tui/console.h"
 
 namespace {
 
@@ -77,6 +78,7 @@ TEST_F(ReplyPacketTest, TextGoesOutInCountedPieces) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    std::remove("P.tr");  // sent: the packer took it
     WriteOperations("P", {Post(7, "General", 12, "Re: news", "Joe Smith")});
     WriteMessageText("P", 7, c.text);
     ASSERT_TRUE(BuildReplyPacket("P"));
@@ -102,6 +104,46 @@ TEST_F(ReplyPacketTest, NothingToSendLeavesNoReplyPacket) {
   EXPECT_FALSE(Exists("P.tr"));
   EXPECT_FALSE(Exists("P.tr.tmp~"));
   EXPECT_TRUE(Pending().empty());
+}
+
+// A reply packet that is there already was never packed: its items go out in front of the
+// new ones instead of being overwritten, also when nothing new is pending.
+TEST_F(ReplyPacketTest, AnEarlierReplyPacketIsKeptInFrontOfTheNewItems) {
+  const std::string earlier = "Command: Join\r\nArea: OLD\r\nLines: 0\r\n";
+  const std::string join = "Command: Join\r\nArea: X\r\nLines: 0\r\n";
+  struct Case {
+    const char* name;
+    const char* earlier_name;
+    std::string earlier;
+    std::vector<Operation> ops;  // none: no operations file
+    std::string tr;
+    const char* console;
+  } cases[] = {
+      {"with new operations", "P.tr", earlier, {Request("Join", "X")}, earlier + join,
+       "Making P.TR. 1 operations."},
+      {"without its last line end", "P.tr", "Command: Join\r\nArea: OLD\r\nLines: 0",
+       {Request("Join", "X")}, earlier + join, "Making P.TR. 1 operations."},
+      {"with only deleted operations", "P.tr", earlier, {Deleted(Request("Join", "X"))}, earlier,
+       "Making P.TR 0 operations."},
+      {"without an operations file", "P.tr", earlier, {}, earlier, "Making P.TR 0 operations."},
+      // Packed under the name the packer is given; the old name is not carried twice.
+      {"in another letter case", "p.TR", earlier, {Request("Join", "X")}, earlier + join,
+       "Making P.TR. 1 operations."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("MSGS");
+    if (!c.ops.empty()) WriteOperations("P", c.ops);
+    WriteFile(c.earlier_name, c.earlier);
+    ClrScr();
+
+    EXPECT_TRUE(BuildReplyPacket("P"));
+    EXPECT_EQ(ReadFile("P.tr"), c.tr);
+    EXPECT_EQ(HeadlessText(1).find(c.console), 0u) << HeadlessText(1);
+    EXPECT_TRUE(Pending().empty());
+    EXPECT_EQ(FindFiles("P.tr*").size(), 1u);
+    std::filesystem::remove("P.tr");
+  }
 }
 
 // A kind is taken as at most its field, and only "MSG" with one to three digits names a text
