@@ -273,8 +273,8 @@ TEST_F(HostileArchivesE2E, PacketFileThatIsALinkOrADirectoryIsNotTaken) {
     e2e::WriteFile(dir_ + "/dl/" + c.archive, c.bytes);
     HeadlessPushKey(' ');
     Prepare("P");
-    EXPECT_NE(HeadlessText(2).find("No message file P.td was unpacked from dl/" + c.archive + "!"),
-              std::string::npos)
+    const std::string text = "No message file P.td was unpacked from dl/" + c.archive + "!";
+    EXPECT_NE(HeadlessText(2).find(text), std::string::npos)
         << HeadlessText(2);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(e2e::ReadFile(dir_ + "/dl/" + c.archive), c.bytes);
