@@ -210,7 +210,8 @@ bool PackAlone(const char* reply_archive, const char* packet, const char* type) 
   const std::string staged = stage + "/" + packet + ".tr";
   auto put_back = [&] {
     struct stat st;
-    if (::lstat(staged.c_str(), &st) == 0) std::rename(staged.c_str(), tr.c_str());
+    // A reply that cannot be put back stays where it is rather than go with the directory.
+    if (::lstat(staged.c_str(), &st) == 0 && std::rename(staged.c_str(), tr.c_str()) != 0) return;
     RemoveTree(stage.c_str());
   };
   LeaveGuard keep_reply(put_back);
