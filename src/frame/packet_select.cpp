@@ -36,8 +36,9 @@ bool AddFiles(const std::string& pattern, bool unpacked, std::vector<Entry>* ent
   for (const FoundFile& f : FindFiles(pattern.c_str())) {
     if (entries->size() >= static_cast<size_t>(kMaxListItems)) return false;
     std::string packet = ChosenPacketName(f.name.c_str());
-    // A name the packet name field cannot hold would name some other packet.
-    if (packet.size() > static_cast<size_t>(kPacketNameMax)) continue;
+    // A name the packet name field cannot hold would name some other packet; one that leaves
+    // no name at all (".zip") would end the program as if the user had left the list.
+    if (packet.empty() || packet.size() > static_cast<size_t>(kPacketNameMax)) continue;
     entries->push_back({PacketListLine(f.name.c_str(), f.size, f.mtime, unpacked), packet});
   }
   return true;

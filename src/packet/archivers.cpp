@@ -84,16 +84,21 @@ bool RunArchiver(bool found, const std::string& program, const std::string& args
   return true;
 }
 
-// The name under which the unpacker sees the archive: its own when that holds nothing an
-// archiver or a shell could read as a pattern or a switch, else "packet" with its extension.
+// True when an archiver or a shell can read nothing in the name as a pattern or a switch.
+bool IsPlainName(const std::string& name) {
+  bool plain = !name.empty() && name[0] != '-' && name[0] != '.';
+  for (char c : name)
+    plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
+                      c == '_' || c == '-' || c == '.');
+  return plain;
+}
+
+// The name under which the unpacker sees the archive: its own when it is plain, else
+// "packet" with its extension.
 std::string PlainArchiveName(const std::string& archive) {
   size_t slash = archive.rfind('/');
   std::string base = slash == std::string::npos ? archive : archive.substr(slash + 1);
-  bool plain = !base.empty() && base[0] != '-' && base[0] != '.';
-  for (char c : base)
-    plain = plain && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                      c == '_' || c == '-' || c == '.');
-  if (plain) return base;
+  if (IsPlainName(base)) return base;
   size_t point = base.rfind('.');
   return "packet" + (point == std::string::npos ? std::string() : base.substr(point));
 }
@@ -105,6 +110,18 @@ bool TakePacketFile(const std::string& stage, const char* packet) {
   struct stat st;
   if (::lstat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   return std::rename(found.c_str(), found.substr(stage.size() + 1).c_str()) == 0;
+}
+
+// A new staging directory here for the archiver; empty, reported, when it cannot be made.
+std::string MakeStage(const std::string& program) {
+  std::string stage = MakeTempDirectory(kStagingPrefix);
+  if (stage.empty()) {
+    int err = errno;
+    Cprintf("\r\nError %d (%s)\r\n", err, std::strerror(err));
+    Cprintf("while trying to create a directory for %s!\r\n", program.c_str());
+    WaitAfterError();
+  }
+  return stage;
 }
 
 std::string Generation(const std::string& base, const char* suffix) { return base + suffix; }
@@ -155,14 +172,8 @@ bool UnpackPacket(const char* archive_path_without_ext, const char* type, const 
   // The archive comes from outside: it is unpacked in a directory of its own, where whatever
   // it holds besides the packet file (settings, other packets, links, paths) reaches nothing
   // of the user's and goes away with the directory.
-  std::string stage = MakeTempDirectory(kStagingPrefix);
-  if (stage.empty()) {
-    int err = errno;
-    Cprintf("\r\nError %d (%s)\r\n", err, std::strerror(err));
-    Cprintf("while trying to create a directory for %s!\r\n", program.c_str());
-    WaitAfterError();
-    return false;
-  }
+  const std::string stage = MakeStage(program);
+  if (stage.empty()) return false;
   LeaveGuard remove_stage([&stage] { RemoveTree(stage.c_str()); });
   // A copy, not a link: an archive that writes over its own name must not reach the download.
   std::string archive = ResolveName((std::string(archive_path_without_ext) + "." + type).c_str());
@@ -184,10 +195,53 @@ bool UnpackPacket(const char* archive_path_without_ext, const char* type, const 
   return ok;
 }
 
+namespace {
+
+// Packers expand *, ? and [...] in the names of the files to pack themselves (arj does, quoted
+// or not): for a packet named like a pattern they would take other packets' reply files along
+// and, moving them, take them away. The reply packet goes alone into a directory of its own,
+// where the pattern finds nothing else, and comes back if the packer leaves it.
+bool PackAlone(const char* reply_archive, const char* packet, const char* type) {
+  std::string program, args;
+  PackCommand(reply_archive, packet, type, &program, &args);
+  const std::string stage = MakeStage(program);
+  if (stage.empty()) return false;
+  const std::string tr = ResolveName((std::string(packet) + ".tr").c_str());
+  const std::string staged = stage + "/" + packet + ".tr";
+  auto put_back = [&] {
+    struct stat st;
+    // A reply that cannot be put back stays where it is rather than go with the directory.
+    if (::lstat(staged.c_str(), &st) == 0 && std::rename(staged.c_str(), tr.c_str()) != 0) return;
+    RemoveTree(stage.c_str());
+  };
+  LeaveGuard keep_reply(put_back);
+  if (std::rename(tr.c_str(), staged.c_str()) != 0) {
+    int err = errno;
+    RemoveTree(stage.c_str());
+    Cprintf("\r\nError %d (%s)\r\nwhile trying to move %s!\r\n", err, std::strerror(err),
+            tr.c_str());
+    WaitAfterError();
+    return false;
+  }
+  // The staging directory is one level below the current one.
+  const std::string archive =
+      reply_archive[0] == '/' ? std::string(reply_archive) : "../" + std::string(reply_archive);
+  PackCommand(archive.c_str(), packet, type, &program, &args);
+  bool ok = RunArchiver(true, program, args, stage);
+  put_back();
+  return ok;
+}
+
+}  // namespace
+
 bool PackReply(const char* reply_archive, const char* packet, const char* type) {
   std::string program, args;
   bool found = PackCommand(reply_archive, packet, type, &program, &args);
-  if (!RunArchiver(found, program, args)) return false;
+  if (found && !IsPlainName(std::string(packet) + ".tr")) {
+    if (!PackAlone(reply_archive, packet, type)) return false;
+  } else if (!RunArchiver(found, program, args)) {
+    return false;
+  }
   // Some packers end with 0 even when they could not create the archive (jlha does): the
   // reply would then seem to be on its way while it is not.
   if (!FileExists(reply_archive)) {

@@ -30,8 +30,9 @@ bool PackCommand(const char* reply_archive, const char* packet, const char* type
 // with the staging directory, whose links are never followed. True when the unpacker ended
 // with 0. Failures are reported on the console with a key wait; the archive stays.
 bool UnpackPacket(const char* archive_path_without_ext, const char* type, const char* packet);
-// Runs the packer; true when it ended with exit code 0 and the reply archive exists.
-// Failures as for UnpackPacket.
+// Runs the packer; true when it ended with exit code 0 and the reply archive exists. A packet
+// name that a packer could read as a pattern has its <packet>.tr packed alone from a staging
+// directory and put back when the packer leaves it. Failures as for UnpackPacket.
 bool PackReply(const char* reply_archive, const char* packet, const char* type);
 // Copies <downloadDir><packet>.<type> to OLDMSGS/<packet>.1, moving older generations up
 // and dropping the one beyond savedOldPackets; nothing when savedOldPackets is 0.

@@ -529,11 +529,19 @@ bool BuildIndex(const char* packet) {
   std::string td_name = std::string(packet) + ".td";
   FILE* td = OpenLocked(td_name.c_str(), "rb");
   if (!td) return false;
-  // Text positions are 32-bit in the index: a larger packet cannot be indexed.
+  // Text positions are 32-bit in the index: a larger packet cannot be indexed. A directory
+  // opens but reads as nothing, and would pass for a packet without messages.
   struct stat td_st;
-  if (::fstat(::fileno(td), &td_st) == 0 && td_st.st_size > INT32_MAX) {
+  int refused = 0;
+  if (::fstat(::fileno(td), &td_st) != 0)
+    refused = errno;
+  else if (!S_ISREG(td_st.st_mode))
+    refused = S_ISDIR(td_st.st_mode) ? EISDIR : EINVAL;
+  else if (td_st.st_size > INT32_MAX)
+    refused = EFBIG;
+  if (refused != 0) {
     std::fclose(td);
-    errno = EFBIG;
+    errno = refused;
     return false;
   }
 

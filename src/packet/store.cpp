@@ -198,6 +198,12 @@ bool OpenIndex(const char* packet) {
 
   g_store.packet = OpenLocked(FileName(packet, ".td").c_str(), "rb");
   if (!g_store.packet) return false;
+  // Only a file is a packet (the indexer refuses anything else, with its reason).
+  struct stat st;
+  if (::fstat(::fileno(g_store.packet), &st) != 0 || !S_ISREG(st.st_mode)) {
+    CloseFiles();
+    return false;
+  }
   g_store.index = OpenLocked(FileName(packet, ".idx").c_str(), "rb");
   if (!g_store.index) {
     CloseFiles();

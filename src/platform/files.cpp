@@ -205,7 +205,9 @@ bool RemoveEntryAt(int dir_fd, const char* name) {
   }
   if (fd < 0) return false;
   struct stat st;
-  if (::fstat(fd, &st) == 0 && !(st.st_mode & S_IWUSR)) ::fchmod(fd, st.st_mode | S_IRWXU);
+  // Its entries can be deleted only with both write and search access.
+  if (::fstat(fd, &st) == 0 && (st.st_mode & S_IRWXU) != S_IRWXU)
+    ::fchmod(fd, st.st_mode | S_IRWXU);
   // The names are read first and the listing closed, so that a deep tree holds one
   // descriptor per level only.
   std::vector<std::string> names;

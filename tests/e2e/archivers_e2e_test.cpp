@@ -4,10 +4,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config/config.h"
@@ -216,6 +218,61 @@ TEST_F(ReplyPackersE2E, EachPackerMovesTheReplyIntoItsArchiveAndTheUnpackerGetsI
   EXPECT_FALSE(e2e::Exists(dir_ + "/x.tr"));
 }
 
+TEST_F(ReplyPackersE2E, PacketNamedLikeAPatternPacksOnlyItsOwnReply) {
+  // Reply packets of other packets that the name would match as a pattern, left unpacked by
+  // an earlier failure: arj would pack and move them too, or in their place.
+  const std::vector<std::pair<std::string, std::string>> others = {
+      {"starAAx.tr", "Another packet's reply\r\n"}, {"qXa.tr", "Yet another one\r\n"}};
+  struct Case {
+    const char* packet;
+    int type;
+    bool packs;  // false: the packer cannot name the file at all, and says so
+  } cases[] = {
+      {"star*x", kPackerLZH, true}, {"star*x", kPackerZIP, true}, {"star*x", kPackerARJ, true},
+      {"q?[ab]", kPackerLZH, true}, {"q?[ab]", kPackerZIP, true}, {"q?[ab]", kPackerARJ, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.packet) + " " + kPackerNames[c.type]);
+    for (const auto& [name, bytes] : others) e2e::WriteFile(dir_ + "/" + name, bytes);
+    const std::string tr = std::string(c.packet) + ".tr";
+    const std::string tra = std::string("up/") + c.packet + ".tra";
+    const std::string reply = "Command: Post\r\nArea: GENERAL\r\nLines: 1\r\nA reply\r\n";
+    e2e::WriteFile(dir_ + "/" + tr, reply);
+    ClrScr();
+    if (!c.packs) HeadlessPushKey(' ');
+    ASSERT_EQ(PackReply(tra.c_str(), c.packet, kPackerNames[c.type]), c.packs) << ScreenText();
+    for (const auto& [name, bytes] : others) EXPECT_EQ(e2e::ReadFile(dir_ + "/" + name), bytes);
+    // Nothing is left of the directory the packer ran in.
+    for (const auto& e : std::filesystem::directory_iterator(dir_))
+      EXPECT_EQ(e.path().filename().string().rfind(".nobrak", 0), std::string::npos) << e.path();
+    if (!c.packs) {
+      EXPECT_NE(ScreenText().find("Program arj returned error code"), std::string::npos)
+          << ScreenText();
+      EXPECT_EQ(e2e::ReadFile(dir_ + "/" + tr), reply);
+      std::filesystem::remove(dir_ + "/" + tr);
+      std::filesystem::remove(dir_ + "/" + tra);
+      continue;
+    }
+    EXPECT_EQ(ScreenText(), std::string(25, '\n'));
+    EXPECT_FALSE(e2e::Exists(dir_ + "/" + tr));
+    // The archive holds the reply packet alone, under its own name.
+    const std::string check = dir_ + "/check";
+    std::filesystem::create_directory(check);
+    std::filesystem::copy_file(dir_ + "/" + tra, check + "/r.tra");
+    Sh(check, std::string(PackerString(c.type, kUnpacker)) + " " +
+                  PackerString(c.type, kUnpackerParams) + " r.tra >/dev/null");
+    std::vector<std::string> held, expected = {"r.tra", tr};
+    for (const auto& e : std::filesystem::directory_iterator(check))
+      held.push_back(e.path().filename().string());
+    std::sort(held.begin(), held.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(held, expected);
+    EXPECT_EQ(e2e::ReadFile(check + "/" + tr), reply);
+    std::filesystem::remove_all(check);
+    std::filesystem::remove(dir_ + "/" + tra);
+  }
+}
+
 TEST_F(ReplyPackersE2E, PackerThatCannotWriteTheArchiveIsReportedAndTheReplyStays) {
   std::filesystem::remove_all(dir_ + "/up");
   const std::string reply = "Command: Post\r\nArea: GENERAL\r\nLines: 1\r\nA reply\r\n";
@@ -224,19 +281,23 @@ TEST_F(ReplyPackersE2E, PackerThatCannotWriteTheArchiveIsReportedAndTheReplyStay
     const char* text;
   } cases[] = {
       // jlha ends with 0 even then.
-      {kPackerLZH, "Program jlha did not create up/P.tra!"},
+      {kPackerLZH, "Program jlha did not create up/"},
       {kPackerZIP, "Program zip returned error code 15!"},
       {kPackerARJ, "Program arj returned error code"},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(kPackerNames[c.type]);
-    e2e::WriteFile(dir_ + "/P.tr", reply);
-    ClrScr();
-    HeadlessPushKey(' ');
-    EXPECT_FALSE(PackReply("up/P.tra", "P", kPackerNames[c.type]));
-    EXPECT_NE(ScreenText().find(c.text), std::string::npos) << ScreenText();
-    EXPECT_EQ(HeadlessPendingKeys(), 0);
-    EXPECT_EQ(e2e::ReadFile(dir_ + "/P.tr"), reply);
+  // A name like a pattern is packed from a directory of its own: the reply comes back.
+  for (const std::string packet : {"P", "star*x"}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(packet + " " + kPackerNames[c.type]);
+      e2e::WriteFile(dir_ + "/" + packet + ".tr", reply);
+      ClrScr();
+      HeadlessPushKey(' ');
+      EXPECT_FALSE(PackReply(("up/" + packet + ".tra").c_str(), packet.c_str(),
+                             kPackerNames[c.type]));
+      EXPECT_NE(ScreenText().find(c.text), std::string::npos) << ScreenText();
+      EXPECT_EQ(HeadlessPendingKeys(), 0);
+      EXPECT_EQ(e2e::ReadFile(dir_ + "/" + packet + ".tr"), reply);
+    }
   }
 }
 

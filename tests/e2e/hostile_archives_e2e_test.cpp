@@ -37,7 +37,8 @@ std::string Packet(const std::string& subject) {
 
 // An LZH archive of stored (-lh0-) members with level-1 headers, made by hand: the packer
 // cannot be told to store traversal names or links. A member whose mode is given carries it
-// in a Unix extension; a link's name is "name|target".
+// in a Unix extension; a link's name is "name|target", and it is stored as a directory entry
+// (-lhd-), as the unpacker expects a link to be.
 struct LzhMember {
   std::string name, data;
   uint16_t mode = 0;
@@ -65,7 +66,7 @@ std::string LzhArchive(const std::vector<LzhMember>& members) {
       Le(&ext, m.mode, 2);
       Le(&ext, 0, 2);
     }
-    std::string h = "-lh0-";
+    std::string h = (m.mode & 0170000) == 0120000 ? "-lhd-" : "-lh0-";
     Le(&h, static_cast<uint32_t>(m.data.size() + ext.size()), 4);
     Le(&h, static_cast<uint32_t>(m.data.size()), 4);
     Le(&h, 0x5A210000, 4);
@@ -250,6 +251,36 @@ TEST_F(HostileArchivesE2E, PlantedLinksNeverReachTheUsersDirectory) {
       EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ + "/" + f))) << f;
     ExpectUserFilesUntouched();
     for (const char* f : {"P.td", "P.idx", "P.are", "P.dat", "OLDMSGS/P.1"}) fs::remove(dir_ + "/" + f);
+  }
+}
+
+TEST_F(HostileArchivesE2E, PacketFileThatIsALinkOrADirectoryIsNotTaken) {
+  // A link would make the user's unread packet this one (and delete it after Alt-Q).
+  ASSERT_EQ(::symlink("../OTHER.td", (root_ + "/make/P.td").c_str()), 0);
+  Make("zip -q -y ../link.zip P.td && rm P.td && mkdir P.td && echo x > P.td/x && "
+       "zip -q -r ../dir.zip P.td");
+  struct Case {
+    std::string archive;  // as it lies in dl/
+    std::string bytes;
+  } cases[] = {
+      {"P.zip", e2e::ReadFile(root_ + "/link.zip")},
+      {"P.zip", e2e::ReadFile(root_ + "/dir.zip")},
+      {"P.lzh", LzhArchive({{"P.td|../OTHER.td", "", 0120777}})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.archive);
+    ASSERT_FALSE(c.bytes.empty());
+    e2e::WriteFile(dir_ + "/dl/" + c.archive, c.bytes);
+    HeadlessPushKey(' ');
+    Prepare("P");
+    const std::string text = "No message file P.td was unpacked from dl/" + c.archive + "!";
+    EXPECT_NE(HeadlessText(2).find(text), std::string::npos)
+        << HeadlessText(2);
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+    EXPECT_EQ(e2e::ReadFile(dir_ + "/dl/" + c.archive), c.bytes);
+    ExpectUserFilesUntouched();
+    ExpectOnly({"dl/" + c.archive});
+    fs::remove(dir_ + "/dl/" + c.archive);
   }
 }
 

@@ -182,6 +182,19 @@ TEST_F(PacketSelectTest, LongNameIsCutOnScreenButReturnedWhole) {
   EXPECT_EQ(Snapshots()[0].Text(2, 2, 29), " ABCDEFGHIJKLMNOPQRST      1");
 }
 
+TEST_F(PacketSelectTest, FileThatNamesNoPacketIsNotListed) {
+  // Cut at their first point these leave nothing to name a packet's files with.
+  MakeFile(".td", 1);
+  MakeFile("dl/.zip", 1);
+  MakeFile("dl/.hidden.arj", 1);
+  MakeFile("dl/P.zip", 1);
+  HeadlessPushKey(kKeyEnter);
+  EXPECT_EQ(Select(), "P");
+  ASSERT_EQ(Snapshots().size(), 1u);
+  EXPECT_EQ(Snapshots()[0].Text(2, 2, 10), " P.zip   ");
+  EXPECT_EQ(Snapshots()[0].Row(3), std::string(80, ' '));
+}
+
 TEST_F(PacketSelectTest, NoFilesFound) {
   MakeFile("dl/readme.txt", 1);
   SetWindow(1, 1, 80, 25);

@@ -527,6 +527,13 @@ TEST_F(ReaderTest, PacketThatCannotBeReadIsReportedAndNeverReplaced) {
       {"2 GiB",
        [] { ASSERT_EQ(::truncate("P.td", int64_t{1} << 31), 0); },
        "\nMessage file P.td is too large (2 GiB or more) to be read!\nPress any key to continue..."},
+      // A directory would read as a packet without messages.
+      {"directory",
+       [] {
+         std::filesystem::remove("P.td");
+         std::filesystem::create_directory("P.td");
+       },
+       "\nError 21 (Is a directory)\nwhile trying to open P.td!\nPress any key to continue..."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

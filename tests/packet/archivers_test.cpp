@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "tui/clock.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
+#include "tui/leave.h"
 #include "scoped_env.h"
 
 namespace {
@@ -199,6 +201,23 @@ TEST_F(ArchiversTest, ExitCodesOfTheArchiver) {
     }
     EXPECT_EQ(HeadlessPendingKeys(), 0);
   }
+}
+
+TEST_F(ArchiversTest, ReplyPackedAloneIsBackWhenTheProgramEndsAtThePackersError) {
+  // A name like a pattern is packed from a directory of its own; a hangup at the error must
+  // not leave the reply packet there.
+  WriteFile("star*x.tr", "the reply");
+  SetPacker(kPackerZIP, "false", "-m");
+  EXPECT_EXIT(
+      {
+        RequestLeave(129);
+        PackReply("up/star*x.tra", "star*x", "ZIP");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(129), "");
+  EXPECT_EQ(ReadFile("star*x.tr"), "the reply");
+  for (const auto& e : std::filesystem::directory_iterator("."))
+    EXPECT_EQ(e.path().filename().string().rfind(kStagingPrefix, 0), std::string::npos) << e.path();
 }
 
 TEST_F(ArchiversTest, PackerThatEndsWellButMakesNoArchiveIsAFailure) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -161,6 +162,41 @@ TEST_F(FilesTest, WritesNeverGoThroughALink) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                           std::filesystem::directory_iterator()),
             2);
+}
+
+// Runs the work as an ordinary user, to whom file modes apply (root passes every check): as
+// nobody, owning the scratch directory, when the tests run as root. Its result.
+bool AsOrdinaryUser(const std::string& dir, bool (*work)()) {
+  if (::geteuid() != 0) return work();
+  const uid_t nobody = 65534;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(dir))
+    if (::lchown(e.path().c_str(), nobody, nobody) != 0) return false;
+  if (::chown(dir.c_str(), nobody, nobody) != 0) return false;
+  pid_t pid = ::fork();
+  if (pid == 0) {
+    bool ok = ::setgid(nobody) == 0 && ::setuid(nobody) == 0 && work();
+    ::_exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  return pid > 0 && ::waitpid(pid, &status, 0) == pid && WIFEXITED(status) &&
+         WEXITSTATUS(status) == 0;
+}
+
+TEST_F(FilesTest, RemoveTreeEntersDirectoriesOfEveryMode) {
+  // unzip gives a directory the mode its archive names, after filling it.
+  const mode_t modes[] = {0, 0100, 0200, 0300, 0400, 0500, 0600, 0700};
+  ::mkdir("stage", 0755);
+  for (mode_t m : modes) {
+    const std::string d = "stage/d" + std::to_string(m);
+    ::mkdir(d.c_str(), 0755);
+    ::mkdir((d + "/sub").c_str(), 0755);
+    Write(d + "/sub/file", "x");
+    Write(d + "/file", "x");
+    ::chmod((d + "/sub").c_str(), m);
+    ::chmod(d.c_str(), m);
+  }
+  EXPECT_TRUE(AsOrdinaryUser(dir_, [] { return RemoveTree("stage") && !PathExists("stage"); }));
+  EXPECT_FALSE(PathExists("stage"));
 }
 
 TEST_F(FilesTest, RemoveTreeDeletesLinksNeverTheirTargets) {
