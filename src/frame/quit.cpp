@@ -29,9 +29,6 @@ bool Ask(int x1, int y1, int x2, int y2, const char* title, const char* text) {
   return yes;
 }
 
-// Bookmarks or an alarm that the user may have forgotten about.
-bool SomethingToRemindOf() { return AnyBookmarkSet() || g_alarm.hour != 99 || g_alarm.minute != 99; }
-
 // The packer has said what went wrong; this says what became of the reply.
 void TellReplyNotPacked(const char* packet) {
   constexpr int kLeft = 3, kTop = 9, kRight = 78, kBottom = 14;
@@ -51,6 +48,8 @@ void TellReplyNotPacked(const char* packet) {
 }
 
 }  // namespace
+
+bool SomethingToRemindOf() { return AnyBookmarkSet() || g_alarm.hour != 99 || g_alarm.minute != 99; }
 
 void QuitCommand(bool* quit) {
   *quit = true;

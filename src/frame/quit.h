@@ -3,6 +3,9 @@
 
 #include <string>
 
+// True when bookmarks or an alarm are set that the user may have forgotten about: quitting then
+// asks first.
+bool SomethingToRemindOf();
 // Key Q: sets *quit, unless the user withdraws at the reminder of bookmarks or an alarm.
 void QuitCommand(bool* quit);
 // Key Alt-Q: sets *quit and *save once the user has confirmed quitting, the reminder of

@@ -303,7 +303,8 @@ bool OpensNoWindow(KeyCode key) {
 
 void Dispatch(KeyCode key) {
   // A window needs the whole layout: on a smaller terminal its commands wait until it fits.
-  if (!LayoutFits() && !OpensNoWindow(key)) return;
+  // Q still quits there when it has nothing to ask.
+  if (!LayoutFits() && !OpensNoWindow(key) && !(key == 'Q' && !SomethingToRemindOf())) return;
   if (key >= '1' && key <= '9') {
     GoToBookmark(key - '0');
     return;

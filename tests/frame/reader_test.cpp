@@ -441,9 +441,11 @@ TEST_F(ReaderWaitTest, WindowCommandsWaitWhileTheTerminalIsSmallerThanTheLayout)
   HeadlessPushBytesAt(t0_ + 2000, "G");
   HeadlessPushBytesAt(t0_ + 3000, "m");
   HeadlessPushBytesAt(t0_ + 4000, "\x1bl");
-  HeadlessPushBytesAt(t0_ + 5000, "Q");  // quitting may ask in a window too
+  HeadlessPushBytesAt(t0_ + 4500, "\x1b" "1");  // a bookmark: now Q would ask in a window too
+  HeadlessPushBytesAt(t0_ + 5000, "Q");
   HeadlessResizeAt(t0_ + 6000, 80, 50);
   HeadlessPushBytesAt(t0_ + 7000, "q");
+  HeadlessPushBytesAt(t0_ + 8000, "y");  // the reminder of the bookmark
   RunWatched();
   const auto& s = Snapshots();
   ASSERT_GE(s.size(), 3u);
@@ -457,10 +459,20 @@ TEST_F(ReaderWaitTest, WindowCommandsWaitWhileTheTerminalIsSmallerThanTheLayout)
       EXPECT_EQ(w.rows.size(), 3u);
       EXPECT_NE(w.rows[1].find("Terminal too small"), std::string::npos);
     }
-  // The reader went on, and ended on the key given once the terminal fitted again.
-  EXPECT_EQ(s.back().now, t0_ + 6000);
+  // The reader went on, and ended on the keys given once the terminal fitted again.
+  EXPECT_EQ(s.back().now, t0_ + 7000);
+  EXPECT_NE(s.back().Row(11).find("quit anyway (y/N)?"), std::string::npos);
   EXPECT_EQ(s.back().screenRows, 50);
   EXPECT_EQ(SavedState().lastRead, 1);
+}
+
+// With nothing to remind of, Q asks nothing, so it quits on a terminal that is too small too.
+TEST_F(ReaderWaitTest, QuitWithoutQuestionsWorksOnATooSmallTerminal) {
+  HeadlessResizeAt(t0_ + 1000, 80, 3);
+  HeadlessPushBytesAt(t0_ + 2000, "q");
+  RunWatched();
+  EXPECT_EQ(Snapshots().back().now, t0_ + 1000);
+  EXPECT_EQ(WindowDepth(), 0);
 }
 
 TEST_F(ReaderWaitTest, ResizeUnderAWindowIsDrawnWhenItCloses) {
