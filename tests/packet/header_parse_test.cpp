@@ -45,7 +45,7 @@ TEST(PacketHeaderParseTest, AgreesWithTheGrammar) {
       "Number: 5",        "NReply: 7",       "Next: 1",          "Reply: 2", "Status: Private",
       "Access: Read",     "System: BBS",     "Date: 19950705140312", "From: Ann",
       "Areas: x",         "Are: x",          "Commands: x",      "X: y", ":", ": value", "",
-      "no colon here",    "Line",            "Sub\x81ject: x",   "\x8e" "rea: x",
+      "no colon here",    "Line",            "Sub\x81ject: x",   ("\x8e" "rea: x"),
   };
   for (const char* l : lines) ExpectSameSplit(l);
   // A NUL inside the key ends it, as a C string.

@@ -13,7 +13,7 @@ TEST(Cp437, GlyphTableHasThePcGlyphs) {
   EXPECT_EQ(kCp437ToUnicode[0x0D], 0x266A);  // ♪
   EXPECT_EQ(kCp437ToUnicode[0x1A], 0x2192);  // →
   EXPECT_EQ(kCp437ToUnicode[0x1F], 0x25BC);  // ▼
-  EXPECT_EQ(kCp437ToUnicode['A'], 'A');
+  EXPECT_EQ(kCp437ToUnicode[0x41], 'A');
   EXPECT_EQ(kCp437ToUnicode[0x7F], 0x2302);  // ⌂
   EXPECT_EQ(kCp437ToUnicode[0x84], 0x00E4);  // ä
   EXPECT_EQ(kCp437ToUnicode[0x9E], 0x20A7);  // ₧
