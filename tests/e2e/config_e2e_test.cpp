@@ -43,21 +43,22 @@ TEST_F(ConfigE2E, FirstRunConfiguresAndConfigureOnlyShowsTheSavedName) {
   EXPECT_EQ(cfg[0], 3);
   EXPECT_EQ(cfg.substr(1, 13), std::string("Ada Lovelace\0", 13));
 
-  {
+  // The switch in either case.
+  for (const char* sw : {"/C", "/c"}) {
     e2e::TmuxSession s;
     e2e::Options o;
     o.dir = dir_;
-    o.args = {"/C"};
+    o.args = {sw};
     ASSERT_TRUE(s.Start(o));
-    ASSERT_TRUE(s.WaitFor(" Nobrak configuration ")) << s.Capture();
-    EXPECT_EQ(s.Capture().find("not found"), std::string::npos);
+    ASSERT_TRUE(s.WaitFor(" Nobrak configuration ")) << sw << "\n" << s.Capture();
+    EXPECT_EQ(s.Capture().find("not found"), std::string::npos) << sw;
     // The value column starts two cells after the 19-cell label.
     EXPECT_NE(s.Row(5).find(" User name         " "  " "Ada Lovelace"), std::string::npos)
         << s.Capture();
     s.SendKey("q");
-    EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
+    EXPECT_EQ(s.WaitExit(), 0) << sw << "\n" << s.Capture();
+    EXPECT_EQ(e2e::ReadFile(dir_ + "/Nobrak2.cfg"), cfg) << sw;
   }
-  EXPECT_EQ(e2e::ReadFile(dir_ + "/Nobrak2.cfg"), cfg);
 }
 
 }  // namespace

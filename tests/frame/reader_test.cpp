@@ -342,6 +342,21 @@ TEST_F(ReaderTest, Sf7ToggleRedrawsFromTheSameLine) {
   EXPECT_FALSE(g_app.sf7);
 }
 
+// The translation belongs to the run, not to the packet: the next packet opens translated.
+TEST_F(ReaderTest, Sf7StaysOnForTheNextPacketOfTheRun) {
+  std::vector<TestMsg> m = Areas({"A"});
+  m[0].from = "J{rvi";
+  WritePacket(m);
+  WriteFile("P2.td", PacketText(m));
+  Run({kKeyAltT, 'Q'});
+  ASSERT_TRUE(g_app.sf7);
+  std::strcpy(g_app.packetName, "P2");
+  Run({'Q'});
+  ASSERT_FALSE(Snapshots().empty());
+  EXPECT_EQ(Snapshots()[0].Text(3, 1, 5), "J\x84rvi");
+  EXPECT_TRUE(g_app.sf7);
+}
+
 TEST_F(ReaderTest, HelpWindowAndAnyKeyClosesIt) {
   WritePacket(Areas({"A"}));
   Run({kKeyF1, kKeyRight, 'Q'});
