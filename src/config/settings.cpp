@@ -47,7 +47,10 @@ void EnsureMessageDirs() {
 }
 
 void LoadSettings(bool configure_only) {
-  if (!LoadColorFile("Nobrak.col")) SetDefaultColors();
+  // A short or damaged file (or one from a version with fewer roles) sets only the roles it
+  // holds; the others keep their defaults rather than turning black on black.
+  SetDefaultColors();
+  LoadColorFile("Nobrak.col");
 
   FILE* f = OpenLocked("Nobrak2.cfg", "rb");
   if (!f) {

@@ -294,12 +294,13 @@ TEST_F(SettingsTest, ColourFile) {
     std::vector<uint8_t> expected;
   };
   std::vector<uint8_t> defaults(kDefaultColors, kDefaultColors + kColorRoleCount);
-  std::vector<uint8_t> short_result(kColorRoleCount, 0);
+  std::vector<uint8_t> short_result = defaults;
   for (int i = 0; i < 5; ++i) short_result[i] = static_cast<uint8_t>(0x40 + i);
   const Case cases[] = {
       {"missing", {}, defaults},
       {"all 0x70", std::vector<uint8_t>(19, 0x70), std::vector<uint8_t>(19, 0x70)},
-      {"five bytes", {0x40, 0x41, 0x42, 0x43, 0x44}, short_result},
+      {"five bytes: the other roles keep their defaults", {0x40, 0x41, 0x42, 0x43, 0x44},
+       short_result},
   };
   Config c;
   SetDefaultConfig(&c);
