@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -90,16 +91,28 @@ class TerminalE2E : public e2e::ScratchDirTest {
     return false;
   }
 
-  // Waits until the screen reads the same twice in a row, and returns it.
+  // Waits until the screen reads the same twice in a row, and returns it with the clock's
+  // digits on the first row masked: a minute may turn while a test runs.
   static std::string Settled(e2e::TmuxSession& s) {
-    std::string last = s.Capture(true);
+    std::string last = MaskClock(s.Capture(true));
     for (int i = 0; i < 100; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(60));
-      std::string now = s.Capture(true);
+      std::string now = MaskClock(s.Capture(true));
       if (now == last) return now;
       last = now;
     }
     return last;
+  }
+  static std::string MaskClock(std::string screen) {
+    const size_t end = std::min(screen.find('\n'), screen.size());
+    for (size_t i = 0; i + 5 <= end; ++i) {
+      auto digit = [&](size_t k) { return screen[k] >= '0' && screen[k] <= '9'; };
+      if (digit(i) && digit(i + 1) && screen[i + 2] == ':' && digit(i + 3) && digit(i + 4)) {
+        screen.replace(i, 5, "??:??");
+        break;
+      }
+    }
+    return screen;
   }
 };
 
