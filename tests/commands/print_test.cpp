@@ -146,6 +146,26 @@ TEST_F(PrintTest, TheQuestionsAndANewFile) {
   EXPECT_EQ(s[1].Attr(17, 14), Color(kWindowHightexts));
 }
 
+TEST_F(PrintTest, LeavingTheNameQuestionWritesNothing) {
+  ShowOne();
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+  } cases[] = {
+      {"Esc after typing a name", {'o', 'u', 't', kKeyEsc}},
+      {"Enter on the empty field", {kKeyEnter}},
+      {"a name emptied again", {'o', 'u', 't', kKeyCtrlBackspace, kKeyEnter}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int k : c.keys) HeadlessPushKey(k);
+    EXPECT_FALSE(PrintMessage(""));
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+    EXPECT_EQ(WindowDepth(), 0);
+    EXPECT_FALSE(Exists("out"));
+  }
+}
+
 TEST_F(PrintTest, AnExistingFileIsAppendedToOrOverwritten) {
   ShowOne();
   const std::string printout = Header(kPlainRow) + kBody;
