@@ -195,6 +195,38 @@ TEST_F(PrintTest, AnExistingFileIsAppendedToOrOverwritten) {
   }
 }
 
+// A name the user types may be a link to the file meant; the clip file, the program's own, is
+// never written through one.
+TEST_F(PrintTest, ATypedLinkIsWrittenWhereItLeadsTheClipFileIsNot) {
+  ShowOne();
+  const std::string printout = Header(kPlainRow) + kBody;
+  ::mkdir("notes", 0755);
+  WriteFile("notes/real.txt", "old\r\n");
+  ASSERT_EQ(::symlink("notes/real.txt", "Link.txt"), 0);
+  struct Case {
+    int key;
+    std::string after;
+  } cases[] = {{'a', "old\r\n" + printout}, {'o', printout}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    WriteFile("notes/real.txt", "old\r\n");
+    EXPECT_TRUE(PrintAs("link.txt", {c.key}));
+    EXPECT_EQ(ReadFile("notes/real.txt"), c.after);
+    struct stat st;
+    ASSERT_EQ(::lstat("Link.txt", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
+
+  WriteFile("notes/real.txt", "old\r\n");
+  ASSERT_EQ(::symlink("notes/real.txt", "P.clp"), 0);
+  Snapshots().clear();
+  HeadlessPushKey(' ');
+  EXPECT_FALSE(PrintMessage("P.clp"));
+  EXPECT_EQ(ErrorRows(), (std::vector<std::string>{" Cannot write the message to", " P.clp",
+                                                   " Error 40 (Too many levels of symbolic links)"}));
+  EXPECT_EQ(ReadFile("notes/real.txt"), "old\r\n");
+}
+
 TEST_F(PrintTest, PrnInAnyCaseIsThePrintSpoolerAndNeverAsks) {
   ShowOne();
   SpoolerDoes("/bin/cat > \"$PRINTED\"\n");
