@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "config/colors.h"
@@ -107,10 +108,24 @@ bool PrintToSpooler(const std::string& printout) {
   return true;
 }
 
-// Appends (or writes anew) the printout; a write that fails takes back what it added to a
-// file, so a clip file never keeps half a message.
-bool PrintToFile(const std::string& name, const char* mode, const std::string& printout) {
-  FILE* f = OpenLocked(name.c_str(), mode);
+// The file a typed name means: a symbolic link that the user names is written where it leads,
+// as a shell's redirection would. Only the program's own files (the clip file) refuse links.
+std::string TypedFileTarget(const std::string& name) {
+  const std::string entry = ResolveName(name.c_str());
+  struct stat st;
+  if (::lstat(entry.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return name;
+  char* target = ::realpath(entry.c_str(), nullptr);
+  if (!target) return name;  // a dangling or looping link: refused with its reason
+  std::string path = target;
+  std::free(target);
+  return path;
+}
+
+// Appends (or writes anew) the printout to path, reported as name; a write that fails takes
+// back what it added to a file, so a clip file never keeps half a message.
+bool PrintToFile(const std::string& name, const std::string& path, const char* mode,
+                 const std::string& printout) {
+  FILE* f = OpenLocked(path.c_str(), mode);
   if (!f) {
     ErrorWindow(name, SystemReason(errno));
     return false;
@@ -224,8 +239,9 @@ bool PrintMessage(const char* file_name) {
     } else {
       mode = "wb";
     }
+    return PrintToFile(name, TypedFileTarget(name), mode, MessagePrintout());
   }
-  return PrintToFile(name, mode, MessagePrintout());
+  return PrintToFile(name, name, mode, MessagePrintout());
 }
 
 void SaveToClipFile() {

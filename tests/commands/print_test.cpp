@@ -146,6 +146,26 @@ TEST_F(PrintTest, TheQuestionsAndANewFile) {
   EXPECT_EQ(s[1].Attr(17, 14), Color(kWindowHightexts));
 }
 
+TEST_F(PrintTest, LeavingTheNameQuestionWritesNothing) {
+  ShowOne();
+  struct Case {
+    const char* what;
+    std::vector<int> keys;
+  } cases[] = {
+      {"Esc after typing a name", {'o', 'u', 't', kKeyEsc}},
+      {"Enter on the empty field", {kKeyEnter}},
+      {"a name emptied again", {'o', 'u', 't', kKeyCtrlBackspace, kKeyEnter}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (int k : c.keys) HeadlessPushKey(k);
+    EXPECT_FALSE(PrintMessage(""));
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+    EXPECT_EQ(WindowDepth(), 0);
+    EXPECT_FALSE(Exists("out"));
+  }
+}
+
 TEST_F(PrintTest, AnExistingFileIsAppendedToOrOverwritten) {
   ShowOne();
   const std::string printout = Header(kPlainRow) + kBody;
@@ -173,6 +193,38 @@ TEST_F(PrintTest, AnExistingFileIsAppendedToOrOverwritten) {
     EXPECT_EQ(q.Text(11, 20, 61), " Append or Overwrite (ESC cancels) (A/o)? ");
     EXPECT_EQ(q.Attr(21, 11), Color(kWindowTexts));
   }
+}
+
+// A name the user types may be a link to the file meant; the clip file, the program's own, is
+// never written through one.
+TEST_F(PrintTest, ATypedLinkIsWrittenWhereItLeadsTheClipFileIsNot) {
+  ShowOne();
+  const std::string printout = Header(kPlainRow) + kBody;
+  ::mkdir("notes", 0755);
+  WriteFile("notes/real.txt", "old\r\n");
+  ASSERT_EQ(::symlink("notes/real.txt", "Link.txt"), 0);
+  struct Case {
+    int key;
+    std::string after;
+  } cases[] = {{'a', "old\r\n" + printout}, {'o', printout}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.key);
+    WriteFile("notes/real.txt", "old\r\n");
+    EXPECT_TRUE(PrintAs("link.txt", {c.key}));
+    EXPECT_EQ(ReadFile("notes/real.txt"), c.after);
+    struct stat st;
+    ASSERT_EQ(::lstat("Link.txt", &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+  }
+
+  WriteFile("notes/real.txt", "old\r\n");
+  ASSERT_EQ(::symlink("notes/real.txt", "P.clp"), 0);
+  Snapshots().clear();
+  HeadlessPushKey(' ');
+  EXPECT_FALSE(PrintMessage("P.clp"));
+  EXPECT_EQ(ErrorRows(), (std::vector<std::string>{" Cannot write the message to", " P.clp",
+                                                   " Error 40 (Too many levels of symbolic links)"}));
+  EXPECT_EQ(ReadFile("notes/real.txt"), "old\r\n");
 }
 
 TEST_F(PrintTest, PrnInAnyCaseIsThePrintSpoolerAndNeverAsks) {

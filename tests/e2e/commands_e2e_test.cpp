@@ -282,7 +282,10 @@ TEST_F(CommandsE2E, AFileThatCannotBeOpenedIsReportedAndReadingGoesOn) {
 }
 
 // The screen is read while a search for an absent word runs over 65,000 messages: the
-// "Searching" window and the record number in it must be seen then, not only afterwards.
+// "Searching" window must reach the terminal before the search ends, and while it lasts long
+// enough to be watched, the record number in it must be seen moving on, not only afterwards.
+// How long the search lasts depends on the build (well under 100 ms in a release build), so
+// the window is looked for in the bytes sent to the terminal as well as on the screen.
 TEST_F(CommandsE2E, SearchProgressIsSeenWhileTheSearchRuns) {
   const std::string gen = e2e::ProgramPath("nobrak_genpacket");
   auto [rc, out] = e2e::Run(e2e::Quote(gen) + " " + e2e::Quote(dir_ + "/BIG.td") + " 65000 200 1");
@@ -291,11 +294,14 @@ TEST_F(CommandsE2E, SearchProgressIsSeenWhileTheSearchRuns) {
   Start(s, "BIG");
   ASSERT_TRUE(s.WaitFor("Total: 1/65006", 60000)) << s.Capture();
 
+  const std::string log = dir_ + "/output.bin";
+  s.Tmux("pipe-pane -t 0 -o " + e2e::Quote("cat > " + e2e::Quote(log)));
   Find(s, "b", "zqxjvbnq");
   using Clock = std::chrono::steady_clock;
   const auto give_up = Clock::now() + std::chrono::seconds(60);
   std::set<std::string> numbers;
   Clock::time_point first{}, last{};
+  bool window_seen = false;
   std::string screen;
   while (Clock::now() < give_up) {
     screen = s.Capture();
@@ -303,17 +309,25 @@ TEST_F(CommandsE2E, SearchProgressIsSeenWhileTheSearchRuns) {
     const std::vector<std::string> rows = Split(screen);
     if (rows.size() < 15 || Cols(rows[10], 34, 48) != "\xDA\xC4 Searching \xC4\xBF") continue;
     last = Clock::now();
-    if (numbers.empty()) first = last;
+    if (!window_seen) first = last;
+    window_seen = true;
     EXPECT_EQ(Cols(rows[14], 34, 48), "\xC0" + std::string(13, '\xC4') + "\xD9");
     for (int y = 12; y <= 14; ++y) {
       const std::string inner = Cols(rows[static_cast<size_t>(y - 1)], 35, 47);
       if (inner.find_first_not_of(' ') != std::string::npos) numbers.insert(inner);
     }
   }
+  s.Tmux("pipe-pane -t 0");  // stops the pipe
   ASSERT_NE(screen.find("'ZQXJVBNQ' not found."), std::string::npos) << screen;
-  ASSERT_FALSE(numbers.empty()) << "the Searching window was never seen during the search";
+  const std::string sent = e2e::ReadFile(log);
+  const size_t window = sent.find(" Searching ");
+  ASSERT_NE(window, std::string::npos) << "the Searching window never reached the terminal";
+  EXPECT_LT(window, sent.find("not found.")) << "the Searching window came only afterwards";
   // The record number moves on while the search runs: pushed at least every 100 ms.
-  if (last - first >= std::chrono::milliseconds(400)) {
+  if (window_seen && last - first >= std::chrono::milliseconds(250)) {
+    EXPECT_FALSE(numbers.empty()) << "no record number was seen during the search";
+  }
+  if (window_seen && last - first >= std::chrono::milliseconds(400)) {
     EXPECT_GE(numbers.size(), 2u);
   }
   EXPECT_NE(screen.find("Total: 1/65006"), std::string::npos) << screen;

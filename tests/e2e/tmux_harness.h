@@ -86,6 +86,13 @@ inline std::string ProgramPath(const std::string& name = "nobrak2") {
 #endif
 }
 
+// True while the process runs; a zombie has ended (Linux /proc; elsewhere always false).
+inline bool ProcessRunning(int pid) {
+  const std::string stat = ReadFile("/proc/" + std::to_string(pid) + "/stat");
+  const size_t paren = stat.rfind(')');
+  return paren != std::string::npos && paren + 2 < stat.size() && stat[paren + 2] != 'Z';
+}
+
 inline bool TmuxAvailable() { return Run("command -v tmux >/dev/null 2>&1").first == 0; }
 
 struct Options {
@@ -233,7 +240,14 @@ class TmuxSession {
   }
 
   void Kill() {
-    if (started_) Run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
+    if (started_) {
+      // The hangup makes the program save its reading state: wait until it has ended, so
+      // that it writes nothing into the scratch directory after the test has removed it.
+      const int pid = Dead() ? 0 : Pid();
+      Run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
+      for (int i = 0; pid > 0 && i < 250 && ProcessRunning(pid); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
     started_ = false;
     if (!conf_.empty()) ::unlink(conf_.c_str());
     if (!status_.empty()) ::unlink(status_.c_str());
