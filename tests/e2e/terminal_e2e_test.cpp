@@ -39,8 +39,8 @@ std::vector<std::string> DrawnRows(const std::string& capture) {
       continue;
     }
     if (c == '\n') {
+      // The set carries on into the next row: tmux sends SI there only where it changes.
       rows.emplace_back();
-      line_drawing = false;  // tmux starts every row of a capture anew
       continue;
     }
     static const std::string kLetters = "jklmqtuvwxn";
