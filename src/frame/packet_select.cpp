@@ -10,6 +10,7 @@
 #include "config/config.h"
 #include "config/config_editor.h"
 #include "frame/app_state.h"
+#include "frame/idle.h"
 #include "platform/files.h"
 #include "tui/clock.h"
 #include "tui/console.h"
@@ -101,6 +102,8 @@ void PickUpResize() {
   list = MakeList(*g_shown.entries);
   list->SelectItem(current + 1);
   DrawScreen(list.get());
+  // The wait goes on until the clock's next minute: it is drawn now, as the reader's is.
+  ClockTick(true);
 }
 
 // An open window (the quick help) restores what it covers; the screen is redrawn after it.

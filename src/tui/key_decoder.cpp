@@ -329,10 +329,12 @@ int KeyDecoder::Next(bool expired) {
   if (c == 0x1B) {
     key = Escape(expired, &used);
   } else if (c >= 0x80) {
-    if (utf8_) {
-      key = Utf8(expired, &used);
-    } else {
-      uint8_t b = UnicodeToCp437(static_cast<uint32_t>(c));  // Latin-1
+    key = Utf8(expired, &used);
+    // Without a UTF-8 locale a byte that starts no whole UTF-8 character is one Latin-1
+    // character; a whole one is still taken (a UTF-8 terminal reached by a login without a
+    // locale sends them).
+    if (!utf8_ && key == kDropped && used == 1) {
+      uint8_t b = UnicodeToCp437(static_cast<uint32_t>(c));
       key = b ? b : kDropped;
     }
   } else if (c == 0x7F) {

@@ -24,7 +24,8 @@ class KeyDecoder {
   // stands: a lone ESC is Esc, ESC and a letter is Alt + the letter.
   int Next(bool expired);
   void Reset() { count_ = 0; }
-  // Input in UTF-8 (default) or, for other locales, one byte per character in Latin-1.
+  // Input in UTF-8 (default) or, for other locales, Latin-1: there one byte per character,
+  // but a whole UTF-8 character is still taken as one.
   void SetUtf8(bool on) { utf8_ = on; }
   // The terminal's erase character (VERASE): when it is ^H, byte 8 is Backspace as 127 is,
   // and Ctrl-Backspace comes only in its CSI u form; else byte 8 is Ctrl-Backspace.

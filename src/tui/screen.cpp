@@ -84,7 +84,16 @@ void ShowTooSmallOrBack(Backend& b) {
   }
   if (!g_screen.small_shown) return;
   g_screen.small_shown = false;
-  b.ShowCells(g_screen.cells.data(), g_screen.cols, 0, g_screen.cols * g_screen.rows);
+  // The line covered the whole terminal, which may now be larger than the buffer: what lies
+  // outside the buffer shows blank again.
+  std::vector<uint8_t> cells(static_cast<size_t>(tc) * tr * 2);
+  BlankCells(cells.data(), cells.size() / 2);
+  const int keep_cols = std::min(tc, g_screen.cols), keep_rows = std::min(tr, g_screen.rows);
+  for (int y = 0; y < keep_rows; ++y)
+    std::memcpy(&cells[static_cast<size_t>(y) * tc * 2],
+                &g_screen.cells[static_cast<size_t>(y) * g_screen.cols * 2],
+                static_cast<size_t>(keep_cols) * 2);
+  b.ShowCells(cells.data(), tc, 0, tc * tr);
   b.SetCursorShape(g_screen.cursor_shape);
 }
 

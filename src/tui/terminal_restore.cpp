@@ -83,6 +83,20 @@ void InstallTerminalRestore() {
 void WriteCp437(void* stdio_file, const char* text) {
   FILE* f = static_cast<FILE*>(stdio_file);
   if (f == nullptr || text == nullptr) return;
-  std::string out = LocaleIsUtf8() ? Cp437ToUtf8(text) : Cp437ToAscii(text);
+  const bool utf8 = LocaleIsUtf8();
+  std::string out;
+  // Line ends and tabs lay the text out; any other control byte (a file name can hold one) is
+  // shown as its glyph, as on the screen, and never reaches the terminal as a control.
+  for (const char* p = text; *p; ++p) {
+    const uint8_t b = static_cast<uint8_t>(*p);
+    if (*p == '\r' || *p == '\n' || *p == '\t') {
+      out += *p;
+    } else if (utf8) {
+      char glyph[4];
+      out.append(glyph, static_cast<size_t>(Cp437GlyphUtf8(b, glyph)));
+    } else {
+      out += Cp437LookAlike(b);
+    }
+  }
   std::fwrite(out.data(), 1, out.size(), f);
 }

@@ -40,8 +40,8 @@ std::vector<std::string> DrawnRows(const std::string& capture) {
       continue;
     }
     if (c == '\n') {
+      // The set carries on into the next row: tmux sends SI there only where it changes.
       rows.emplace_back();
-      line_drawing = false;  // tmux starts every row of a capture anew
       continue;
     }
     static const std::string kLetters = "jklmqtuvwxn";
@@ -146,6 +146,14 @@ TEST_F(TerminalE2E, ScreenTerminalWithoutUtf8Locale) {
   EXPECT_NE(rows[22].find("\u2514\u2500 Press any key to continue \u2500"), std::string::npos) << rows[22];
   s.SendKey("x");
   ASSERT_TRUE(s.WaitGone("Help for"));
+  // The terminal (tmux) sends UTF-8 all the same: what is typed is kept as code page 437.
+  s.SendKey("M-i");
+  ASSERT_TRUE(s.WaitFor("Signature:"));
+  s.SendText("M\u00e4kel\u00e4");
+  ASSERT_TRUE(s.WaitFor("Signature: Makela")) << s.Capture();
+  s.SendKey("Enter");
+  ASSERT_TRUE(s.WaitFor("Signature saved.")) << s.Capture();
+  EXPECT_EQ(e2e::ReadFile(dir_ + "/DEMO.sig").substr(0, 8), "M\x84kel\x84\r\n");
   s.SendKey("q");
   EXPECT_EQ(s.WaitExit(), 0);
   // The closing logo on stdout: its blocks as "#".

@@ -11,6 +11,7 @@
 #include "config/colors.h"
 #include "config/config.h"
 #include "frame/app_state.h"
+#include "frame/idle.h"
 #include "platform/headless.h"
 #include "tui/clock.h"
 #include "tui/keyboard.h"
@@ -305,6 +306,27 @@ TEST_F(PacketSelectTest, ResizeWhileWaitingIsDrawnBeforeTheNextKey) {
   EXPECT_EQ(w.Attr(1, 24), Color(kLowerStatusBar));
   EXPECT_EQ(w.Attr(2, 3), Color(kFileSelectBar));
   EXPECT_EQ(w.Text(3, 2, 5), " B.t");
+}
+
+// The redraw for the new size keeps the clock: it is not left blank until its next minute.
+TEST_F(PacketSelectTest, ResizeRedrawKeepsTheClock) {
+  MakeFile("A.td", 1);
+  g_config.screenSaverMinutes = 0;
+  HeadlessSetLocalTime(((12 * 60 + 34) * 60 + 10) * int64_t{1000});  // 12:34:10
+  const int64_t t0 = HeadlessNow();
+  HeadlessResizeAt(t0 + 1000, 80, 24);
+  HeadlessPushBytesAt(t0 + 5000, "\x1b");
+  HeadlessOnWait(RecordSnapshot);
+  IdleHook = IdleRoutine;
+  char name[kPacketNameMax + 1] = "x";
+  SelectPacket(name);
+  IdleHook = nullptr;
+  HeadlessOnWait(nullptr);
+  const auto& s = Snapshots();
+  ASSERT_GE(s.size(), 2u);
+  for (const WaitSnapshot& w : s)
+    EXPECT_EQ(w.Text(1, 3, 9), "12:34  ") << w.now - t0 << " ms, " << w.rows.size() << " rows";
+  EXPECT_EQ(s.back().rows.size(), 24u);
 }
 
 }  // namespace

@@ -234,6 +234,17 @@ TEST(KeyDecoder, UnfinishedUtf8WaitsThenIsDropped) {
 
 TEST(KeyDecoder, Latin1InputWithoutUtf8) {
   EXPECT_EQ(DecodeAll("\xe4\xf6", false), (std::vector<int>{0x84, 0x94}));
+  // A UTF-8 terminal reached without a locale (an ssh login) still sends whole UTF-8
+  // characters; a byte that starts none is Latin-1.
+  const Case cases[] = {
+      {"a umlaut in UTF-8", "\xc3\xa4", {0x84}},
+      {"box in UTF-8 then Latin-1 o umlaut", "\xe2\x94\x80\xf6", {0xC4, 0x94}},
+      {"Latin-1 a umlaut alone, after the delay", "\xe4", {0x84}},
+      {"Latin-1 A umlaut then a letter", "\xc4r", {0x8E, 'r'}},
+      {"Latin-1 pound and y umlaut", "\xa3\xff", {0x9C, 0x98}},
+      {"UTF-8 without a byte of its own dropped", "\xe4\xb8\xad" "a", {'a'}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes, false), c.keys) << c.what;
 }
 
 TEST(KeyDecoder, AltCodesOfTheLetterRows) {

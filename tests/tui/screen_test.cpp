@@ -272,6 +272,32 @@ TEST(ScreenModes, TooSmallTerminalShowsOneLineUntilItFitsAgain) {
   EXPECT_EQ(HeadlessCursorShape(), GetCursorShape());
 }
 
+// A terminal that fits again but is larger than the buffer (a 25-row mode on a tall terminal,
+// or a dialog still open on a wider one) keeps no piece of the line outside the buffer.
+TEST(ScreenModes, TooSmallLineLeavesNothingBesideOrBelowTheBuffer) {
+  const struct {
+    int small_cols, small_rows, cols, rows;
+    bool init;  // ScreenInit runs again (the reader lays itself out), else a dialog waits on
+  } cases[] = {{70, 60, 80, 60, true}, {70, 60, 80, 60, false}, {200, 10, 200, 30, true},
+               {200, 10, 200, 30, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.small_cols) + "x" + std::to_string(c.small_rows) + " to " +
+                 std::to_string(c.cols) + "x" + std::to_string(c.rows) + (c.init ? " init" : ""));
+    HeadlessInit(80, 25);
+    PutText(1, 1, "top row", 0x1F, 1);
+    HeadlessResize(c.small_cols, c.small_rows);
+    ScreenInit();
+    ScreenFlush();
+    ASSERT_TRUE(ScreenTooSmall());
+    HeadlessResize(c.cols, c.rows);
+    if (c.init) ScreenInit();
+    ScreenFlush();
+    EXPECT_FALSE(ScreenTooSmall());
+    EXPECT_EQ(HeadlessText(1, 1, 7), "top row");
+    for (int y = 2; y <= c.rows; ++y) EXPECT_EQ(HeadlessText(y), std::string(c.cols, ' ')) << "row " << y;
+  }
+}
+
 TEST_F(ScreenTest, BothOutputPathsActOnTheSameCells) {
   PutText(1, 1, "direct", 0x1F, 1);
   GotoXY(3, 1);

@@ -21,13 +21,15 @@ TEST(WriteCp437, ConvertsToTheLocalesCharacterSet) {
   FILE* f = open_memstream(&data, &size);
   ASSERT_NE(f, nullptr);
   WriteCp437(f, "K\x84se\r\n");
+  // A name from outside may hold control bytes: they show as glyphs, never as controls.
+  WriteCp437(f, "\tX\x1b]0;T\x07\x7f.zip\n");
   std::fclose(f);
   std::string out(data, size);
   free(data);
   if (LocaleIsUtf8())
-    EXPECT_EQ(out, "K\xc3\xa4se\r\n");
+    EXPECT_EQ(out, "K\xc3\xa4se\r\n\tX\xe2\x86\x90]0;T\xe2\x80\xa2\xe2\x8c\x82.zip\n");
   else
-    EXPECT_EQ(out, "Kase\r\n");
+    EXPECT_EQ(out, "Kase\r\n\tX<]0;T*?.zip\n");
 }
 
 // SIGTERM, SIGHUP and SIGINT (Ctrl-C is a key, so it comes from outside) only ask for the
