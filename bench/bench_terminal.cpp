@@ -105,14 +105,14 @@ int Keys(int argc, char** argv) {
   std::vector<Group> groups;
   int i = 4;
   for (; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
-    std::string spec = argv[i];
-    size_t x = spec.find('x');
+    std::string group = argv[i];
+    size_t x = group.find('x');
     if (x == std::string::npos) return 2;
-    std::string name = spec.substr(0, x);
+    std::string name = group.substr(0, x);
     // What an xterm sends with its keypad in application mode, as full-screen programs set it.
     std::string bytes = name == "down" ? "\x1bOB" : name == "pgdn" ? "\x1b[6~" : "";
     if (bytes.empty()) return 2;
-    groups.push_back({name, bytes, std::atoi(spec.c_str() + x + 1)});
+    groups.push_back({name, bytes, std::atoi(group.c_str() + x + 1)});
   }
   if (i + 1 >= argc) return 2;
   struct winsize ws = {};
