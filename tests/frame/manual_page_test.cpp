@@ -10,6 +10,7 @@
 
 #include "frame/alarm_state.h"
 #include "frame/reader.h"
+#include "frame/reader_fixture.h"
 #include "packet/store.h"
 #include "tui/keyboard.h"
 #include "viewer/viewer_fixture.h"
@@ -58,15 +59,7 @@ std::map<std::string, std::string> PageKeys(const std::string& page) {
   return keys;
 }
 
-class ManualPageTest : public ViewerTest {
- protected:
-  void SetUp() override {
-    ViewerTest::SetUp();
-    g_alarm = AlarmTime();
-    std::strcpy(g_app.packetName, "P");
-    Store().state = PacketState();
-  }
-};
+using ManualPageTest = ReaderRunTest;
 
 TEST_F(ManualPageTest, KeysAreTheHelpWindowsKeys) {
   WriteFile("P.td", PacketText({TestMsg{}}));

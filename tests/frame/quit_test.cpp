@@ -12,6 +12,7 @@
 
 #include "frame/alarm_state.h"
 #include "frame/reader.h"
+#include "frame/reader_fixture.h"
 #include "packet/operations_fixture.h"
 #include "packet/store.h"
 #include "scoped_env.h"
@@ -32,13 +33,10 @@ std::string ScreenText(const WaitSnapshot& s) {
   return out;
 }
 
-class QuitAndSaveTest : public ViewerTest {
+class QuitAndSaveTest : public ReaderRunTest {
  protected:
   void SetUp() override {
-    ViewerTest::SetUp();
-    g_alarm = AlarmTime();
-    std::strcpy(g_app.packetName, "P");
-    Store().state = PacketState();
+    ReaderRunTest::SetUp();
     g_config.defaultNameExt = kPackerZIP;
     std::strcpy(g_config.uploadDir, "up/");
     ::mkdir("up", 0755);
@@ -48,12 +46,6 @@ class QuitAndSaveTest : public ViewerTest {
     SetPacker("mv \"$2\" \"$1\"");
     WriteFile("P.td", PacketText({TestMsg()}));
   }
-  void TearDown() override {
-    IdleHook = nullptr;
-    g_alarm = AlarmTime();
-    ViewerTest::TearDown();
-  }
-
   static void SetPacker(const std::string& body) { WriteFile("pack.sh", body + "\n"); }
   static void WritePending() {
     WriteOperations("P", {Request("Join", "Chat"), Post(1, "GENERAL", 1, "Re: Hello", "Alice Smith")});
