@@ -20,6 +20,7 @@
 #include "frame/app_state.h"
 #include "packet/store.h"
 #include "platform/backend.h"
+#include "platform/forwarding_backend.h"
 #include "platform/headless.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -29,29 +30,14 @@ namespace {
 
 // Passes everything to the headless terminal and keeps every different text that the
 // notice rows (20-22) showed, so that a notice that closed again can still be seen.
-class NoticeSpy : public Backend {
+class NoticeSpy : public ForwardingBackend {
  public:
-  explicit NoticeSpy(Backend* inner) : inner_(inner) {}
-  void GetSize(int* cols, int* rows) override { inner_->GetSize(cols, rows); }
-  bool Start() override { return inner_->Start(); }
-  void Stop() override { inner_->Stop(); }
-  bool Active() const override { return inner_->Active(); }
+  using ForwardingBackend::ForwardingBackend;
   void ShowCells(const uint8_t* buffer, int cols, int first, int count) override {
     inner_->ShowCells(buffer, cols, first, count);
     std::string row = HeadlessText(21);
     if (notices.empty() || notices.back() != row) notices.push_back(row);
   }
-  void SetCursor(int x, int y) override { inner_->SetCursor(x, y); }
-  void SetCursorShape(int kind) override { inner_->SetCursorShape(kind); }
-  void Flush() override { inner_->Flush(); }
-  bool WaitInput(int64_t deadline_ms) override { return inner_->WaitInput(deadline_ms); }
-  int ReadByte() override { return inner_->ReadByte(); }
-  int ReadKeyCode() override { return inner_->ReadKeyCode(); }
-  void Bell(int hz, int ms) override { inner_->Bell(hz, ms); }
-  int64_t NowMs() override { return inner_->NowMs(); }
-  void SleepUntil(int64_t deadline_ms) override { inner_->SleepUntil(deadline_ms); }
-  bool TakeResizeFlag() override { return inner_->TakeResizeFlag(); }
-  bool InputIsUtf8() override { return inner_->InputIsUtf8(); }
 
   bool Saw(const std::string& text) const {
     for (const std::string& n : notices)
@@ -59,9 +45,6 @@ class NoticeSpy : public Backend {
     return false;
   }
   std::vector<std::string> notices;
-
- private:
-  Backend* inner_;
 };
 
 class SignatureEditorTest : public ScreenDialogTest {

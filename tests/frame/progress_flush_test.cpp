@@ -10,6 +10,7 @@
 #include "commands/text_search.h"
 #include "frame/reader_fixture.h"
 #include "platform/backend.h"
+#include "platform/forwarding_backend.h"
 #include "platform/headless.h"
 #include "tui/keyboard.h"
 
@@ -17,18 +18,9 @@ namespace {
 
 // The headless terminal with a clock that moves on a millisecond each time it is read, as if
 // the work between two readings took that long; every push (Flush) records the screen.
-class PushRecorder : public Backend {
+class PushRecorder : public ForwardingBackend {
  public:
-  explicit PushRecorder(Backend* inner) : inner_(inner) {}
-  void GetSize(int* cols, int* rows) override { inner_->GetSize(cols, rows); }
-  bool Start() override { return inner_->Start(); }
-  void Stop() override { inner_->Stop(); }
-  bool Active() const override { return inner_->Active(); }
-  void ShowCells(const uint8_t* buffer, int cols, int first, int count) override {
-    inner_->ShowCells(buffer, cols, first, count);
-  }
-  void SetCursor(int x, int y) override { inner_->SetCursor(x, y); }
-  void SetCursorShape(int kind) override { inner_->SetCursorShape(kind); }
+  using ForwardingBackend::ForwardingBackend;
   void Flush() override {
     Push p;
     p.at = now_;
@@ -40,9 +32,6 @@ class PushRecorder : public Backend {
     now_ = std::max(now_, deadline_ms);
     return false;
   }
-  int ReadByte() override { return inner_->ReadByte(); }
-  int ReadKeyCode() override { return inner_->ReadKeyCode(); }
-  void Bell(int hz, int ms) override { inner_->Bell(hz, ms); }
   int64_t NowMs() override { return ++now_; }
   void SleepUntil(int64_t deadline_ms) override { now_ = std::max(now_, deadline_ms); }
 
@@ -57,7 +46,6 @@ class PushRecorder : public Backend {
   std::vector<Push> pushes;
 
  private:
-  Backend* inner_;
   int64_t now_ = 0;
 };
 
