@@ -27,6 +27,7 @@ deps-archivers:
 # The test configuration runs under AddressSanitizer and UndefinedBehaviorSanitizer;
 # in CI (CI set) the fuzzers run as well, each for 60 seconds.
 check: deps
+	tools/check_layers.sh
 	cmake -S . -B $(BUILD)/check $(GEN) -DCMAKE_BUILD_TYPE=Debug -DNOBRAK_SANITIZE=ON
 	cmake --build $(BUILD)/check -j $(JOBS)
 	cd $(BUILD)/check && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \

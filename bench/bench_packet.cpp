@@ -27,10 +27,11 @@
 #include "commands/text_search.h"
 #include "config/config.h"
 #include "packet/indexer.h"
+#include "packet/message_text.h"
 #include "packet/operations.h"
 #include "packet/reply_packet.h"
 #include "packet/store.h"
-#include "platform/headless.h"
+#include "tui/headless_screen.h"
 #include "tui/screen.h"
 #include "viewer/message_screen.h"
 

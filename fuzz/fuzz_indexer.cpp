@@ -5,6 +5,7 @@
 
 #include "fuzz_scratch.h"
 #include "packet/indexer.h"
+#include "packet/message_text.h"
 #include "packet/store.h"
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz_scratch.h"
+#include "packet/message_text.h"
 #include "packet/records.h"
 #include "packet/store.h"
 

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "config/config.h"
-#include "platform/headless.h"
+#include "tui/headless_screen.h"
 
 namespace fuzz_scratch {
 

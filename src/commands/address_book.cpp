@@ -4,12 +4,12 @@
 #include <cstring>
 
 #include "commands/area_picker.h"
-#include "commands/new_message.h"
 #include "config/colors.h"
-#include "packet/fatal.h"
+#include "packet/message_text.h"
 #include "packet/store.h"
 #include "platform/files.h"
 #include "tui/console.h"
+#include "tui/fatal.h"
 #include "tui/keyboard.h"
 #include "tui/list.h"
 #include "tui/screen.h"

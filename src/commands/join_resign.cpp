@@ -5,13 +5,13 @@
 
 #include "commands/area_picker.h"
 #include "config/colors.h"
-#include "frame/app_state.h"
 #include "packet/operations.h"
 #include "packet/store.h"
 #include "tui/console.h"
 #include "tui/line_editor.h"
 #include "tui/text.h"
 #include "tui/window.h"
+#include "viewer/app_state.h"
 #include "viewer/message_screen.h"
 
 namespace {

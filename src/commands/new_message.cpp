@@ -5,21 +5,22 @@
 
 #include "commands/address_book.h"
 #include "commands/area_picker.h"
+#include "commands/programs.h"
 #include "config/colors.h"
 #include "config/config.h"
-#include "frame/app_state.h"
-#include "frame/programs.h"
-#include "packet/fatal.h"
+#include "packet/message_text.h"
 #include "packet/operations.h"
 #include "packet/store.h"
 #include "platform/files.h"
 #include "tui/console.h"
+#include "tui/fatal.h"
 #include "tui/keyboard.h"
 #include "tui/leave.h"
 #include "tui/line_editor.h"
 #include "tui/text.h"
 #include "tui/window.h"
 #include "tui/yes_no.h"
+#include "viewer/app_state.h"
 #include "viewer/message_screen.h"
 
 namespace {
@@ -53,18 +54,6 @@ void StopUnlessFinished(const char* path, Finish finished) {
 }
 
 }  // namespace
-
-std::string OriginAddress() {
-  const std::vector<std::string>& lines = Store().text.lines;
-  if (lines.empty()) return std::string();
-  const std::string& last = lines.back();
-  if (last.find(" * Origin: ") == std::string::npos) return std::string();
-  const size_t close = last.rfind(')');
-  if (close == std::string::npos || close == 0) return std::string();
-  const size_t open = last.rfind('(', close - 1);
-  if (open == std::string::npos) return std::string();
-  return last.substr(open + 1, close - open - 1);
-}
 
 int NewTextNumber() {
   int n = NextTextNumber(g_app.packetName) + 1;

@@ -14,8 +14,6 @@ struct Operation;
 // it is saved, records a Post operation with its text file MSGS/<packet>.nnn.
 void WriteNewMessage();
 
-// The network address in the origin line that ends the current message's text, or "".
-std::string OriginAddress();
 
 // The editor and save loop on the message text file: true when the user saved it; after N,
 // Esc or an editor that did not start, the file is deleted and false returned. If the program

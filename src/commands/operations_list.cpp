@@ -3,9 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "commands/programs.h"
 #include "config/colors.h"
-#include "frame/app_state.h"
-#include "frame/programs.h"
 #include "packet/operations.h"
 #include "platform/files.h"
 #include "tui/console.h"
@@ -15,6 +14,7 @@
 #include "tui/text.h"
 #include "tui/window.h"
 #include "tui/yes_no.h"
+#include "viewer/app_state.h"
 
 namespace {
 

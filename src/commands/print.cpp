@@ -9,7 +9,6 @@
 #include <cstring>
 
 #include "config/colors.h"
-#include "frame/app_state.h"
 #include "packet/store.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -19,6 +18,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "tui/window.h"
+#include "viewer/app_state.h"
 #include "viewer/message_screen.h"
 
 namespace {

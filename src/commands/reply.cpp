@@ -7,17 +7,18 @@
 #include "commands/new_message.h"
 #include "config/colors.h"
 #include "config/config.h"
-#include "frame/app_state.h"
-#include "packet/fatal.h"
 #include "packet/format.h"
+#include "packet/message_text.h"
 #include "packet/operations.h"
 #include "packet/store.h"
 #include "platform/files.h"
 #include "tui/console.h"
+#include "tui/fatal.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "tui/window.h"
+#include "viewer/app_state.h"
 
 namespace {
 

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "config/colors.h"
-#include "packet/fatal.h"
+#include "packet/message_text.h"
 #include "packet/store.h"
 #include "tui/console.h"
+#include "tui/fatal.h"
 #include "tui/keyboard.h"
 #include "tui/leave.h"
 #include "tui/line_editor.h"

@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <cstring>
 
-#include "packet/fatal.h"
 #include "platform/files.h"
 
 ColorScheme g_colors;
@@ -34,6 +33,6 @@ bool LoadColorFile(const char* path) {
   return true;
 }
 
-void SaveColorFile(const char* path) {
-  if (!WriteFileAtomic(path, g_colors.attr, kColorRoleCount)) Fatal(path, " create error", 1);
+bool SaveColorFile(const char* path) {
+  return WriteFileAtomic(path, g_colors.attr, kColorRoleCount);
 }

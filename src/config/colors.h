@@ -41,5 +41,5 @@ extern const uint8_t kDefaultColors[kColorRoleCount];
 void SetDefaultColors();
 // Reads up to 19 bytes of the file into the scheme; false when it cannot be opened.
 bool LoadColorFile(const char* path);
-// Writes the 19 bytes (temporary name, then rename); Fatal on failure.
-void SaveColorFile(const char* path);
+// Writes the 19 bytes (temporary name, then rename); false when the file cannot be written.
+bool SaveColorFile(const char* path);

@@ -4,10 +4,10 @@
 #include <cstring>
 
 #include "config/colors.h"
-#include "frame/idle.h"
-#include "packet/fatal.h"
 #include "platform/files.h"
+#include "tui/clock.h"
 #include "tui/console.h"
+#include "tui/fatal.h"
 #include "tui/line_editor.h"
 #include "tui/window.h"
 #include "viewer/message_screen.h"

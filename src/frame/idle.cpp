@@ -1,13 +1,11 @@
 #include "frame/idle.h"
 
-#include <cmath>
 #include <cstdio>
 
 #include "config/colors.h"
 #include "config/config.h"
 #include "frame/alarm.h"
 #include "frame/screen_saver.h"
-#include "platform/backend.h"
 #include "tui/clock.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
@@ -18,14 +16,8 @@
 
 namespace {
 
-constexpr int64_t kMsPerMinute = 60 * 1000;
-constexpr int64_t kMsPerDay = 24 * 60 * kMsPerMinute;
-// The wall clock and the monotonic one drift apart a little: waking just after the minute
-// keeps the clock from waking twice for one change.
-constexpr int64_t kMinuteSlackMs = 20;
 constexpr double kAlarmRepeatSeconds = 15.0;
 
-int64_t g_timer_start = 0;
 bool g_ringing = false;
 
 // Waits until a key is waiting or the monotonic deadline passes; false also when the program is
@@ -70,28 +62,7 @@ void RingAlarm() {
 
 }  // namespace
 
-void StartTimer() { g_timer_start = MonotonicMs(); }
-
-double ElapsedSeconds() { return static_cast<double>(MonotonicMs() - g_timer_start) / 1000.0; }
-
-int64_t TimerDue(double seconds) {
-  return g_timer_start + static_cast<int64_t>(std::llround(seconds * 1000.0));
-}
-
-TimeOfDay LocalTimeOfDay() {
-  int64_t ms = CurrentBackend().LocalTimeMs() % kMsPerDay;
-  if (ms < 0) ms += kMsPerDay;
-  const int seconds = static_cast<int>(ms / 1000);
-  return {seconds / 3600, seconds / 60 % 60, seconds % 60};
-}
-
-int64_t NextMinuteDue() {
-  int64_t into = CurrentBackend().LocalTimeMs() % kMsPerMinute;
-  if (into < 0) into += kMsPerMinute;
-  return MonotonicMs() + (kMsPerMinute - into) + kMinuteSlackMs;
-}
-
-void ClockTick(bool force) {
+void IdleClockTick(bool force) {
   const TimeOfDay now = LocalTimeOfDay();
   if (ClockDisplayOn() && (force || now.minute != ClockLastMinute())) {
     char text[8];
@@ -103,6 +74,10 @@ void ClockTick(bool force) {
   // The alarm window waits for keys itself: a tick from inside it must not ring again.
   if (!g_ringing && g_alarm.hour == now.hour && g_alarm.minute == now.minute) RingAlarm();
 }
+
+// Every screen that draws the upper status bar ticks the clock through the hook; it is set as
+// soon as the idle work is part of the program.
+const bool kClockTickInstalled = (ClockTickHook = IdleClockTick, true);
 
 void IdleRoutine() {
   if (KeyWaiting() || LeavePending()) return;

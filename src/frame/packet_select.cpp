@@ -8,10 +8,9 @@
 
 #include "config/colors.h"
 #include "config/config.h"
-#include "config/config_editor.h"
-#include "frame/app_state.h"
 #include "frame/idle.h"
 #include "platform/files.h"
+#include "setup/config_editor.h"
 #include "tui/clock.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
@@ -19,6 +18,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "tui/window.h"
+#include "viewer/app_state.h"
 #include "viewer/message_screen.h"
 
 namespace {

@@ -7,7 +7,6 @@
 #include "config/colors.h"
 #include "config/config.h"
 #include "frame/alarm_state.h"
-#include "frame/app_state.h"
 #include "packet/archivers.h"
 #include "packet/reply_packet.h"
 #include "packet/store.h"
@@ -17,6 +16,7 @@
 #include "tui/screen.h"
 #include "tui/window.h"
 #include "tui/yes_no.h"
+#include "viewer/app_state.h"
 
 namespace {
 

@@ -5,8 +5,7 @@
 #include <cstring>
 
 #include "frame/alarm.h"
-#include "frame/idle.h"
-#include "platform/backend.h"
+#include "platform/current_backend.h"
 #include "tui/clock.h"
 #include "tui/keyboard.h"
 #include "tui/leave.h"

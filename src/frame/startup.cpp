@@ -9,18 +9,18 @@
 #include <ctime>
 #include <string>
 
-#include "config/settings.h"
 #include "frame/alarm.h"
-#include "frame/app_state.h"
 #include "frame/idle.h"
 #include "frame/packet_select.h"
 #include "frame/reader.h"
 #include "packet/archivers.h"
 #include "platform/process.h"
+#include "setup/settings.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/text.h"
+#include "viewer/app_state.h"
 
 namespace {
 

@@ -7,7 +7,6 @@
 #include <cstring>
 
 #include "config/config.h"
-#include "packet/fatal.h"
 #include "packet/format.h"
 #include "packet/indexer.h"
 #include "packet/store.h"
@@ -15,6 +14,7 @@
 #include "platform/process.h"
 #include "tui/clock.h"
 #include "tui/console.h"
+#include "tui/fatal.h"
 #include "tui/keyboard.h"
 #include "tui/leave.h"
 #include "tui/text.h"

@@ -18,12 +18,12 @@
 #include <vector>
 
 #include "config/config.h"
-#include "packet/fatal.h"
 #include "packet/format.h"
 #include "packet/records.h"
 #include "packet/store.h"
 #include "platform/files.h"
 #include "tui/console.h"
+#include "tui/fatal.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/text.h"

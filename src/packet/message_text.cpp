@@ -1,10 +1,12 @@
+#include "packet/message_text.h"
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 
-#include "packet/fatal.h"
 #include "packet/store.h"
 #include "platform/files.h"
+#include "tui/fatal.h"
 
 namespace {
 
@@ -21,11 +23,6 @@ struct LineBuilder {
 };
 
 }  // namespace
-
-void FreeMessageText() {
-  // Swapped out, not cleared, so that the line table's memory goes back too.
-  std::vector<std::string>().swap(Store().text.lines);
-}
 
 void LoadMessageText(int n) {
   PacketStore& s = Store();
@@ -83,15 +80,14 @@ void LoadMessageText(int n) {
   }
 }
 
-void LoadPacketSignature(const char* packet) {
-  std::string name = std::string(packet) + ".sig";
-  FILE* f = OpenLocked(name.c_str(), "r");
-  if (!f) return;
-  PacketStore& s = Store();
-  size_t len = 0;
-  int c;
-  while (len < kMaxLineLength && (c = std::fgetc(f)) != EOF && c != '\n')
-    if (c != '\r') s.signature[len++] = static_cast<char>(c);
-  s.signature[len] = '\0';
-  std::fclose(f);
+std::string OriginAddress() {
+  const std::vector<std::string>& lines = Store().text.lines;
+  if (lines.empty()) return std::string();
+  const std::string& last = lines.back();
+  if (last.find(" * Origin: ") == std::string::npos) return std::string();
+  const size_t close = last.rfind(')');
+  if (close == std::string::npos || close == 0) return std::string();
+  const size_t open = last.rfind('(', close - 1);
+  if (open == std::string::npos) return std::string();
+  return last.substr(open + 1, close - open - 1);
 }

@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <cstring>
 
-#include "packet/fatal.h"
 #include "platform/files.h"
+#include "tui/fatal.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <cstring>
 #include <vector>
 
-#include "packet/fatal.h"
 #include "packet/operations.h"
 #include "platform/files.h"
 #include "tui/console.h"
+#include "tui/fatal.h"
 #include "tui/screen.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "config/config.h"
-#include "packet/fatal.h"
 #include "platform/files.h"
+#include "tui/fatal.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 
@@ -153,6 +153,24 @@ PacketStore& Store() { return g_store; }
 
 void RetireFile(int fd) {
   if (fd >= 0) g_retired.push_back(fd);
+}
+
+void FreeMessageText() {
+  // Swapped out, not cleared, so that the line table's memory goes back too.
+  std::vector<std::string>().swap(Store().text.lines);
+}
+
+void LoadPacketSignature(const char* packet) {
+  std::string name = std::string(packet) + ".sig";
+  FILE* f = OpenLocked(name.c_str(), "r");
+  if (!f) return;
+  PacketStore& s = Store();
+  size_t len = 0;
+  int c;
+  while (len < kMaxLineLength && (c = std::fgetc(f)) != EOF && c != '\n')
+    if (c != '\r') s.signature[len++] = static_cast<char>(c);
+  s.signature[len] = '\0';
+  std::fclose(f);
 }
 
 void ResetPacketStore() {

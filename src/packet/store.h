@@ -64,7 +64,7 @@ bool ReadIndexRecord(int n, IndexRecord* out);
 // count available (0 at the end of the file). Valid until the next call.
 const char* PacketBytesAt(int64_t pos, size_t len, size_t* got);
 
-// Message text.
-void LoadMessageText(int n);
+// Lets go of the current message's text and its line table.
 void FreeMessageText();
+// Reads <packet>.sig, the BBS's signature line, when there is one.
 void LoadPacketSignature(const char* packet);

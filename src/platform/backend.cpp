@@ -3,15 +3,6 @@
 #include <poll.h>
 #include <time.h>
 
-#include <memory>
-
-#include "platform/terminal.h"
-
-namespace {
-
-Backend* g_backend = nullptr;
-
-}  // namespace
 
 void Backend::SleepUntil(int64_t deadline_ms) {
   // poll() without descriptors is a sleep that a signal may cut short; go on until the deadline.
@@ -29,10 +20,3 @@ int64_t Backend::LocalTimeMs() {
   localtime_r(&seconds, &local);
   return (static_cast<int64_t>(seconds) + local.tm_gmtoff) * 1000 + ts.tv_nsec / 1000000;
 }
-
-Backend& CurrentBackend() {
-  if (!g_backend) g_backend = &TerminalBackendInstance();
-  return *g_backend;
-}
-
-void SetBackend(Backend* backend) { g_backend = backend; }

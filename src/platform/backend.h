@@ -55,7 +55,3 @@ class Backend {
   // terminals that differ from xterm; known once full screen has started.
   virtual std::vector<std::pair<std::string, std::string>> KeyStrings() { return {}; }
 };
-
-// The backend in use; the real terminal unless a test installed another.
-Backend& CurrentBackend();
-void SetBackend(Backend* backend);

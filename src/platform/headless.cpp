@@ -8,12 +8,8 @@
 #include <deque>
 #include <memory>
 
-#include "platform/backend.h"
 #include "platform/cell_grid.h"
-#include "tui/console.h"
-#include "tui/keyboard.h"
-#include "tui/screen.h"
-#include "tui/window.h"
+#include "platform/current_backend.h"
 
 namespace {
 
@@ -150,31 +146,16 @@ class HeadlessBackend : public Backend {
 std::unique_ptr<HeadlessBackend> g_headless;
 
 HeadlessBackend& H() {
-  if (!g_headless) HeadlessInit();
+  if (!g_headless) HeadlessInstall(80, 25);
   return *g_headless;
 }
 
 }  // namespace
 
-void HeadlessInit(int cols, int rows) {
+void HeadlessInstall(int cols, int rows) {
   auto fresh = std::make_unique<HeadlessBackend>(cols, rows);
   SetBackend(fresh.get());
   g_headless = std::move(fresh);
-  ConsoleReset();
-  WindowStackReset();
-  KeyboardReset();
-  // A fresh start: the text mode is chosen again from the terminal's rows.
-  SetTextMode(rows > kTextMode25 ? kTextMode50 : kTextMode25);
-  ScreenInit();
-  // A fresh screen is blank in light grey on black, as a console starts.
-  uint8_t* cells = ScreenBufferData();
-  for (int i = 0; i < ScreenCols() * ScreenRows(); ++i) {
-    cells[2 * i] = ' ';
-    cells[2 * i + 1] = 0x07;
-  }
-  ConsoleReset();
-  SetCursorShape(1);
-  EnterFullScreen();
 }
 
 void HeadlessPushKeys(std::initializer_list<int> keys) {
@@ -195,7 +176,7 @@ void HeadlessPushBytesAt(int64_t at_ms, const std::string& bytes) {
   for (char c : bytes) H().Push({at_ms, HeadlessBackend::kByte, static_cast<uint8_t>(c)});
 }
 
-int HeadlessPendingKeys() { return static_cast<int>(H().queue_.size()) + KeysBuffered(); }
+int HeadlessQueuedInput() { return static_cast<int>(H().queue_.size()); }
 
 void HeadlessEscOnEmpty(bool on) { H().esc_on_empty_ = on; }
 

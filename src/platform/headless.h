@@ -8,9 +8,9 @@
 #include <utility>
 #include <vector>
 
-// Installs a headless terminal of cols x rows as the backend, resets the screen,
-// console, window stack and keyboard state, and runs ScreenInit.
-void HeadlessInit(int cols = 80, int rows = 25);
+// Installs a fresh headless terminal of cols x rows as the backend (HeadlessInit in
+// tui/headless_screen also resets the screen and keyboard on it).
+void HeadlessInstall(int cols, int rows);
 // Queues key codes (characters 1-255 or 256 + scan code).
 void HeadlessPushKeys(std::initializer_list<int> keys);
 void HeadlessPushKey(int key);
@@ -22,8 +22,8 @@ void HeadlessPushText(const char* text);
 void HeadlessPushBytes(const std::string& bytes);
 // Queues raw bytes that become readable only when the test clock reaches at_ms.
 void HeadlessPushBytesAt(int64_t at_ms, const std::string& bytes);
-// Keys still queued.
-int HeadlessPendingKeys();
+// Keys and bytes still queued in the terminal (HeadlessPendingKeys adds the keyboard's).
+int HeadlessQueuedInput();
 // A blocking read with an empty queue ends the test process with a message, unless this is set:
 // then Esc (27) is returned instead.
 void HeadlessEscOnEmpty(bool on);

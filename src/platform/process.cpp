@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/current_backend.h"
 
 extern char** environ;
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/current_backend.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 

@@ -2,7 +2,7 @@
 
 #include <deque>
 
-#include "platform/backend.h"
+#include "platform/current_backend.h"
 #include "tui/key_decoder.h"
 #include "tui/leave.h"
 #include "tui/screen.h"

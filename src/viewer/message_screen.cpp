@@ -6,14 +6,15 @@
 
 #include "config/colors.h"
 #include "config/config.h"
-#include "frame/app_state.h"
-#include "frame/idle.h"
+#include "packet/message_text.h"
 #include "packet/store.h"
+#include "tui/clock.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "tui/window.h"
+#include "viewer/app_state.h"
 
 ReaderPosition g_pos;
 

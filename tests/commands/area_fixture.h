@@ -17,7 +17,7 @@
 #include "config/colors.h"
 #include "packet/records.h"
 #include "packet/store.h"
-#include "platform/headless.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/window.h"

@@ -8,7 +8,7 @@
 
 #include "commands/area_fixture.h"
 #include "config/colors.h"
-#include "platform/headless.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/window.h"

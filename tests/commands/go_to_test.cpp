@@ -12,13 +12,13 @@
 #include "commands/area_fixture.h"
 #include "config/colors.h"
 #include "config/config.h"
-#include "frame/app_state.h"
 #include "packet/indexer.h"
 #include "packet/store.h"
-#include "platform/headless.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/window.h"
+#include "viewer/app_state.h"
 #include "viewer/message_screen.h"
 
 namespace {

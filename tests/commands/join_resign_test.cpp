@@ -9,10 +9,10 @@
 #include <vector>
 
 #include "commands/area_fixture.h"
-#include "frame/app_state.h"
 #include "packet/operations_fixture.h"
 #include "platform/files.h"
-#include "platform/headless.h"
+#include "tui/headless_screen.h"
+#include "viewer/app_state.h"
 
 namespace {
 

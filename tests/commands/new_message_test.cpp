@@ -1,6 +1,7 @@
 // The "Enter message" command on the headless screen with a scripted editor: its window and
 // questions, the operations file and the text file it leaves, and the end of the text.
 #include "commands/new_message.h"
+#include "packet/message_text.h"
 
 #include <gtest/gtest.h>
 
@@ -12,8 +13,8 @@
 
 #include "commands/reply.h"
 #include "commands/writing_fixture.h"
-#include "disk_full.h"
 #include "config/colors.h"
+#include "disk_full.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "tui/text.h"

@@ -11,11 +11,11 @@
 
 #include "commands/area_fixture.h"
 #include "config/config.h"
-#include "frame/app_state.h"
 #include "packet/operations_fixture.h"
 #include "platform/files.h"
-#include "platform/headless.h"
 #include "scoped_env.h"
+#include "tui/headless_screen.h"
+#include "viewer/app_state.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 #include "config/colors.h"
 #include "frame/reader_fixture.h"
 #include "packet/store.h"
-#include "platform/headless.h"
+#include "scoped_env.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/window.h"
-#include "scoped_env.h"
 
 namespace {
 

@@ -9,9 +9,10 @@
 
 #include "config/colors.h"
 #include "frame/reader_fixture.h"
+#include "packet/message_text.h"
 #include "packet/store.h"
 #include "platform/files.h"
-#include "platform/headless.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/line_editor.h"
 #include "tui/text.h"

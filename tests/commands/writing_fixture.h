@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "config/config.h"
-#include "frame/app_state.h"
 #include "packet/operations.h"
 #include "packet/packet_fixture.h"
 #include "packet/store.h"
 #include "scoped_env.h"
 #include "tui/keyboard.h"
 #include "tui/window.h"
+#include "viewer/app_state.h"
 #include "viewer/viewer_fixture.h"
 
 // One area of the packet's area list, with its Status and Access words.

@@ -17,10 +17,10 @@
 #include "e2e/tmux_harness.h"
 #include "packet/archivers.h"
 #include "platform/files.h"
-#include "platform/headless.h"
 #include "platform/process.h"
-#include "tui/console.h"
 #include "scoped_env.h"
+#include "tui/console.h"
+#include "tui/headless_screen.h"
 
 namespace {
 

@@ -21,10 +21,10 @@
 #include "packet/indexer.h"
 #include "packet/store.h"
 #include "platform/files.h"
-#include "platform/headless.h"
+#include "scoped_env.h"
 #include "tui/clock.h"
 #include "tui/console.h"
-#include "scoped_env.h"
+#include "tui/headless_screen.h"
 
 namespace {
 

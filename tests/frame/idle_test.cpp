@@ -1,4 +1,5 @@
 #include "frame/idle.h"
+#include "tui/clock.h"
 
 #include <gtest/gtest.h>
 

@@ -10,13 +10,13 @@
 
 #include "config/colors.h"
 #include "config/config.h"
-#include "frame/app_state.h"
 #include "frame/idle.h"
-#include "platform/headless.h"
 #include "tui/clock.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/window.h"
+#include "viewer/app_state.h"
 #include "viewer/viewer_fixture.h"
 
 namespace {

@@ -9,9 +9,9 @@
 
 #include "commands/text_search.h"
 #include "frame/reader_fixture.h"
-#include "platform/backend.h"
+#include "platform/current_backend.h"
 #include "platform/forwarding_backend.h"
-#include "platform/headless.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 
 namespace {

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "frame/alarm_state.h"
-#include "frame/app_state.h"
 #include "frame/reader.h"
 #include "packet/store.h"
-#include "platform/headless.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
+#include "viewer/app_state.h"
 #include "viewer/viewer_fixture.h"
 
 class ReaderRunTest : public ViewerTest {

@@ -1,4 +1,5 @@
 #include "frame/screen_saver.h"
+#include "tui/clock.h"
 
 #include <gtest/gtest.h>
 

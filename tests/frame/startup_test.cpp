@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "frame/app_state.h"
+#include "viewer/app_state.h"
 
 namespace {
 

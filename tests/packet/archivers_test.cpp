@@ -14,12 +14,12 @@
 #include "packet/format.h"
 #include "packet/packet_fixture.h"
 #include "packet/store.h"
-#include "platform/headless.h"
+#include "scoped_env.h"
 #include "tui/clock.h"
 #include "tui/console.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/leave.h"
-#include "scoped_env.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "disk_full.h"
 #include "packet/format.h"
 #include "packet/indexer.h"
+#include "packet/message_text.h"
 #include "packet/records.h"
 #include "packet/store.h"
 #include "packet_fixture.h"

@@ -1,9 +1,10 @@
 #include <random>
 
-#include "packet/fatal.h"
 #include "packet/indexer.h"
+#include "packet/message_text.h"
 #include "packet/store.h"
 #include "packet_fixture.h"
+#include "tui/fatal.h"
 
 namespace {
 

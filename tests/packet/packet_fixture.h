@@ -19,8 +19,8 @@
 #include "config/config.h"
 #include "packet/store.h"
 #include "platform/files.h"
-#include "platform/headless.h"
 #include "tui/console.h"
+#include "tui/headless_screen.h"
 #include "tui/screen.h"
 
 class PacketDirTest : public ::testing::Test {

@@ -1,8 +1,8 @@
-#include "platform/headless.h"
+#include "tui/headless_screen.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/backend.h"
+#include "platform/current_backend.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/headless.h"
+#include "tui/headless_screen.h"
 #include "tui/screen.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/headless.h"
+#include "platform/current_backend.h"
+#include "tui/headless_screen.h"
 #include "tui/screen.h"
 
 namespace {

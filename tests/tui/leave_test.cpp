@@ -7,10 +7,10 @@
 
 #include <memory>
 
-#include "platform/backend.h"
-#include "platform/headless.h"
+#include "platform/current_backend.h"
 #include "platform/pty.h"
 #include "platform/terminal.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/leave.h"
 #include "tui/screen.h"

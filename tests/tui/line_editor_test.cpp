@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "config/config.h"
-#include "platform/headless.h"
 #include "tui/console.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/headless.h"
 #include "tui/console.h"
+#include "tui/headless_screen.h"
 #include "tui/screen.h"
 
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
 #include "tui/console.h"
+#include "tui/headless_screen.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/cp437.h"
-#include "platform/headless.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/leave.h"
 #include "tui/screen.h"

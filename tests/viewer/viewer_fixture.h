@@ -11,7 +11,6 @@
 
 #include "config/colors.h"
 #include "config/config.h"
-#include "frame/app_state.h"
 #include "packet/indexer.h"
 #include "packet/packet_fixture.h"
 #include "packet/store.h"
@@ -20,6 +19,7 @@
 #include "tui/leave.h"
 #include "tui/screen.h"
 #include "tui/window.h"
+#include "viewer/app_state.h"
 #include "viewer/message_screen.h"
 
 // One message item of a test packet.

@@ -4,9 +4,9 @@
 // started, the current directory and the text colour. The key "x" ends it.
 #include <cstdio>
 
+#include "commands/programs.h"
 #include "config/colors.h"
 #include "config/config.h"
-#include "frame/programs.h"
 #include "platform/files.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"

@@ -1,4 +1,4 @@
-#include "frame/programs.h"
+#include "commands/programs.h"
 
 #include <cerrno>
 #include <cstdint>

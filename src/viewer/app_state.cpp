@@ -1,4 +1,4 @@
-#include "frame/app_state.h"
+#include "viewer/app_state.h"
 
 #include "tui/screen.h"
 

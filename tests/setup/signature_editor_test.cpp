@@ -1,5 +1,5 @@
 // The signature editor on the headless screen, with the <packet>.sig file it keeps.
-#include "config/signature_editor.h"
+#include "setup/signature_editor.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -17,14 +17,14 @@
 #include "commands/area_fixture.h"
 #include "config/colors.h"
 #include "disk_full.h"
-#include "frame/app_state.h"
 #include "packet/store.h"
-#include "platform/backend.h"
+#include "platform/current_backend.h"
 #include "platform/forwarding_backend.h"
-#include "platform/headless.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/window.h"
+#include "viewer/app_state.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "config/color_editor.h"
+#include "setup/color_editor.h"
 
 #include <gtest/gtest.h>
 

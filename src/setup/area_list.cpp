@@ -1,4 +1,4 @@
-#include "config/area_list.h"
+#include "setup/area_list.h"
 
 #include <cstdio>
 

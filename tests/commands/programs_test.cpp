@@ -1,4 +1,4 @@
-#include "frame/programs.h"
+#include "commands/programs.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -14,15 +14,15 @@
 #include "config/colors.h"
 #include "config/config.h"
 #include "platform/files.h"
-#include "platform/headless.h"
 #include "platform/process.h"
+#include "scoped_env.h"
 #include "tui/clock.h"
 #include "tui/console.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/window.h"
 #include "viewer/viewer_fixture.h"
-#include "scoped_env.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The area list view on the headless screen: the notice without a list, the bar-less view.
-#include "config/area_list.h"
+#include "setup/area_list.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include "commands/area_picker.h"
 #include "config/colors.h"
 #include "packet/records.h"
-#include "platform/headless.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/window.h"

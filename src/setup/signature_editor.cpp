@@ -1,18 +1,18 @@
-#include "config/signature_editor.h"
+#include "setup/signature_editor.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string>
 
 #include "config/colors.h"
-#include "frame/app_state.h"
-#include "packet/fatal.h"
 #include "packet/store.h"
 #include "platform/files.h"
 #include "tui/console.h"
+#include "tui/fatal.h"
 #include "tui/line_editor.h"
 #include "tui/text.h"
 #include "tui/window.h"
+#include "viewer/app_state.h"
 #include "viewer/message_screen.h"
 
 void EditSignature() {

@@ -1,4 +1,4 @@
-#include "config/config_editor.h"
+#include "setup/config_editor.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,12 +12,11 @@
 #include "config/colors.h"
 #include "config/config.h"
 #include "scoped_env.h"
-#include "platform/headless.h"
 #include "tui/console.h"
+#include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/window.h"
-#include "scoped_env.h"
 
 namespace {
 

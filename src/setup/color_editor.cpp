@@ -1,7 +1,8 @@
-#include "config/color_editor.h"
+#include "setup/color_editor.h"
 
 #include <cstring>
 
+#include "tui/fatal.h"
 #include "tui/keyboard.h"
 #include "tui/list.h"
 #include "tui/screen.h"
@@ -122,7 +123,7 @@ void ColorEditor() {
   CloseWindow();
   if (save) {
     g_colors = work;
-    SaveColorFile(kColorFile);
+    if (!SaveColorFile(kColorFile)) Fatal(kColorFile, " create error", 1);
   }
   ShowMessage(g_pos.top);
 }

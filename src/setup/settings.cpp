@@ -1,4 +1,4 @@
-#include "config/settings.h"
+#include "setup/settings.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -6,8 +6,8 @@
 
 #include "config/colors.h"
 #include "config/config.h"
-#include "config/config_editor.h"
 #include "platform/files.h"
+#include "setup/config_editor.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"

@@ -1,4 +1,4 @@
-#include "config/config_editor.h"
+#include "setup/config_editor.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -6,9 +6,9 @@
 
 #include "config/colors.h"
 #include "config/config.h"
-#include "packet/fatal.h"
 #include "platform/files.h"
 #include "tui/console.h"
+#include "tui/fatal.h"
 #include "tui/keyboard.h"
 #include "tui/line_editor.h"
 #include "tui/list.h"

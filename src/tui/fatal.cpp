@@ -1,4 +1,4 @@
-#include "packet/fatal.h"
+#include "tui/fatal.h"
 
 #include <cstdint>
 #include <cstdio>
