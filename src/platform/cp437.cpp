@@ -131,6 +131,46 @@ std::string Utf8ToCp437(std::string_view utf8) {
   return out;
 }
 
+bool IsUtf8Text(std::string_view text) {
+  const auto* p = reinterpret_cast<const unsigned char*>(text.data());
+  const auto* end = p + text.size();
+  bool multi = false;
+  while (p < end) {
+    // Skip ASCII a word at a time: most of a packet is plain text.
+    while (end - p >= 8) {
+      uint64_t w;
+      std::memcpy(&w, p, 8);
+      if (w & 0x8080808080808080ull) break;
+      p += 8;
+    }
+    if (p >= end) break;
+    unsigned char c = *p;
+    if (c < 0x80) {
+      ++p;
+      continue;
+    }
+    // Lead byte ranges and the tight second-byte ranges that shut out overlong forms,
+    // surrogates and code points past U+10FFFF.
+    int more;
+    unsigned char lo = 0x80, hi = 0xBF;
+    if (c >= 0xC2 && c <= 0xDF) more = 1;
+    else if (c == 0xE0) more = 2, lo = 0xA0;
+    else if (c == 0xED) more = 2, hi = 0x9F;
+    else if (c >= 0xE1 && c <= 0xEF) more = 2;
+    else if (c == 0xF0) more = 3, lo = 0x90;
+    else if (c == 0xF4) more = 3, hi = 0x8F;
+    else if (c >= 0xF1 && c <= 0xF3) more = 3;
+    else return false;
+    if (end - p <= more) return false;
+    if (p[1] < lo || p[1] > hi) return false;
+    for (int k = 2; k <= more; ++k)
+      if ((p[k] & 0xC0) != 0x80) return false;
+    p += more + 1;
+    multi = true;
+  }
+  return multi;
+}
+
 std::string Cp437ToUtf8(std::string_view text, bool glyphs) {
   std::string out;
   out.reserve(text.size());

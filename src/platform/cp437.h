@@ -15,6 +15,11 @@ int Cp437GlyphUtf8(uint8_t b, char out[4]);
 uint8_t UnicodeToCp437(uint32_t cp);
 // UTF-8 text as code page 437; characters without a byte are dropped, bad bytes too.
 std::string Utf8ToCp437(std::string_view utf8);
+// True when text is well-formed UTF-8 (no overlong forms, surrogates or code points past
+// U+10FFFF) and holds at least one multi-byte character: the test for text that a packet
+// carries as UTF-8. Code page 437 text with letters or box drawing fails it in practice, as
+// those bytes seldom form valid sequences.
+bool IsUtf8Text(std::string_view text);
 // Code page 437 text as UTF-8; control bytes (1-31, 127) stay controls unless glyphs is set.
 std::string Cp437ToUtf8(std::string_view text, bool glyphs = false);
 // The ASCII look-alike of a byte's glyph for a terminal without UTF-8 (\x84 a, \x8F A, \xAF >,

@@ -56,6 +56,28 @@ TEST(Cp437, Utf8Conversions) {
   EXPECT_EQ(Cp437ToAscii("ab\x84\xC4\r\n\x01"), "aba-\r\n\x01");  // controls stay controls
 }
 
+// Only well-formed UTF-8 with a multi-byte character counts as UTF-8 text.
+TEST(Cp437, IsUtf8Text) {
+  struct Case {
+    const char* text;
+    bool utf8;
+  } cases[] = {
+      {"plain ASCII only", false},
+      {"Gr\xc3\xbc\xc3\x9f" "e", true},
+      {"Gr\x81\xe1" "e", false},                    // the same word in code page 437
+      {"\xc9\xcd\xcd\xbb \xb0\xb1\xb2", false},    // box drawing and shades
+      {"\xe2\x82\xac 5", true},                      // euro sign
+      {"\xf0\x9f\x98\x80", true},                    // emoji
+      {"\xc3", false},                                // cut short at the end
+      {"\xc0\xaf", false},                            // overlong
+      {"\xe0\x80\xaf", false},                        // overlong, three bytes
+      {"\xed\xa0\x80", false},                        // encoded surrogate
+      {"\xf4\x90\x80\x80", false},                    // past U+10FFFF
+      {"\xc3\xa4 then \xff", false},                  // a stray byte after a good one
+  };
+  for (const Case& c : cases) EXPECT_EQ(IsUtf8Text(c.text), c.utf8) << c.text;
+}
+
 // Without UTF-8 a glyph shows as the ASCII character that looks like it, else as "?".
 TEST(Cp437, AsciiLookAlikes) {
   const struct {
