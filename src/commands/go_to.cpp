@@ -91,6 +91,7 @@ void GoToMessage() {
   char row[128];
   AddRowsWithSpinner(list, kMessageList.gapLeft, 1, total, [&](int n) {
     ReadHeader(n, &h);
+    DecodeHeaderFields(&h);
     std::snprintf(row, sizeof row, " (%.40s) %.35s -> %.35s", h.area, h.from, h.to);
     row[51] = '\0';  // so that ": " and the subject always start at the same columns
     std::strcat(row, ": ");

@@ -211,7 +211,9 @@ bool EditAndConfirm(const char* path, const std::function<void()>& keep) {
   });
   const std::string backup = EditorBackupPath(g_app.packetName);
   for (;;) {
-    if (RunEditor(path)) {
+    // The editor works in the locale's character set; the file is code page 437 again here.
+    EditorText text;
+    if (RunEditorOnText(path, &text)) {
       edited = true;
       RemovePath(backup.c_str());
     } else if (!edited) {
@@ -222,6 +224,7 @@ bool EditAndConfirm(const char* path, const std::function<void()>& keep) {
     // An editor that cannot be started again after E keeps what its first run saved: the
     // question comes back instead of the text being thrown away.
     ShowMessage(g_pos.top);
+    TellEditorText(text);  // letters the packet cannot hold; E at the question goes back
     OpenWindow(25, 11, 56, 15, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
     Cputs("\r\n Save the message (Y/n/edit)? ");
     const KeyCode key = ReadAnswerKey("\x1b\rYNE");

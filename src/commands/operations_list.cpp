@@ -164,8 +164,10 @@ void EditOperationSubject(FILE* file, long index, Operation* op) {
 void EditOperationText(const Operation& op) {
   const int number = PostTextNumber(op.kind);
   if (number <= 0) return;  // a damaged kind names no file of ours
-  RunEditor(MessageTextPath(g_app.packetName, number).c_str());
+  EditorText text;
+  RunEditorOnText(MessageTextPath(g_app.packetName, number).c_str(), &text);
   RemovePath(EditorBackupPath(g_app.packetName).c_str());
+  TellEditorText(text);
 }
 
 void DeleteOperation(FILE* file, long index, Operation* op) {

@@ -10,6 +10,7 @@
 
 #include "config/colors.h"
 #include "packet/store.h"
+#include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "tui/console.h"
@@ -223,13 +224,20 @@ std::string MessagePrintout() {
   return out;
 }
 
+// The printout as people read it, in files, the clip file and on paper: in the locale's
+// character set, with no control byte but CR, LF and tab (a packet's escapes and title
+// sequences would act on the terminal that shows the file).
+namespace {
+std::string PrintoutForPeople() { return Cp437ToLocale(MessagePrintout(), true); }
+}  // namespace
+
 bool PrintMessage(const char* file_name) {
   std::string name = file_name ? file_name : "";
   const char* mode = "ab";
   if (name.empty()) {
     name = AskFileName();
     if (name.empty()) return false;
-    if (CompareNoCase(name.c_str(), "PRN") == 0) return PrintToSpooler(MessagePrintout());
+    if (CompareNoCase(name.c_str(), "PRN") == 0) return PrintToSpooler(PrintoutForPeople());
     // Whether the file is there is asked of the directory: a file that exists but cannot be
     // read must not be taken for a new one and emptied.
     if (PathExists(name.c_str())) {
@@ -239,9 +247,9 @@ bool PrintMessage(const char* file_name) {
     } else {
       mode = "wb";
     }
-    return PrintToFile(name, TypedFileTarget(name), mode, MessagePrintout());
+    return PrintToFile(name, TypedFileTarget(name), mode, PrintoutForPeople());
   }
-  return PrintToFile(name, name, mode, MessagePrintout());
+  return PrintToFile(name, name, mode, PrintoutForPeople());
 }
 
 void SaveToClipFile() {

@@ -1,6 +1,7 @@
 #include "commands/programs.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "config/colors.h"
 #include "config/config.h"
 #include "packet/store.h"
+#include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "tui/clock.h"
@@ -19,7 +21,10 @@
 #include "tui/window.h"
 #include "viewer/message_screen.h"
 
-bool RunEditor(const char* file) {
+namespace {
+
+// Runs the editor with the screen saved and restored; the command processor's result.
+int RunEditorProgram(const char* file, int* err) {
   const int cols = ScreenCols(), rows = ScreenRows();
   std::vector<uint8_t> saved(static_cast<size_t>(cols) * rows * 2);
   SaveRect(1, 1, cols, rows, saved.data());
@@ -28,15 +33,17 @@ bool RunEditor(const char* file) {
   const std::string dir = CurrentDirectory();
 
   int rc = RunProgram(g_config.editorCommand, ShellQuote(file ? file : "").c_str());
-  int err = errno;
+  *err = errno;
 
   // The editor may have gone elsewhere; the message files are found from here.
   ChangeDirectory(dir.c_str());
   SetCursorShape(0);
   SetTextAttr(attr);
   RestoreRect(1, 1, cols, rows, saved.data());
+  return rc;
+}
 
-  if (rc != -1) return true;
+void EditorErrorWindow(int err) {
   OpenWindow(21, 11, 60, 17, 0, Color(kWindowFrames), Color(kWindowHightexts), "Error");
   Cprintf("\r\n Error %d (%s)\r\n", err, std::strerror(err));
   Cputs(" while trying to run program\r\n");
@@ -44,7 +51,91 @@ bool RunEditor(const char* file) {
   PutText(23, 17, " Press any key to continue ", Color(kWindowFrames), 1);
   WaitKey();
   CloseWindow();
+}
+
+bool ReadWhole(const char* path, std::string* out) {
+  FILE* f = OpenLocked(path, "rb");
+  if (!f) return false;
+  out->clear();
+  char block[8192];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, f)) > 0) out->append(block, got);
+  const bool ok = std::ferror(f) == 0;
+  std::fclose(f);
+  return ok;
+}
+
+// Up to max of the replaced characters, each by its code point or by what it became.
+std::string ReplacedList(const Replacements& r, bool as_code_points, size_t max) {
+  std::string out;
+  for (size_t i = 0; i < r.distinct.size(); ++i) {
+    if (i == max) return out + " ...";
+    char code[16];
+    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(r.distinct[i].first));
+    if (!out.empty()) out += ' ';
+    out += as_code_points ? code : r.distinct[i].second;
+  }
+  return out;
+}
+
+}  // namespace
+
+bool RunEditor(const char* file) {
+  int err = 0;
+  if (RunEditorProgram(file, &err) != -1) return true;
+  EditorErrorWindow(err);
   return false;
+}
+
+bool RunEditorOnText(const char* file, EditorText* result) {
+  *result = EditorText();
+  result->charset = LocaleCharset();
+  // The file as it was and as the editor got it: a file that comes back untouched is put
+  // back byte for byte, even where the locale's set lacks some of its glyphs.
+  std::string stored, handed;
+  const bool readable = ReadWhole(file, &stored);
+  if (readable) {
+    handed = Cp437ToCharset(stored, result->charset, false);
+    if (handed != stored && !WriteFileAtomic(file, handed.data(), handed.size())) handed = stored;
+  }
+  int err = 0;
+  const int rc = RunEditorProgram(file, &err);
+  // Back to code page 437 before anything else can happen (a key wait may end the program).
+  std::string back;
+  if (ReadWhole(file, &back)) {
+    std::string text;
+    if (readable && back == handed) {
+      text = stored;
+    } else {
+      CharsetText converted = CharsetToCp437(back, result->charset);
+      result->replaced = std::move(converted.replaced);
+      result->notValid = converted.notValid;
+      text = std::move(converted.text);
+    }
+    if (text != back) WriteFileAtomic(file, text.data(), text.size());
+  }
+  if (rc != -1) return true;
+  EditorErrorWindow(err);
+  return false;
+}
+
+void TellEditorText(const EditorText& text) {
+  if (text.replaced.count == 0 && !text.notValid) return;
+  OpenWindow(9, 9, 72, 16, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
+  constexpr size_t kShown = 6;  // characters listed; the rest are counted
+  if (text.notValid) {
+    Cprintf("\r\n The editor's file is not valid %.20s text: it is taken\r\n",
+            text.charset.c_str());
+    Cputs(" byte for byte as code page 437.\r\n");
+  } else {
+    Cprintf("\r\n %zu character%s no form in the packet:\r\n", text.replaced.count,
+            text.replaced.count == 1 ? " has" : "s have");
+    Cprintf(" %s,\r\n", ReplacedList(text.replaced, true, kShown).c_str());
+    Cprintf(" written as %s.\r\n", ReplacedList(text.replaced, false, kShown).c_str());
+  }
+  PutText(27, 16, " Press any key to continue ", Color(kWindowFrames), 1);
+  WaitKey();
+  CloseWindow();
 }
 
 void OsShell() {

@@ -5,19 +5,23 @@
 #include <string>
 
 #include "packet/store.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "tui/fatal.h"
 
 namespace {
 
 constexpr size_t kTextBlock = 20480;
+// A line is kept raw up to 80 characters of UTF-8 (4 bytes each at most) until the message's
+// character set is known; then it is decoded or cut to 80 bytes.
+constexpr size_t kRawLineMax = kMaxLineLength * 4;
 
-// Builds lines that run across block ends or hold CRs: CRs dropped, cut at 80 characters.
+// Builds lines that run across block ends or hold CRs: CRs dropped, cut at kRawLineMax.
 struct LineBuilder {
-  char buf[kMaxLineLength];
+  char buf[kRawLineMax];
   size_t len = 0;
   void Add(const char* p, size_t n) {
-    for (size_t i = 0; i < n && len < kMaxLineLength; ++i)
+    for (size_t i = 0; i < n && len < kRawLineMax; ++i)
       if (p[i] != '\r') buf[len++] = p[i];
   }
 };
@@ -31,6 +35,7 @@ void LoadMessageText(int n) {
   IndexRecord r;
   if (!ReadIndexRecord(n, &r)) Fatal("Index file", " read error", 1);
   s.header = r.header;
+  DecodeHeaderFields(&s.header);
   if (r.textLen <= 0 || r.textPos < 0) return;
 
   std::vector<std::string>& lines = s.text.lines;
@@ -65,7 +70,7 @@ void LoadMessageText(int n) {
         size_t plain = len;
         if (plain > 0 && p[plain - 1] == '\r') --plain;
         if (!any_cr || !std::memchr(p, '\r', plain)) {
-          lines.emplace_back(p, std::min<size_t>(plain, kMaxLineLength));
+          lines.emplace_back(p, std::min<size_t>(plain, kRawLineMax));
         } else {
           LineBuilder b;
           b.Add(p, len);
@@ -77,6 +82,39 @@ void LoadMessageText(int n) {
     }
     pos += static_cast<int64_t>(got);
     remainder -= static_cast<int64_t>(got);
+  }
+  DecodeLoadedText(&lines);
+}
+
+void DecodeLoadedText(std::vector<std::string>* lines) {
+  // A message is UTF-8 when every line is well-formed and one holds a letter beyond ASCII;
+  // code page 437 letters and box drawing seldom form valid sequences, so they fail this.
+  bool utf8 = true, beyond_ascii = false;
+  for (std::string& line : *lines) {
+    if (line.size() == kRawLineMax) {
+      // A line cut short for its length must not end inside a character.
+      size_t end = line.size(), back = 0;
+      while (back < 3 && end > 0 && (static_cast<unsigned char>(line[end - 1]) & 0xC0) == 0x80)
+        --end, ++back;
+      const unsigned char lead = end > 0 ? static_cast<unsigned char>(line[end - 1]) : 0;
+      const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+      if (lead >= 0xC0 && back + 1 < need) line.resize(end - 1);
+    }
+    if (!utf8) continue;
+    if (!IsWellFormedUtf8(line)) {
+      utf8 = false;
+      continue;
+    }
+    if (!beyond_ascii)
+      for (char c : line)
+        if (static_cast<unsigned char>(c) >= 0x80) {
+          beyond_ascii = true;
+          break;
+        }
+  }
+  for (std::string& line : *lines) {
+    if (utf8 && beyond_ascii) line = Utf8ToCp437(line);
+    if (line.size() > static_cast<size_t>(kMaxLineLength)) line.resize(kMaxLineLength);
   }
 }
 

@@ -1,6 +1,10 @@
 #include "packet/records.h"
 
+#include <algorithm>
 #include <cstring>
+#include <string>
+
+#include "platform/cp437.h"
 
 namespace {
 
@@ -130,4 +134,25 @@ void DecodePacketState(const uint8_t in[kPacketStateSize], PacketState* s) {
   GetField(in + dat::kSystem, s->systemName);
   s->bookmarks[0] = 0;
   for (int i = 1; i <= 9; ++i) s->bookmarks[i] = Get16(in + dat::kBookmarks + 2 * (i - 1));
+}
+
+namespace {
+
+template <size_t N>
+void DecodeField(char (&field)[N]) {
+  const std::string_view text(field, strnlen(field, N));
+  if (!IsUtf8Text(text)) return;
+  const std::string decoded = Utf8ToCp437(text);
+  // Look-alikes may be longer than their character: what the field cannot hold is cut.
+  const size_t n = std::min(decoded.size(), N - 1);
+  std::memcpy(field, decoded.data(), n);
+  std::memset(field + n, 0, N - n);
+}
+
+}  // namespace
+
+void DecodeHeaderFields(MessageHeader* h) {
+  DecodeField(h->from);
+  DecodeField(h->to);
+  DecodeField(h->subject);
 }

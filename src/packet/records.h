@@ -22,6 +22,10 @@ struct MessageHeader {
   uint8_t status;  // bit 0 private, bit 1 read
 };
 
+// From, To and Subject that the packet carries in UTF-8 (each field decided alone by
+// IsUtf8Text) as code page 437, for showing and comparing; the index keeps the packet's bytes.
+void DecodeHeaderFields(MessageHeader* h);
+
 constexpr uint8_t kStatusPrivate = 1;
 constexpr uint8_t kStatusRead = 2;
 

@@ -358,6 +358,7 @@ int FindNextPersonal(int current) {
     ScreenFlushIfDue();
     IndexRecord r;
     if (!ReadIndexRecord(n, &r)) continue;
+    DecodeHeaderFields(&r.header);  // a name in UTF-8 is the user's name all the same
     if (CompareNoCase(r.header.from, g_config.userName) == 0 ||
         CompareNoCase(r.header.to, g_config.userName) == 0)
       return n;

@@ -75,7 +75,6 @@ constexpr Alias kAliases[] = {
     {0x00F0, 0xEB},  // eth for delta
     {0x2205, 0xED},  // empty set for phi
     {0x2208, 0xEE},  // element of for epsilon
-    {0x20AC, 0xEE},  // euro sign: epsilon is the nearest
     {0x2022, 0xF9},  // bullet for the bullet operator
 };
 
@@ -96,8 +95,100 @@ uint8_t UnicodeToCp437(uint32_t cp) {
   return 0;
 }
 
-std::string Utf8ToCp437(std::string_view utf8) {
+namespace {
+
+// Look-alikes of characters that code page 437 lacks, by block: one letter per code point,
+// '*' where the multi-letter table below has it, '?' where none is sound.
+constexpr char kLatin1Upper[] =  // U+00C0-U+00FF (those code page 437 has are found before)
+    "AAAAAAECEEEEIIII" "DNOOOOOxOUUUUY*s" "aaaaaaeceeeeiiii" "dnooooo/ouuuuy*y";
+constexpr char kLatinExtendedA[] =  // U+0100-U+017F
+    "AaAaAaCcCcCcCcDd" "DdEeEeEeEeEeGgGg" "GgGgHhHhIiIiIiIi" "Ii**JjKkkLlLlLlL"
+    "lLlNnNnNn*NnOoOo" "Oo**RrRrRrSsSsSs" "SsTtTtTtUuUuUuUu" "UuUuWwYyYZzZzZzs";
+constexpr char kGreek[] =  // U+0391-U+03C9
+    "ABGDEZHTIKLMNXOPR?STYFX*O" "IYaehiy" "abgdezhtiklmnxoprsstyfx*o";
+static_assert(sizeof kLatin1Upper == 65 && sizeof kLatinExtendedA == 129 && sizeof kGreek == 58,
+              "one letter per code point");
+
+struct Spelled {
+  uint32_t cp;
+  const char* text;
+};
+// Sorted by code point: the characters whose look-alike is not one letter of a block above.
+constexpr Spelled kSpelled[] = {
+    {0x00A4, "?"},   {0x00A6, "|"},   {0x00A8, "\""},  {0x00A9, "(c)"}, {0x00AD, "-"},
+    {0x00AE, "(R)"}, {0x00AF, "-"},   {0x00B3, "3"},   {0x00B4, "'"},   {0x00B8, ","},
+    {0x00B9, "1"},   {0x00BE, "3/4"}, {0x00DE, "Th"},  {0x00FE, "th"},  {0x0132, "IJ"},
+    {0x0133, "ij"},  {0x0149, "'n"},  {0x0152, "OE"},  {0x0153, "oe"},  {0x0192, "f"},
+    {0x02BC, "'"},   {0x02C6, "^"},   {0x02DC, "~"},   {0x03A8, "Ps"},  {0x03C8, "ps"},
+    {0x2002, " "},   {0x2003, " "},   {0x2009, " "},   {0x200A, " "},   {0x2010, "-"},
+    {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},
+    {0x2016, "||"},  {0x2018, "'"},   {0x2019, "'"},   {0x201A, ","},   {0x201B, "'"},
+    {0x201C, "\""},  {0x201D, "\""},  {0x201E, "\""},  {0x201F, "\""},  {0x2020, "+"},
+    {0x2021, "+"},   {0x2023, ">"},   {0x2026, "..."}, {0x2030, "%o"},  {0x2032, "'"},
+    {0x2033, "\""},  {0x2039, "<"},   {0x203A, ">"},   {0x2044, "/"},   {0x20AC, "EUR"},
+    {0x2116, "No"},  {0x2122, "TM"},  {0x2190, "<-"},  {0x2191, "^"},   {0x2192, "->"},
+    {0x2193, "v"},   {0x2194, "<->"}, {0x21D0, "<="},  {0x21D2, "=>"},  {0x2212, "-"},
+    {0x2260, "!="},  {0x2605, "*"},   {0x2713, "v"},   {0x2714, "v"},
+};
+
+// Cyrillic U+0400-U+045F, transliterated; "" where a letter has none.
+constexpr const char* kCyrillic[] = {
+    "E",  "E",  "Dj", "G",  "Ye", "Dz", "I",  "Yi", "J",  "Lj", "Nj", "C",  "K",  "I",  "U",  "Dz",
+    "A",  "B",  "V",  "G",  "D",  "E",  "Zh", "Z",  "I",  "J",  "K",  "L",  "M",  "N",  "O",  "P",
+    "R",  "S",  "T",  "U",  "F",  "H",  "C",  "Ch", "Sh", "Shch", "\"", "Y", "'",  "E",  "Yu", "Ya",
+    "a",  "b",  "v",  "g",  "d",  "e",  "zh", "z",  "i",  "j",  "k",  "l",  "m",  "n",  "o",  "p",
+    "r",  "s",  "t",  "u",  "f",  "h",  "c",  "ch", "sh", "shch", "\"", "y", "'",  "e",  "yu", "ya",
+    "e",  "e",  "dj", "g",  "ye", "dz", "i",  "yi", "j",  "lj", "nj", "c",  "k",  "i",  "u",  "dz",
+};
+static_assert(sizeof kCyrillic / sizeof kCyrillic[0] == 0x60, "one text per code point");
+
+// Every ASCII letter as a NUL-terminated text of its own.
+struct Letters {
+  char text[128][2];
+};
+constexpr Letters MakeLetters() {
+  Letters l{};
+  for (int i = 0; i < 128; ++i) l.text[i][0] = static_cast<char>(i);
+  return l;
+}
+constexpr Letters kLetters = MakeLetters();
+
+const char* Letter(char c) { return kLetters.text[static_cast<unsigned char>(c) & 0x7F]; }
+
+const char* SpelledText(uint32_t cp) {
+  size_t lo = 0, hi = sizeof kSpelled / sizeof kSpelled[0];
+  while (lo < hi) {
+    size_t mid = (lo + hi) / 2;
+    if (kSpelled[mid].cp == cp) return kSpelled[mid].text;
+    if (kSpelled[mid].cp < cp) lo = mid + 1;
+    else hi = mid;
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+const char* UnicodeLookAlike(uint32_t cp) {
+  if (const char* s = SpelledText(cp)) return s;
+  char c = '?';
+  if (cp >= 0xC0 && cp <= 0xFF) c = kLatin1Upper[cp - 0xC0];
+  else if (cp >= 0x100 && cp <= 0x17F) c = kLatinExtendedA[cp - 0x100];
+  else if (cp >= 0x391 && cp <= 0x3C9) c = kGreek[cp - 0x391];
+  else if (cp >= 0x400 && cp <= 0x45F) return kCyrillic[cp - 0x400];
+  else if ((cp >= 0x2000 && cp <= 0x200A) || cp == 0x202F || cp == 0x205F || cp == 0x3000) c = ' ';
+  return Letter(c);
+}
+
+void Replacements::Add(uint32_t cp, const char* text) {
+  ++count;
+  for (const auto& d : distinct)
+    if (d.first == cp) return;
+  distinct.emplace_back(cp, text);
+}
+
+std::string Utf8ToCp437(std::string_view utf8, Replacements* replaced) {
   std::string out;
+  out.reserve(utf8.size());
   size_t i = 0;
   while (i < utf8.size()) {
     unsigned char c = static_cast<unsigned char>(utf8[i]);
@@ -126,12 +217,27 @@ std::string Utf8ToCp437(std::string_view utf8) {
       continue;
     }
     i += static_cast<size_t>(more) + 1;
-    if (uint8_t b = UnicodeToCp437(cp)) out += static_cast<char>(b);
+    if (uint8_t b = UnicodeToCp437(cp)) {
+      out += static_cast<char>(b);
+    } else if (cp == kCp437ToUnicode[0x7F]) {
+      // The house is byte 127 in text; only as a typed key would it be a control.
+      out += '\x7f';
+    } else if (cp == 0xFEFF) {
+      // A byte order mark is no character of the text: some editors put one at the start.
+    } else {
+      const char* look = UnicodeLookAlike(cp);
+      out += look;
+      if (replaced) replaced->Add(cp, look);
+    }
   }
   return out;
 }
 
-bool IsUtf8Text(std::string_view text) {
+namespace {
+
+// -1 when text is not well-formed UTF-8, 0 when it is ASCII only, 1 when it holds a
+// multi-byte character.
+int CheckUtf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   bool multi = false;
@@ -160,16 +266,22 @@ bool IsUtf8Text(std::string_view text) {
     else if (c == 0xF0) more = 3, lo = 0x90;
     else if (c == 0xF4) more = 3, hi = 0x8F;
     else if (c >= 0xF1 && c <= 0xF3) more = 3;
-    else return false;
-    if (end - p <= more) return false;
-    if (p[1] < lo || p[1] > hi) return false;
+    else return -1;
+    if (end - p <= more) return -1;
+    if (p[1] < lo || p[1] > hi) return -1;
     for (int k = 2; k <= more; ++k)
-      if ((p[k] & 0xC0) != 0x80) return false;
+      if ((p[k] & 0xC0) != 0x80) return -1;
     p += more + 1;
     multi = true;
   }
-  return multi;
+  return multi ? 1 : 0;
 }
+
+}  // namespace
+
+bool IsUtf8Text(std::string_view text) { return CheckUtf8(text) == 1; }
+
+bool IsWellFormedUtf8(std::string_view text) { return CheckUtf8(text) >= 0; }
 
 std::string Cp437ToUtf8(std::string_view text, bool glyphs) {
   std::string out;

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 // Unicode code point of the glyph of each byte; byte 0 is a blank.
 extern const uint16_t kCp437ToUnicode[256];
@@ -13,13 +15,27 @@ int Cp437GlyphUtf8(uint8_t b, char out[4]);
 // The code page 437 byte (32-255) that shows code point cp, or 0 when there is none.
 // Control-picture glyphs (bytes 1-31, 127) are not given back: typed, they would be controls.
 uint8_t UnicodeToCp437(uint32_t cp);
-// UTF-8 text as code page 437; characters without a byte are dropped, bad bytes too.
-std::string Utf8ToCp437(std::string_view utf8);
+// The look-alike of a character that has no code page 437 byte: ł l, “ ", – -, … ...,
+// € EUR, Cyrillic transliterated (ж zh), "?" for a character without a sound one.
+const char* UnicodeLookAlike(uint32_t cp);
+// What a conversion to code page 437 had to write as look-alikes: how many characters, and
+// each different one once (in order of appearance) with what it became.
+struct Replacements {
+  size_t count = 0;
+  std::vector<std::pair<uint32_t, std::string>> distinct;
+  void Add(uint32_t cp, const char* text);
+};
+// UTF-8 text as code page 437; a character without a byte becomes its look-alike (counted in
+// *replaced when given), a byte order mark goes, and bytes that are not UTF-8 are dropped:
+// callers check the text with IsUtf8Text or IsWellFormedUtf8 first.
+std::string Utf8ToCp437(std::string_view utf8, Replacements* replaced = nullptr);
 // True when text is well-formed UTF-8 (no overlong forms, surrogates or code points past
 // U+10FFFF) and holds at least one multi-byte character: the test for text that a packet
 // carries as UTF-8. Code page 437 text with letters or box drawing fails it in practice, as
 // those bytes seldom form valid sequences.
 bool IsUtf8Text(std::string_view text);
+// True when text is well-formed UTF-8, ASCII alone included.
+bool IsWellFormedUtf8(std::string_view text);
 // Code page 437 text as UTF-8; control bytes (1-31, 127) stay controls unless glyphs is set.
 std::string Cp437ToUtf8(std::string_view text, bool glyphs = false);
 // The ASCII look-alike of a byte's glyph for a terminal without UTF-8 (\x84 a, \x8F A, \xAF >,

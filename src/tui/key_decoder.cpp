@@ -8,6 +8,13 @@
 
 namespace {
 
+// The key of one typed character: its code page 437 byte, else the first letter of its
+// look-alike ("?" when it has none), never nothing.
+int CharacterKey(uint32_t cp) {
+  if (uint8_t b = UnicodeToCp437(cp)) return b;
+  return static_cast<unsigned char>(UnicodeLookAlike(cp)[0]);
+}
+
 // PC scan codes: plain (shift gives the same), with Ctrl, with Alt; 0 where the PC has none.
 struct PcKey {
   int plain, ctrl, alt, shift;
@@ -182,7 +189,7 @@ int KeyFromCodePoint(uint32_t cp, int bits) {
   }
   if (shift && cp >= 'a' && cp <= 'z') cp -= 'a' - 'A';
   if (cp < 0x20) return static_cast<int>(cp);
-  return UnicodeToCp437(cp);
+  return CharacterKey(cp);
 }
 
 bool KeyDecoder::AddSequence(const std::string& bytes, int key) {
@@ -317,8 +324,18 @@ int KeyDecoder::Utf8(bool expired, int* used) {
     cp = (cp << 6) | (static_cast<uint32_t>(d) & 0x3F);
   }
   *used = more + 1;
-  uint8_t b = UnicodeToCp437(cp);
-  return b ? b : kDropped;
+  if (uint8_t b = UnicodeToCp437(cp)) return b;
+  // A character without a byte is typed as its look-alike (ł l, € EUR): the letters after the
+  // first go back to the front of the buffer in place of the sequence, as if typed.
+  const char* look = UnicodeLookAlike(cp);
+  const int rest = static_cast<int>(std::strlen(look)) - 1;
+  if (rest > 0 && count_ - *used + rest <= kLookAhead) {
+    std::memmove(buf_ + rest, buf_ + *used, static_cast<size_t>(count_ - *used));
+    std::memcpy(buf_, look + 1, static_cast<size_t>(rest));
+    count_ += rest - *used;
+    *used = 0;
+  }
+  return static_cast<unsigned char>(look[0]);
 }
 
 int KeyDecoder::Next(bool expired) {
@@ -333,10 +350,7 @@ int KeyDecoder::Next(bool expired) {
     // Without a UTF-8 locale a byte that starts no whole UTF-8 character is one Latin-1
     // character; a whole one is still taken (a UTF-8 terminal reached by a login without a
     // locale sends them).
-    if (!utf8_ && key == kDropped && used == 1) {
-      uint8_t b = UnicodeToCp437(static_cast<uint32_t>(c));
-      key = b ? b : kDropped;
-    }
+    if (!utf8_ && key == kDropped && used == 1) key = CharacterKey(static_cast<uint32_t>(c));
   } else if (c == 0x7F) {
     key = 8;  // the terminal's Backspace
   } else if (c == 0x08) {

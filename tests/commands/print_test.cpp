@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -315,6 +316,44 @@ TEST_F(PrintTest, AFailedWriteTakesBackWhatItAdded) {
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[2], " Error 27 (File too large)");
   EXPECT_EQ(ReadFile("P.clp"), before);
+}
+
+TEST_F(PrintTest, FilesAreInTheLocalesCharacterSetWithoutControls) {
+  TestMsg m;
+  m.from = "J\x81rgen";
+  m.subject = "Gr\x81\xe1" "e \x1b]0;title\x07";
+  m.lines = {"K\x94ln \xc9\xcd\xbb\t|", "\x1b[2J\x1b]52;c;ZXZpbA==\x07 end"};
+  OpenPacket({m});
+  Show(1);
+  SpoolerDoes("/bin/cat > \"$PRINTED\"\n");
+  ScopedEnv path("PATH", (dir_ + "/bin").c_str());
+  ScopedEnv printed("PRINTED", (dir_ + "/printed").c_str());
+  const struct {
+    const char* locale;
+    const char* body;
+  } cases[] = {
+      {"C.UTF-8",
+       "J\xc3\xbcrgen => All\r\nSubject: Gr\xc3\xbc\xc3\x9f" "e \xe2\x86\x90]0;title\xe2\x80\xa2\r\n\r\n"
+       "K\xc3\xb6ln \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\t|\r\n"
+       "\xe2\x86\x90[2J\xe2\x86\x90]52;c;ZXZpbA==\xe2\x80\xa2 end\r\n\r\n"},
+      // Plain ASCII keeps the letters' bytes; the controls still go.
+      {"C",
+       "J\x81rgen => All\r\nSubject: Gr\x81\xe1" "e <]0;title*\r\n\r\n"
+       "K\x94ln \xc9\xcd\xbb\t|\r\n<[2J<]52;c;ZXZpbA==* end\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ScopedEnv locale("LC_ALL", c.locale);
+    ::unlink("out.txt");
+    ::unlink("printed");
+    ASSERT_TRUE(PrintAs("out.txt"));
+    const std::string file = ReadFile("out.txt");
+    EXPECT_EQ(file.substr(file.find("\r\nJ") + 2), c.body);
+    // The printer gets what a file gets.
+    ASSERT_TRUE(PrintAs("prn"));
+    EXPECT_EQ(ReadFile("printed"), file);
+  }
+  std::setlocale(LC_CTYPE, "");
 }
 
 // --- the reader's keys ---

@@ -58,6 +58,71 @@ TEST_F(PacketTextTest, LinesOfAText) {
   }
 }
 
+TEST_F(PacketTextTest, Utf8MessagesAreShownInCodePage437) {
+  struct Case {
+    const char* name;
+    std::string text;
+    int lines;
+    std::vector<std::string> want;
+  };
+  // 85 letters of UTF-8 (170 bytes): the line keeps its first 80 letters.
+  std::string long_utf8, long_cp437;
+  for (int i = 0; i < 85; ++i) long_utf8 += "\xc3\xa4", long_cp437 += i < 80 ? "\x84" : "";
+  const Case cases[] = {
+      {"letters with a code page 437 form", "Gr\xc3\xbc\xc3\x9f" "e\n\xe2\x95\x94\xe2\x95\x90\n", 2,
+       {"Gr\x81\xe1" "e", "\xc9\xcd"}},
+      {"letters without one become look-alikes", "\xc5\x82\xc3\xb3" "d\xc5\xba \xe2\x82\xac\n", 1,
+       {"l\xa2" "dz EUR"}},
+      {"cut at 80 letters, not 80 bytes", long_utf8 + "\n", 1, {long_cp437}},
+      {"CRs and a NUL stay as in any message", std::string("a\xc3\xa4\r\nb\0c\n", 10), 2,
+       {"a\x84", std::string("b\0c", 3)}},
+      // Code page 437 texts full of letters and box drawing are never taken for UTF-8.
+      {"code page 437 letters", "Gr\x81\xe1" "e aus K\x94ln\n", 1, {"Gr\x81\xe1" "e aus K\x94ln"}},
+      {"box drawing and shades", "\xc9\xcd\xcd\xbb\n\xb0\xb1\xb2\xdb\n", 2,
+       {"\xc9\xcd\xcd\xbb", "\xb0\xb1\xb2\xdb"}},
+      // One line that is not UTF-8 makes the whole message code page 437, as it was.
+      {"a stray byte on one line", "Gr\xc3\xbc\xc3\x9f" "e\nK\x94ln\n", 2,
+       {"Gr\xc3\xbc\xc3\x9f" "e", "K\x94ln"}},
+      {"truncated at a line end", "ok \xc3\nnext \xc3\xa4\n", 2, {"ok \xc3", "next \xc3\xa4"}},
+      {"overlong form", "\xc0\xaf \xc3\xa4\n", 1, {"\xc0\xaf \xc3\xa4"}},
+      {"encoded surrogate", "\xed\xa0\x80 \xc3\xa4\n", 1, {"\xed\xa0\x80 \xc3\xa4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ResetPacketStore();
+    WriteFile("U.td", Item(c.text, c.lines));
+    ASSERT_TRUE(BuildIndex("U"));
+    EXPECT_EQ(Load(1), c.want);
+  }
+}
+
+TEST_F(PacketTextTest, HeaderFieldsInUtf8AreDecodedEachOnItsOwn) {
+  WriteFile("H.td",
+            "Command: Message\nArea: A\nFrom: J\xc3\xbcrgen \xc5\x81ukasz\nTo: M\x81ller\n"
+            "Subject: Gr\xc3\xbc\xc3\x9f" "e \xe2\x80\x9cneu\xe2\x80\x9d\nLines: 1\nx\n");
+  ASSERT_TRUE(BuildIndex("H"));
+  Load(1);
+  EXPECT_STREQ(Store().header.from, "J\x81rgen Lukasz");
+  EXPECT_STREQ(Store().header.to, "M\x81ller");  // code page 437 beside UTF-8 fields
+  EXPECT_STREQ(Store().header.subject, "Gr\x81\xe1" "e \"neu\"");
+  // The index keeps what the packet holds.
+  MessageHeader raw;
+  ReadHeader(1, &raw);
+  EXPECT_STREQ(raw.from, "J\xc3\xbcrgen \xc5\x81ukasz");
+}
+
+TEST(DecodeLoadedTextTest, ALineCutForItsLengthEndsOnAWholeCharacter) {
+  // 320 bytes: 159 two-byte letters and the first byte of the 160th.
+  std::string raw;
+  for (int i = 0; i < 159; ++i) raw += "\xc3\xa4";
+  raw += "x\xc3";
+  ASSERT_EQ(raw.size(), 320u);
+  std::vector<std::string> lines = {raw, "\xc3\xb6"};
+  DecodeLoadedText(&lines);
+  EXPECT_EQ(lines[0], std::string(80, '\x84'));
+  EXPECT_EQ(lines[1], "\x94");
+}
+
 TEST_F(PacketTextTest, EmptyTextReadsNothing) {
   WriteFile("Z.td", Item("", 0) + Item("a\nb\n", 2));
   ASSERT_TRUE(BuildIndex("Z"));

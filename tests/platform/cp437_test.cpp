@@ -48,7 +48,9 @@ TEST(Cp437, Utf8Conversions) {
   EXPECT_STREQ(buf, "\xe2\x94\x80");
   EXPECT_EQ(Cp437GlyphUtf8(0, buf), 1);
   EXPECT_STREQ(buf, " ");
-  EXPECT_EQ(Utf8ToCp437("K\xc3\xa4se \xe2\x94\x80\xe4\xb8\xad!"), "K\x84se \xC4!");
+  // A character without a byte and without a look-alike is a question mark, never nothing.
+  EXPECT_EQ(Utf8ToCp437("K\xc3\xa4se \xe2\x94\x80\xe4\xb8\xad!"), "K\x84se \xC4?!");
+  EXPECT_EQ(Utf8ToCp437("\xe2\x8c\x82"), "\x7f");  // the house is byte 127 in text
   EXPECT_EQ(Utf8ToCp437("\xc3"), "");    // cut short
   EXPECT_EQ(Utf8ToCp437("\xff" "a"), "a");  // not UTF-8
   EXPECT_EQ(Cp437ToUtf8("\x84\r\n\x01"), "\xc3\xa4\r\n\x01");
@@ -74,6 +76,14 @@ TEST(Cp437, IsUtf8Text) {
       {"\xed\xa0\x80", false},                        // encoded surrogate
       {"\xf4\x90\x80\x80", false},                    // past U+10FFFF
       {"\xc3\xa4 then \xff", false},                  // a stray byte after a good one
+      // Whole code page 437 texts, as BBSs send them: none may be taken for UTF-8.
+      {"Viele Gr\x81\xe1" "e aus K\x94ln, sch\x94ne Tage! \x8e\x99\x9a \x84\x94\x81", false},
+      {"\xda\xc4\xc4\xc4\xc4\xbf\r\n\xb3 Menu \xb3\r\n\xc0\xc4\xc4\xc4\xc4\xd9", false},
+      {"\xc9\xcd\xcd\xcd\xbb\n\xba \x8e \xba\n\xc8\xcd\xcd\xcd\xbc", false},
+      {"\xb0\xb1\xb2\xdb\xb2\xb1\xb0 BBS \xdc\xdf\xdd\xde", false},
+      {"Gr\x94\xe1" "e: 5 \xe6m \xf1" "2\xf8 \xab \xac \xae\xaf \xa8\xad", false},
+      {"Caf\x82 cr\x8ame br\x81l\x82" "e, \xa4" "and\xa3 ni\xa4o", false},
+      {"\xcd\xcd\xcd \xc4\xc4 \xfe \xf9 \xfa \xfb \xfd \x9b\x9c\x9d", false},
   };
   for (const Case& c : cases) EXPECT_EQ(IsUtf8Text(c.text), c.utf8) << c.text;
 }
@@ -112,4 +122,19 @@ TEST(Cp437, BoxDrawingInTheLineDrawingSet) {
       {0xB1, 0},   {0xDB, 0},   {0xFE, 0},   {0x18, 0},   {0x84, 0},   {'q', 0},
   };
   for (const auto& c : cases) EXPECT_EQ(Cp437LineDrawing(c.byte), c.letter) << std::hex << +c.byte;
+}
+
+TEST(Cp437, LookAlikesOfCharactersWithoutAByte) {
+  const struct {
+    uint32_t cp;
+    const char* look;
+  } cases[] = {
+      {0x0142, "l"},   {0x0141, "L"},    {0x0151, "o"},   {0x0150, "O"},    {0x0153, "oe"},
+      {0x00C3, "A"},   {0x00F5, "o"},    {0x00FE, "th"},  {0x00A4, "?"},    {0x00A9, "(c)"},
+      {0x20AC, "EUR"}, {0x2026, "..."},  {0x2013, "-"},   {0x2014, "-"},    {0x201C, "\""},
+      {0x201D, "\""},  {0x2018, "'"},    {0x2019, "'"},   {0x2122, "TM"},   {0x2192, "->"},
+      {0x2260, "!="},  {0x2714, "v"},    {0x0416, "Zh"},  {0x0449, "shch"}, {0x044F, "ya"},
+      {0x0394, "D"},   {0x03BB, "l"},    {0x2009, " "},   {0x1F600, "?"},   {0x4E2D, "?"},
+  };
+  for (const auto& c : cases) EXPECT_STREQ(UnicodeLookAlike(c.cp), c.look) << std::hex << c.cp;
 }

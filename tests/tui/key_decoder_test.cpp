@@ -139,7 +139,13 @@ const std::vector<Case>& Cases() {
       // UTF-8 to code page 437.
       {"a umlaut", "\xc3\xa4", {0x84}},
       {"o umlaut and box", "\xc3\xb6\xe2\x94\x80", {0x94, 0xC4}},
-      {"euro-less CJK dropped", "\xe4\xb8\xad" "a", {'a'}},
+      // A character without a byte is typed as its look-alike, "?" without one; never nothing.
+      {"CJK without a look-alike", "\xe4\xb8\xad" "a", {'?', 'a'}},
+      {"l with stroke", "\xc5\x82" "a", {'l', 'a'}},
+      {"o double acute and Cyrillic", "\xc5\x91\xd0\xb4", {'o', 'd'}},
+      {"euro sign spelled out", "\xe2\x82\xac" "5", {'E', 'U', 'R', '5'}},
+      {"Cyrillic zhe as two letters", "\xd0\xb6\xd0\xb0", {'z', 'h', 'a'}},
+      {"emoji", "\xf0\x9f\x98\x80", {'?'}},
       {"stray continuation dropped", "\xa4" "b", {'b'}},
       // Two keys in one read stay two keys.
       {"Up Down", "\x1b[A\x1b[B", {kKeyUp, kKeyDown}},
@@ -242,7 +248,9 @@ TEST(KeyDecoder, Latin1InputWithoutUtf8) {
       {"Latin-1 a umlaut alone, after the delay", "\xe4", {0x84}},
       {"Latin-1 A umlaut then a letter", "\xc4r", {0x8E, 'r'}},
       {"Latin-1 pound and y umlaut", "\xa3\xff", {0x9C, 0x98}},
-      {"UTF-8 without a byte of its own dropped", "\xe4\xb8\xad" "a", {'a'}},
+      {"UTF-8 without a byte of its own", "\xe4\xb8\xad" "a", {'?', 'a'}},
+      {"UTF-8 l with stroke", "\xc5\x82", {'l'}},
+      {"Latin-1 A tilde, which code page 437 lacks", "\xc3" "b", {'A', 'b'}},
   };
   for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes, false), c.keys) << c.what;
 }

@@ -1,0 +1,109 @@
+// The editor's file in the locale's character set: handed over converted from code page 437,
+// taken back converted to it, with the letters the packet cannot hold reported.
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "commands/operations_list.h"
+#include "commands/reply.h"
+#include "commands/writing_fixture.h"
+
+namespace {
+
+const std::vector<TestArea> kAreas = {{"GENERAL", ""}};
+
+TestMsg German() {
+  TestMsg m;
+  m.area = "GENERAL";
+  m.number = 7;
+  m.from = "J\x81rgen M\x81ller";
+  m.to = "All";
+  m.subject = "Gr\x81\xe1" "e";
+  m.lines = {"Viele Gr\x81\xe1" "e aus K\x94ln", "\xc9\xcd\xbb \xb0\xb1\xb2"};
+  return m;
+}
+
+// The quoted lines of German() as code page 437, CR LF ended.
+const char kQuotedCp437[] = "> Viele Gr\x81\xe1" "e aus K\x94ln\r\n> \xc9\xcd\xbb \xb0\xb1\xb2\r\n";
+
+class EditorCharsetTest : public WritingTest {
+ protected:
+  void SetUp() override {
+    WritingTest::SetUp();
+    g_config.defaultSignature[0] = '\0';
+  }
+  void TearDown() override {
+    WritingTest::TearDown();
+    std::setlocale(LC_CTYPE, "");
+  }
+  ScopedEnv locale_{"LC_ALL", "C.UTF-8"};
+};
+
+TEST_F(EditorCharsetTest, ReplyIsEditedInUtf8AndStoredInCodePage437) {
+  OpenAreaPacket(kAreas, {German()});
+  // The editor keeps what it was given and adds letters with and without a code page 437 form.
+  WriteEditor("cp \"$1\" given.txt\n"
+              "printf 'Stra\\303\\237e \\305\\202\\303\\263d\\305\\272 \\342\\202\\254 5\\n' >> \"$1\"\n");
+  // Area, receiver and subject as proposed; a key for the report; then saved.
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, ' ', 'y'});
+  EXPECT_EQ(ReadFile("given.txt"),
+            "> Viele Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln\r\n"
+            "> \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\r\n");
+  EXPECT_EQ(ReadFile("MSGS/P.001"), std::string(kQuotedCp437) + "Stra\xe1" "e l\xa2" "dz EUR 5\r\n");
+  const WaitSnapshot* report = ShotWith("3 characters have no form in the packet:");
+  ASSERT_NE(report, nullptr);
+  EXPECT_NE(ShotWith("U+0142 U+017A U+20AC,"), nullptr);
+  EXPECT_NE(ShotWith("written as l z EUR."), nullptr);
+  // The report comes before the save question.
+  EXPECT_EQ(ShotWith("Save the message"), &Snapshots().back());
+}
+
+TEST_F(EditorCharsetTest, EditingAgainHandsOverTheSameLetters) {
+  OpenAreaPacket(kAreas, {German()});
+  WriteEditor("cp \"$1\" given.txt\nprintf '\\303\\244\\n' >> \"$1\"\n");
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'e', 'y'});
+  // The second run is given the quotes and the first run's line in UTF-8 again.
+  EXPECT_EQ(ReadFile("given.txt"),
+            "> Viele Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln\r\n"
+            "> \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\r\n"
+            "\xc3\xa4\n");
+  EXPECT_EQ(ReadFile("MSGS/P.001"), std::string(kQuotedCp437) + "\x84\r\n\x84\r\n");
+  // Every letter had its form: nothing to report.
+  EXPECT_EQ(ShotWith("no form in the packet"), nullptr);
+}
+
+TEST_F(EditorCharsetTest, FileNotValidInTheLocaleIsTakenByteForByte) {
+  OpenAreaPacket(kAreas, {German()});
+  // An editor set to Latin-1 writes the whole file anew in it.
+  WriteEditor("printf 'Gr\\374\\337e\\n' > \"$1\"\n");
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, ' ', 'y'});
+  EXPECT_EQ(ReadFile("MSGS/P.001"), "Gr\xfc\xdf" "e\r\n");
+  EXPECT_NE(ShotWith("The editor's file is not valid UTF-8 text: it is taken"), nullptr);
+  EXPECT_NE(ShotWith("byte for byte as code page 437."), nullptr);
+}
+
+TEST_F(EditorCharsetTest, UntouchedFileComesBackByteForByte) {
+  OpenAreaPacket(kAreas, {German()});
+  WriteEditor("cp \"$1\" given.txt\n");
+  {
+    // Plain ASCII: the bytes are handed over as they are.
+    ScopedEnv c("LC_ALL", "C");
+    RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+  }
+  EXPECT_EQ(ReadFile("given.txt"), kQuotedCp437);
+  EXPECT_EQ(ReadFile("MSGS/P.001"), kQuotedCp437);
+}
+
+TEST_F(EditorCharsetTest, OperationTextIsEditedAgainInTheLocale) {
+  OpenAreaPacket(kAreas, {German()});
+  WriteFile("MSGS/P.001", "K\x84se\r\n");
+  WriteFile("MSGS/P.nob", OperationBytes("MSG001", "GENERAL", 0, "Subj", "All"));
+  WriteEditor("cp \"$1\" given.txt\nprintf '\\342\\200\\224 ok\\r\\n' >> \"$1\"\n");
+  RunKeys(OperationsList, {'t', ' ', kKeyEsc});
+  EXPECT_EQ(ReadFile("given.txt"), "K\xc3\xa4se\r\n");
+  EXPECT_EQ(ReadFile("MSGS/P.001"), "K\x84se\r\n- ok\r\n");
+  EXPECT_NE(ShotWith("1 character has no form in the packet:"), nullptr);
+}
+
+}  // namespace
