@@ -27,7 +27,7 @@ bool RunEditor(const char* file) {
   SetCursorShape(1);
   const std::string dir = CurrentDirectory();
 
-  int rc = RunProgram(g_config.editorCommand, ShellQuote(file ? file : "").c_str());
+  int rc = RunProgram(EditorCommand(), ShellQuote(file ? file : "").c_str());
   int err = errno;
 
   // The editor may have gone elsewhere; the message files are found from here.
