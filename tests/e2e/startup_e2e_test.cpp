@@ -229,7 +229,9 @@ namespace {
 // Shell words that run the program with its standard error into a file and print the exit
 // status after what it wrote to its standard output.
 std::string RunLine(const std::string& dir, const std::string& args, const std::string& err) {
-  return "cd " + e2e::Quote(dir) + " && env -u NOBRAK2_DIR COMSPEC=/bin/sh LC_ALL=C.UTF-8 " +
+  // HOME there as well: no data directory of the user's is found.
+  return "cd " + e2e::Quote(dir) + " && env -u NOBRAK2_DIR -u XDG_DATA_HOME HOME=" +
+         e2e::Quote(dir) + " COMSPEC=/bin/sh LC_ALL=C.UTF-8 " +
          e2e::Quote(e2e::ProgramPath()) + " " + args + " </dev/null 2>" + e2e::Quote(err) +
          "; echo \"rc=$?\"";
 }
