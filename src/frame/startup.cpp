@@ -105,6 +105,7 @@ std::string HelpText() {
          "\r\n  Options, before the packet name:\r\n"
          "    -d DIR, --dir DIR  work in the directory DIR\r\n"
          "    -h, --help         show this help and quit\r\n"
+         "    /?, ?              show the usage text and quit\r\n"
          "    --version          show the version and quit\r\n"
          "    --                 the next argument is the packet name, even with a leading -\r\n"
          "\r\n  The directory: DIR of -d or --dir, else $NOBRAK2_DIR, else the current one;\r\n"
