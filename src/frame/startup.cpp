@@ -107,10 +107,10 @@ std::string HelpText() {
          "    -h, --help         show this help and quit\r\n"
          "    /?, ?              show the usage text and quit\r\n"
          "    --version          show the version and quit\r\n"
-         "    --                 the next argument is the packet name, even with a leading -\r\n"
+         "    --                 ends the options: a packet name may then start with -\r\n"
          "\r\n  The directory: DIR of -d or --dir, else $NOBRAK2_DIR, else the current one;\r\n"
-         "  when that has no Nobrak2.cfg but $XDG_DATA_HOME/nobrak2 (without XDG_DATA_HOME:\r\n"
-         "  ~/.local/share/nobrak2) has one, that directory.\r\n"
+         "  when that has no Nobrak2.cfg but $XDG_DATA_HOME/nobrak2 has one, that one\r\n"
+         "  (~/.local/share/nobrak2 when XDG_DATA_HOME is not set).\r\n"
          "\r\n  In the program F1 shows the keys. The manual: man nobrak2\r\n";
 }
 
