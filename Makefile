@@ -3,14 +3,14 @@ BUILD      ?= build
 JOBS       ?= $(shell nproc)
 GEN        := -G Ninja
 
-# make install: the program and its manual page, below DESTDIR when given (staged installs).
+# make install: the install rules of the CMake build (the program, its manual page, the README
+# and the demo packet as an example), below DESTDIR when given (staged installs).
 PREFIX     ?= /usr/local
-BINDIR     ?= $(PREFIX)/bin
-MANDIR     ?= $(PREFIX)/share/man
 PROGRAM    ?= $(BUILD)/release/nobrak2
-MANPAGE    := docs/nobrak2.1
+# The build directory whose install rules run: the one that made PROGRAM.
+INSTALL_FROM = $(patsubst %/,%,$(dir $(PROGRAM)))
 
-.PHONY: all deps deps-archivers check demo bench fuzz install uninstall clean
+.PHONY: all deps deps-archivers check demo bench fuzz install uninstall deb clean
 
 all:
 	@tools/deps.sh --run
@@ -26,7 +26,8 @@ deps-archivers:
 
 # The test configuration runs under AddressSanitizer and UndefinedBehaviorSanitizer;
 # in CI (CI set) the fuzzers run as well, each for 60 seconds.
-check: deps
+check:
+	@tools/deps.sh --for check
 	tools/check_layers.sh
 	cmake -S . -B $(BUILD)/check $(GEN) -DCMAKE_BUILD_TYPE=Debug -DNOBRAK_SANITIZE=ON
 	cmake --build $(BUILD)/check -j $(JOBS)
@@ -36,7 +37,10 @@ check: deps
 	@if [ -n "$$CI" ]; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$${FUZZ_SECONDS:-60}; fi
 
 # Opens the reader on the bundled demo packet in a scratch directory.
-demo: all
+# The packages are checked here, so that make names the demo when they are missing.
+demo:
+	@tools/deps.sh --run --for demo
+	@$(MAKE) --no-print-directory all
 	@tools/demo.sh $(BUILD)/release/nobrak2 $(BUILD)/demo
 
 bench: deps
@@ -51,12 +55,29 @@ fuzz: deps
 	@tools/fuzz.sh $(BUILD)/fuzz $${FUZZ_SECONDS:-60}
 
 install: all
-	install -d '$(DESTDIR)$(BINDIR)' '$(DESTDIR)$(MANDIR)/man1'
-	install -m 755 '$(PROGRAM)' '$(DESTDIR)$(BINDIR)/nobrak2'
-	install -m 644 '$(MANPAGE)' '$(DESTDIR)$(MANDIR)/man1/nobrak2.1'
+	DESTDIR='$(DESTDIR)' cmake --install '$(INSTALL_FROM)' --prefix '$(PREFIX)'
 
+# Removes what the install rules put in place (found by installing into a scratch directory),
+# and the directories of the program's own that are then empty.
 uninstall:
-	rm -f '$(DESTDIR)$(BINDIR)/nobrak2' '$(DESTDIR)$(MANDIR)/man1/nobrak2.1'
+	@scratch=$$(mktemp -d) && trap 'rm -rf "$$scratch"' EXIT && \
+	DESTDIR="$$scratch" cmake --install '$(INSTALL_FROM)' --prefix '$(PREFIX)' >/dev/null && \
+	cd "$$scratch" && \
+	find . ! -type d | while IFS= read -r f; do rm -f '$(DESTDIR)'"$${f#.}"; done && \
+	find . -depth -type d -path '*/nobrak2*' | while IFS= read -r d; do \
+	  rmdir '$(DESTDIR)'"$${d#.}" 2>/dev/null || true; done
+
+# The Debian package from the same install rules: build/deb/package/nobrak2_<version>_<arch>.deb,
+# built with Debian's hardening flags.
+deb:
+	@tools/deps.sh --deb --for deb
+	cmake -S . -B $(BUILD)/deb $(GEN) -DCMAKE_BUILD_TYPE=Release -DNOBRAK_TESTS=OFF \
+	  -DCMAKE_INSTALL_PREFIX=/usr \
+	  -DCMAKE_CXX_FLAGS="$$(dpkg-buildflags --get CXXFLAGS) $$(dpkg-buildflags --get CPPFLAGS)" \
+	  -DCMAKE_EXE_LINKER_FLAGS="$$(dpkg-buildflags --get LDFLAGS)"
+	cmake --build $(BUILD)/deb -j $(JOBS)
+	cd $(BUILD)/deb && cpack -G DEB
+	@ls $(BUILD)/deb/package/*.deb
 
 clean:
 	rm -rf $(BUILD)

@@ -14,4 +14,8 @@ for f in "$src"/examples/demo/*; do
     *) [ -e "$name" ] || cp "$f" . ;;
   esac
 done
-if [ -e DEMO.td ] || [ -e demo.td ]; then exec "$bin" DEMO; else exec "$bin"; fi
+status=0
+if [ -e DEMO.td ] || [ -e demo.td ]; then "$bin" DEMO || status=$?; else "$bin" || status=$?; fi
+# Said after the reader has ended, where it stays on the screen.
+echo "The program is $bin; make install (as root) puts it on the PATH as nobrak2."
+exit "$status"

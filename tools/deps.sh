@@ -4,6 +4,9 @@
 #   tools/deps.sh               make check, bench, fuzz: tests, fuzzers, every archiver, man-db
 #   tools/deps.sh --run         make, make demo, make install: build and run the program
 #   tools/deps.sh --archivers   make deps-archivers: ARJ and LZH packets (LZH packing needs Java)
+#   tools/deps.sh --deb         make deb: the build and the Debian packaging tools
+# --for TARGET names the make target in the message, since make itself names only the recipe
+# that failed.
 set -euo pipefail
 
 # Building needs a compiler, CMake, Ninja and ncursesw; zip/unzip pack and unpack ZIP packets.
@@ -12,14 +15,26 @@ run=(build-essential cmake ninja-build libncurses-dev zip unzip)
 archivers=(arj lhasa jlha-utils default-jre-headless)
 # The tests drive the program in tmux and test every archiver; the fuzzers need clang.
 tests=(pkg-config libgtest-dev googletest libbenchmark-dev tmux clang libclang-rt-14-dev procps
-       man-db less)
+       man-db less dpkg-dev file lintian)
+# CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file on the program.
+deb=(dpkg-dev file)
 
-case "${1:-}" in
-  --run) want=("${run[@]}") ;;
-  --archivers) want=("${archivers[@]}") ;;
-  "") want=("${run[@]}" "${tests[@]}" "${archivers[@]}") ;;
-  *) echo "usage: tools/deps.sh [--run | --archivers]" >&2; exit 2 ;;
-esac
+usage() { echo "usage: tools/deps.sh [--run | --archivers | --deb] [--for TARGET]" >&2; exit 2; }
+set_name=""
+target=""
+want=()
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --run) want=("${run[@]}") ;;
+    --archivers) want=("${archivers[@]}") ;;
+    --deb) want=("${run[@]}" "${deb[@]}") ;;
+    --for) [ $# -ge 2 ] || usage; target=$2; shift ;;
+    *) usage ;;
+  esac
+  case "$1" in --run|--archivers|--deb) [ -z "$set_name" ] || usage; set_name=$1 ;; esac
+  shift
+done
+[ -n "$set_name" ] || want=("${run[@]}" "${tests[@]}" "${archivers[@]}")
 
 missing=()
 for p in "${want[@]}"; do
@@ -34,7 +49,7 @@ if [ "$(id -u)" -eq 0 ]; then
   if [ -z "${NOBRAK_APT_UPDATED:-}" ]; then apt-get update -q; fi
   apt-get install -y -q --no-install-recommends "${missing[@]}"
 else
-  echo "Missing Debian packages: ${missing[*]}"
+  echo "Missing Debian packages${target:+ for make $target}: ${missing[*]}"
   echo "Install them as root with:"
   echo "  $line"
   if command -v sudo >/dev/null 2>&1; then

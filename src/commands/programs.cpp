@@ -32,7 +32,7 @@ int RunEditorProgram(const char* file, int* err) {
   SetCursorShape(1);
   const std::string dir = CurrentDirectory();
 
-  int rc = RunProgram(g_config.editorCommand, ShellQuote(file ? file : "").c_str());
+  int rc = RunProgram(EditorCommand(), ShellQuote(file ? file : "").c_str());
   *err = errno;
 
   // The editor may have gone elsewhere; the message files are found from here.
@@ -47,7 +47,7 @@ void EditorErrorWindow(int err) {
   OpenWindow(21, 11, 60, 17, 0, Color(kWindowFrames), Color(kWindowHightexts), "Error");
   Cprintf("\r\n Error %d (%s)\r\n", err, std::strerror(err));
   Cputs(" while trying to run program\r\n");
-  Cprintf(" %s!\r\n", g_config.editorCommand);
+  Cprintf(" %s!\r\n", EditorCommand());
   PutText(23, 17, " Press any key to continue ", Color(kWindowFrames), 1);
   WaitKey();
   CloseWindow();

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/process.h"
+
 const char* const kPackerNames[3] = {"LZH", "ZIP", "ARJ"};
 
 Config g_config;
@@ -53,11 +55,20 @@ char* PackerString(int type, int kind) {
 }
 
 const char* DefaultEditorCommand() {
+  // Debian's way to the user's chosen editor, which also knows VISUAL and EDITOR.
+  if (IsExecutableFile("sensible-editor")) return "sensible-editor";
   for (const char* name : {"VISUAL", "EDITOR"}) {
     const char* value = std::getenv(name);
     if (value && *value && std::strlen(value) < sizeof(Config::editorCommand)) return value;
   }
   return "vi";
+}
+
+const char* EditorCommand() {
+  for (const char* p = g_config.editorCommand; *p; ++p)
+    if (*p != ' ' && *p != '\t') return g_config.editorCommand;
+  // An empty command would start the command processor alone: a shell, not an editor.
+  return DefaultEditorCommand();
 }
 
 void SetDefaultConfig(Config* config) {

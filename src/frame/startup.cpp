@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -10,10 +11,12 @@
 #include <string>
 
 #include "frame/alarm.h"
+#include "frame/command_line.h"
 #include "frame/idle.h"
 #include "frame/packet_select.h"
 #include "frame/reader.h"
 #include "packet/archivers.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "setup/settings.h"
 #include "tui/console.h"
@@ -59,6 +62,26 @@ bool CommandProcessorUsable() {
   return false;
 }
 
+// Goes to the directory chosen for the settings and packets; false (with the reason on
+// stderr) when it cannot be entered. The data directory is named, since the user did not.
+bool EnterWorkDir(const CommandLine& line) {
+  const WorkDir choice = ChooseWorkDir(line);
+  if (choice.source == WorkDir::Source::kCurrent) return true;
+  const std::string dir = PrintableArgument(choice.dir.c_str());
+  if (ChangeDirectory(choice.dir.c_str()) != 0) {
+    int err = errno;
+    std::fprintf(stderr, "nobrak2: cannot work in %s%s: %s\n", dir.c_str(),
+                 choice.source == WorkDir::Source::kEnvironment ? " (NOBRAK2_DIR)" : "",
+                 std::strerror(err));
+    return false;
+  }
+  if (choice.source == WorkDir::Source::kDataHome) {
+    std::printf("Nobrak2.cfg found in %s: working there.\n", dir.c_str());
+    std::fflush(stdout);
+  }
+  return true;
+}
+
 }  // namespace
 
 const char* VersionText() {
@@ -75,6 +98,25 @@ const char* UsageText() {
                 "      or NOBRAK2 /C            (just configures Nobrak and quits)\r\n",
                 kVersionText, kDateText);
   return text;
+}
+
+std::string HelpText() {
+  return std::string(UsageText()) +
+         "\r\n  Options, before the packet name:\r\n"
+         "    -d DIR, --dir DIR  work in the directory DIR\r\n"
+         "    -h, --help         show this help and quit\r\n"
+         "    /?, ?              show the usage text and quit\r\n"
+         "    --version          show the version and quit\r\n"
+         "    --                 ends the options: a packet name may then start with -\r\n"
+         "\r\n  The directory: DIR of -d or --dir, else $NOBRAK2_DIR, else the current one;\r\n"
+         "  when that has no Nobrak2.cfg but $XDG_DATA_HOME/nobrak2 has one, that one\r\n"
+         "  (~/.local/share/nobrak2 when XDG_DATA_HOME is not set).\r\n"
+         "\r\n  In the program F1 shows the keys. The manual: man nobrak2\r\n";
+}
+
+std::string ShortUsageText() {
+  return std::string(UsageText()) +
+         "  Options: -d DIR, --dir DIR, -h, --help, --version, --  (see nobrak2 --help)\r\n";
 }
 
 const char* LogoText() {
@@ -97,15 +139,25 @@ const char* LogoText() {
 }
 
 int NobrakMain(int argc, char** argv) {
-  // The switches every POSIX program answers, wherever it is started: no screen is needed.
-  if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-    Say(UsageText());
-    return 0;
+  // The options every POSIX program answers, wherever it is started: no screen is needed.
+  const CommandLine line = ParseCommandLine(argc, argv);
+  switch (line.action) {
+    case CommandLine::Action::kHelp:
+      Say(HelpText().c_str());
+      return 0;
+    case CommandLine::Action::kVersion:
+      Say(VersionText());
+      return 0;
+    case CommandLine::Action::kBadOption:
+      // Refused before anything is looked at: no directory is made, no file touched.
+      std::fprintf(stderr, "nobrak2: %s\n", line.error.c_str());
+      WriteCp437(stderr, ShortUsageText().c_str());
+      std::fflush(stderr);
+      return 2;
+    case CommandLine::Action::kRun:
+      break;
   }
-  if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-    Say(VersionText());
-    return 0;
-  }
+  if (!EnterWorkDir(line)) return 1;
 
   // The console: size, text mode, layout.
   UpdateScreenLayout();
@@ -121,8 +173,9 @@ int NobrakMain(int argc, char** argv) {
     return 1;
   }
   if (!CommandProcessorUsable()) return 1;
-  // Only the first argument counts.
-  const char* arg = argc > 1 ? argv[1] : "";
+  // Only the first argument that is no option counts.
+  const bool has_argument = line.argument != nullptr;
+  const char* arg = has_argument ? line.argument : "";
   if (std::strlen(arg) > static_cast<size_t>(kPacketNameMax)) {
     Say("The packet name is too long (at most 83 characters).\r\n");
     return 1;
@@ -134,7 +187,7 @@ int NobrakMain(int argc, char** argv) {
   }
   bool configure_only = CompareNoCase(arg, "/C") == 0;
   // ".", "a/" or ".hidden" leave no name: the packet's files would be ".td", ".idx", ...
-  if (argc > 1 && !configure_only && PacketBaseName(arg).empty()) {
+  if (has_argument && !configure_only && PacketBaseName(arg).empty()) {
     Say("The packet name is empty once directory and extension are removed.\r\n");
     return 1;
   }
@@ -165,7 +218,7 @@ int NobrakMain(int argc, char** argv) {
   // From here on every key wait runs the clock, the alarm and the screen saver.
   IdleHook = IdleRoutine;
 
-  if (argc > 1) {
+  if (has_argument) {
     PreparePacket(g_app.packetName);
     RunReader();
   } else {
@@ -181,7 +234,7 @@ int NobrakMain(int argc, char** argv) {
   SetTextAttr(0x07);
   LeaveFullScreen();
   // The console lines of the full screen go with it; this one must stay readable.
-  if (argc <= 1 && NoPacketsFound()) Say("\r\nNo files found.\r\n");
+  if (!has_argument && NoPacketsFound()) Say("\r\nNo files found.\r\n");
   Say(LogoText());
   return 0;
 }

@@ -200,8 +200,8 @@ bool RemoveEntryAt(int dir_fd, const char* name) {
   int fd = ::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0 && errno == EACCES) {
     // An archive may make a directory of its own unreadable; it is still ours to empty.
-    ::fchmodat(dir_fd, name, 0700, 0);
-    fd = ::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (::fchmodat(dir_fd, name, 0700, 0) == 0)
+      fd = ::openat(dir_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
   }
   if (fd < 0) return false;
   struct stat st;

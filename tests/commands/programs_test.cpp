@@ -223,6 +223,21 @@ TEST_F(ProgramsTest, EditorThatIsMissingIsTheProcessorsBusiness) {
   EXPECT_EQ(WindowDepth(), 0);
 }
 
+// An empty command would give the processor no command: a shell would wait for the user
+// where an editor was asked for. The default editor edits instead.
+TEST_F(ProgramsTest, EmptyEditorCommandRunsTheDefaultEditor) {
+  WriteScript("processor", "printf '%s|' \"$@\" > \"" + dir_real_ + "/args.txt\"\n");
+  setenv("COMSPEC", (dir_real_ + "/processor").c_str(), 1);
+  ScopedEnv path("PATH", "/nonexistent");
+  ScopedEnv visual("VISUAL", "my-editor -x"), editor("EDITOR", nullptr);
+  for (const char* configured : {"", "  "}) {
+    SCOPED_TRACE(std::string("[") + configured + "]");
+    std::strcpy(g_config.editorCommand, configured);
+    EXPECT_TRUE(RunEditor("MSGS/P.001"));
+    EXPECT_EQ(ReadFile(dir_real_ + "/args.txt"), "-c|my-editor -x MSGS/P.001|");
+  }
+}
+
 TEST_F(ProgramsTest, ProcessorThatCannotStartShowsTheErrorWindow) {
   setenv("COMSPEC", "/nonexistent/shell", 1);
   std::strcpy(g_config.editorCommand, "vi");

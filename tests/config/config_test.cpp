@@ -1,8 +1,11 @@
 #include "config/config.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -101,8 +104,12 @@ TEST(ConfigRecord, UnknownPackerTypeFallsBackToLzh) {
   EXPECT_EQ(c.defaultNameExt, kPackerLZH);
 }
 
+// A PATH without sensible-editor, which would come before VISUAL and EDITOR.
+constexpr const char* kPathWithoutEditors = "/nonexistent";
+
 TEST(ConfigDefaults, MatchTheTable) {
   ScopedEnv visual("VISUAL", nullptr), editor("EDITOR", nullptr);
+  ScopedEnv path("PATH", kPathWithoutEditors);
   Config c;
   std::memset(&c, 0x55, sizeof c);
   SetDefaultConfig(&c);
@@ -148,10 +155,70 @@ TEST(ConfigDefaults, EditorIsTheUsersOwn) {
     SCOPED_TRACE(std::string(k.visual ? k.visual : "(unset)") + " / " +
                  (k.editor ? k.editor : "(unset)"));
     ScopedEnv visual("VISUAL", k.visual), editor("EDITOR", k.editor);
+    ScopedEnv path("PATH", kPathWithoutEditors);
     Config c;
     SetDefaultConfig(&c);
     EXPECT_STREQ(c.editorCommand, k.expected ? k.expected : k.visual);
   }
+}
+
+// Debian's sensible-editor, where the PATH has it, comes before VISUAL and EDITOR: it asks
+// them itself and then the system's choice, so a minimal system without vi still edits.
+TEST(ConfigDefaults, SensibleEditorWhereItIsOnThePath) {
+  const std::string bin = std::filesystem::temp_directory_path() /
+                          ("nobrak-editors-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(bin + "/with");
+  std::filesystem::create_directories(bin + "/without");
+  std::ofstream(bin + "/with/sensible-editor") << "#!/bin/sh\n";
+  std::filesystem::permissions(bin + "/with/sensible-editor", std::filesystem::perms::owner_all);
+  // Not executable: starting it would fail, so it does not count.
+  std::ofstream(bin + "/without/sensible-editor") << "#!/bin/sh\n";
+  struct Case {
+    std::string path;
+    const char* visual;
+    const char* editor;
+    const char* expected;
+  } cases[] = {
+      {bin + "/with", "emacs -nw", "nano", "sensible-editor"},
+      {"/nonexistent:" + bin + "/with", nullptr, nullptr, "sensible-editor"},
+      {bin + "/without", "emacs -nw", "nano", "emacs -nw"},
+      {bin + "/without", nullptr, "nano", "nano"},
+      {bin + "/without", nullptr, nullptr, "vi"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.path + " " + (k.visual ? k.visual : "-") + " " + (k.editor ? k.editor : "-"));
+    ScopedEnv path("PATH", k.path.c_str());
+    ScopedEnv visual("VISUAL", k.visual), editor("EDITOR", k.editor);
+    EXPECT_STREQ(DefaultEditorCommand(), k.expected);
+    Config c;
+    SetDefaultConfig(&c);
+    EXPECT_STREQ(c.editorCommand, k.expected);
+  }
+  std::filesystem::remove_all(bin);
+}
+
+// An empty editor command would start the command processor alone, a shell where the user
+// expects an editor: it means the default editor.
+TEST(ConfigDefaults, EmptyEditorCommandIsTheDefaultEditor) {
+  Config saved = g_config;
+  ScopedEnv path("PATH", kPathWithoutEditors);
+  ScopedEnv visual("VISUAL", nullptr), editor("EDITOR", "nano");
+  struct Case {
+    const char* configured;
+    const char* run;
+  } cases[] = {
+      {"", "nano"},
+      {"   ", "nano"},
+      {" \t", "nano"},
+      {"joe", "joe"},
+      {" joe -nobackups", " joe -nobackups"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string("[") + k.configured + "]");
+    std::strcpy(g_config.editorCommand, k.configured);
+    EXPECT_STREQ(EditorCommand(), k.run);
+  }
+  g_config = saved;
 }
 
 TEST(ConfigDefaults, PackersAreTheDebianTools) {

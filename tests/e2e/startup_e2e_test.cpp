@@ -1,7 +1,14 @@
 // The program's start-up checks and usage text, in a real terminal.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "e2e/e2e_fixture.h"
 #include "e2e/tmux_harness.h"
@@ -137,13 +144,27 @@ TEST_F(StartupE2E, HelpAndVersion) {
   auto [rc, out] = e2e::Run(e2e::Quote(e2e::ProgramPath()) + " --version </dev/null | cat");
   EXPECT_EQ(rc, 0);
   EXPECT_EQ(out, "Nobrak/2 1.45 (02-Jul-1995)\n");
-  auto [rc2, out2] = e2e::Run("cd " + e2e::Quote(dir_) + " && LC_ALL=C.UTF-8 " + e2e::Quote(e2e::ProgramPath()) +
-                              " --help </dev/null; echo \"rc=$?\"");
-  EXPECT_EQ(rc2, 0);
-  EXPECT_EQ(out2,
-            "\r\n  Nobrak/2 -Tavroreader 1.45 \xe2\x96\xa0 02-Jul-1995\r\n\r\n"
-            "  Usage: NOBRAK2 [packetname]  (directory and extension are removed)\r\n"
-            "      or NOBRAK2 /C            (just configures Nobrak and quits)\r\nrc=0\n");
+  for (const char* arg : {"--help", "-h"}) {
+    SCOPED_TRACE(arg);
+    auto [rc2, out2] = e2e::Run("cd " + e2e::Quote(dir_) + " && LC_ALL=C.UTF-8 " +
+                                e2e::Quote(e2e::ProgramPath()) + " " + arg +
+                                " </dev/null; echo \"rc=$?\"");
+    EXPECT_EQ(rc2, 0);
+    EXPECT_EQ(out2,
+              "\r\n  Nobrak/2 -Tavroreader 1.45 \xe2\x96\xa0 02-Jul-1995\r\n\r\n"
+              "  Usage: NOBRAK2 [packetname]  (directory and extension are removed)\r\n"
+              "      or NOBRAK2 /C            (just configures Nobrak and quits)\r\n"
+              "\r\n  Options, before the packet name:\r\n"
+              "    -d DIR, --dir DIR  work in the directory DIR\r\n"
+              "    -h, --help         show this help and quit\r\n"
+              "    /?, ?              show the usage text and quit\r\n"
+              "    --version          show the version and quit\r\n"
+              "    --                 ends the options: a packet name may then start with -\r\n"
+              "\r\n  The directory: DIR of -d or --dir, else $NOBRAK2_DIR, else the current one;\r\n"
+              "  when that has no Nobrak2.cfg but $XDG_DATA_HOME/nobrak2 has one, that one\r\n"
+              "  (~/.local/share/nobrak2 when XDG_DATA_HOME is not set).\r\n"
+              "\r\n  In the program F1 shows the keys. The manual: man nobrak2\r\nrc=0\n");
+  }
   EXPECT_FALSE(e2e::Exists(dir_ + "/MSGS"));
 }
 
@@ -200,6 +221,181 @@ TEST_F(StartupE2E, PacketNameThatReducesToNothingIsRefused) {
         << s.Capture();
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir_));
+}
+
+}  // namespace
+
+namespace {
+
+// Shell words that run the program with its standard error into a file and print the exit
+// status after what it wrote to its standard output.
+std::string RunLine(const std::string& dir, const std::string& args, const std::string& err) {
+  // HOME there as well: no data directory of the user's is found.
+  return "cd " + e2e::Quote(dir) + " && env -u NOBRAK2_DIR -u XDG_DATA_HOME HOME=" +
+         e2e::Quote(dir) + " COMSPEC=/bin/sh LC_ALL=C.UTF-8 " +
+         e2e::Quote(e2e::ProgramPath()) + " " + args + " </dev/null 2>" + e2e::Quote(err) +
+         "; echo \"rc=$?\"";
+}
+
+// An option the program does not know is no packet name: nothing is made in the directory.
+TEST_F(StartupE2E, UnknownOptionIsRefusedWithTheUsage) {
+  const std::string err = "/tmp/" + std::to_string(::getpid()) + "-nobrak-usage.err";
+  const std::string here = dir_ + "/here";
+  ASSERT_EQ(::mkdir(here.c_str(), 0755), 0);
+  struct Case {
+    const char* args;
+    const char* line;
+  } cases[] = {
+      {"-x", "nobrak2: unknown option -x"},
+      {"--verbose DEMO", "nobrak2: unknown option --verbose"},
+      {"-", "nobrak2: unknown option -"},
+      {"-help", "nobrak2: unknown option -help"},
+      {"-d", "nobrak2: option -d needs a directory"},
+      {"--dir=", "nobrak2: option -d/--dir needs a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    auto [rc, out] = e2e::Run(RunLine(here, c.args, err));
+    EXPECT_EQ(out, "rc=2\n");
+    const std::string said = e2e::ReadFile(err);
+    EXPECT_EQ(said.substr(0, said.find('\n') + 1), std::string(c.line) + "\n") << said;
+    EXPECT_NE(said.find("  Usage: NOBRAK2 [packetname]  (directory and extension are removed)\r\n"
+                        "      or NOBRAK2 /C            (just configures Nobrak and quits)\r\n"
+                        "  Options: -d DIR, --dir DIR, -h, --help, --version, --  (see nobrak2 --help)\r\n"),
+              std::string::npos)
+        << said;
+  }
+  ::unlink(err.c_str());
+  EXPECT_TRUE(std::filesystem::is_empty(here));
+
+  // In a terminal as well, where a packet name would open the first-run configuration.
+  e2e::TmuxSession s;
+  e2e::Options o;
+  o.dir = here;
+  o.args = {"-q"};
+  ASSERT_TRUE(s.Start(o));
+  EXPECT_EQ(s.WaitExit(), 2);
+  EXPECT_NE(s.Capture().find("nobrak2: unknown option -q"), std::string::npos) << s.Capture();
+  EXPECT_TRUE(std::filesystem::is_empty(here));
+}
+
+// "--" lets a packet name start with "-": it is read as one, not refused.
+TEST_F(StartupE2E, DoubleDashMakesTheNextArgumentThePacketName) {
+  auto [rc, out] = e2e::Run(RunLine(dir_, "-- -h", "/dev/null"));
+  EXPECT_EQ(out.find("Usage"), std::string::npos) << out;
+  EXPECT_NE(out.find("needs a terminal"), std::string::npos) << out;
+  EXPECT_NE(out.find("rc=1"), std::string::npos) << out;
+}
+
+// -d/--dir, NOBRAK2_DIR and the data directory: the settings are read and MSGS and OLDMSGS
+// are made there, and the directory the program was started in stays as it was.
+class WorkDirE2E : public e2e::ScratchDirTest {
+ protected:
+  void SetUp() override {
+    e2e::ScratchDirTest::SetUp();
+    if (HasFatalFailure()) return;
+    here_ = dir_ + "/here";
+    mail_ = dir_ + "/my mail";
+    data_ = dir_ + "/home/.local/share/nobrak2";
+    ASSERT_EQ(std::system(("mkdir -p " + e2e::Quote(here_) + " " + e2e::Quote(mail_) + " " +
+                           e2e::Quote(data_))
+                              .c_str()),
+              0);
+    cfg_ = e2e::ReadFile(std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/Nobrak2.cfg");
+  }
+  // Runs the program in here_ up to its end; what the terminal showed then.
+  std::string RunIn(std::vector<std::pair<std::string, std::string>> env,
+                    std::vector<std::string> args, int expected_rc = 0) {
+    e2e::TmuxSession s;
+    e2e::Options o;
+    o.dir = here_;
+    o.cols = 200;  // the scratch paths are long: no line is wrapped
+    o.env = std::move(env);
+    o.env.push_back({"HOME", dir_ + "/home"});
+    o.args = std::move(args);
+    EXPECT_TRUE(s.Start(o));
+    EXPECT_EQ(s.WaitExit(), expected_rc);
+    return s.Capture();
+  }
+  bool Made(const std::string& dir) {
+    return e2e::Exists(dir + "/MSGS") && e2e::Exists(dir + "/OLDMSGS");
+  }
+
+  std::string here_, mail_, data_, cfg_;
+};
+
+TEST_F(WorkDirE2E, OptionAndEnvironmentChooseTheDirectory) {
+  e2e::WriteFile(mail_ + "/Nobrak2.cfg", cfg_);
+  struct Case {
+    const char* what;
+    std::vector<std::pair<std::string, std::string>> env;
+    std::vector<std::string> args;
+  } cases[] = {
+      {"-d", {}, {"-d", mail_}},
+      {"--dir", {}, {"--dir", mail_}},
+      {"--dir=", {}, {"--dir=" + mail_}},
+      {"NOBRAK2_DIR", {{"NOBRAK2_DIR", mail_}}, {}},
+      // The option comes first.
+      {"-d over NOBRAK2_DIR", {{"NOBRAK2_DIR", here_}}, {"-d", mail_}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string screen = RunIn(c.env, c.args);
+    // The demo's configuration was read: no first-run editor, the selection screen found no
+    // packet and the program ended.
+    EXPECT_NE(screen.find("No files found."), std::string::npos) << screen;
+    EXPECT_TRUE(Made(mail_));
+    EXPECT_TRUE(std::filesystem::is_empty(here_));
+    std::filesystem::remove_all(mail_ + "/MSGS");
+    std::filesystem::remove_all(mail_ + "/OLDMSGS");
+  }
+}
+
+TEST_F(WorkDirE2E, DirectoryThatCannotBeEnteredIsSaid) {
+  const std::string missing = dir_ + "/missing";
+  struct Case {
+    std::vector<std::pair<std::string, std::string>> env;
+    std::vector<std::string> args;
+    std::string text;
+  } cases[] = {
+      {{}, {"-d", missing}, "nobrak2: cannot work in " + missing + ": No such file or directory"},
+      {{{"NOBRAK2_DIR", missing}},
+       {},
+       "nobrak2: cannot work in " + missing + " (NOBRAK2_DIR): No such file or directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::string screen = RunIn(c.env, c.args, 1);
+    EXPECT_NE(screen.find(c.text), std::string::npos) << screen;
+    EXPECT_FALSE(e2e::Exists(missing));
+    EXPECT_TRUE(std::filesystem::is_empty(here_));
+  }
+}
+
+TEST_F(WorkDirE2E, DataDirectoryServesWhenTheCurrentOneHasNoConfiguration) {
+  e2e::WriteFile(data_ + "/Nobrak2.cfg", cfg_);
+  std::string screen = RunIn({}, {});
+  EXPECT_NE(screen.find("Nobrak2.cfg found in " + data_ + ": working there."), std::string::npos)
+      << screen;
+  EXPECT_NE(screen.find("No files found."), std::string::npos) << screen;
+  EXPECT_TRUE(Made(data_));
+  EXPECT_TRUE(std::filesystem::is_empty(here_));
+
+  // A configuration of its own keeps the program in the current directory, silently.
+  e2e::WriteFile(here_ + "/Nobrak2.cfg", cfg_);
+  screen = RunIn({}, {});
+  EXPECT_EQ(screen.find("found in"), std::string::npos) << screen;
+  EXPECT_TRUE(Made(here_));
+
+  // So does a directory named by NOBRAK2_DIR without one: its first run begins there.
+  std::filesystem::remove(here_ + "/Nobrak2.cfg");
+  e2e::TmuxSession s;
+  e2e::Options o;
+  o.dir = here_;
+  o.env = {{"HOME", dir_ + "/home"}, {"NOBRAK2_DIR", mail_}};
+  ASSERT_TRUE(s.Start(o));
+  EXPECT_TRUE(s.WaitFor("Configuration file NOBRAK2.CFG not found!")) << s.Capture();
+  EXPECT_TRUE(Made(mail_));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "frame/command_line.h"
 #include "viewer/app_state.h"
 
 namespace {
@@ -30,6 +31,29 @@ TEST(StartupTexts, UsageText) {
             "\r\n  Nobrak/2 -Tavroreader 1.45 \xfe 02-Jul-1995\r\n\r\n"
             "  Usage: NOBRAK2 [packetname]  (directory and extension are removed)\r\n"
             "      or NOBRAK2 /C            (just configures Nobrak and quits)\r\n");
+}
+
+// Every option the command line takes is in the help, which also names the F1 key and the
+// manual page, in lines that fit the 80 columns of the terminal.
+TEST(StartupTexts, HelpNamesEveryOptionTheCommandLineTakes) {
+  const std::string help = HelpText();
+  for (const char* option : {"-d DIR", "--dir DIR", "-h", "--help", "--version", "--", "/?", "/C"}) {
+    SCOPED_TRACE(option);
+    EXPECT_NE(help.find(std::string(" ") + option), std::string::npos);
+    std::string arg = std::string(option).substr(0, std::string(option).find(' '));
+    std::string value = "x";
+    char* argv[] = {const_cast<char*>("nobrak2"), arg.data(), value.data(), nullptr};
+    EXPECT_NE(ParseCommandLine(3, argv).action, CommandLine::Action::kBadOption);
+  }
+  EXPECT_NE(help.find("NOBRAK2_DIR"), std::string::npos);
+  EXPECT_NE(help.find("XDG_DATA_HOME"), std::string::npos);
+  EXPECT_NE(help.find("F1"), std::string::npos);
+  EXPECT_NE(help.find("man nobrak2"), std::string::npos);
+  for (const std::string& line : SplitCrLf(help)) EXPECT_LT(line.size(), 80u) << line;
+  // The short usage after a refusal names them too, on one line.
+  const std::string usage = ShortUsageText();
+  EXPECT_EQ(usage.rfind(UsageText(), 0), 0u);
+  EXPECT_NE(usage.find("  Options: -d DIR, --dir DIR, -h, --help, --version, --"), std::string::npos);
 }
 
 TEST(StartupTexts, LogoLayout) {

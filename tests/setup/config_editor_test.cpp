@@ -75,6 +75,7 @@ class ConfigEditorTest : public ::testing::Test {
   }
   // The editor's default comes from the environment.
   ScopedEnv visual_{"VISUAL", nullptr}, editor_{"EDITOR", nullptr};
+  ScopedEnv path_{"PATH", "/nonexistent"};  // nor sensible-editor
 
   // Runs the editor on a key script that must be used up exactly.
   static void Run(const std::vector<int>& keys) {

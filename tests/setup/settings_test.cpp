@@ -252,6 +252,7 @@ TEST_F(SettingsTest, FirstRunLeftWithQRunsWithDefaultsAndAsksAgainNextTime) {
 
 TEST_F(SettingsTest, FirstRunSavedWithXIsLoadedSilentlyNextTime) {
   ScopedEnv visual("VISUAL", nullptr);
+  ScopedEnv path("PATH", "/nonexistent");  // no sensible-editor before EDITOR
   std::optional<ScopedEnv> editor(std::in_place, "EDITOR", "nano -w");
   HeadlessPushKeys({' ', kKeyEnter, 'J', 'a', 'n', 'e', kKeyEnter, 'X'});
   LoadSettings(false);
