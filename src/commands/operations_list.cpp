@@ -172,6 +172,7 @@ void DeleteOperation(FILE* file, long index, Operation* op) {
   if (op->kind[0] == ';') return;
   OpenWindow(24, 12, 57, 16, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
   Cputs("\r\n Delete this operation (y/N)? ");
+  DiscardTypeAhead();
   const bool yes = AskYesNo();
   CloseWindow();
   if (!yes) return;

@@ -27,8 +27,12 @@ bool RunEditor(const char* file) {
   SetCursorShape(1);
   const std::string dir = CurrentDirectory();
 
+  // What was typed before the editor belongs to no one: it must neither reach the editor as
+  // text nor, once the editor ends, answer the question that follows.
+  DiscardTypeAhead();
   int rc = RunProgram(g_config.editorCommand, ShellQuote(file ? file : "").c_str());
   int err = errno;
+  DiscardTypeAhead();
 
   // The editor may have gone elsewhere; the message files are found from here.
   ChangeDirectory(dir.c_str());
@@ -36,9 +40,15 @@ bool RunEditor(const char* file) {
   SetTextAttr(attr);
   RestoreRect(1, 1, cols, rows, saved.data());
 
-  if (rc != -1) return true;
+  // The command processor's own answers for an editor that is missing (127) or cannot be run
+  // (126): the editor never had the file, so that is no text written either.
+  const char* why = rc == 127 ? "command not found" : rc == 126 ? "cannot be run" : nullptr;
+  if (rc != -1 && why == nullptr) return true;
   OpenWindow(21, 11, 60, 17, 0, Color(kWindowFrames), Color(kWindowHightexts), "Error");
-  Cprintf("\r\n Error %d (%s)\r\n", err, std::strerror(err));
+  if (why)
+    Cprintf("\r\n Exit code %d (%s)\r\n", rc, why);
+  else
+    Cprintf("\r\n Error %d (%s)\r\n", err, std::strerror(err));
   Cputs(" while trying to run program\r\n");
   Cprintf(" %s!\r\n", g_config.editorCommand);
   PutText(23, 17, " Press any key to continue ", Color(kWindowFrames), 1);
@@ -65,8 +75,10 @@ void OsShell() {
     WriteCp437(stdout, kHint);
     std::fflush(stdout);
   }
+  DiscardTypeAhead();
   int rc = RunProgram("", "");
   int err = errno;
+  DiscardTypeAhead();
   if (full) EnterFullScreen();
   ChangeDirectory(dir.c_str());
 
