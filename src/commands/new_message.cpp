@@ -250,7 +250,11 @@ bool EditAndConfirm(const char* path) {
   bool edited = false;
   const std::string backup = EditorBackupPath(g_app.packetName);
   for (;;) {
-    if (RunEditor(path)) {
+    const bool started = RunEditor(path);
+    // The terminal went away while the editor had it (which the editor did not survive):
+    // the draft keeps the message, whatever its file holds now, for the next start.
+    if (LeavePending() && !Leaving()) LeaveNow();
+    if (started) {
       edited = true;
       RemovePath(backup.c_str());
     } else if (!edited) {
