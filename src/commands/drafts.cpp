@@ -112,6 +112,12 @@ void OfferDraft(int n) {
 void OfferOrphan(int n) {
   const char* packet = g_app.packetName;
   const Shown shown{n, MessageTextPath(packet, n), nullptr};
+  // An empty file (a stop between making a message's file and its draft) holds nothing the
+  // user wrote.
+  if (NothingWritten(shown.path.c_str())) {
+    RemovePath(shown.path.c_str());
+    return;
+  }
   for (;;) {
     const KeyCode key = Ask("Text file", " Record it as a new message, edit it or delete it (r/e/d)? ",
                             OrphanBody, &shown);

@@ -3,7 +3,6 @@
 // and the signature).
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "tui/keyboard.h"

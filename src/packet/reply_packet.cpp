@@ -283,7 +283,8 @@ bool BuildReplyPacket(const char* packet) {
   // The journal: from this rename on, the operations are in the complete temporary packet,
   // and a stop is finished by FinishInterruptedReply instead of building them in again.
   const std::string sent_path = SentOperationsPath(packet);
-  if (ops && std::rename(ops_path.c_str(), sent_path.c_str()) != 0)
+  // Found as names are, ignoring case.
+  if (ops && RenamePath(ops_path.c_str(), sent_path.c_str()) != 0)
     FailBuild(&out, nullptr, ops_path, " write error");
   if (ops) SyncDirectory(kMessageDir);
   if (send) {

@@ -160,6 +160,15 @@ TEST_F(UnfinishedWritingTest, ATextThatNoMessageNamesIsOfferedAsANewMessage) {
   }
 }
 
+// An empty file that no message names (a stop before its draft was written) holds nothing
+// to offer: it goes without a question.
+TEST_F(UnfinishedWritingTest, AnEmptyTextThatNoMessageNamesGoesUnasked) {
+  WriteFile("MSGS/P.002", "");
+  RunReaderWith({'q'});
+  EXPECT_EQ(ShotWith("(r/e/d)?"), nullptr);
+  EXPECT_TRUE(MessageFiles().empty());
+}
+
 // Keys typed before the window showed (a burst, a paste) choose nothing.
 TEST_F(UnfinishedWritingTest, KeysTypedAheadDoNotAnswerTheOffer) {
   WriteDraft(1, "Draft line\n");
