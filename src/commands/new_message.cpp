@@ -1,5 +1,6 @@
 #include "commands/new_message.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -8,6 +9,7 @@
 #include "commands/programs.h"
 #include "config/colors.h"
 #include "config/config.h"
+#include "packet/drafts.h"
 #include "packet/message_text.h"
 #include "packet/operations.h"
 #include "packet/store.h"
@@ -17,6 +19,7 @@
 #include "tui/keyboard.h"
 #include "tui/leave.h"
 #include "tui/line_editor.h"
+#include "tui/screen.h"
 #include "tui/text.h"
 #include "tui/window.h"
 #include "tui/yes_no.h"
@@ -46,7 +49,7 @@ std::string WithCrLf(const std::string& text) {
 
 // FinishMessageText without the stop; after kWriteError the file is as the editor left it.
 enum class Finish { kDone, kReadError, kWriteError };
-Finish TryFinishMessageText(const char* path);
+Finish TryFinishMessageText(const char* path, bool signed_already_counts);
 
 void StopUnlessFinished(const char* path, Finish finished) {
   if (finished == Finish::kReadError) Fatal(path, " read error", 1);
@@ -59,7 +62,10 @@ int NewTextNumber() {
   int n = NextTextNumber(g_app.packetName) + 1;
   // A text file that no operation names is what a stop between writing a message and
   // recording it left: the only copy of that message, so its number is passed over.
-  while (n <= kMaxTextNumber && PathExists(MessageTextPath(g_app.packetName, n).c_str())) ++n;
+  // A draft's number is taken as well, even when its text file is gone.
+  while (n <= kMaxTextNumber && (PathExists(MessageTextPath(g_app.packetName, n).c_str()) ||
+                                 PathExists(DraftPath(g_app.packetName, n).c_str())))
+    ++n;
   if (n <= kMaxTextNumber) return n;
   // A fourth digit fits neither the file extension nor the kind field's "MSGnnn".
   ShowInfo("Message limit of 999 reached.");
@@ -170,50 +176,87 @@ std::string SignatureLine() {
   return line;
 }
 
-void FinishMessageText(const char* path) { StopUnlessFinished(path, TryFinishMessageText(path)); }
+EditorFile ReadEditorFile(const char* path, std::string* text) {
+  text->clear();
+  FILE* f = OpenLocked(path, "rb");
+  if (!f) return errno == ENOENT ? EditorFile::kMissing : EditorFile::kReadError;
+  std::string bytes;
+  char block[8192];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, got);
+  const bool failed = std::ferror(f) != 0;
+  std::fclose(f);
+  if (failed) return EditorFile::kReadError;
+  // CR LF and LF end a line, and so does a lone CR (an editor set to old Mac line ends).
+  text->reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r')
+      *text += bytes[i];
+    else if (i + 1 >= bytes.size() || bytes[i + 1] != '\n')
+      *text += '\n';
+  }
+  return EditorFile::kRead;
+}
+
+bool NothingWritten(const char* path) {
+  std::string text;
+  const EditorFile got = ReadEditorFile(path, &text);
+  if (got == EditorFile::kMissing) return true;
+  if (got == EditorFile::kReadError) return false;  // there may be text: it is never thrown away
+  return text.find_first_not_of(" \t\n") == std::string::npos;
+}
+
+void FinishMessageText(const char* path) {
+  StopUnlessFinished(path, TryFinishMessageText(path, false));
+}
 
 namespace {
 
-Finish TryFinishMessageText(const char* path) {
-  FILE* f = OpenLocked(path, "rb");
-  if (!f) return Finish::kReadError;
+Finish TryFinishMessageText(const char* path, bool signed_already_counts) {
   std::string text;
-  char block[8192];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, f)) > 0) {
-    for (size_t i = 0; i < got; ++i)
-      if (block[i] != '\r') text += block[i];
-  }
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return Finish::kReadError;
+  if (ReadEditorFile(path, &text) != EditorFile::kRead) return Finish::kReadError;
 
   while (!text.empty() && text.back() == '\n') text.pop_back();
-  if (!text.empty()) text += '\n';
   const std::string signature = SignatureLine();
-  if (!signature.empty()) text += "\n" + signature + "\n";
+  // A text that a stop left after it was finished ends with its signature already.
+  const bool has_signature =
+      signed_already_counts && !signature.empty() && text.size() >= signature.size() + 2 &&
+      text.compare(text.size() - signature.size() - 2, std::string::npos, "\n\n" + signature) == 0;
+  if (!text.empty()) text += '\n';
+  if (!signature.empty() && !has_signature) text += "\n" + signature + "\n";
   // Replaced whole: a full disk leaves the text as the editor saved it, never half of it.
   const std::string out = WithCrLf(text);
   if (!WriteFileAtomic(path, out.data(), out.size())) return Finish::kWriteError;
   return Finish::kDone;
 }
 
+void TellNothingWritten() { ShowInfo("Nothing written: the message is not recorded."); }
+
+// The window of a file error that the program goes on after.
+void TellFileError(const char* path, int err, const char* doing) {
+  OpenWindow(21, 11, 60, 17, 0, Color(kWindowFrames), Color(kWindowHightexts), "Error");
+  Cprintf("\r\n Error %d (%s)\r\n", err, std::strerror(err));
+  Cprintf(" %s\r\n %s!\r\n", doing, path);
+  PutText(23, 17, " Press any key to continue ", Color(kWindowFrames), 1);
+  WaitKey();
+  CloseWindow();
+}
+
 }  // namespace
 
-bool EditAndConfirm(const char* path, const std::function<void()>& keep) {
+bool EditAndConfirm(const char* path) {
+  // No guard for a stop in here: the draft beside the file keeps the message for the next
+  // start, where it is offered, never recorded unasked.
   bool edited = false;
-  // A hangup or a lost terminal must not cost what the user has typed in the editor.
-  LeaveGuard on_leave([&] {
-    if (edited)
-      keep();
-    else
-      RemovePath(path);
-  });
   const std::string backup = EditorBackupPath(g_app.packetName);
   for (;;) {
     // The editor works in the locale's character set; the file is code page 437 again here.
     EditorText text;
-    if (RunEditorOnText(path, &text)) {
+    const bool started = RunEditorOnText(path, &text);
+    // The terminal went away while the editor had it (which the editor did not survive):
+    // the draft keeps the message, whatever its file holds now, for the next start.
+    if (LeavePending() && !Leaving()) LeaveNow();
+    if (started) {
       edited = true;
       RemovePath(backup.c_str());
     } else if (!edited) {
@@ -224,9 +267,17 @@ bool EditAndConfirm(const char* path, const std::function<void()>& keep) {
     // An editor that cannot be started again after E keeps what its first run saved: the
     // question comes back instead of the text being thrown away.
     ShowMessage(g_pos.top);
+    // An editor that removed or emptied its file was left without a message.
+    if (NothingWritten(path)) {
+      RemovePath(path);
+      TellNothingWritten();
+      ShowMessage(g_pos.top);
+      return false;
+    }
     TellEditorText(text);  // letters the packet cannot hold; E at the question goes back
     OpenWindow(25, 11, 56, 15, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
     Cputs("\r\n Save the message (Y/n/edit)? ");
+    DiscardTypeAhead();
     const KeyCode key = ReadAnswerKey("\x1b\rYNE");
     CloseWindow();
     if (key == 'E') continue;
@@ -236,40 +287,62 @@ bool EditAndConfirm(const char* path, const std::function<void()>& keep) {
   }
 }
 
-void EditAndRecord(const char* path, const Operation& op) {
+bool RecordMessage(const char* path, const Operation& op, bool recovered) {
   const char* packet = g_app.packetName;
-  // The text is complete on disk before the operation that names it is appended.
-  auto keep = [path, packet, &op] {
-    const Finish finished = TryFinishMessageText(path);
-    // A text that could be read but not written back (a full disk) is still whole as the
-    // editor saved it: the message is recorded with it before the program stops.
-    if (finished != Finish::kReadError) AppendOperation(packet, op);
-    StopUnlessFinished(path, finished);
-  };
-  if (EditAndConfirm(path, keep)) keep();
+  const int n = PostTextNumber(op.kind);
+  if (NothingWritten(path)) {
+    RemovePath(path);
+    RemoveDraft(packet, n);
+    TellNothingWritten();
+    return false;
+  }
+  // The text is complete on disk before the operation that names it is appended, and the
+  // draft goes only once the operation is there.
+  const Finish finished = TryFinishMessageText(path, recovered);
+  // A text that could be read but not written back (a full disk) is still whole as the
+  // editor saved it: the message is recorded with it before the program stops.
+  if (finished != Finish::kReadError) AppendOperation(packet, op);
+  RemoveDraft(packet, n);
+  StopUnlessFinished(path, finished);
+  return true;
 }
 
-void WriteNewMessage() {
-  if (NewTextNumber() == 0) return;
-  Operation op;
-  std::memset(&op, 0, sizeof op);
+void EditAndRecord(const char* path, const Operation& op) {
+  const char* packet = g_app.packetName;
+  const int n = PostTextNumber(op.kind);
+  // From here on a hangup, a kill or a full disk leaves text and operation together.
+  if (!WriteDraft(packet, op)) {
+    const int err = errno;
+    RemovePath(path);
+    TellFileError(DraftPath(packet, n).c_str(), err, "while writing the draft");
+    ShowMessage(g_pos.top);
+    return;
+  }
+  if (EditAndConfirm(path))
+    RecordMessage(path, op, false);
+  else
+    RemoveDraft(packet, n);
+}
+
+bool AskNewMessage(Operation* op) {
+  std::memset(op, 0, sizeof *op);
   char current[41];
   CopyField(current, Store().header.area, sizeof current);
 
   const int picked = PickArea("Area for message", current);
-  if (picked == -1) return;
+  if (picked == -1) return false;
   OpenMessageWindow("Enter message");
   char area[41];
-  if (!AskAreaName(picked, "\r\n To current area (Y/n)? ", current, area)) return;
-  CopyField(op.area, area, sizeof op.area);
+  if (!AskAreaName(picked, "\r\n To current area (Y/n)? ", current, area)) return false;
+  CopyField(op->area, area, sizeof op->area);
   const int info = PrintAreaNotes(area);
 
   const bool netmail = IsNetmailArea(area, info);
   const bool mail = info > 0 && AreaIsMail(info);
   char receiver[36];
   std::string address;
-  if (!AskReceiver(!netmail && !mail ? "All" : "", false, receiver, &address)) return;
-  CopyField(op.receiver, receiver, sizeof op.receiver);
+  if (!AskReceiver(!netmail && !mail ? "All" : "", false, receiver, &address)) return false;
+  CopyField(op->receiver, receiver, sizeof op->receiver);
   if (netmail) {
     Cputs(" Netmail-area, address needed.\r\n");
     if (address.empty()) address = OriginAddress();
@@ -278,8 +351,15 @@ void WriteNewMessage() {
   }
 
   char subject[71];
-  if (!AskSubject(address.c_str(), subject)) return;
-  CopyField(op.subject, subject, sizeof op.subject);
+  if (!AskSubject(address.c_str(), subject)) return false;
+  CopyField(op->subject, subject, sizeof op->subject);
+  return true;
+}
+
+void WriteNewMessage() {
+  if (NewTextNumber() == 0) return;
+  Operation op;
+  if (!AskNewMessage(&op)) return;
 
   const int n = NewTextNumber();
   if (n == 0) return;

@@ -3,7 +3,6 @@
 // and the signature).
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "tui/keyboard.h"
@@ -16,19 +15,33 @@ void WriteNewMessage();
 
 
 // The editor and save loop on the message text file: true when the user saved it; after N,
-// Esc or an editor that did not start, the file is deleted and false returned. If the program
-// is ended while the loop runs (a hangup, a lost terminal), keep() records the message as if
-// saved once the editor has run; before that the file is deleted.
-bool EditAndConfirm(const char* path, const std::function<void()>& keep);
+// Esc, an editor that did not start or one that left no text (its file removed or emptied,
+// which is told), the file is deleted and false returned.
+bool EditAndConfirm(const char* path);
 // Ends the saved text with exactly one line end (none when it is empty) and appends an empty
 // line and the signature line when there is one. The file is replaced whole, never half; a
 // file error ends the program through Fatal (" read error", " create error").
 void FinishMessageText(const char* path);
+// What the editor left, read back as message text: every line end (CR LF, LF or a lone CR)
+// made "\n".
+enum class EditorFile { kRead, kMissing, kReadError };
+EditorFile ReadEditorFile(const char* path, std::string* text);
+// True when the file is gone or holds nothing but blanks and line ends.
+bool NothingWritten(const char* path);
+// Records the confirmed message of op (its text file at path): the text finished, the
+// operation appended, the draft removed; a text that left nothing written is removed instead,
+// which is told, and false returned. recovered: the text may have been finished before a stop,
+// and then keeps its one signature.
+bool RecordMessage(const char* path, const Operation& op, bool recovered);
 // The packet's signature, else the configured default, with its first "~" made
 // "Nobrak/2 <version>"; may be empty.
 std::string SignatureLine();
 
 // Shared steps of the message windows (columns 3-78, rows 10-17).
+
+// The questions of E: area, receiver and subject into a cleared op (kind left empty); false
+// when the user abandoned them.
+bool AskNewMessage(Operation* op);
 
 
 // The text number for the packet's next message; 0, after a notice, when the highest one
@@ -50,6 +63,7 @@ bool AskReceiver(const char* preset, bool preset_again, char receiver[36], std::
 // The subject field of 60 characters starting with start; closes the window; false when the
 // subject is empty.
 bool AskSubject(const char* start, char subject[71]);
-// Runs the editor loop on the text file of op and records op when the message is saved: the
-// text is finished and on disk before the operation is appended.
+// Writes the draft of op, runs the editor loop on its text file and records op when the
+// message is saved (RecordMessage); given up, the draft goes. A draft that cannot be written
+// is told and nothing is started.
 void EditAndRecord(const char* path, const Operation& op);

@@ -1,8 +1,10 @@
 #include "commands/operations_list.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "commands/new_message.h"
 #include "commands/programs.h"
 #include "config/colors.h"
 #include "packet/operations.h"
@@ -15,6 +17,7 @@
 #include "tui/window.h"
 #include "tui/yes_no.h"
 #include "viewer/app_state.h"
+#include "viewer/message_screen.h"
 
 namespace {
 
@@ -161,12 +164,54 @@ void EditOperationSubject(FILE* file, long index, Operation* op) {
     WriteOperationAt(file, index, *op);
 }
 
+// A text saved with lone CRs as line ends is written back with CR LF, so that the reply
+// packet, which ignores CR, does not glue its lines into one.
+void KeepLineEnds(const char* path) {
+  std::string raw;
+  if (FILE* f = OpenLocked(path, "rb")) {
+    char block[8192];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) raw.append(block, got);
+    std::fclose(f);
+  }
+  bool lone = false;
+  for (size_t i = 0; i < raw.size() && !lone; ++i)
+    lone = raw[i] == '\r' && (i + 1 == raw.size() || raw[i + 1] != '\n');
+  std::string text;
+  if (!lone || ReadEditorFile(path, &text) != EditorFile::kRead) return;
+  std::string out;
+  for (char c : text) {
+    if (c == '\n') out += '\r';
+    out += c;
+  }
+  WriteFileAtomic(path, out.data(), out.size());
+}
+
 void EditOperationText(const Operation& op) {
   const int number = PostTextNumber(op.kind);
   if (number <= 0) return;  // a damaged kind names no file of ours
+  const std::string path = MessageTextPath(g_app.packetName, number);
+  // The recorded text as it was: an editor that removes or empties the file must not leave an
+  // operation without its text.
+  std::string before;
+  bool have = false;
+  if (FILE* f = OpenLocked(path.c_str(), "rb")) {
+    char block[8192];
+    size_t got;
+    while ((got = std::fread(block, 1, sizeof block, f)) > 0) before.append(block, got);
+    have = std::ferror(f) == 0;
+    std::fclose(f);
+  }
+  // The editor works in the locale's character set; the file is code page 437 again here.
   EditorText text;
-  RunEditorOnText(MessageTextPath(g_app.packetName, number).c_str(), &text);
+  RunEditorOnText(path.c_str(), &text);
   RemovePath(EditorBackupPath(g_app.packetName).c_str());
+  if (have && NothingWritten(path.c_str())) {
+    if (WriteFileAtomic(path.c_str(), before.data(), before.size()))
+      ShowInfo("Nothing written: the text is kept as it was.");
+    return;
+  }
+  KeepLineEnds(path.c_str());
   TellEditorText(text);
 }
 
@@ -174,6 +219,7 @@ void DeleteOperation(FILE* file, long index, Operation* op) {
   if (op->kind[0] == ';') return;
   OpenWindow(24, 12, 57, 16, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
   Cputs("\r\n Delete this operation (y/N)? ");
+  DiscardTypeAhead();
   const bool yes = AskYesNo();
   CloseWindow();
   if (!yes) return;

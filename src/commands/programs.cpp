@@ -32,8 +32,12 @@ int RunEditorProgram(const char* file, int* err) {
   SetCursorShape(1);
   const std::string dir = CurrentDirectory();
 
+  // What was typed before the editor belongs to no one: it must neither reach the editor as
+  // text nor, once the editor ends, answer the question that follows.
+  DiscardTypeAhead();
   int rc = RunProgram(EditorCommand(), ShellQuote(file ? file : "").c_str());
   *err = errno;
+  DiscardTypeAhead();
 
   // The editor may have gone elsewhere; the message files are found from here.
   ChangeDirectory(dir.c_str());
@@ -43,14 +47,23 @@ int RunEditorProgram(const char* file, int* err) {
   return rc;
 }
 
-void EditorErrorWindow(int err) {
+// True when the editor ran; otherwise false after the "Error" window. The command processor's
+// own answers for an editor that is missing (127) or cannot be run (126) count as not run: the
+// editor never had the file, so that is no text written either.
+bool EditorRan(int rc, int err) {
+  const char* why = rc == 127 ? "command not found" : rc == 126 ? "cannot be run" : nullptr;
+  if (rc != -1 && why == nullptr) return true;
   OpenWindow(21, 11, 60, 17, 0, Color(kWindowFrames), Color(kWindowHightexts), "Error");
-  Cprintf("\r\n Error %d (%s)\r\n", err, std::strerror(err));
+  if (why)
+    Cprintf("\r\n Exit code %d (%s)\r\n", rc, why);
+  else
+    Cprintf("\r\n Error %d (%s)\r\n", err, std::strerror(err));
   Cputs(" while trying to run program\r\n");
   Cprintf(" %s!\r\n", EditorCommand());
   PutText(23, 17, " Press any key to continue ", Color(kWindowFrames), 1);
   WaitKey();
   CloseWindow();
+  return false;
 }
 
 bool ReadWhole(const char* path, std::string* out) {
@@ -82,9 +95,8 @@ std::string ReplacedList(const Replacements& r, bool as_code_points, size_t max)
 
 bool RunEditor(const char* file) {
   int err = 0;
-  if (RunEditorProgram(file, &err) != -1) return true;
-  EditorErrorWindow(err);
-  return false;
+  const int rc = RunEditorProgram(file, &err);
+  return EditorRan(rc, err);
 }
 
 bool RunEditorOnText(const char* file, EditorText* result) {
@@ -114,9 +126,7 @@ bool RunEditorOnText(const char* file, EditorText* result) {
     }
     if (text != back) WriteFileAtomic(file, text.data(), text.size());
   }
-  if (rc != -1) return true;
-  EditorErrorWindow(err);
-  return false;
+  return EditorRan(rc, err);
 }
 
 void TellEditorText(const EditorText& text) {
@@ -156,8 +166,10 @@ void OsShell() {
     WriteCp437(stdout, kHint);
     std::fflush(stdout);
   }
+  DiscardTypeAhead();
   int rc = RunProgram("", "");
   int err = errno;
+  DiscardTypeAhead();
   if (full) EnterFullScreen();
   ChangeDirectory(dir.c_str());
 

@@ -5,8 +5,9 @@
 
 #include "platform/cp437.h"
 
-// Runs editorCommand on the file with screen, text colour and directory saved and restored;
-// false after the "Error" window when the command processor could not be started.
+// Runs editorCommand on the file with screen, text colour and directory saved and restored,
+// the keys typed ahead dropped before and after; false after the "Error" window when the
+// command processor could not be started or it found no editor to run (exit code 127 or 126).
 bool RunEditor(const char* file);
 
 // What came back from the editor that the user must hear of.

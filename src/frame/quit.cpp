@@ -24,6 +24,9 @@ namespace {
 bool Ask(int x1, int y1, int x2, int y2, const char* title, const char* text) {
   OpenWindow(x1, y1, x2, y2, 0, Color(kWindowFrames), Color(kWindowTexts), title);
   Cputs(text);
+  // Each of these answers ends the sitting, sends or deletes: only keys typed once it is
+  // seen count.
+  DiscardTypeAhead();
   bool yes = AskYesNo();
   CloseWindow();
   return yes;
@@ -47,7 +50,25 @@ void TellReplyNotPacked(const char* packet) {
   CloseWindow();
 }
 
+// The reply packet as it goes into the archive, kept until the packet is gone: a stop in
+// between leaves the archive and the packet, and giving up that archive at the next quit and
+// save must not lose what it holds. Without room for it the packing goes on all the same.
+void KeepPackedCopy(const std::string& reply, const std::string& packed) {
+  FILE* in = OpenLocked(reply.c_str(), "rb");
+  if (!in) return;
+  std::string data;
+  char block[65536];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, in)) > 0) data.append(block, got);
+  const bool failed = std::ferror(in) != 0;
+  std::fclose(in);
+  if (failed || !WriteFileAtomic(packed.c_str(), data.data(), data.size()))
+    RemovePath(packed.c_str());
+}
+
 }  // namespace
+
+void ForgetPackedReply(const char* packet) { RemovePath(PackedReplyPath(packet).c_str()); }
 
 bool SomethingToRemindOf() { return AnyBookmarkSet() || g_alarm.hour != 99 || g_alarm.minute != 99; }
 
@@ -84,14 +105,25 @@ void QuitAndSaveCommand(bool* quit, bool* save) {
       return;
     }
     RemovePath(archive.c_str());
+    // An archive that this packet's last quit and save made, stopped before the packet was
+    // removed: what it held goes out again with the new reply, unless that is still here.
+    const std::string packed = PackedReplyPath(g_app.packetName);
+    const std::string reply = ReplyPacketPath(g_app.packetName);
+    if (FileExists(packed.c_str()) && !FileExists(reply.c_str()))
+      RenamePath(packed.c_str(), reply.c_str());
   }
+  // The archive it belonged to is gone (sent, or deleted by the user): nothing to send again.
+  RemovePath(PackedReplyPath(g_app.packetName).c_str());
 }
 
 void MakeReplyArchive() {
   const char* packet = g_app.packetName;
   const std::string archive = ReplyArchiveName(packet);
   if (!BuildReplyPacket(packet)) return;
+  const std::string packed = PackedReplyPath(packet);
+  KeepPackedCopy(ReplyPacketPath(packet), packed);
   if (!PackReply(archive.c_str(), packet, Store().state.archiverType)) {
+    RemovePath(packed.c_str());
     TellReplyNotPacked(packet);
     return;
   }

@@ -18,4 +18,7 @@ std::string ReplyArchiveName(const char* packet);
 // holds operations, packs it into the reply archive with the packet's archiver type. A reply
 // packet that could not be packed stays complete where it was written, and the user is told
 // where it lies.
+// The copy of the packed reply (MSGS/<packet>.packed) is kept from before packing until the
+// packet's files are removed; ForgetPackedReply then deletes it.
 void MakeReplyArchive();
+void ForgetPackedReply(const char* packet);

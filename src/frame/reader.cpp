@@ -7,6 +7,7 @@
 
 #include "commands/address_book.h"
 #include "commands/bookmarks.h"
+#include "commands/drafts.h"
 #include "commands/go_to.h"
 #include "commands/join_resign.h"
 #include "commands/new_message.h"
@@ -21,6 +22,7 @@
 #include "frame/quit.h"
 #include "packet/archivers.h"
 #include "packet/indexer.h"
+#include "packet/reply_packet.h"
 #include "packet/store.h"
 #include "setup/area_list.h"
 #include "setup/color_editor.h"
@@ -365,6 +367,15 @@ bool OpenPacket(const char* packet) {
   return true;
 }
 
+// A fatal stop keeps the reading position and bookmarks of the sitting, unless the state
+// file is what failed.
+void KeepStateOnFatal(const char* text, const char*) {
+  const char* packet = g_app.packetName;
+  if (text && CompareNoCase(text, (std::string(packet) + ".dat").c_str()) == 0) return;
+  Store().state.lastRead = g_pos.current;
+  SavePacketState(packet);
+}
+
 void LeavePacket(const char* packet) {
   ClockOff();
   Store().state.lastRead = g_pos.current;
@@ -378,7 +389,10 @@ void LeavePacket(const char* packet) {
   UpdateScreenLayout();
   SetCursorShape(1);
   if (g_flags.save) MakeReplyArchive();
+  // Removed with the packet's files, the state must not come back.
+  SetFatalHook(nullptr);
   ClosePacket(packet, g_flags.save);
+  if (g_flags.save) ForgetPackedReply(packet);
   FreeAreaTable();
 }
 
@@ -404,12 +418,16 @@ void RunReader() {
     Store().state.lastRead = g_pos.current;
     SavePacketState(packet);
   });
+  SetFatalHook(KeepStateOnFatal);
 
   int count = MessageCount();
   int last = state.lastRead;
   g_pos.current = static_cast<uint16_t>(last >= 1 && last <= count ? last : 1);
   g_pos.top = 0;
   ShowMessage(0);
+  // What a stop cut short is finished or offered before the user goes on.
+  FinishInterruptedReply(packet);
+  OfferUnfinishedWriting();
 
   while (!g_flags.quit) {
     PickUpResize();

@@ -66,8 +66,11 @@ bool RunArchiver(bool found, const std::string& program, const std::string& args
       return false;
     }
   }
+  // Keys typed ahead of the archiver (or into it) would otherwise answer what it reports.
+  DiscardTypeAhead();
   int rc = RunProgram(program.c_str(), args.c_str());
   int err = errno;
+  DiscardTypeAhead();
   // Every file of the program is named relative to its own directory.
   if (!home.empty() && ChangeDirectory(home.c_str()) != 0) Fatal(home.c_str(), " open error", 1);
   if (rc == -1) {

@@ -63,6 +63,8 @@ std::string MessageTextPath(const char* packet, int text_number) {
 
 std::string EditorBackupPath(const char* packet) { return PacketPath(packet, "bak"); }
 
+std::string SentOperationsPath(const char* packet) { return PacketPath(packet, "sent"); }
+
 int PostTextNumber(const char* kind, bool* deleted) {
   if (deleted) *deleted = false;
   if (kind == nullptr) return 0;

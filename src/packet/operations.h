@@ -42,6 +42,9 @@ void DecodeOperation(const uint8_t in[kOperationSize], Operation* op);
 std::string OperationsFilePath(const char* packet);
 std::string MessageTextPath(const char* packet, int text_number);
 std::string EditorBackupPath(const char* packet);
+// "MSGS/<packet>.sent": the operations file while quit and save has put its operations into
+// the reply packet and not yet removed their text files (the reply packet builder's journal).
+std::string SentOperationsPath(const char* packet);
 
 // The text number of a Post kind: "MSG" followed by one to three digits and nothing else,
 // also with the ";" of a deleted operation in front; 0 for every other kind, so a damaged

@@ -167,11 +167,51 @@ bool CloseComplete(FILE* f) {
   return std::fclose(f) == 0 && ok;
 }
 
+// The names as written are the usual case; only a missing one is looked for ignoring case.
+void RemoveConsumedTexts(const std::vector<std::string>& paths) {
+  for (const std::string& p : paths)
+    if (::unlink(p.c_str()) != 0 && errno == ENOENT) RemovePath(p.c_str());
+}
+
+std::string TempReplyPath(const char* packet) { return ReplyPacketPath(packet) + ".tmp~"; }
+
 }  // namespace
+
+void FinishInterruptedReply(const char* packet) {
+  const std::string sent_path = SentOperationsPath(packet);
+  const std::string temp = TempReplyPath(packet);
+  FILE* sent = OpenLocked(sent_path.c_str(), "rb");
+  if (!sent) {
+    // Without the journal a temporary packet is one that a stop cut off while it was written.
+    ::unlink(temp.c_str());
+    return;
+  }
+  std::vector<std::string> texts;
+  uint8_t rec[kOperationSize];
+  while (std::fread(rec, 1, sizeof rec, sent) == sizeof rec) {
+    Operation op;
+    DecodeOperation(rec, &op);
+    if (const int n = PostTextNumber(op.kind)) texts.push_back(MessageTextPath(packet, n));
+  }
+  std::fclose(sent);
+  // The journal is written only once the temporary packet is complete and synced.
+  if (::access(temp.c_str(), F_OK) == 0) {
+    if (std::rename(temp.c_str(), ReplyPacketPath(packet).c_str()) != 0)
+      Fatal(ReplyPacketPath(packet).c_str(), " write error", 1);
+    SyncDirectory(".");
+  }
+  RemoveConsumedTexts(texts);
+  ::unlink(sent_path.c_str());
+}
+
+std::string PackedReplyPath(const char* packet) {
+  return std::string(kMessageDir) + "/" + (packet ? packet : "") + ".packed";
+}
 
 std::string ReplyPacketPath(const char* packet) { return std::string(packet ? packet : "") + ".tr"; }
 
 bool BuildReplyPacket(const char* packet) {
+  FinishInterruptedReply(packet);
   const std::string ops_path = OperationsFilePath(packet);
   FILE* ops = OpenLocked(ops_path.c_str(), "rb");
   // No file: nothing pending. One that is there but cannot be read must not pass for none,
@@ -185,7 +225,7 @@ bool BuildReplyPacket(const char* packet) {
 
   Cprintf("Making %s.TR", packet);
 
-  out.temp = out.path + ".tmp~";
+  out.temp = TempReplyPath(packet);
   out.file = OpenLocked(out.temp.c_str(), "wb");
   if (!out.file) {
     if (ops) std::fclose(ops);
@@ -237,25 +277,32 @@ bool BuildReplyPacket(const char* packet) {
   FILE* written = out.file;
   out.file = nullptr;
   if (!CloseComplete(written)) FailBuild(&out, ops, out.path, " write error");
-  if (count > 0 || earlier) {
-    if (std::rename(out.temp.c_str(), out.path.c_str()) != 0)
-      FailBuild(&out, ops, out.path, " write error");
+  const bool send = count > 0 || earlier;
+  if (!send) ::unlink(out.temp.c_str());
+  if (ops) std::fclose(ops);
+  // The journal: from this rename on, the operations are in the complete temporary packet,
+  // and a stop is finished by FinishInterruptedReply instead of building them in again.
+  const std::string sent_path = SentOperationsPath(packet);
+  // Found as names are, ignoring case.
+  if (ops && RenamePath(ops_path.c_str(), sent_path.c_str()) != 0)
+    FailBuild(&out, nullptr, ops_path, " write error");
+  if (ops) SyncDirectory(kMessageDir);
+  if (send) {
+    if (std::rename(out.temp.c_str(), out.path.c_str()) != 0) {
+      // Not sent after all: the operations go back to be built again.
+      if (ops && std::rename(sent_path.c_str(), ops_path.c_str()) != 0)
+        Fatal(sent_path.c_str(), " write error", 1);
+      FailBuild(&out, nullptr, out.path, " write error");
+    }
     // Carried under the packer's name: the old one in another letter case must not be
     // carried again.
     if (earlier && earlier_name != out.path) ::unlink(earlier_name.c_str());
     SyncDirectory(".");
-  } else {
-    ::unlink(out.temp.c_str());
   }
-  if (ops) std::fclose(ops);
-
-  // The operations file goes first: text files left by an interruption here are passed over
-  // by later messages, while an operations file without its texts would stop every later
-  // build.
-  if (ops) RemovePath(ops_path.c_str());
-  // The names as written are the usual case; only a missing one is looked for ignoring case.
-  for (const std::string& p : consumed)
-    if (::unlink(p.c_str()) != 0 && errno == ENOENT) RemovePath(p.c_str());
+  // The texts go before the journal that names them: a text left without it would be offered
+  // again as one that no message names.
+  RemoveConsumedTexts(consumed);
+  if (ops) ::unlink(sent_path.c_str());
 
   Cprintf(" %d operations.\r\n", count);
   return count > 0 || earlier;

@@ -30,6 +30,9 @@ class Backend {
   virtual int ReadByte() = 0;
   // A ready-made key code queued by a test (headless only), or -1.
   virtual int ReadKeyCode() { return -1; }
+  // Drops what was typed but not yet read: the bytes read ahead and the terminal's input queue
+  // (tcflush). False when this terminal keeps its input (a headless one unless told).
+  virtual bool DiscardInput() { return false; }
   // Rings the bell for a tone of hz for ms (the terminal cannot choose a frequency).
   virtual void Bell(int hz, int ms) = 0;
   // Monotonic clock in milliseconds.

@@ -80,6 +80,16 @@ class HeadlessBackend : public Backend {
     queue_.pop_front();
     return k;
   }
+  bool DiscardInput() override {
+    ++discards_;
+    if (!discards_input_) return false;
+    // What is due now was typed before; what comes later is typed after.
+    std::deque<Event> kept;
+    for (const Event& e : queue_)
+      if (e.kind == kResize || e.at > now_) kept.push_back(e);
+    queue_.swap(kept);
+    return true;
+  }
   void Bell(int hz, int ms) override { beeps_.emplace_back(hz, ms); }
   int64_t NowMs() override { return now_; }
   int64_t LocalTimeMs() override { return local_base_ + now_; }
@@ -134,6 +144,8 @@ class HeadlessBackend : public Backend {
   int64_t local_base_ = 0;  // local time when the test clock was 0
   bool active_ = false;
   bool esc_on_empty_ = false;
+  bool discards_input_ = false;
+  int discards_ = 0;
   bool resized_ = false;
   void (*wait_hook_)() = nullptr;
   int shape_ = 1;
@@ -179,6 +191,10 @@ void HeadlessPushBytesAt(int64_t at_ms, const std::string& bytes) {
 int HeadlessQueuedInput() { return static_cast<int>(H().queue_.size()); }
 
 void HeadlessEscOnEmpty(bool on) { H().esc_on_empty_ = on; }
+
+void HeadlessDiscardsTypeAhead(bool on) { H().discards_input_ = on; }
+
+int HeadlessDiscardCount() { return H().discards_; }
 
 uint8_t HeadlessChar(int x, int y) {
   HeadlessBackend& h = H();

@@ -27,6 +27,12 @@ int HeadlessQueuedInput();
 // A blocking read with an empty queue ends the test process with a message, unless this is set:
 // then Esc (27) is returned instead.
 void HeadlessEscOnEmpty(bool on);
+// With this set, a discard of the type-ahead drops the keys and bytes that are due by the
+// test clock, as a terminal drops what was typed before; keys queued for later stay. Unset
+// (the start), queued keys count as typed after every question, and nothing is dropped.
+void HeadlessDiscardsTypeAhead(bool on);
+// How often the program asked to drop the type-ahead since HeadlessInit.
+int HeadlessDiscardCount();
 // What the terminal shows (only cells that were shown): character and attribute of (x, y), 1-based.
 uint8_t HeadlessChar(int x, int y);
 uint8_t HeadlessAttr(int x, int y);

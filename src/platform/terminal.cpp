@@ -416,6 +416,12 @@ class TerminalBackend : public Backend {
     return in_buf_[in_pos_++];
   }
 
+  bool DiscardInput() override {
+    in_pos_ = in_len_ = 0;
+    if (::isatty(in_fd_)) ::tcflush(in_fd_, TCIFLUSH);
+    return true;
+  }
+
   void Bell(int, int) override {
     if (!caps_.loaded && ::isatty(out_fd_)) LoadCaps(out_fd_, &caps_);
     out_ += caps_.bel;

@@ -6,6 +6,12 @@
 
 #include "tui/screen.h"
 
+namespace {
+FatalHook g_fatal_hook = nullptr;
+}  // namespace
+
+void SetFatalHook(FatalHook hook) { g_fatal_hook = hook; }
+
 void Fatal(const char* text, const char* suffix, int code) {
   // The terminal first, or the message would vanish with the full screen.
   LeaveFullScreen();
@@ -15,6 +21,11 @@ void Fatal(const char* text, const char* suffix, int code) {
   WriteCp437(stderr, suffix ? suffix : "");
   WriteCp437(stderr, "\n");
   std::fflush(stderr);
+  // Taken first: a second stop inside the hook must not run it again.
+  if (FatalHook hook = g_fatal_hook) {
+    g_fatal_hook = nullptr;
+    hook(text, suffix);
+  }
   std::exit(code);
 }
 

@@ -3,7 +3,12 @@
 
 #include <cstddef>
 
-// Restores the terminal, writes "\nFATAL: %s%s\n" to stderr and exits with code.
+// Restores the terminal, writes "\nFATAL: %s%s\n" to stderr, runs the fatal hook and exits
+// with code.
 [[noreturn]] void Fatal(const char* text, const char* suffix, int code);
+// Work that a fatal stop must still do, given Fatal's text and suffix (the reader keeps the
+// reading state of the sitting); nullptr for none. A Fatal from inside it ends at once.
+using FatalHook = void (*)(const char* text, const char* suffix);
+void SetFatalHook(FatalHook hook);
 // A block of size bytes; out of memory ends the program (exit code 2).
 void* AllocOrDie(size_t size);

@@ -144,6 +144,12 @@ void Beep(int hz, int ms) {
   PauseMs(ms);
 }
 
+void DiscardTypeAhead() {
+  if (!CurrentBackend().DiscardInput()) return;
+  g_kbd.decoder.Reset();
+  g_kbd.ready.clear();
+}
+
 void KeyboardReset() {
   g_kbd.decoder.Reset();
   g_kbd.ready.clear();

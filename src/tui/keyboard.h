@@ -64,6 +64,10 @@ int64_t MonotonicMs();
 void PauseMs(int ms);
 // Rings the bell, then waits for the tone's duration.
 void Beep(int hz, int ms);
+// Drops the keys typed ahead: those the program has read but not used and the terminal's input
+// queue. Before a question whose answer deletes, sends or keeps something, and around an
+// external program, so that keys typed before it was seen cannot answer it.
+void DiscardTypeAhead();
 // Drops decoder state and queued keys (tests, start-up).
 void KeyboardReset();
 // Keys decoded but not yet read, plus raw bytes not yet decoded (tests).

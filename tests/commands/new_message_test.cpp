@@ -280,6 +280,9 @@ TEST_F(NewMessageTest, FinishedTextEndsWithOneLineEndAndTheSignature) {
       {"\n\n", "", "", ""},
       {"x\n", "~", "(Using ~!)", "x\r\n\r\nNobrak/2 1.45\r\n"},  // the packet's own comes first
       {"x\n", "", "~ and ~", "x\r\n\r\nNobrak/2 1.45 and ~\r\n"},
+      // A lone CR ends a line as well: an editor set to CR line ends gives lines, not one.
+      {"one\rtwo\r\rthree\r", "", "", "one\r\ntwo\r\n\r\nthree\r\n"},
+      {"a\r\n\rb\n\r", "", "", "a\r\n\r\nb\r\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
@@ -321,14 +324,51 @@ TEST_F(NewMessageTest, SaveQuestionKeys) {
   }
 }
 
-TEST_F(NewMessageTest, EditorThatGoesElsewhereAndLeavesTheFileEmpty) {
+// An editor that leaves no text (its file removed, emptied, or only blank lines) has written
+// nothing: the user is told, nothing is recorded, and the program goes on in its directory.
+TEST_F(NewMessageTest, EditorThatLeavesNoTextRecordsNothingAndSaysSo) {
+  const char* editors[] = {
+      "cd /tmp && : > /dev/null\n",  // goes elsewhere and leaves the new file empty
+      "rm -f \"$1\"\n",
+      ": > \"$1\"\n",
+      "printf '\\n\\r\\n  \\n' > \"$1\"\n",
+  };
   OpenAreaPacket(kAreas, {OnScreen()});
-  WriteEditor("cd /tmp && : > /dev/null\n");
+  // The notice shows while the program waits with no key typed.
+  HeadlessOnWait(RecordSnapshot);
   const std::string dir = CurrentDirectory();
-  RunKeys(WriteNewMessage, {kKeyEnter, kKeyEnter, 's', kKeyEnter, 'y'});
-  EXPECT_EQ(CurrentDirectory(), dir);
-  EXPECT_EQ(ReadFile("MSGS/P.001"), "\r\n" + kSignature + "\r\n");
-  EXPECT_EQ(Nob(), OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+  for (const char* editor : editors) {
+    SCOPED_TRACE(editor);
+    WriteEditor(editor);
+    RunKeys(WriteNewMessage, {kKeyEnter, kKeyEnter, 's', kKeyEnter});
+    EXPECT_EQ(CurrentDirectory(), dir);
+    EXPECT_NE(ShotWith("Nothing written: the message is not recorded."), nullptr);
+    EXPECT_EQ(ShotWith("Save the message"), nullptr);
+    EXPECT_TRUE(MessageFiles().empty());
+    EXPECT_EQ(HeadlessText(2).rfind("GENERAL msg# 7", 0), 0u);
+  }
+  // A reply whose quote the editor deleted with its file is no reply either.
+  WriteEditor("rm -f \"$1\"\n");
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter});
+  EXPECT_NE(ShotWith("Nothing written: the message is not recorded."), nullptr);
+  EXPECT_TRUE(MessageFiles().empty());
+  HeadlessOnWait(nullptr);
+}
+
+// A burst typed ahead of the editor ("n", "e" and Esc arrive before it even starts) answers
+// neither the editor nor the save question: the question waits for a key typed once it shows.
+TEST_F(NewMessageTest, KeysTypedAheadNeverAnswerTheSaveQuestion) {
+  OpenAreaPacket(kAreas, {OnScreen()});
+  WriteEditor("echo ran >> runs.log; echo text >> \"$1\"\n");
+  WriteFile("MSGS/P.001", "");
+  HeadlessDiscardsTypeAhead(true);
+  HeadlessPushKeys({'n', 'e', kKeyEsc});
+  static bool saved;
+  RunKeys([] { saved = EditAndConfirm("MSGS/P.001"); }, {'y'});
+  EXPECT_TRUE(saved);
+  EXPECT_EQ(ReadFile("runs.log"), "ran\n");
+  ASSERT_NE(ShotWith("Save the message (Y/n/edit)?"), nullptr);
+  EXPECT_EQ(ReadFile("MSGS/P.001"), "text\n");
 }
 
 TEST_F(NewMessageTest, EditorThatCannotStartRecordsNothing) {
@@ -354,21 +394,29 @@ TEST_F(NewMessageTest, EditorThatCannotStartAgainKeepsTheFirstText) {
   EXPECT_EQ(Nob(), OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
 }
 
-TEST_F(NewMessageDeathTest, HangUpAtTheSaveQuestionRecordsTheMessage) {
+// A hangup anywhere between the message window and the save question records nothing: the
+// text stays with its draft, for the next start to offer.
+TEST_F(NewMessageDeathTest, HangUpKeepsTheMessageAsADraftUnrecorded) {
+  struct Case {
+    const char* name;
+    const char* comspec;  // empty: /bin/sh
+    std::string text;     // MSGS/P.001 afterwards
+  } cases[] = {
+      {"at the save question", "", "Line one\nLine two\n"},
+      {"at the error window of an editor that did not start", "/nonexistent/shell", ""},
+  };
   OpenAreaPacket(kAreas, {OnScreen()});
-  EXPECT_EXIT(RunKeys(WriteNewMessage, {kKeyEnter, kKeyEnter, 's', kKeyEnter, kHangUpHere}),
-              ::testing::ExitedWithCode(129), "");
-  EXPECT_EQ(ReadFile("MSGS/P.001"), "Line one\r\nLine two\r\n\r\n" + kSignature + "\r\n");
-  EXPECT_EQ(Nob(), OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
-}
-
-TEST_F(NewMessageDeathTest, HangUpBeforeTheEditorEverRanLeavesNoFile) {
-  OpenAreaPacket(kAreas, {OnScreen()});
-  ::setenv("COMSPEC", "/nonexistent/shell", 1);
-  // The end comes while the error window of the editor waits.
-  EXPECT_EXIT(RunKeys(WriteNewMessage, {kKeyEnter, kKeyEnter, 's', kKeyEnter, kHangUpHere}),
-              ::testing::ExitedWithCode(129), "");
-  EXPECT_TRUE(MessageFiles().empty());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("MSGS");
+    std::filesystem::create_directory("MSGS");
+    ScopedEnv comspec("COMSPEC", *c.comspec ? c.comspec : "/bin/sh");
+    EXPECT_EXIT(RunKeys(WriteNewMessage, {kKeyEnter, kKeyEnter, 's', kKeyEnter, kHangUpHere}),
+                ::testing::ExitedWithCode(129), "");
+    EXPECT_EQ(ReadFile("MSGS/P.001"), c.text);
+    EXPECT_EQ(ReadFile("MSGS/P.001.draft"), OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+    EXPECT_FALSE(Exists("MSGS/P.nob"));
+  }
 }
 
 // A full disk while a saved message is finished or recorded stops the program, and the
@@ -379,18 +427,24 @@ TEST_F(NewMessageDeathTest, FullDiskStopsTheProgramWithoutCostingTheMessage) {
   for (int i = 0; i < 100; ++i) hundred_lines += "123456789\n";
   const std::string finished = "Line one\r\nLine two\r\n\r\n" + kSignature + "\r\n";
   const std::string next = OperationBytes("MSG002", "GENERAL", 0, "s", "All");
+  // Two requests recorded before: the draft (192 bytes) and the text fit below the limit,
+  // the operations file's third record does not.
+  const std::string joins = OperationBytes("Join", "A", 0, "", "") + OperationBytes("Join", "B", 0, "", "");
   struct Case {
     const char* name;
     const char* editor;  // empty: the fixture's two lines
     rlim_t limit;        // room for the editor's text, not for the file written after it
     const char* fatal;
+    std::string nob_before;
     std::string text;    // MSGS/P.001 afterwards
+    bool draft;          // its draft is still there, to be offered
     std::string nob;     // the operations file after the next message
   } cases[] = {
       {"text file", "i=0; while [ $i -lt 100 ]; do echo 123456789; i=$((i+1)); done >> \"$1\"\n",
-       1100, "FATAL: MSGS/P.001 create error", hundred_lines,
+       1100, "FATAL: MSGS/P.001 create error", "", hundred_lines, false,
        OperationBytes("MSG001", "GENERAL", 0, "s", "All") + next},
-      {"operations file", "", 100, "FATAL: MSGS/P.nob append/create error", finished, next},
+      {"operations file", "", 500, "FATAL: MSGS/P.nob append/create error", joins, finished,
+       true, joins + next},
   };
   OpenAreaPacket(kAreas, {OnScreen()});
   for (const Case& c : cases) {
@@ -398,6 +452,7 @@ TEST_F(NewMessageDeathTest, FullDiskStopsTheProgramWithoutCostingTheMessage) {
     std::filesystem::remove_all("MSGS");
     std::filesystem::create_directory("MSGS");
     if (*c.editor) WriteEditor(c.editor);
+    if (!c.nob_before.empty()) WriteFile("MSGS/P.nob", c.nob_before);
     EXPECT_EXIT(
         {
           LimitFileSize(c.limit);
@@ -405,6 +460,7 @@ TEST_F(NewMessageDeathTest, FullDiskStopsTheProgramWithoutCostingTheMessage) {
         },
         ::testing::ExitedWithCode(1), c.fatal);
     EXPECT_EQ(ReadFile("MSGS/P.001"), c.text);
+    EXPECT_EQ(Exists("MSGS/P.001.draft"), c.draft);
 
     WriteEditor("printf 'Line one\\nLine two\\n' >> \"$1\"\n");
     RunKeys(WriteNewMessage, {kKeyEnter, kKeyEnter, 's', kKeyEnter, 'y'});

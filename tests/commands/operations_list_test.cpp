@@ -281,4 +281,27 @@ TEST_F(OperationsListTest, EditTextRunsTheEditorOnTheMessageFile) {
   EXPECT_EQ(View(g_snaps[3])[3], " Message text in file P.1x (??? bytes)");
 }
 
+// An editor that removes or empties a recorded text leaves it as it was: the operation must
+// not lose its text (the next quit and save would stop on it).
+TEST_F(OperationsListTest, EditTextThatLeavesNothingKeepsTheRecordedText) {
+  ScopedEnv comspec("COMSPEC", "/bin/sh");
+  for (const char* editor : {"rm -f \"$1\"", ": > \"$1\""}) {
+    SCOPED_TRACE(editor);
+    FILE* f = std::fopen("edit.sh", "w");
+    std::fputs(editor, f);
+    std::fclose(f);
+    std::strcpy(g_config.editorCommand, "sh edit.sh");
+    WriteOperations("P", {Post(5, "General", 0, "Hello", "All")});
+    WriteMessageText("P", 5, "text\r\n");
+    Run({'T', kKeyEsc});
+    EXPECT_EQ(FileBytes("MSGS/P.005"), "text\r\n");
+  }
+  // One saved with lone CRs keeps its lines.
+  FILE* f = std::fopen("edit.sh", "w");
+  std::fputs("printf 'one\\rtwo\\r' > \"$1\"", f);
+  std::fclose(f);
+  Run({'T', kKeyEsc});
+  EXPECT_EQ(FileBytes("MSGS/P.005"), "one\r\ntwo\r\n");
+}
+
 }  // namespace

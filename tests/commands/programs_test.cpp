@@ -217,8 +217,40 @@ TEST_F(ProgramsTest, EditorRunsOnTheFileAndEverythingComesBack) {
   }
 }
 
-TEST_F(ProgramsTest, EditorThatIsMissingIsTheProcessorsBusiness) {
-  std::strcpy(g_config.editorCommand, "no-such-editor");
+// The command processor starts but finds no editor (127) or one it cannot run (126): the
+// editor never had the file, and the "Error" window says what became of the command.
+TEST_F(ProgramsTest, EditorThatTheProcessorCannotRunShowsTheErrorWindow) {
+  WriteFile("not-executable.sh", "exit 0\n");
+  struct Case {
+    const char* command;
+    const char* line;
+  } cases[] = {
+      {"no-such-editor", " Exit code 127 (command not found)"},
+      {"./not-executable.sh", " Exit code 126 (cannot be run)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::strcpy(g_config.editorCommand, c.command);
+    FillScreen();
+    std::vector<uint8_t> before = Cells();
+    HeadlessPushKey('x');
+    Snapshots().clear();
+    IdleHook = RecordSnapshot;
+    EXPECT_FALSE(RunEditor("MSGS/P.001"));
+    IdleHook = nullptr;
+    ASSERT_EQ(Snapshots().size(), 1u);
+    const WaitSnapshot& s = Snapshots()[0];
+    EXPECT_EQ(s.Text(11, 21, 29), "\xDA\xC4 Error ");
+    EXPECT_EQ(s.Text(13, 22, 21 + static_cast<int>(std::strlen(c.line))), c.line);
+    EXPECT_EQ(s.Text(14, 22, 49), " while trying to run program");
+    EXPECT_EQ(s.Text(15, 22, 23 + static_cast<int>(std::strlen(c.command))),
+              std::string(" ") + c.command + "!");
+    EXPECT_EQ(s.Attr(23, 13), Color(kWindowHightexts));
+    EXPECT_EQ(WindowDepth(), 0);
+    EXPECT_EQ(Cells(), before);
+  }
+  // An editor that runs and fails on its own is the user's business: the text is offered.
+  std::strcpy(g_config.editorCommand, "false");
   EXPECT_TRUE(RunEditor("MSGS/P.001"));
   EXPECT_EQ(WindowDepth(), 0);
 }

@@ -114,6 +114,16 @@ class WritingE2E : public e2e::ScratchDirTest {
     ASSERT_TRUE(s.WaitFor("Total: 1/")) << s.Capture();
   }
 
+  // Starts the demo and waits for the text (a window shown before the reader goes on).
+  void StartDemoUntil(e2e::TmuxSession& s, const std::string& text) {
+    e2e::Options o;
+    o.dir = dir_;
+    o.args = {"DEMO"};
+    o.env = {{"EDITOR", editor_}};
+    ASSERT_TRUE(s.Start(o));
+    ASSERT_TRUE(s.WaitFor(text)) << s.Capture();
+  }
+
   // R on the first message; every proposal taken with Enter, up to the save question.
   static void ReplyUpToTheSaveQuestion(e2e::TmuxSession& s) {
     s.SendKey("r");
@@ -156,16 +166,39 @@ TEST_F(WritingE2E, ReplyWrittenWithTheEditorIsRecordedAndTheScreenComesBack) {
   EXPECT_EQ(e2e::ReadFile(dir_ + "/MSGS/DEMO.nob"), ExpectedOperation());
 }
 
-TEST_F(WritingE2E, HangUpWhileTheSaveQuestionWaitsKeepsTheReply) {
+// A hangup at the save question records nothing: the reply stays as a draft beside its
+// text, and the next start in the packet offers it before the reader goes on.
+TEST_F(WritingE2E, HangUpWhileTheSaveQuestionWaitsKeepsTheReplyAsADraft) {
+  {
+    e2e::TmuxSession s;
+    StartDemo(s);
+    ReplyUpToTheSaveQuestion(s);
+    const int pid = s.Pid();
+    ASSERT_GT(pid, 0);
+    e2e::Run("kill -HUP " + std::to_string(pid));
+    EXPECT_EQ(s.WaitExit(), 128 + 1);
+  }
+  // The text as the editor left it, not yet finished with the signature.
+  const std::string left = e2e::ReadFile(dir_ + "/MSGS/DEMO.001");
+  EXPECT_EQ(left.rfind("> Hello everybody,", 0), 0u) << left;
+  EXPECT_NE(left.find("Thanks, Pekka!"), std::string::npos) << left;
+  EXPECT_EQ(left.find("(Using"), std::string::npos) << left;
+  EXPECT_FALSE(e2e::Exists(dir_ + "/MSGS/DEMO.nob"));
+  EXPECT_EQ(e2e::ReadFile(dir_ + "/MSGS/DEMO.001.draft"), ExpectedOperation());
+
   e2e::TmuxSession s;
-  StartDemo(s);
-  ReplyUpToTheSaveQuestion(s);
-  const int pid = s.Pid();
-  ASSERT_GT(pid, 0);
-  e2e::Run("kill -HUP " + std::to_string(pid));
-  EXPECT_EQ(s.WaitExit(), 128 + 1);
+  StartDemoUntil(s, "Record it, edit it again or delete it (r/e/d)?");
+  EXPECT_TRUE(s.WaitFor(" To: Pekka Niemi")) << s.Capture();
+  EXPECT_TRUE(s.WaitFor(" Subject: Welcome to the offline reader")) << s.Capture();
+  EXPECT_TRUE(s.WaitFor("  > Hello everybody,")) << s.Capture();
+  s.SendKey("r");
+  ASSERT_TRUE(s.WaitGone("(r/e/d)?")) << s.Capture();
+  ASSERT_TRUE(s.WaitFor("Total: 1/")) << s.Capture();
   EXPECT_EQ(e2e::ReadFile(dir_ + "/MSGS/DEMO.001"), ExpectedText());
   EXPECT_EQ(e2e::ReadFile(dir_ + "/MSGS/DEMO.nob"), ExpectedOperation());
+  EXPECT_FALSE(e2e::Exists(dir_ + "/MSGS/DEMO.001.draft"));
+  s.SendKey("q");
+  EXPECT_EQ(s.WaitExit(), 0);
 }
 
 }  // namespace

@@ -275,4 +275,47 @@ TEST_F(ReplyPacketTest, AKillDuringTheBuildLosesNothing) {
   }
 }
 
+// The journal of quit and save: what a stop after it leaves is finished, never built again.
+TEST_F(ReplyPacketTest, AStopAfterTheJournalIsFinishedNotBuiltAgain) {
+  const std::string item =
+      "Command: Post\r\nArea: A\r\nSubject: S\r\nTo: R\r\nLines: 1\r\ntext\r\n";
+  struct Case {
+    const char* name;
+    bool temp;   // the complete temporary packet is still there (stop before its rename)
+    bool text;   // the text file is still there
+  } cases[] = {{"before the rename", true, true},
+               {"after the rename", false, true},
+               {"after the texts", false, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("MSGS");
+    std::filesystem::create_directory("MSGS");
+    std::remove("P.tr");
+    WriteOperations("P", {Post(1, "A", 0, "S", "R")});
+    std::filesystem::rename("MSGS/P.nob", "MSGS/P.sent");
+    if (c.text) WriteMessageText("P", 1, "text\r\n");
+    WriteFile(c.temp ? "P.tr.tmp~" : "P.tr", item);
+    FinishInterruptedReply("P");
+    EXPECT_EQ(Slurp("P.tr"), item);
+    EXPECT_FALSE(Exists("P.tr.tmp~"));
+    EXPECT_TRUE(Pending().empty());
+    // The next build carries the reply packet alone: the message once.
+    EXPECT_TRUE(BuildReplyPacket("P"));
+    EXPECT_EQ(Slurp("P.tr"), item);
+  }
+  // Without a journal a temporary packet is half of one, and goes.
+  WriteFile("P.tr.tmp~", "Command: Po");
+  FinishInterruptedReply("P");
+  EXPECT_FALSE(Exists("P.tr.tmp~"));
+}
+
+// The operations file found in another letter case is consumed as well.
+TEST_F(ReplyPacketTest, AnOperationsFileInAnotherCaseIsConsumed) {
+  WriteOperations("P", {Request("Join", "X")});
+  std::filesystem::rename("MSGS/P.nob", "MSGS/p.NOB");
+  EXPECT_TRUE(BuildReplyPacket("P"));
+  EXPECT_EQ(Slurp("P.tr"), "Command: Join\r\nArea: X\r\nLines: 0\r\n");
+  EXPECT_TRUE(Pending().empty());
+}
+
 }  // namespace

@@ -25,6 +25,7 @@ class ForwardingBackend : public Backend {
   bool WaitInput(int64_t deadline_ms) override { return inner_->WaitInput(deadline_ms); }
   int ReadByte() override { return inner_->ReadByte(); }
   int ReadKeyCode() override { return inner_->ReadKeyCode(); }
+  bool DiscardInput() override { return inner_->DiscardInput(); }
   void Bell(int hz, int ms) override { inner_->Bell(hz, ms); }
   int64_t NowMs() override { return inner_->NowMs(); }
   int64_t LocalTimeMs() override { return inner_->LocalTimeMs(); }

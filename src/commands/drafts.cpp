@@ -1,0 +1,161 @@
+#include "commands/drafts.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands/new_message.h"
+#include "commands/programs.h"
+#include "config/colors.h"
+#include "packet/drafts.h"
+#include "packet/operations.h"
+#include "packet/store.h"
+#include "platform/files.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/window.h"
+#include "tui/yes_no.h"
+#include "viewer/app_state.h"
+#include "viewer/message_screen.h"
+
+namespace {
+
+constexpr int kLeft = 3, kTop = 5, kRight = 78, kBottom = 20;
+constexpr int kShownLines = 6;
+constexpr size_t kLineRoom = kRight - kLeft - 5;
+
+void PrintField(const char* label, const char* value) {
+  Cputs(label);
+  SetTextAttr(Color(kWindowHightexts));
+  Cputs(value);
+  SetTextAttr(Color(kWindowTexts));
+  Cputs("\r\n");
+}
+
+// The first lines of the text as they would be sent, each cut to the window.
+void PrintFirstLines(const std::string& path) {
+  std::string text;
+  ReadEditorFile(path.c_str(), &text);
+  if (text.find_first_not_of(" \t\n") == std::string::npos) {
+    Cputs("  (no text)\r\n");
+    return;
+  }
+  size_t pos = 0;
+  for (int shown = 0; shown < kShownLines && pos < text.size(); ++shown) {
+    size_t end = text.find('\n', pos);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(pos, std::min(end - pos, kLineRoom));
+    // Control bytes would move the cursor: they show as blanks.
+    for (char& c : line)
+      if (static_cast<unsigned char>(c) < 32) c = ' ';
+    Cputs("  ");
+    Cputs(line.c_str());
+    Cputs("\r\n");
+    pos = end + 1;
+  }
+}
+
+// The window with its question; the answer, R, E or D.
+KeyCode Ask(const char* title, const char* question, void (*body)(const void*), const void* what) {
+  OpenWindow(kLeft, kTop, kRight, kBottom, 0, Color(kWindowFrames), Color(kWindowTexts), title);
+  Cputs("\r\n");
+  body(what);
+  Cputs("\r\n");
+  Cputs(question);
+  // Keys typed before the window showed must not choose for the user.
+  DiscardTypeAhead();
+  const KeyCode key = ReadAnswerKey("RED");
+  CloseWindow();
+  return key;
+}
+
+struct Shown {
+  int number;
+  std::string path;
+  const Operation* op;
+};
+
+void DraftBody(const void* what) {
+  const Shown& s = *static_cast<const Shown*>(what);
+  Cprintf(" A message that was not recorded (%s):\r\n", s.path.c_str());
+  PrintField(" Area: ", s.op->area);
+  PrintField(" To: ", s.op->receiver);
+  PrintField(" Subject: ", s.op->subject);
+  Cputs("\r\n");
+  PrintFirstLines(s.path);
+}
+
+void OrphanBody(const void* what) {
+  const Shown& s = *static_cast<const Shown*>(what);
+  Cprintf(" A text that no message names (%s):\r\n\r\n", s.path.c_str());
+  PrintFirstLines(s.path);
+}
+
+void OfferDraft(int n) {
+  const char* packet = g_app.packetName;
+  Operation op;
+  if (!ReadDraft(packet, n, &op)) return;
+  const Shown shown{n, MessageTextPath(packet, n), &op};
+  const KeyCode key = Ask("Draft", " Record it, edit it again or delete it (r/e/d)? ", DraftBody,
+                          &shown);
+  if (key == 'R') {
+    if (RecordMessage(shown.path.c_str(), op, true)) ShowInfo("Message recorded.");
+  } else if (key == 'E') {
+    FreeMessageText();
+    EditAndRecord(shown.path.c_str(), op);
+  } else {
+    RemovePath(shown.path.c_str());
+    RemoveDraft(packet, n);
+  }
+}
+
+void OfferOrphan(int n) {
+  const char* packet = g_app.packetName;
+  const Shown shown{n, MessageTextPath(packet, n), nullptr};
+  // An empty file (a stop between making a message's file and its draft) holds nothing the
+  // user wrote.
+  if (NothingWritten(shown.path.c_str())) {
+    RemovePath(shown.path.c_str());
+    return;
+  }
+  for (;;) {
+    const KeyCode key = Ask("Text file", " Record it as a new message, edit it or delete it (r/e/d)? ",
+                            OrphanBody, &shown);
+    if (key == 'D') {
+      RemovePath(shown.path.c_str());
+      return;
+    }
+    if (key == 'R') {
+      Operation op;
+      if (AskNewMessage(&op)) {
+        SetPostKind(&op, n);
+        if (RecordMessage(shown.path.c_str(), op, true)) ShowInfo("Message recorded.");
+        return;
+      }
+      ShowMessage(g_pos.top);
+      continue;
+    }
+    FreeMessageText();
+    if (RunEditor(shown.path.c_str())) RemovePath(EditorBackupPath(packet).c_str());
+    ShowMessage(g_pos.top);
+    if (NothingWritten(shown.path.c_str())) {
+      RemovePath(shown.path.c_str());
+      ShowInfo("Nothing written: the message is not recorded.");
+      return;
+    }
+  }
+}
+
+}  // namespace
+
+void OfferUnfinishedWriting() {
+  const UnfinishedWriting found = FindUnfinishedWriting(g_app.packetName);
+  for (int n : found.drafts) {
+    OfferDraft(n);
+    ShowMessage(g_pos.top);
+  }
+  for (int n : found.orphans) {
+    OfferOrphan(n);
+    ShowMessage(g_pos.top);
+  }
+}

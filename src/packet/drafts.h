@@ -1,0 +1,36 @@
+// Messages being written. A draft is the operation of a message that the user has not yet
+// confirmed (area, receiver, subject, reply link, kind "MSGnnn"), kept beside its text file
+// MSGS/<packet>.nnn as MSGS/<packet>.nnn.draft, one 192-byte record encoded as in the
+// operations file. It is written before the editor starts and removed once the message is
+// recorded or given up, so a stop at any point in between leaves text and operation on disk.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct Operation;
+
+// "MSGS/<packet>.nnn.draft".
+std::string DraftPath(const char* packet, int text_number);
+// Writes the draft of op (whose kind names its text number) whole or not at all, synced;
+// false with errno set.
+bool WriteDraft(const char* packet, const Operation& op);
+// Reads the draft of the text number; false when there is none or it is not one whole record
+// naming that number.
+bool ReadDraft(const char* packet, int text_number, Operation* op);
+void RemoveDraft(const char* packet, int text_number);
+
+// Text numbers, ascending, of the packet's drafts and of its text files MSGS/<packet>.nnn.
+std::vector<int> DraftNumbers(const char* packet);
+std::vector<int> TextFileNumbers(const char* packet);
+// Text numbers that the Post operations of the operations file name, deleted ones included,
+// and those of operations already put into a reply packet (the journal of quit and save).
+std::vector<int> RecordedTextNumbers(const char* packet);
+
+// What a stop left among the packet's messages being written, drafts removed that were
+// recorded already (a stop after recording, before the draft was removed):
+struct UnfinishedWriting {
+  std::vector<int> drafts;   // drafts to offer
+  std::vector<int> orphans;  // text files that no operation and no draft names
+};
+UnfinishedWriting FindUnfinishedWriting(const char* packet);

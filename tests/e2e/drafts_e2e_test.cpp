@@ -1,0 +1,156 @@
+// Writing on the demo in a real terminal when things go wrong: a burst of keys typed ahead
+// of the editor, the terminal closing while the editor is open, and a kill -9 of the reader
+// meanwhile. Nothing is recorded unconfirmed, and the next start offers what was left.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+
+#include "e2e/e2e_fixture.h"
+#include "e2e/tmux_harness.h"
+
+namespace {
+
+class DraftsE2E : public e2e::ScratchDirTest {
+ protected:
+  DraftsE2E() : e2e::ScratchDirTest("nobrak-drafts-e2e") {}
+  void SetUp() override {
+    e2e::ScratchDirTest::SetUp();
+    if (HasFatalFailure()) return;
+    const std::string demo = std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/";
+    for (const char* f : {"DEMO.td", "Nobrak2.cfg"})
+      e2e::WriteFile(dir_ + "/" + f, e2e::ReadFile(demo + f));
+  }
+  // The editor stand-in: the shell text, run on the file.
+  void SetEditor(const std::string& body) {
+    editor_ = dir_ + "/editor.sh";
+    e2e::WriteFile(editor_, "#!/bin/sh\n" + body + "\n");
+    ::chmod(editor_.c_str(), 0755);
+  }
+  void Start(e2e::TmuxSession& s, const std::string& wait_for = "Total: 1/") {
+    e2e::Options o;
+    o.dir = dir_;
+    o.args = {"DEMO"};
+    o.env = {{"EDITOR", editor_}};
+    ASSERT_TRUE(s.Start(o));
+    ASSERT_TRUE(s.WaitFor(wait_for)) << s.Capture();
+  }
+  // Waits until the file holds the text (the editor has written it).
+  bool WaitForFile(const std::string& name, const std::string& text) {
+    for (int i = 0; i < 400; ++i) {
+      if (e2e::ReadFile(dir_ + "/" + name).find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+  }
+  // R on the first message, every proposal taken, up to the editor.
+  static void ReplyUpToTheEditor(e2e::TmuxSession& s) {
+    s.SendKey("r");
+    ASSERT_TRUE(s.WaitFor(" Area for message ")) << s.Capture();
+    s.SendKey("Enter");
+    ASSERT_TRUE(s.WaitFor(" Receiver: Pekka Niemi")) << s.Capture();
+    s.SendKey("Enter");
+    ASSERT_TRUE(s.WaitFor(" Subject: Welcome to the offline reader")) << s.Capture();
+    s.SendKey("Enter");
+  }
+  std::string Msgs(const char* name) { return e2e::ReadFile(dir_ + "/MSGS/" + name); }
+  bool InMsgs(const char* name) { return e2e::Exists(dir_ + "/MSGS/" + name); }
+
+  std::string editor_;
+};
+
+// E, Enter, Enter, "Sub", Enter and "note 1" in one burst, as a paste or a slow link gives
+// them: the keys after the subject reach neither the editor nor the save question.
+TEST_F(DraftsE2E, ABurstTypedAheadLeavesTheSaveQuestionOnTheScreen) {
+  SetEditor("sleep 0.3; printf 'typed\\n' >> \"$1\"");
+  e2e::TmuxSession s;
+  Start(s);
+  s.Tmux("send-keys -t 0 e Enter Enter S u b Enter n o t e Space 1");
+  ASSERT_TRUE(s.WaitFor("Save the message (Y/n/edit)?")) << s.Capture();
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_NE(s.Capture().find("Save the message (Y/n/edit)?"), std::string::npos) << s.Capture();
+  EXPECT_EQ(s.Capture().find("Area for message"), std::string::npos) << s.Capture();
+  EXPECT_TRUE(InMsgs("DEMO.001"));
+  s.SendKey("y");
+  ASSERT_TRUE(s.WaitGone("Save the message")) << s.Capture();
+  EXPECT_EQ(Msgs("DEMO.001").rfind("typed\r\n", 0), 0u) << Msgs("DEMO.001");
+  EXPECT_EQ(Msgs("DEMO.001").find("note"), std::string::npos);
+  EXPECT_EQ(Msgs("DEMO.nob").substr(85, 4), std::string("Sub\0", 4));
+  EXPECT_FALSE(InMsgs("DEMO.001.draft"));
+  s.SendKey("q");
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+// The terminal closes while the editor is open, before and after the editor saved something:
+// nothing is recorded, and the next start offers the reply with its quote.
+TEST_F(DraftsE2E, HangUpWhileTheEditorIsOpenKeepsADraft) {
+  struct Case {
+    const char* name;
+    const char* editor;
+  } cases[] = {
+      {"unchanged", "echo started > started.log; sleep 30"},
+      {"changed", "printf 'typed\\n' >> \"$1\"; echo started > started.log; sleep 30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::RemoveTree(dir_ + "/MSGS");
+    ::unlink((dir_ + "/started.log").c_str());
+    SetEditor(c.editor);
+    {
+      e2e::TmuxSession s;
+      Start(s);
+      ReplyUpToTheEditor(s);
+      ASSERT_TRUE(WaitForFile("started.log", "started"));
+      s.Kill();  // the terminal goes: a hangup for the reader and the editor
+    }
+    EXPECT_FALSE(InMsgs("DEMO.nob"));
+    EXPECT_TRUE(InMsgs("DEMO.001.draft"));
+    EXPECT_EQ(Msgs("DEMO.001").rfind("> Hello everybody,", 0), 0u) << Msgs("DEMO.001");
+
+    e2e::TmuxSession s;
+    SetEditor("exit 0");
+    Start(s, "(r/e/d)?");
+    EXPECT_TRUE(s.WaitFor(" Subject: Welcome to the offline reader")) << s.Capture();
+    EXPECT_TRUE(s.WaitFor("  > Hello everybody,")) << s.Capture();
+    s.SendKey("d");
+    ASSERT_TRUE(s.WaitGone("(r/e/d)?")) << s.Capture();
+    ASSERT_TRUE(s.WaitFor("Total: 1/")) << s.Capture();
+    EXPECT_FALSE(InMsgs("DEMO.001"));
+    EXPECT_FALSE(InMsgs("DEMO.001.draft"));
+    s.SendKey("q");
+    EXPECT_EQ(s.WaitExit(), 0);
+  }
+}
+
+// kill -9 of the reader while the editor runs: the text and its draft are on disk, and the
+// next start offers them; recorded, the reply is finished and its operation appended.
+TEST_F(DraftsE2E, KillNineDuringTheEditorThenTheDraftIsOfferedAndRecorded) {
+  SetEditor("printf 'typed\\n' >> \"$1\"; sleep 30");
+  {
+    e2e::TmuxSession s;
+    Start(s);
+    ReplyUpToTheEditor(s);
+    ASSERT_TRUE(WaitForFile("MSGS/DEMO.001", "typed"));
+    const int pid = s.Pid();
+    ASSERT_GT(pid, 0);
+    e2e::Run("kill -9 " + std::to_string(pid));
+    EXPECT_EQ(s.WaitExit(), 128 + 9);
+  }
+  EXPECT_FALSE(InMsgs("DEMO.nob"));
+  e2e::TmuxSession s;
+  SetEditor("exit 0");
+  Start(s, "Record it, edit it again or delete it (r/e/d)?");
+  s.SendKey("r");
+  ASSERT_TRUE(s.WaitGone("(r/e/d)?")) << s.Capture();
+  ASSERT_TRUE(s.WaitFor("Total: 1/")) << s.Capture();
+  const std::string text = Msgs("DEMO.001");
+  EXPECT_NE(text.find("typed\r\n\r\n(Using Nobrak/2 1.45!)\r\n"), std::string::npos) << text;
+  EXPECT_EQ(Msgs("DEMO.nob").substr(0, 7), std::string("MSG001\0", 7));
+  EXPECT_FALSE(InMsgs("DEMO.001.draft"));
+  s.SendKey("q");
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,32 @@
+// Quit and save of the packet P in the current directory without a terminal, for the tests
+// that stop it at every step: the reader on a headless screen, Alt-Q and yes to each question
+// (and to the old reply archive's). The packer is "sh pack.sh <archive> <reply packet>", the
+// upload directory up/. Exit code 0 once the reader has ended; 99 when it waited for a key
+// that was not typed (a question or window the run did not expect).
+#include <cstring>
+
+#include "config/colors.h"
+#include "config/config.h"
+#include "frame/reader.h"
+#include "platform/headless.h"
+#include "tui/headless_screen.h"
+#include "tui/keyboard.h"
+#include "tui/screen.h"
+#include "viewer/app_state.h"
+
+int main() {
+  SetDefaultConfig(&g_config);
+  SetDefaultColors();
+  g_config.defaultNameExt = kPackerZIP;
+  std::strcpy(g_config.uploadDir, "up/");
+  std::strcpy(PackerString(kPackerZIP, kPacker), "sh");
+  std::strcpy(PackerString(kPackerZIP, kPackerParams), "pack.sh");
+  HeadlessInit();
+  BuildSf7Table(g_app.sf7Table);
+  UpdateScreenLayout();
+  g_app.startupMode = GetTextMode();
+  std::strcpy(g_app.packetName, "P");
+  HeadlessPushKeys({kKeyAltQ, 'y', 'y'});
+  RunReader();
+  return 0;
+}

@@ -1,0 +1,92 @@
+// Quit and save stopped by a kill at every step where it changes a file (tests/faults.h),
+// then done again in full: the reply archive holds each message and request exactly once,
+// and nothing of the packet's writing is left in MSGS. Run on the real reader without a
+// terminal (tests/e2e/tools/nobrak_quitsave), with a packer that moves the reply packet into
+// the archive and one that appends a copy to it.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "e2e/tmux_harness.h"
+#include "faults.h"
+#include "packet/operations_fixture.h"
+#include "packet/packet_fixture.h"
+#include "scoped_env.h"
+#include "viewer/viewer_fixture.h"
+
+namespace {
+
+int Occurrences(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+class QuitFaultsTest : public PacketDirTest {
+ protected:
+  // The packet, two messages and a join request waiting, the packer, the upload directory.
+  void Prepare(const std::string& packer) {
+    std::filesystem::remove_all("MSGS");
+    std::filesystem::remove_all("up");
+    for (const char* f : {"P.td", "P.idx", "P.dat", "P.are", "P.tr"}) std::filesystem::remove(f);
+    ::mkdir("MSGS", 0755);
+    ::mkdir("up", 0755);
+    WriteFile("P.td", PacketText({TestMsg(), TestMsg()}));
+    WriteFile("pack.sh", packer + "\n");
+    WriteOperations("P", {Post(1, "GENERAL", 0, "One", "All"), Request("Join", "Chat"),
+                          Post(2, "GENERAL", 1, "Two", "Alice Smith")});
+    WriteMessageText("P", 1, "first text\r\n");
+    WriteMessageText("P", 2, "second text\r\n");
+  }
+  static std::string Program() { return e2e::ProgramPath("nobrak_quitsave"); }
+  // What a finished quit and save leaves.
+  void ExpectSentOnce(const std::string& where) {
+    SCOPED_TRACE(where);
+    const std::string archive = ReadFile("up/P.tra");
+    EXPECT_EQ(Occurrences(archive, "Subject: One\r\n"), 1) << archive;
+    EXPECT_EQ(Occurrences(archive, "Subject: Two\r\n"), 1) << archive;
+    EXPECT_EQ(Occurrences(archive, "Command: Join\r\nArea: Chat\r\n"), 1) << archive;
+    EXPECT_EQ(Occurrences(archive, "first text\r\n"), 1) << archive;
+    EXPECT_FALSE(Exists("P.td"));
+    EXPECT_FALSE(Exists("P.tr"));
+    for (const char* f : {"MSGS/P.nob", "MSGS/P.sent", "MSGS/P.001", "MSGS/P.002"})
+      EXPECT_FALSE(Exists(f)) << f;
+  }
+};
+
+TEST_F(QuitFaultsTest, AKillAtAnyStepThenQuitAndSaveSendsEachMessageOnce) {
+  if (!faults::StraceAvailable()) GTEST_SKIP() << "strace is needed to inject the kills";
+  ScopedEnv comspec("COMSPEC", "/bin/sh");
+  const char* packers[] = {"mv \"$2\" \"$1\"", "cat \"$2\" >> \"$1\""};
+  for (const char* packer : packers) {
+    SCOPED_TRACE(packer);
+    int kills = 0;
+    for (const std::string& call : faults::FileChangingCalls()) {
+      for (int n = 1;; ++n) {
+        const std::string where = call + " #" + std::to_string(n);
+        Prepare(packer);
+        const faults::Ending first = faults::RunKilledAt(dir_, Program(), call, n);
+        if (!first.killed) {
+          // Past the last such call: the run was a whole quit and save.
+          ASSERT_EQ(first.exitCode, 0) << where;
+          ExpectSentOnce(where + " (no kill)");
+          break;
+        }
+        ++kills;
+        // The packet may be gone already: then that quit and save had finished its archive.
+        if (Exists("P.td")) {
+          ASSERT_EQ(faults::RunPlain(dir_, Program()), 0) << where;
+        }
+        ExpectSentOnce(where);
+        if (HasFailure()) return;
+      }
+    }
+    // The walk met the steps: the writes, the renames and the removals.
+    EXPECT_GT(kills, 10);
+  }
+}
+
+}  // namespace

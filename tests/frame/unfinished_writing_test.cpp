@@ -1,0 +1,192 @@
+// Opening a packet after a stop cut writing short: each draft (a message not yet confirmed)
+// and each text file that no message names is offered before the reader goes on, and only
+// what the user chooses is recorded. Also: a fatal stop keeps the reading position.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "commands/writing_fixture.h"
+#include "frame/reader.h"
+#include "frame/reader_fixture.h"
+#include "packet/operations.h"
+#include "platform/headless.h"
+#include "scoped_env.h"
+#include "tui/window.h"
+
+namespace {
+
+const std::string kSignature = "\r\n(Using Nobrak/2 1.45!)\r\n";
+
+class UnfinishedWritingTest : public ReaderRunTest {
+ protected:
+  void SetUp() override {
+    ReaderRunTest::SetUp();
+    ::mkdir("MSGS", 0755);
+    std::strcpy(g_config.editorCommand, "./ed.sh");
+    WriteFile("ed.sh", "#!/bin/sh\necho more >> \"$1\"\n");
+    ::chmod("ed.sh", 0755);
+    TestMsg second;
+    second.number = 2;
+    WriteFile("P.td", PacketWithAreas({{"GENERAL", ""}}, {TestMsg(), second}));
+  }
+  void TearDown() override {
+    WindowStackReset();
+    ReaderRunTest::TearDown();
+  }
+  static void WriteDraft(int n, const std::string& text, const char* subject = "s") {
+    char kind[8];
+    std::snprintf(kind, sizeof kind, "MSG%03d", n);
+    WriteFile(MessageTextPath("P", n), text);
+    WriteFile(MessageTextPath("P", n) + ".draft",
+              OperationBytes(kind, "GENERAL", 0, subject, "All"));
+  }
+  // The first screen a key wait showed with the text, or nullptr.
+  static const WaitSnapshot* ShotWith(const std::string& text) {
+    for (const WaitSnapshot& s : Snapshots())
+      for (const std::string& row : s.rows)
+        if (row.find(text) != std::string::npos) return &s;
+    return nullptr;
+  }
+  static std::vector<std::string> MessageFiles() {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator("MSGS"))
+      names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  ScopedEnv comspec_{"COMSPEC", "/bin/sh"};
+};
+
+TEST_F(UnfinishedWritingTest, ADraftIsShownWithItsOperationAndFirstLines) {
+  WriteDraft(1, "Draft line\r\nsecond\tline\r\n");
+  RunReaderWith({'d', 'q'});
+  const WaitSnapshot* s = ShotWith("(r/e/d)?");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Text(5, 3, 12), "\xDA\xC4 Draft \xC4");
+  const char* rows[] = {"",
+                        " A message that was not recorded (MSGS/P.001):",
+                        " Area: GENERAL",
+                        " To: All",
+                        " Subject: s",
+                        "",
+                        "  Draft line",
+                        "  second line",
+                        "",
+                        " Record it, edit it again or delete it (r/e/d)?"};
+  for (int i = 0; i < 10; ++i) {
+    std::string row = s->Text(6 + i, 4, 77);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row, rows[i]) << i;
+  }
+  EXPECT_EQ(s->Attr(11, 8), Color(kWindowHightexts));  // the area
+  EXPECT_EQ(s->Attr(5, 12), Color(kWindowTexts));
+  EXPECT_EQ(s->Attr(3, 5), Color(kWindowFrames));
+}
+
+TEST_F(UnfinishedWritingTest, EachAnswerToADraft) {
+  struct Case {
+    const char* name;
+    std::string text;               // the draft's text
+    std::vector<int> keys;          // typed at the question (and after)
+    std::vector<std::string> left;  // MSGS afterwards
+    std::string finished;           // MSGS/P.001 afterwards when recorded
+  } cases[] = {
+      {"record", "Draft line\n", {'x', kKeyEsc, 'r'}, {"P.001", "P.nob"}, "Draft line\r\n" + kSignature},
+      {"record one finished before the stop", "Draft line\r\n" + kSignature, {'R'},
+       {"P.001", "P.nob"}, "Draft line\r\n" + kSignature},
+      {"edit again and save", "Draft line\n", {'e', 'y'}, {"P.001", "P.nob"},
+       "Draft line\r\nmore\r\n" + kSignature},
+      {"edit again and give up", "Draft line\n", {'e', 'n'}, {}, ""},
+      {"delete", "Draft line\n", {'d'}, {}, ""},
+      {"record one whose text is empty", "\r\n", {'r'}, {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all("MSGS");
+    ::mkdir("MSGS", 0755);
+    WriteDraft(1, c.text);
+    KeyScript().assign(c.keys.begin(), c.keys.end());
+    KeyScript().push_back('q');
+    Snapshots().clear();
+    IdleHook = TypeScriptedKey;
+    RunReader();
+    IdleHook = nullptr;
+    EXPECT_TRUE(KeyScript().empty());
+    EXPECT_EQ(MessageFiles(), c.left);
+    if (!c.finished.empty()) {
+      EXPECT_EQ(ReadFile("MSGS/P.001"), c.finished);
+      EXPECT_EQ(ReadFile("MSGS/P.nob"), OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+    }
+  }
+}
+
+// A stop after the operation was appended, before its draft went: recorded already, so
+// nothing is asked and the draft is tidied away.
+TEST_F(UnfinishedWritingTest, ADraftThatWasRecordedIsNotOfferedAgain) {
+  WriteDraft(1, "Draft line\r\n" + kSignature);
+  WriteFile("MSGS/P.nob", OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+  RunReaderWith({'q'});
+  EXPECT_EQ(ShotWith("(r/e/d)?"), nullptr);
+  EXPECT_EQ(MessageFiles(), (std::vector<std::string>{"P.001", "P.nob"}));
+}
+
+TEST_F(UnfinishedWritingTest, ATextThatNoMessageNamesIsOfferedAsANewMessage) {
+  WriteFile("MSGS/P.003", "orphan text\n");
+  WriteFile("MSGS/P.nob", OperationBytes("Join", "GENERAL", 0, "", ""));
+  RunReaderWith({'r', kKeyEnter, kKeyEnter, 's', 'x', kKeyEnter, 'q'});
+  const WaitSnapshot* s = ShotWith("Record it as a new message, edit it or delete it (r/e/d)?");
+  ASSERT_NE(s, nullptr);
+  EXPECT_NE(ShotWith(" A text that no message names (MSGS/P.003):"), nullptr);
+  EXPECT_NE(ShotWith("  orphan text"), nullptr);
+  EXPECT_EQ(ReadFile("MSGS/P.003"), "orphan text\r\n" + kSignature);
+  EXPECT_EQ(ReadFile("MSGS/P.nob"), OperationBytes("Join", "GENERAL", 0, "", "") +
+                                        OperationBytes("MSG003", "GENERAL", 0, "sx", "All"));
+
+  // Deleted, or edited (which comes back to the question) and then deleted.
+  for (std::vector<int> keys : {std::vector<int>{'d', 'q'}, std::vector<int>{'e', 'd', 'q'}}) {
+    WriteFile("MSGS/P.004", "another\n");
+    KeyScript().assign(keys.begin(), keys.end());
+    IdleHook = TypeScriptedKey;
+    RunReader();
+    IdleHook = nullptr;
+    EXPECT_TRUE(KeyScript().empty());
+    EXPECT_FALSE(Exists("MSGS/P.004"));
+  }
+}
+
+// An empty file that no message names (a stop before its draft was written) holds nothing
+// to offer: it goes without a question.
+TEST_F(UnfinishedWritingTest, AnEmptyTextThatNoMessageNamesGoesUnasked) {
+  WriteFile("MSGS/P.002", "");
+  RunReaderWith({'q'});
+  EXPECT_EQ(ShotWith("(r/e/d)?"), nullptr);
+  EXPECT_TRUE(MessageFiles().empty());
+}
+
+// Keys typed before the window showed (a burst, a paste) choose nothing.
+TEST_F(UnfinishedWritingTest, KeysTypedAheadDoNotAnswerTheOffer) {
+  WriteDraft(1, "Draft line\n");
+  HeadlessDiscardsTypeAhead(true);
+  HeadlessPushKeys({'d', 'e'});
+  RunReaderWith({'r', 'q'});
+  EXPECT_EQ(ReadFile("MSGS/P.001"), "Draft line\r\n" + kSignature);
+  EXPECT_EQ(ReadFile("MSGS/P.nob"), OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+}
+
+using FatalStopTest = UnfinishedWritingTest;
+
+// A file error that ends the program still saves the sitting's reading position.
+TEST_F(FatalStopTest, KeepsTheReadingPosition) {
+  std::filesystem::remove_all("MSGS");
+  EXPECT_EXIT(RunReaderWith({kKeyRight, 'e', kKeyEnter, kKeyEnter, 's', kKeyEnter}),
+              ::testing::ExitedWithCode(1), "FATAL: MSGS/P.001 create error");
+  EXPECT_EQ(SavedState().lastRead, 2);
+}
+
+}  // namespace
