@@ -15,12 +15,15 @@
 #include "commands/programs.h"
 #include "commands/reply.h"
 #include "commands/text_search.h"
+#include "commands/thread_view.h"
+#include "commands/unread.h"
 #include "config/colors.h"
 #include "config/config.h"
 #include "frame/alarm.h"
 #include "frame/quit.h"
 #include "packet/archivers.h"
 #include "packet/indexer.h"
+#include "packet/read_marks.h"
 #include "packet/store.h"
 #include "setup/area_list.h"
 #include "setup/color_editor.h"
@@ -222,6 +225,8 @@ const char* const kHelpLines[] = {
     "                            Alt-1..9   Set/clear a bookmark",
     " Q      Quit                1..9       Find bookmark",
     " Alt-Q  Quit and save       0          Clear selected bookmark",
+    // The keys of the read marks, on the window's last row.
+    " Tab    Next unread msg   C      Catch up area   T      Thread of message",
 };
 
 void HelpWindow() {
@@ -284,6 +289,9 @@ const KeyAction kKeyTable[] = {
     {kKeyAltL, ShowAreaList},
     {kKeyAltI, EditSignature},
     {kKeyF1, HelpWindow},
+    {kKeyTab, GoToNextUnread},
+    {'C', CatchUpArea},
+    {'T', ThreadView},
 };
 
 // True when the screen holds the reader's layout of 80 x 24 cells.
@@ -294,7 +302,7 @@ bool OpensNoWindow(KeyCode key) {
   static const KeyCode kKeys[] = {kKeyUp,       kKeyDown,    kKeyPgUp,     kKeyPgDn,
                                   kKeyHome,     kKeyEnd,     kKeyLeft,     kKeyRight,
                                   kKeyCtrlHome, kKeyCtrlEnd, kKeyCtrlLeft, kKeyCtrlRight,
-                                  kKeyAltR,     kKeyAltT};
+                                  kKeyAltR,     kKeyAltT,    kKeyTab};
   if ((key >= '1' && key <= '9') || (key >= kKeyAlt1 && key <= kKeyAlt9)) return true;
   for (KeyCode k : kKeys)
     if (k == key) return true;
@@ -379,6 +387,8 @@ void LeavePacket(const char* packet) {
   SetCursorShape(1);
   if (g_flags.save) MakeReplyArchive();
   ClosePacket(packet, g_flags.save);
+  // The marks belong to the index: a finished packet takes them along.
+  CloseReadMarks(packet, g_flags.save);
   FreeAreaTable();
 }
 
@@ -388,6 +398,7 @@ void RunReader() {
   const char* packet = g_app.packetName;
   g_flags = ReaderFlags();
   if (!OpenPacket(packet)) return;
+  LoadReadMarks(packet);
 
   PacketState& state = Store().state;
   static const char* const kTypes[] = {"LZH", "ZIP", "ARJ"};
