@@ -23,7 +23,6 @@
 #include "frame/quit.h"
 #include "packet/archivers.h"
 #include "packet/indexer.h"
-#include "packet/read_marks.h"
 #include "packet/store.h"
 #include "setup/area_list.h"
 #include "setup/color_editor.h"
@@ -387,8 +386,6 @@ void LeavePacket(const char* packet) {
   SetCursorShape(1);
   if (g_flags.save) MakeReplyArchive();
   ClosePacket(packet, g_flags.save);
-  // The marks belong to the index: a finished packet takes them along.
-  CloseReadMarks(packet, g_flags.save);
   FreeAreaTable();
 }
 
@@ -398,7 +395,7 @@ void RunReader() {
   const char* packet = g_app.packetName;
   g_flags = ReaderFlags();
   if (!OpenPacket(packet)) return;
-  LoadReadMarks(packet);
+  LoadPacketReadMarks(packet);
 
   PacketState& state = Store().state;
   static const char* const kTypes[] = {"LZH", "ZIP", "ARJ"};

@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "packet/store.h"
 #include "platform/files.h"
 
 namespace {
@@ -64,8 +63,7 @@ bool WriteAtFd(int fd, int64_t pos, const void* data, size_t len) {
 
 // The packet's own READ status of every record, read straight from the index in large blocks
 // (only the status byte of each record is wanted).
-void SeedFromIndex(int count) {
-  FILE* index = Store().index;
+void SeedFromIndex(FILE* index, int count) {
   if (!index) return;
   const int fd = ::fileno(index);
   constexpr int kBlockRecords = 4096;
@@ -125,14 +123,11 @@ void ResetReadMarks() {
   g_marks = ReadMarks();
 }
 
-void LoadReadMarks(const char* packet) {
+void LoadReadMarks(const char* packet, int count, uint32_t packet_size, FILE* index) {
   ResetReadMarks();
-  const int count = std::max(0, std::min(RecordCount(), 65535));
+  count = std::max(0, std::min(count, 65535));
   g_marks.read.assign(static_cast<size_t>(count) + 1, 0);
   g_marks.read[0] = kMarkRead;
-  IndexRecord head;
-  const uint32_t packet_size =
-      ReadIndexRecord(0, &head) ? static_cast<uint32_t>(head.textLen) : 0;
 
   const std::string name = MarksName(packet);
   FILE* f = OpenLocked(name.c_str(), "r+b");
@@ -140,7 +135,7 @@ void LoadReadMarks(const char* packet) {
   if (!f && errno == ENOENT) f = OpenLocked(name.c_str(), "w+b");
   g_marks.file = f;
   if (f && TakeFromFile(f, packet_size, count)) return;
-  SeedFromIndex(count);
+  SeedFromIndex(index, count);
   if (f) WriteWholeFile(f, packet_size, count);
 }
 

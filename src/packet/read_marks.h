@@ -4,17 +4,19 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 
 #include "packet/records.h"
 
 constexpr int kReadMarksHeaderSize = 12;
 inline constexpr char kReadMarksMagic[4] = {'N', 'B', 'R', 'M'};
 
-// Takes the marks of the open index from <packet>.mrk; a missing file, or one that was made
-// for another index, starts again from the packet's own READ status. A damaged or truncated
-// file counts the messages it does not hold soundly as unread. Marks that cannot be written
-// (the file is held by another reader, or cannot be made) are kept for this run only.
-void LoadReadMarks(const char* packet);
+// Takes the marks of an index of count records, built for a packet of packet_size bytes and
+// open as index, from <packet>.mrk; a missing file, or one that was made for another index,
+// starts again from the packet's own READ status in the index. A damaged or truncated file
+// counts the messages it does not hold soundly as unread. Marks that cannot be written (the
+// file is held by another reader, or cannot be made) are kept for this run only.
+void LoadReadMarks(const char* packet, int count, uint32_t packet_size, FILE* index);
 // Lets go of the marks; with remove_file set (a finished packet) <packet>.mrk is deleted.
 void CloseReadMarks(const char* packet, bool remove_file);
 // Forgets the marks without touching any file (tests, and before each packet).
