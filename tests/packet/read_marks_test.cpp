@@ -182,6 +182,17 @@ TEST_F(ReadMarksTest, AMarkFileHeldByAnotherReaderIsLeftToIt) {
   EXPECT_EQ(ReadFile("P.mrk"), file);
 }
 
+TEST_F(ReadMarksTest, AMarkFileThatIsALinkIsNeverWrittenThrough) {
+  Write(3);
+  WriteFile("victim", "keep me");
+  ASSERT_EQ(::symlink("victim", "P.mrk"), 0);
+  Open();
+  MarkRead(2);
+  EXPECT_TRUE(IsRead(2));
+  Close();
+  EXPECT_EQ(ReadFile("victim"), "keep me");
+}
+
 TEST_F(ReadMarksTest, NextUnreadGoesOnRoundThePacketAndLeavesTheCurrentOneOut) {
   Write(6);
   Open();
