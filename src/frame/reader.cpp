@@ -225,7 +225,7 @@ const char* const kHelpLines[] = {
     " Q      Quit                1..9       Find bookmark",
     " Alt-Q  Quit and save       0          Clear selected bookmark",
     // The keys of the read marks, on the window's last row.
-    " Tab    Next unread msg   C      Catch up area   T      Thread of message",
+    " Tab    Next unread msg     C       Catch up area   T  Thread of message",
 };
 
 void HelpWindow() {
