@@ -1,5 +1,8 @@
 #include "commands/unread.h"
 
+#include <cstring>
+#include <vector>
+
 #include "config/colors.h"
 #include "packet/read_marks.h"
 #include "packet/store.h"
@@ -19,14 +22,24 @@ void GoToNextUnread() {
 }
 
 void CatchUpArea() {
-  const AreaEntry* e = CurrentAreaEntry();
-  if (e && UnreadInArea(*e) > 0) {
+  const AreaEntry* current = CurrentAreaEntry();
+  // An area that the packet holds in several runs is caught up on in all of them.
+  std::vector<const AreaEntry*> runs;
+  int unread = 0;
+  if (current) {
+    for (const AreaEntry& e : Store().areaTable) {
+      if (std::strcmp(e.name, current->name) != 0) continue;
+      runs.push_back(&e);
+      unread += UnreadInArea(e);
+    }
+  }
+  if (unread > 0) {
     OpenWindow(15, 9, 66, 13, 0, Color(kWindowFrames), Color(kWindowTexts), "Catch up");
     Cputs("\r\n Mark all messages of this area as read (y/N)?");
     const bool yes = AskYesNo();
     CloseWindow();
     if (!yes) return;
-    MarkRangeRead(e->first, e->count);
+    for (const AreaEntry* e : runs) MarkRangeRead(e->first, e->count);
     // The status bar's count is gone before anything else is said.
     ShowMessage(g_pos.top);
   }

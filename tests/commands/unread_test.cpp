@@ -122,6 +122,7 @@ TEST_F(UnreadTest, CatchUpAsksThenMarksTheAreaAndMovesOn) {
       {"no", {"A", "A", "B"}, {'C', 'n'}, true, {1, 1, 1}, "r--", {}},
       {"Esc", {"A", "A", "B"}, {'C', kKeyEsc}, true, {1, 1, 1}, "r--", {}},
       {"nothing unread in the area: no question", {"A", "B", "B"}, {'C'}, false, {1, 2}, "rr-", {}},
+      {"every run of the area", {"A", "B", "A", "C"}, {'C', 'y'}, true, {1, 1, 2}, "rrr-", {}},
       {"the last unread area", {"A", "A", "B", "B"}, {kKeyTab, kKeyTab, 'C', 'y'}, true,
        {1, 2, 3, 3, 3}, "rrrr", {"No unread messages."}},
   };
