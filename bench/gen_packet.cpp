@@ -1,7 +1,10 @@
 // Writes a deterministic packet for the benchmarks: N messages over A areas with quoted
 // lines, tabs, tear and origin lines, an "INFO" area list, bulletins and new-files items.
 //
-//   gen_packet <out.td> <messages> <areas> <seed> [--crlf]
+//   gen_packet <out.td> <messages> <areas> <seed> [--crlf] [--thread N]
+//
+// With --thread the first N messages of the first area are one discussion: each answers one of
+// the messages before it; the later messages of that area answer only each other.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -59,7 +62,8 @@ void Date(Rng& r, char (&out)[72]) {
                 1 + r.Below(28), r.Below(24), r.Below(60), r.Below(60));
 }
 
-void Message(Out& o, Rng& r, const std::string& area, int number) {
+// thread: the size of the first area's discussion (0: none, or not the first area).
+void Message(Out& o, Rng& r, const std::string& area, int number, int thread) {
   const char* from = kNames[r.Below(12)];
   const char* to = r.Below(4) == 0 ? "All" : kNames[r.Below(12)];
   char date[72];
@@ -96,7 +100,14 @@ void Message(Out& o, Rng& r, const std::string& area, int number) {
   o.Line("Command: Message");
   o.Line("Area: " + area);
   o.Line("Number: " + std::to_string(number));
-  if (number > 1 && r.Below(3) == 0) o.Line("Reply: " + std::to_string(1 + r.Below(number - 1)));
+  if (thread > 0 && number <= thread) {
+    if (number > 1) o.Line("Reply: " + std::to_string(1 + r.Below(number - 1)));
+  } else if (thread > 0) {
+    if (number > thread + 1 && r.Below(3) == 0)
+      o.Line("Reply: " + std::to_string(thread + 1 + r.Below(number - 1 - thread)));
+  } else if (number > 1 && r.Below(3) == 0) {
+    o.Line("Reply: " + std::to_string(1 + r.Below(number - 1)));
+  }
   o.Line("Subject: " + Sentence(r, 50));
   o.Line(std::string("Date: ") + date);
   o.Line(std::string("From: ") + from);
@@ -118,13 +129,19 @@ void Item(Out& o, Rng& r, const char* command, int lines) {
 
 int main(int argc, char** argv) {
   if (argc < 5) {
-    std::fprintf(stderr, "usage: %s <out.td> <messages> <areas> <seed> [--crlf]\n", argv[0]);
+    std::fprintf(stderr, "usage: %s <out.td> <messages> <areas> <seed> [--crlf] [--thread N]\n",
+                 argv[0]);
     return 2;
   }
   int messages = std::atoi(argv[2]);
   int areas = std::atoi(argv[3]);
   Rng r{static_cast<uint64_t>(std::strtoull(argv[4], nullptr, 10))};
-  bool crlf = argc > 5 && std::strcmp(argv[5], "--crlf") == 0;
+  bool crlf = false;
+  int thread = 0;
+  for (int i = 5; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--crlf") == 0) crlf = true;
+    if (std::strcmp(argv[i], "--thread") == 0 && i + 1 < argc) thread = std::atoi(argv[++i]);
+  }
   if (messages < 0 || areas < 1) return 2;
   FILE* f = std::fopen(argv[1], "wb");
   if (!f) {
@@ -150,7 +167,7 @@ int main(int argc, char** argv) {
   int written = 0;
   for (int a = 0; a < areas; ++a) {
     int in_area = messages / areas + (a < messages % areas ? 1 : 0);
-    for (int i = 0; i < in_area; ++i) Message(o, r, AreaName(a), i + 1);
+    for (int i = 0; i < in_area; ++i) Message(o, r, AreaName(a), i + 1, a == 0 ? thread : 0);
     written += in_area;
     if (a % 50 == 49) Item(o, r, "Bulletin", 20);
   }

@@ -7,8 +7,10 @@
 # program. Then the real program sits idle in its reader in a pseudo-terminal
 # (BENCH_IDLE_SECONDS, default 60) with the clock on and a screen-saver delay set, and its
 # wake-ups and processor time are counted. Last, the bytes the reader sends to an 80 x 25
-# terminal for single-line and page scrolls are compared with `less` on the same text. Exits 1
-# when a goal is missed.
+# terminal for single-line and page scrolls are compared with `less` on the same text. The read
+# marks are timed on the 65,000-message packet and on one of as many messages that holds a
+# 1,000-message discussion: the unread counts of every area right after opening, Tab across
+# the areas, and the thread view. Exits 1 when a goal is missed.
 set -euo pipefail
 
 build=$(cd "${1:?usage: tools/bench.sh <builddir>}" && pwd)
@@ -16,8 +18,9 @@ gen="$build/gen_packet"
 bench="$build/bench_packet"
 idle="$build/bench_idle"
 term="$build/bench_terminal"
+marks="$build/bench_read_marks"
 src=$(cd "$(dirname "$0")/.." && pwd)
-for p in "$gen" "$bench" "$idle" "$term" "$build/nobrak2"; do
+for p in "$gen" "$bench" "$idle" "$term" "$marks" "$build/nobrak2"; do
   [ -x "$p" ] || { echo "missing $p (configure with -DNOBRAK_BENCH=ON)" >&2; exit 2; }
 done
 command -v less >/dev/null || { echo "less is needed for the terminal output benchmark" >&2; exit 2; }
@@ -32,6 +35,7 @@ cd "$work"
 echo "Generating packets ..."
 "$gen" BIG.td 65000 200 1 >/dev/null
 "$gen" SMALL.td 6500 20 2 --crlf >/dev/null
+"$gen" MARKS.td 65000 60 1 --thread 1000 >/dev/null
 
 value() { sed -n "s/^$1=//p" <<<"$2"; }
 
@@ -72,6 +76,30 @@ echo "Reply packet: $(value messages "$reply_out") messages of $(value lines "$r
 report "BuildReplyPacket vs cat" "$reply_out" 3
 echo
 echo "Peak memory of an empty run: $empty_kib KiB; goal: less than 8192 KiB more."
+
+# Read marks: milliseconds against fixed goals.
+goal_ms() {  # label, value, goal
+  local verdict=ok
+  if ! awk -v v="$2" -v g="$3" 'BEGIN { exit !(v < g) }'; then verdict=MISSED; status=1; fi
+  printf '  %-44s %9s ms  (goal < %s ms)  %s\n' "$1" "$2" "$3" "$verdict"
+}
+for packet in BIG MARKS; do
+  marks_out=$("$marks" "$packet" "$repeats")
+  echo
+  echo "Read marks on $packet.td: $(value records "$marks_out") records, $(value areas "$marks_out")" \
+       "area runs, $(value unread "$marks_out") unread"
+  goal_ms "unread counts of every area after opening" "$(value counts_ms "$marks_out")" 10
+  goal_ms "the same, the first time (made from the index)" "$(value counts_first_ms "$marks_out")" 10
+  goal_ms "Tab from message 1 to the last one" "$(value tab_ms "$marks_out")" 1
+  lines=$(value thread_lines "$marks_out")
+  if [ "$lines" -ge 1000 ]; then
+    goal_ms "thread view of a $lines-message discussion" "$(value thread_view_ms "$marks_out")" 10
+  else
+    printf '  %-44s %9s ms  (shown only)\n' "thread view of a $lines-message discussion" \
+      "$(value thread_view_ms "$marks_out")"
+  fi
+  printf '  %-44s %9s ms  (shown only)\n' "its tree alone" "$(value thread_build_ms "$marks_out")"
+done
 
 idle_seconds=${BENCH_IDLE_SECONDS:-60}
 mkdir -p idle

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config/colors.h"
+#include "packet/read_marks.h"
 #include "packet/store.h"
 #include "tui/keyboard.h"
 #include "tui/list.h"
@@ -37,12 +38,37 @@ char NextSpinnerChar() {
   return g_spinner;
 }
 
-void BuildAreaRow(int n, bool current, char out[kAreaRowWidth + 1]) {
+UnreadByName UnreadByAreaName() {
+  UnreadByName table;
+  for (const AreaEntry& e : Store().areaTable) {
+    char name[sizeof e.name];
+    CopyField(name, e.name, sizeof name);
+    StrUpper437(name);
+    table[name] += UnreadInArea(e);
+  }
+  return table;
+}
+
+void PutUnreadColumn(char* row, int end, int unread) {
+  if (unread <= 0) return;
+  char text[16];
+  const int len = std::snprintf(text, sizeof text, " %d ", unread);
+  // The first column is the current mark's.
+  if (len <= 0 || end - len < 1) return;
+  std::memcpy(row + end - len, text, static_cast<size_t>(len));
+}
+
+void BuildAreaRow(int n, bool current, char out[kAreaRowWidth + 1], const UnreadByName* unread) {
   char name[41];
   AreaInfoName(n, name);
   name[40] = '\0';
   std::snprintf(out, kAreaRowWidth + 1, " %-23.23s", name);
   if (current) out[0] = '*';
+  if (unread) {
+    StrUpper437(name);
+    auto it = unread->find(name);
+    if (it != unread->end()) PutUnreadColumn(out, 24, it->second);
+  }
   const uint16_t flags = AreaInfoFlags(n);
   size_t len = std::strlen(out);
   for (const FlagColumn& c : kFlagColumns) {
@@ -115,8 +141,9 @@ int PickArea(const char* title, const char* current_area) {
   list.AddItem(row);
 
   // Areas past the list's capacity are not listed (the counter still tells their number).
+  const UnreadByName unread = UnreadByAreaName();
   AddRowsWithSpinner(list, 74, 1, n, [&](int i) {
-    BuildAreaRow(i, i == current, row);
+    BuildAreaRow(i, i == current, row, &unread);
     return row;
   });
 

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <functional>
+#include <string>
+#include <unordered_map>
 
 #include "tui/keyboard.h"
 
@@ -18,8 +20,17 @@ constexpr int kAreaRowWidth = 74;
 int PickArea(const char* title, const char* current_area);
 // The next character of the process-wide busy spinner: \ | / - and round again.
 char NextSpinnerChar();
+// Unread messages of this packet's area runs by area name, upper-cased (names of the area list
+// are found case-blind).
+using UnreadByName = std::unordered_map<std::string, int>;
+UnreadByName UnreadByAreaName();
 // Row of area number n of the area list: name cut to 23 (a leading "*" when current), flags.
-void BuildAreaRow(int n, bool current, char out[kAreaRowWidth + 1]);
+// With unread given, an area that has unread messages in this packet shows their number at
+// the end of the name column, over the name's padding (a long name gives way to it).
+void BuildAreaRow(int n, bool current, char out[kAreaRowWidth + 1],
+                  const UnreadByName* unread = nullptr);
+// Writes " n " so that it ends just before column end of the row (0-based); nothing for 0.
+void PutUnreadColumn(char* row, int end, int unread);
 // The window of the area picker and the area list: columns 3-78, row 3 to two rows above the
 // bottom. Their list sits inside it at columns 4-77, row 4 to three rows above the bottom.
 void OpenAreaWindow(const char* title);

@@ -5,6 +5,7 @@
 
 #include "commands/area_picker.h"
 #include "config/colors.h"
+#include "packet/read_marks.h"
 #include "packet/store.h"
 #include "tui/keyboard.h"
 #include "tui/list.h"
@@ -64,6 +65,8 @@ void GoToArea() {
   AddRowsWithSpinner(list, kAreaList.gapLeft, 0, total - 1, [&](int i) {
     const AreaEntry& e = table[static_cast<size_t>(i)];
     std::snprintf(row, sizeof row, " %-41.40s%4u ", e.name, static_cast<unsigned>(e.count));
+    // The unread count stands right before the message count, where names leave blanks.
+    PutUnreadColumn(row, 42, UnreadInArea(e));
     // Only the range counts: the last run holding the current message is its row.
     if (e.count > 0 && cur >= e.first && cur <= static_cast<unsigned>(e.first) + e.count - 1) {
       row[0] = '*';

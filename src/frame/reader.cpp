@@ -16,6 +16,8 @@
 #include "commands/programs.h"
 #include "commands/reply.h"
 #include "commands/text_search.h"
+#include "commands/thread_view.h"
+#include "commands/unread.h"
 #include "config/colors.h"
 #include "config/config.h"
 #include "frame/alarm.h"
@@ -224,6 +226,8 @@ const char* const kHelpLines[] = {
     "                            Alt-1..9   Set/clear a bookmark",
     " Q      Quit                1..9       Find bookmark",
     " Alt-Q  Quit and save       0          Clear selected bookmark",
+    // The keys of the read marks, on the window's last row.
+    " Tab    Next unread msg     C       Catch up area   T  Thread of message",
 };
 
 void HelpWindow() {
@@ -286,6 +290,9 @@ const KeyAction kKeyTable[] = {
     {kKeyAltL, ShowAreaList},
     {kKeyAltI, EditSignature},
     {kKeyF1, HelpWindow},
+    {kKeyTab, GoToNextUnread},
+    {'C', CatchUpArea},
+    {'T', ThreadView},
 };
 
 // True when the screen holds the reader's layout of 80 x 24 cells.
@@ -296,7 +303,7 @@ bool OpensNoWindow(KeyCode key) {
   static const KeyCode kKeys[] = {kKeyUp,       kKeyDown,    kKeyPgUp,     kKeyPgDn,
                                   kKeyHome,     kKeyEnd,     kKeyLeft,     kKeyRight,
                                   kKeyCtrlHome, kKeyCtrlEnd, kKeyCtrlLeft, kKeyCtrlRight,
-                                  kKeyAltR,     kKeyAltT};
+                                  kKeyAltR,     kKeyAltT,    kKeyTab};
   if ((key >= '1' && key <= '9') || (key >= kKeyAlt1 && key <= kKeyAlt9)) return true;
   for (KeyCode k : kKeys)
     if (k == key) return true;
@@ -402,6 +409,7 @@ void RunReader() {
   const char* packet = g_app.packetName;
   g_flags = ReaderFlags();
   if (!OpenPacket(packet)) return;
+  LoadPacketReadMarks(packet);
 
   PacketState& state = Store().state;
   static const char* const kTypes[] = {"LZH", "ZIP", "ARJ"};

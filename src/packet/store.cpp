@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "packet/read_marks.h"
 #include "platform/files.h"
 #include "tui/fatal.h"
 #include "tui/screen.h"
@@ -174,6 +175,7 @@ void LoadPacketSignature(const char* packet) {
 }
 
 void ResetPacketStore() {
+  ResetReadMarks();
   CloseFiles();
   FreeAreaTable();
   FreeMessageText();
@@ -245,11 +247,19 @@ bool OpenIndex(const char* packet) {
 
 void ClosePacket(const char* packet, bool remove_files) {
   CloseFiles();
+  // The marks belong to the index: a finished packet takes them along.
+  CloseReadMarks(packet, remove_files);
   if (!remove_files) return;
   // The area list outlives the packet: the next packet without one still has it.
   RemovePath(FileName(packet, ".td").c_str());
   RemovePath(FileName(packet, ".idx").c_str());
   RemovePath(FileName(packet, ".dat").c_str());
+}
+
+void LoadPacketReadMarks(const char* packet) {
+  IndexRecord head;
+  const uint32_t size = ReadIndexRecord(0, &head) ? static_cast<uint32_t>(head.textLen) : 0;
+  LoadReadMarks(packet, RecordCount(), size, g_store.index);
 }
 
 void SavePacketState(const char* packet, bool sync) {

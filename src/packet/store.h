@@ -39,7 +39,10 @@ void RetireFile(int fd);
 
 // Index files and record access.
 bool OpenIndex(const char* packet);
+// Also lets go of the read marks; with remove_files they are deleted with the index files.
 void ClosePacket(const char* packet, bool remove_files);
+// Takes the read marks of the open index (packet/read_marks).
+void LoadPacketReadMarks(const char* packet);
 // Writes <packet>.dat; without sync it is not forced to the disk (a fresh index's state,
 // which holds nothing that indexing cannot make again).
 void SavePacketState(const char* packet, bool sync = true);

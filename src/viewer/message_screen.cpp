@@ -15,6 +15,7 @@
 #include "tui/text.h"
 #include "tui/window.h"
 #include "viewer/app_state.h"
+#include "viewer/read_status.h"
 
 ReaderPosition g_pos;
 
@@ -80,6 +81,7 @@ bool IsQuoteChar(unsigned char c) {
 
 void ShowMessage(int top) {
   LoadMessageText(g_pos.current);
+  TakeShownMessage(g_pos.current);
   SetCursorShape(0);
   SetWindow(1, 1, ScreenCols(), ScreenRows());
   SetTextAttr(Color(kNormalMsg));
@@ -106,7 +108,9 @@ void ShowMessage(int top) {
                   static_cast<unsigned>(e->count), current, total);
   else
     std::snprintf(text, sizeof text, "Total: %u/%u", current, total);
-  PutClipped(79 - static_cast<int>(std::strlen(text)), n_row, text, Color(kLowerStatusBar));
+  const int counters_col = 79 - static_cast<int>(std::strlen(text));
+  PutClipped(counters_col, n_row, text, Color(kLowerStatusBar));
+  DrawUnreadCounter(e, n_row, counters_col);
 
   // An empty message has no last line to start at: it starts at 0.
   if (top < 0 || count == 0) top = 0;

@@ -8,6 +8,8 @@
 
 #include "commands/area_fixture.h"
 #include "config/colors.h"
+#include "packet/read_marks.h"
+#include "packet/store.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -109,6 +111,23 @@ TEST_F(AreaPickerTest, QAndEscCancelOtherKeysDoNothing) {
   HeadlessPushKeys({'x', 'a', 'j', int{kKeyF1}, int{kKeyLeft}, int{kKeyRight}, int{kKeyIns}, kKeyEnter});
   EXPECT_EQ(PickArea("Select area", "Area 2"), 2);
   for (const Snapshot& s : g_snaps) EXPECT_EQ(Counter(s, 2, 3), CounterText(2, 3));
+}
+
+// Areas with unread messages in this packet (found by name, case-blind) show how many.
+TEST_F(AreaPickerTest, AreasWithUnreadMessagesShowTheirNumber) {
+  SetAreaList({Area("general", 1), Area("Chat")});
+  AreaEntry run{};
+  std::snprintf(run.name, sizeof run.name, "%s", "GENERAL");
+  run.first = 1;
+  run.count = 3;
+  Store().areaTable = {run};
+  LoadReadMarks("T", 3, 0, nullptr);
+  HeadlessPushKeys({kKeyEsc});
+  EXPECT_EQ(PickArea("Select area", "General"), -1);
+  ASSERT_EQ(g_snaps.size(), 1u);
+  EXPECT_EQ(g_snaps[0].text[4].substr(3, 29), "*general              3 Must ");
+  EXPECT_EQ(g_snaps[0].text[5].substr(3, 74), " Chat" + std::string(69, ' '));
+  ResetReadMarks();
 }
 
 TEST_F(AreaPickerTest, RowsHoldTheCutNameAndTheFlagColumns) {

@@ -13,6 +13,7 @@
 #include "config/colors.h"
 #include "config/config.h"
 #include "packet/indexer.h"
+#include "packet/read_marks.h"
 #include "packet/store.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
@@ -121,6 +122,32 @@ TEST_F(GoToTest, AreaRowsMarkTheRunOfTheCurrentMessage) {
     EXPECT_EQ(g_pos.current, c.current);
     ExpectBackground();
   }
+}
+
+TEST_F(GoToTest, AreaRowsShowTheUnreadCountBeforeTheMessageCount) {
+  std::vector<Item> items(14, Msg("General"));
+  items[2] = Msg("Chat");
+  items[3] = Msg("Chat");
+  items[4] = Msg(std::string(40, 'L'));
+  Index(items);
+  ASSERT_EQ(Store().areaTable.size(), 4u);  // General 1-2, Chat 3-4, L... 5, General 6-14
+  LoadPacketReadMarks("T");
+  MarkRead(1);
+  MarkRead(3);
+  MarkRead(4);
+  g_pos.current = 3;
+  Run(GoToArea, {kKeyEsc});
+  const Snapshot& s = g_snaps[0];
+  // The count ends one blank before the message count's column; Chat has nothing unread and
+  // shows no number. The 40-character name gives way to the count.
+  auto with_unread = [](std::string row, const std::string& unread) {
+    return row.replace(41 - unread.size(), unread.size(), unread);
+  };
+  EXPECT_EQ(s.text[3].substr(17, 47), with_unread(AreaRow("General", 2, false), "1"));
+  EXPECT_EQ(s.text[4].substr(17, 47), AreaRow("Chat", 2, true));
+  EXPECT_EQ(s.text[5].substr(17, 47), " " + std::string(38, 'L') + " 1    1 ");
+  EXPECT_EQ(s.text[6].substr(17, 47), with_unread(AreaRow("General", 9, false), "9"));
+  ResetReadMarks();
 }
 
 TEST_F(GoToTest, AreaEnterShowsTheFirstMessageOfTheRunFromItsTop) {

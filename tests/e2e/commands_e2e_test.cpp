@@ -29,11 +29,17 @@ std::string Cols(const std::string& line, int x1, int x2) {
 
 const std::string kH = "\xc4";  // the horizontal frame line
 
-std::string AreaRow(const char* name, int count, bool current) {
+// With unread messages their number stands right before the message count.
+std::string AreaRow(const char* name, int count, bool current, int unread = 0) {
   char row[64];
   std::snprintf(row, sizeof row, " %-41s%4d ", name, count);
   if (current) row[0] = '*';
-  return row;
+  std::string r = row;
+  if (unread > 0) {
+    std::string u = " " + std::to_string(unread) + " ";
+    r.replace(42 - u.size(), u.size(), u);
+  }
+  return r;
 }
 
 class CommandsE2E : public e2e::ScratchDirTest {
@@ -85,9 +91,10 @@ TEST_F(CommandsE2E, GoToAreaJumpsToTheFirstMessageOfTheChosenArea) {
   // The counter is drawn last, after the rows.
   ASSERT_TRUE(s.WaitFor("\u2500 1/6 ")) << s.Capture();
   // The current area is marked and under the bar; the counter ends in column 63.
-  EXPECT_EQ(Cols(s.Row(4), 18, 64), AreaRow("NOBRAK.SUPPORT", 2, true)) << s.Capture();
-  EXPECT_EQ(Cols(s.Row(5), 18, 64), AreaRow("LOCAL.CHAT", 4, false));
-  EXPECT_EQ(Cols(s.Row(6), 18, 64), AreaRow("OS2.PROGRAMMING", 2, false));
+  // The first message was shown, and the demo packet marks one chat message read.
+  EXPECT_EQ(Cols(s.Row(4), 18, 64), AreaRow("NOBRAK.SUPPORT", 2, true, 1)) << s.Capture();
+  EXPECT_EQ(Cols(s.Row(5), 18, 64), AreaRow("LOCAL.CHAT", 4, false, 3));
+  EXPECT_EQ(Cols(s.Row(6), 18, 64), AreaRow("OS2.PROGRAMMING", 2, false, 2));
   EXPECT_EQ(Cols(s.Row(23), 56, 63), kH + kH + kH + " 1/6 ") << s.Capture();
   s.SendKey("Down");
   s.SendKey("Down");
@@ -153,10 +160,11 @@ TEST_F(CommandsE2E, AreaListShowsTheFlagsOfTheDemoAreas) {
   ASSERT_TRUE(s.WaitFor(" Total 6 areas ")) << s.Capture();
   EXPECT_NE(s.Row(3).find(" Area list "), std::string::npos) << s.Capture();
   const char* rows[] = {
-      " NOBRAK.SUPPORT         Must                                      Mem R W ",
-      " LOCAL.CHAT                                                       Mem R W ",
-      " OS2.PROGRAMMING                                          Res     Mem R W ",
-      " NETMAIL                     Net Mail Priv                        Mem R W ",
+      // The unread messages of the areas that have messages in the packet end the name column.
+      " NOBRAK.SUPPORT       1 Must                                      Mem R W ",
+      " LOCAL.CHAT           3                                           Mem R W ",
+      " OS2.PROGRAMMING      2                                   Res     Mem R W ",
+      " NETMAIL              1      Net Mail Priv                        Mem R W ",
       " OS2.DRIVERS                                                          R   ",
       " FILE.ANNOUNCE                             NoRe               Fil Mem R   ",
   };

@@ -97,7 +97,8 @@ TEST_F(CycleE2E, DownloadReadWriteAndUpload) {
   EXPECT_EQ(tr, e2e::ReadFile(std::string(NOBRAK_SOURCE_DIR) + "/tests/e2e/fixtures/CYCLE.tr"));
 
   // The packer moved the reply packet; the packet and its index are gone, its area list stays.
-  for (const char* gone : {"CYCLE.tr", "CYCLE.td", "CYCLE.idx", "CYCLE.dat", "MSGS/CYCLE.nob"})
+  for (const char* gone :
+       {"CYCLE.tr", "CYCLE.td", "CYCLE.idx", "CYCLE.dat", "CYCLE.mrk", "MSGS/CYCLE.nob"})
     EXPECT_FALSE(e2e::Exists(dir_ + "/" + gone)) << gone;
   EXPECT_TRUE(e2e::Exists(dir_ + "/CYCLE.are"));
   EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/dl"));

@@ -426,10 +426,10 @@ TEST_F(HostileArchivesTerminalE2E, PlantedSettingsRunNothingWithTheNextArchive) 
   }
   EXPECT_FALSE(e2e::Exists(dir_ + "/PWNED"));
   ExpectUserFilesUntouched();
-  for (const char* f : {"P.td", "P.idx", "P.dat", "P.are", "Q.td", "Q.idx", "Q.dat", "Q.are",
-                        "OLDMSGS/P.1", "OLDMSGS/Q.1"})
+  for (const char* f : {"P.td", "P.idx", "P.dat", "P.are", "P.mrk", "Q.td", "Q.idx", "Q.dat",
+                        "Q.are", "Q.mrk", "OLDMSGS/P.1", "OLDMSGS/Q.1"})
     EXPECT_TRUE(e2e::Exists(dir_ + "/" + f)) << f;
-  EXPECT_EQ(Tree(dir_).size(), user_files_.size() + 4 + 10);
+  EXPECT_EQ(Tree(dir_).size(), user_files_.size() + 4 + 12);
 }
 
 }  // namespace

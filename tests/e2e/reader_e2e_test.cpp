@@ -149,7 +149,7 @@ TEST_F(ReaderE2E, FirstScreenTextsAndColours) {
   EXPECT_EQ(Trimmed(lines[3]), "Subject: Welcome to the offline reader");
   EXPECT_EQ(Trimmed(lines[4]), "Hello everybody,");
   EXPECT_EQ(Trimmed(lines[24]),
-            "  Northern Lights BBS                                  Area: 1/2   Total: 1/11");
+            "  Northern Lights BBS                      Unread: 1   Area: 1/2   Total: 1/11");
   EXPECT_EQ(lines[24].size(), 80u);  // the counters end at column 78
 
   ColorScreen c = ParseColored(s.Capture(true));

@@ -74,7 +74,7 @@ TEST_F(ManualPageTest, KeysAreTheHelpWindowsKeys) {
   std::vector<std::string> rows;
   for (int y = 4; y <= 22; ++y) rows.push_back(help.Text(y, 4, 77));
   auto pairs = HelpPairs(rows);
-  ASSERT_EQ(pairs.size(), 33u);  // a help key lost in parsing would pass unchecked
+  ASSERT_EQ(pairs.size(), 36u);  // a help key lost in parsing would pass unchecked
 
   std::ifstream f(std::string(NOBRAK_SOURCE_DIR) + "/docs/nobrak2.1");
   std::stringstream page;

@@ -61,8 +61,13 @@ class QuitAndSaveTest : public ReaderRunTest {
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(WindowDepth(), 0);
   }
-  static bool PacketFilesThere() { return Exists("P.td") && Exists("P.idx") && Exists("P.dat"); }
-  static bool PacketFilesGone() { return !Exists("P.td") && !Exists("P.idx") && !Exists("P.dat"); }
+  static bool PacketFilesThere() {
+    return Exists("P.td") && Exists("P.idx") && Exists("P.dat") && Exists("P.mrk");
+  }
+  // The read marks go with the index files.
+  static bool PacketFilesGone() {
+    return !Exists("P.td") && !Exists("P.idx") && !Exists("P.dat") && !Exists("P.mrk");
+  }
 
   ScopedEnv comspec_{"COMSPEC", "/bin/sh"};
 };

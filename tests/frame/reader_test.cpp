@@ -372,7 +372,8 @@ TEST_F(ReaderTest, HelpWindowAndAnyKeyClosesIt) {
   EXPECT_EQ(h.Text(17, 4, 76),
             " Alt-F  Continue find       Alt-N   Save name and address to ADDRBOOK.NET");
   EXPECT_EQ(h.Text(21, 4, 56), " Alt-Q  Quit and save       0          Clear selected");
-  EXPECT_EQ(h.Text(22, 4, 77), std::string(74, ' '));
+  EXPECT_EQ(h.Text(22, 4, 77),
+            " Tab    Next unread msg     C       Catch up area   T  Thread of message  ");
   EXPECT_EQ(h.Text(23, 5, 31), " Press any key to continue ");
   EXPECT_EQ(h.Attr(5, 23), Color(kWindowFrames));
   EXPECT_EQ(h.Attr(5, 4), Color(kWindowHightexts));

@@ -10,6 +10,8 @@
 #include "commands/area_fixture.h"
 #include "commands/area_picker.h"
 #include "config/colors.h"
+#include "packet/read_marks.h"
+#include "packet/store.h"
 #include "packet/records.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
@@ -95,6 +97,38 @@ TEST_F(AreaListTest, MoreAreasThanTheListHoldsShowTheFullTotal) {
   ASSERT_EQ(g_snaps.size(), 2u);
   EXPECT_EQ(g_snaps[0].text[2].substr(59, 19), " Total 4003 areas \xbf");
   EXPECT_EQ(g_snaps[1].text[21].substr(3, 24), NameCell(4000));
+}
+
+// The runs of this packet give the areas of the list their unread messages; the count ends the
+// name column, and a name too long for both gives way to it.
+TEST_F(AreaListTest, AreasWithMessagesInThePacketShowTheirUnreadCount) {
+  SetAreaList({Area("abcdefghijklmnopqrstuvwxyz0123", 2048), Area("General"), Area("Local", 1),
+               Area("Quiet"), Area("Elsewhere")});
+  // Records 1-3 General, 4-15 LOCAL, 16-17 General again, 18 Quiet; Elsewhere has none.
+  auto run = [](const char* name, int first, int count) {
+    AreaEntry e{};
+    std::snprintf(e.name, sizeof e.name, "%s", name);
+    e.first = static_cast<uint16_t>(first);
+    e.count = static_cast<uint16_t>(count);
+    return e;
+  };
+  Store().areaTable = {run("General", 1, 3), run("LOCAL", 4, 12), run("General", 16, 2),
+                       run("abcdefghijklmnopqrstuvwxyz0123", 18, 1), run("Quiet", 19, 1)};
+  LoadReadMarks("T", 19, 0, nullptr);
+  MarkRead(2);
+  MarkRead(19);
+  HeadlessPushKeys({kKeyEsc});
+  ShowAreaList();
+  ASSERT_EQ(g_snaps.size(), 1u);
+  const Snapshot& s = g_snaps[0];
+  const std::string blanks50(50, ' ');
+  EXPECT_EQ(s.text[3].substr(3, 74), " abcdefghijklmnopqrst 1 " + std::string(48, ' ') + "W ");
+  EXPECT_EQ(s.text[4].substr(3, 74), " General              4 " + blanks50);
+  EXPECT_EQ(s.text[5].substr(3, 74), " Local               12 Must " + std::string(45, ' '));
+  EXPECT_EQ(s.text[6].substr(3, 74), " Quiet" + std::string(68, ' '));
+  EXPECT_EQ(s.text[7].substr(3, 74), " Elsewhere" + std::string(64, ' '));
+  ResetReadMarks();
+  ExpectBackground();
 }
 
 class AreaListHeightTest : public AreaListTest, public ::testing::WithParamInterface<int> {

@@ -1,0 +1,151 @@
+#include "commands/thread_view.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <unordered_map>
+
+#include "commands/area_picker.h"
+#include "config/colors.h"
+#include "packet/read_marks.h"
+#include "packet/store.h"
+#include "tui/list.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "viewer/message_screen.h"
+
+namespace {
+
+// Deeper replies are drawn at this depth: the sender and subject must stay in sight.
+constexpr int kMaxIndentDepth = 12;
+constexpr int kRowWidth = 74;  // columns 4 to 77
+constexpr int kSenderWidth = 18;
+
+// The area run that holds record n (its own area name and range), or nullptr.
+const AreaEntry* RunOf(int n, const MessageHeader& h) {
+  for (const AreaEntry& e : Store().areaTable)
+    if (std::strcmp(e.name, h.area) == 0 && n >= e.first && n <= e.first + e.count - 1) return &e;
+  return nullptr;
+}
+
+struct Node {
+  int record;
+  uint16_t number, reply, next, nreply;
+};
+
+}  // namespace
+
+std::vector<ThreadLine> BuildThread(int current) {
+  if (current < 1 || current > RecordCount()) return {};
+  IndexRecord r;
+  ReadIndexRecord(current, &r);
+  const AreaEntry* run = RunOf(current, r.header);
+  if (!run) return {{current, 0}};
+
+  const int size = run->count;
+  std::vector<Node> nodes;
+  nodes.reserve(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i) {
+    IndexRecord rec;
+    const int n = run->first + i;
+    if (!ReadIndexRecord(n, &rec)) rec = IndexRecord();
+    const MessageHeader& h = rec.header;
+    nodes.push_back({n, h.number, h.reply, h.next, h.nreply});
+  }
+  // The first message of a number is the one a link names, as with the link keys.
+  std::unordered_map<uint16_t, int> by_number;
+  by_number.reserve(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i)
+    if (nodes[i].number != 0) by_number.emplace(nodes[i].number, i);
+  auto find = [&](uint16_t number) {
+    if (number == 0) return -1;
+    auto it = by_number.find(number);
+    return it == by_number.end() ? -1 : it->second;
+  };
+
+  // A message's parent is the one it answers; where that link is missing, a NEXT link (a reply
+  // to that message) or an NREPLY link (the next reply to the same message) names it.
+  std::vector<int> parent(static_cast<size_t>(size), -1);
+  for (int i = 0; i < size; ++i) {
+    const int p = find(nodes[i].reply);
+    if (p != i) parent[i] = p;
+  }
+  for (int i = 0; i < size; ++i) {
+    const int c = find(nodes[i].next);
+    if (c >= 0 && c != i && parent[c] < 0) parent[c] = i;
+  }
+  for (int i = 0; i < size; ++i) {
+    const int s = find(nodes[i].nreply);
+    if (s >= 0 && s != i && parent[s] < 0 && parent[i] >= 0 && parent[i] != s)
+      parent[s] = parent[i];
+  }
+
+  // Up to the first message; a loop of parents ends where it would come round again.
+  std::vector<char> seen(static_cast<size_t>(size), 0);
+  int root = current - run->first;
+  seen[root] = 1;
+  while (parent[root] >= 0 && !seen[parent[root]]) {
+    root = parent[root];
+    seen[root] = 1;
+  }
+
+  // Children in packet order, as offsets into one array.
+  std::vector<int> first_child(static_cast<size_t>(size) + 1, 0), children(static_cast<size_t>(size));
+  for (int i = 0; i < size; ++i)
+    if (parent[i] >= 0) ++first_child[parent[i] + 1];
+  for (int i = 0; i < size; ++i) first_child[i + 1] += first_child[i];
+  std::vector<int> fill(first_child.begin(), first_child.end() - 1);
+  for (int i = 0; i < size; ++i)
+    if (parent[i] >= 0) children[fill[parent[i]]++] = i;
+
+  // Depth first, without recursion (a discussion can be a thousand replies deep); each message
+  // once, so that a loop is cut where it would repeat one.
+  std::fill(seen.begin(), seen.end(), 0);
+  std::vector<ThreadLine> lines;
+  std::vector<std::pair<int, int>> stack{{root, 0}};
+  while (!stack.empty()) {
+    auto [i, depth] = stack.back();
+    stack.pop_back();
+    if (seen[i]) continue;
+    seen[i] = 1;
+    lines.push_back({nodes[i].record, depth});
+    for (int k = first_child[i + 1] - 1; k >= first_child[i]; --k)
+      if (!seen[children[k]]) stack.push_back({children[k], depth + 1});
+  }
+  return lines;
+}
+
+void ThreadView() {
+  const std::vector<ThreadLine> lines = BuildThread(g_pos.current);
+  if (lines.empty()) return;
+  const int total = static_cast<int>(lines.size());
+
+  OpenAreaWindow("Thread");
+  ListClass list(4, 4, 77, ScreenRows() - 3, Color(kWindowHightexts), Color(kSelectionBars));
+  int current_row = -1;
+  char row[kRowWidth + 1];
+  AddRowsWithSpinner(list, 74, 0, total - 1, [&](int i) {
+    const ThreadLine& t = lines[static_cast<size_t>(i)];
+    if (t.record == g_pos.current) current_row = i;
+    MessageHeader h;
+    ReadHeader(t.record, &h);
+    char from[sizeof h.from], subject[sizeof h.subject];
+    CopyField(from, h.from, sizeof from);
+    CopyField(subject, h.subject, sizeof subject);
+    const int indent = 2 * std::min(t.depth, kMaxIndentDepth);
+    std::snprintf(row, sizeof row, "%c %*s%-*.*s  %s", IsRead(t.record) ? ' ' : '+', indent, "",
+                  kSenderWidth, kSenderWidth, Sf7Display(from), Sf7Display(subject));
+    PadRight(row, kRowWidth);
+    return row;
+  });
+  if (current_row >= 0) list.SelectItem(current_row + 1);
+  list.DrawList();
+
+  const KeyCode key = RunListKeys(
+      list, [&] { DrawListCounter(76, "\xc4\xc4\xc4", list.top + list.row + 1, total); });
+  if (key != kKeyEnter) return;
+  const int chosen = list.top + list.row;
+  if (chosen < 0 || chosen >= total) return;
+  g_pos.current = static_cast<uint16_t>(lines[static_cast<size_t>(chosen)].record);
+  ShowMessage(0);
+}

@@ -1,0 +1,18 @@
+// The thread view (T): the current message's discussion as a tree built from the reply links,
+// one line per message, indented by depth; Enter shows the chosen message.
+#pragma once
+
+#include <vector>
+
+struct ThreadLine {
+  int record;  // record number in the index
+  int depth;   // 0 for the discussion's first message
+};
+
+// The discussion of record current in tree order: links are matched by number to the
+// messages of the same area run; links to numbers outside it are left out, and a link that
+// would repeat a message is cut. Never empty for a record of the packet.
+std::vector<ThreadLine> BuildThread(int current);
+// Shows the window over the message screen: Up, Down, PgUp, PgDn, Home and End move, Enter
+// shows the message under the bar, Esc (or Q) closes.
+void ThreadView();

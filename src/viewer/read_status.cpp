@@ -1,0 +1,23 @@
+#include "viewer/read_status.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "config/colors.h"
+#include "packet/read_marks.h"
+#include "packet/store.h"
+#include "tui/screen.h"
+
+void TakeShownMessage(int current) {
+  if (MarkShown(current)) Store().header.status |= kStatusRead;
+}
+
+void DrawUnreadCounter(const AreaEntry* run, int row, int counters_col) {
+  if (!run) return;
+  const int unread = UnreadInArea(*run);
+  if (unread <= 0) return;
+  char text[32];
+  std::snprintf(text, sizeof text, "Unread: %d", unread);
+  const int x = counters_col - 3 - static_cast<int>(std::strlen(text));
+  if (x >= 1) PutText(x, row, text, Color(kLowerStatusBar), 1);
+}

@@ -1,0 +1,13 @@
+// What the message screen shows of the read marks: the shown message becomes read, and the
+// lower status bar tells how many messages of its area run are still unread.
+#pragma once
+
+#include "packet/records.h"
+
+// Marks record current read; the loaded header says "read" when it was read before it was
+// shown (called once it is loaded).
+void TakeShownMessage(int current);
+// Writes "Unread: n" on the lower status bar so that it ends three columns before column
+// counters_col (where the area and total counters begin); nothing when the run holds no
+// unread message or the current message belongs to no run (run is nullptr).
+void DrawUnreadCounter(const AreaEntry* run, int row, int counters_col);
