@@ -130,15 +130,15 @@ void SaveNameAndAddress() {
     const uint8_t hi = Color(kWindowHightexts), lo = Color(kWindowTexts);
     OpenWindow(11, 11, 70, 16, 0, Color(kWindowFrames), hi, "Already found");
     Cputs("\r\n ");
-    Cputs(book_name.c_str());
+    CputsData(book_name.c_str());
     SetTextAttr(lo);
     Cputs(" at address ");
     SetTextAttr(hi);
-    Cputs(book_address.c_str());
+    CputsData(book_address.c_str());
     SetTextAttr(lo);
     Cputs(" already exists.\r\n Add it anyway with address ");
     SetTextAttr(hi);
-    Cputs(address.c_str());
+    CputsData(address.c_str());
     SetTextAttr(lo);
     Cputs(" (Y/n)?");
     const KeyCode key = ReadAnswerKey("\x1b\rYN");

@@ -29,7 +29,7 @@ constexpr int kAreaField = 40, kReceiverField = 35, kSubjectField = 60;
 
 void PrintHighlighted(const char* text) {
   SetTextAttr(Color(kWindowHightexts));
-  Cputs(text);
+  CputsData(text);
   SetTextAttr(Color(kWindowTexts));
 }
 

@@ -283,7 +283,7 @@ void ShowInfo(const char* text) {
   int len = static_cast<int>(std::strlen(shown)) - 1;
   int c = (kLayoutCols - len) / 2;
   OpenWindow(c - 2, 20, c + len + 1, 22, 0, Color(kInfoMessages), Color(kInfoMessages), nullptr);
-  Cputs(shown);
+  CputsData(shown);
   // The key that ends the wait is left for the caller.
   WaitKeyUntil(MonotonicMs() + 1000);
   CloseWindow();
