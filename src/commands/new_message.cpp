@@ -125,7 +125,8 @@ bool AskReceiver(const char* preset, bool preset_again, char receiver[36], std::
     ClrEol();
     Cputs(" Receiver: ");
     char field[256] = {};
-    if (first || preset_again) CopyField(field, preset, kReceiverField + 1);
+    // The field offers what will be sent: control bytes of a hostile message go no further.
+    if (first || preset_again) CopyField(field, WithoutControls(preset).c_str(), kReceiverField + 1);
     EditName(field, kReceiverField, WhereX(), WhereY(), Color(kWindowHightexts));
     if (InputCancelled) {
       CloseWindow();
@@ -135,7 +136,7 @@ bool AskReceiver(const char* preset, bool preset_again, char receiver[36], std::
     if (receiver[0] == '\0') {
       std::string name, book_address;
       if (PickAddress(&name, &book_address)) {
-        CopyField(receiver, name.c_str(), kReceiverField + 1);
+        CopyField(receiver, WithoutControls(name).c_str(), kReceiverField + 1);
         *address = book_address;
         PrintHighlighted(receiver);
       }
@@ -152,7 +153,7 @@ bool AskSubject(const char* start, char subject[71]) {
   // The proposed text is cut to the field, so that it stays inside the window and the
   // record holds at most the field's 60 characters.
   char field[256] = {};
-  CopyField(field, start, kSubjectField + 1);
+  CopyField(field, WithoutControls(start).c_str(), kSubjectField + 1);
   EditLine(field, kSubjectField, WhereX(), WhereY(), Color(kWindowHightexts));
   CloseWindow();
   CopyField(subject, field, kSubjectField + 1);
