@@ -160,6 +160,8 @@ bool AskSubject(const char* start, char subject[71]) {
   return subject[0] != '\0';
 }
 
+void TellAddressDoesNotFit() { ShowInfo("The address does not fit the subject: please type it."); }
+
 std::string SignatureLine() {
   const char* own = Store().signature;
   std::string line = own[0] != '\0' ? std::string(own, strnlen(own, sizeof Store().signature))
@@ -271,6 +273,7 @@ void WriteNewMessage() {
   if (netmail) {
     Cputs(" Netmail-area, address needed.\r\n");
     if (address.empty()) address = OriginAddress();
+    if (!address.empty() && !FitAddress(&address, kNetmailAddressRoom)) TellAddressDoesNotFit();
   } else {
     address.clear();
   }

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "commands/address_book.h"
 #include "commands/area_picker.h"
 #include "commands/new_message.h"
 #include "config/colors.h"
@@ -149,6 +150,7 @@ void WriteReply() {
   if (netmail) {
     Cputs(" Netmail-area, address needed.\r\n");
     if (address.empty()) address = OriginAddress();
+    if (!address.empty() && !FitAddress(&address, kNetmailAddressRoom)) TellAddressDoesNotFit();
     if (!address.empty()) start = address + " " + subject;
   }
   char typed[71];

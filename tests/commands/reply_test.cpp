@@ -218,6 +218,11 @@ TEST_F(ReplyTest, NetmailSubjectStartsWithTheAddressAndABlank) {
       {"address book", Answered().lines, "2:222/150           Olli Hamalainen\r\n",
        {kKeyCtrlBackspace, kKeyEnter, kKeyEnter}, "Olli Hamalainen", "2:222/150 Hello there"},
       {"no address", {"no origin"}, "", {kKeyEnter}, "Alice Smith", "Hello there"},
+      // An address is never cut: without its domain it fits, or it is not proposed.
+      {"long domain", {" * Origin: x (2:5020/1234.5678@" + std::string(45, 'd') + ")"}, "",
+       {kKeyEnter}, "Alice Smith", "2:5020/1234.5678 Hello there"},
+      {"too long", {" * Origin: x (2:5020/1234." + std::string(50, '7') + ")"}, "",
+       {kKeyEnter}, "Alice Smith", "Hello there"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,12 +232,16 @@ TEST_F(ReplyTest, NetmailSubjectStartsWithTheAddressAndABlank) {
     TestMsg m = Answered("NETMAIL");
     m.lines = c.lines;
     OpenAreaPacket(kAreas, {m});
+    HeadlessOnWait(RecordSnapshot);  // the notice waits without reading a key
     RunKeys(WriteReply, Keys({{kKeyEnter}, c.receiver_keys, {kKeyEnter, 'y'}}));
+    HeadlessOnWait(nullptr);
     const WaitSnapshot* s = ShotWith(" Subject: ");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(Trimmed(*s, 14, 4, 77), " Netmail-area, address needed.");
     EXPECT_EQ(Trimmed(*s, 15, 4, 77), std::string(" Subject: ") + c.subject);
     EXPECT_EQ(Nob(), OperationBytes("MSG001", "NETMAIL", 42, c.subject, c.receiver));
+    EXPECT_EQ(ShotWith("The address does not fit the subject: please type it.") != nullptr,
+              std::string(c.name) == "too long");
   }
 }
 
