@@ -111,7 +111,7 @@ void ShowMessage(int top) {
   // An empty message has no last line to start at: it starts at 0.
   if (top < 0 || count == 0) top = 0;
   if (top != 0 && top >= count) top = count - 1;
-  g_pos.top = static_cast<uint16_t>(top);
+  g_pos.top = top;
   int n = std::min(TextRows(), count - top);
 
   DrawPercent();
@@ -247,7 +247,7 @@ void LineDown() {
 void PageDown() {
   const int t = LineCount(), r = TextRows();
   if (t <= g_pos.top + r) return;
-  g_pos.top = static_cast<uint16_t>(g_pos.top + std::min(r, t - (g_pos.top + r)));
+  g_pos.top += std::min(r, t - (g_pos.top + r));
   RedrawText(r);
   DrawPercent();
 }
@@ -255,7 +255,7 @@ void PageDown() {
 void PageUp() {
   const int t = LineCount(), r = TextRows();
   if (g_pos.top == 0) return;
-  g_pos.top = r > g_pos.top ? 0 : static_cast<uint16_t>(g_pos.top - r);
+  g_pos.top = r > g_pos.top ? 0 : g_pos.top - r;
   RedrawText(std::min(r, t));
   DrawPercent();
 }
@@ -270,7 +270,7 @@ void TextHome() {
 void TextEnd() {
   const int t = LineCount(), r = TextRows();
   if (t <= g_pos.top + r) return;
-  g_pos.top = static_cast<uint16_t>(t - r);
+  g_pos.top = t - r;
   RedrawText(std::min(r, t));
   DrawPercent();
 }

@@ -131,6 +131,32 @@ TEST_F(ReplyTest, MessageWithoutTextGivesOnlyTheHeader) {
   EXPECT_EQ(ReadFile("MSGS/P.001"), "(Orig. message was to Carl Third)\r\n");
 }
 
+// A text of any length is quoted up to 5000 lines, and the reply tells how much of it.
+TEST_F(ReplyTest, ALongTextIsQuotedInPartWithANote) {
+  struct Case {
+    int lines;
+    std::string note;
+  } cases[] = {
+      {5000, ""},
+      {5001, "\r\n(5000 of 5001 lines quoted)\r\n"},
+      {6000, "\r\n(5000 of 6000 lines quoted)\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    FreshMessageDir();
+    TestMsg m = Answered();
+    m.lines.clear();
+    for (int i = 0; i < c.lines; ++i) m.lines.push_back("line " + std::to_string(i));
+    OpenAreaPacket(kAreas, {m});
+    RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+    std::string want;
+    for (int i = 0; i < 5000; ++i) want += "> line " + std::to_string(i) + "\r\n";
+    const std::string given = ReadFile("given.txt");
+    EXPECT_TRUE(given == want + c.note) << given.size() << " bytes, the end: "
+                                        << given.substr(given.size() - std::min<size_t>(given.size(), 60));
+  }
+}
+
 TEST_F(ReplyTest, QuoteCharacterOfTheConfiguration) {
   TestMsg m = Answered();
   m.lines = {"Hello", "| old"};
