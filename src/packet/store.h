@@ -41,6 +41,10 @@ void RetireFile(int fd);
 
 // Index files and record access.
 bool OpenIndex(const char* packet);
+// Whether another reader has the packet open: the process id of that reader, -1 when it is
+// in use but who holds it cannot be told, 0 when it is free. Asked before this process opens
+// the packet's files.
+long PacketInUseBy(const char* packet);
 void ClosePacket(const char* packet, bool remove_files);
 // Writes <packet>.dat; without sync it is not forced to the disk (a fresh index's state,
 // which holds nothing that indexing cannot make again).
