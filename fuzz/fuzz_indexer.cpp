@@ -24,7 +24,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (e.count == 0 || e.first < 1 || e.first + e.count - 1 > count) std::abort();
   for (int n = 1; n <= count; ++n) {
     LoadMessageText(n);
-    if (Store().text.Count() > kMaxTextLines) std::abort();
     for (const std::string& line : Store().text.lines)
       if (line.size() > static_cast<size_t>(kMaxLineLength)) std::abort();
     MessageHeader h = Store().header;

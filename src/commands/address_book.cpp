@@ -37,6 +37,15 @@ std::string UpperCopy(const std::string& s) {
 
 }  // namespace
 
+std::string WithoutDomain(const std::string& address) { return address.substr(0, address.find('@')); }
+
+bool FitAddress(std::string* address, size_t width) {
+  if (address->size() > width) *address = WithoutDomain(*address);
+  if (address->size() <= width) return true;
+  address->clear();
+  return false;
+}
+
 std::vector<std::string> ReadBookLines(FILE* file) {
   std::vector<std::string> lines;
   std::string line;
@@ -76,6 +85,7 @@ bool PickAddress(std::string* name, std::string* address) {
   const int rows = ScreenRows();
   OpenWindow(11, 3, 70, rows - 2, 0, Color(kWindowFrames), Color(kWindowTexts), "Address book");
   ListClass list(12, 4, 69, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
+  list.limit = 0;  // every entry of the book can be reached, however many there are
   char row[kRowText + 2];
   for (const std::string& line : lines) {
     // The whole line stays in lines; the row shows what fits the list.
@@ -84,8 +94,10 @@ bool PickAddress(std::string* name, std::string* address) {
   }
   const int count = list.count;
   list.DrawList();
+  // No entries: said in the list, where a counter of 0/0 would leave the user guessing.
+  if (count == 0) PutText(13, 4, "The address book is empty.", Color(kWindowTexts), 1);
   const KeyCode key = RunListKeys(list, [&] {
-    DrawListCounter(68, "\xc4\xc4\xc4", count > 0 ? list.top + list.row + 1 : 0, count);
+    if (count > 0) DrawListCounter(68, "\xc4\xc4\xc4", list.top + list.row + 1, count);
   });
   // Enter on an empty book chooses nothing, as Esc does.
   const int chosen = list.top + list.row;
@@ -102,8 +114,18 @@ void SaveNameAndAddress() {
     ShowInfo("No address.");
     return;
   }
-  // A longer address would push the name out of its column and the entry would not read back.
-  if (address.size() > static_cast<size_t>(kBookAddressWidth)) address.resize(kBookAddressWidth);
+  // The book keeps addresses for routing, which needs no domain. A longer address would push
+  // the name out of its column, and a cut one would be another node's: it is not stored.
+  address = WithoutDomain(address);
+  if (address.size() > static_cast<size_t>(kBookAddressWidth)) {
+    char note[96];
+    const bool whole = address.size() <= 25;
+    std::snprintf(note, sizeof note, "Address %s%s is longer than %d characters: not added.",
+                  address.substr(0, whole ? address.size() : 22).c_str(), whole ? "" : "...",
+                  kBookAddressWidth);
+    ShowInfo(note);
+    return;
+  }
   char sender[36];
   CopyField(sender, Store().header.from, sizeof sender);
   const std::string search = UpperCopy(sender);
@@ -130,15 +152,15 @@ void SaveNameAndAddress() {
     const uint8_t hi = Color(kWindowHightexts), lo = Color(kWindowTexts);
     OpenWindow(11, 11, 70, 16, 0, Color(kWindowFrames), hi, "Already found");
     Cputs("\r\n ");
-    Cputs(book_name.c_str());
+    CputsData(book_name.c_str());
     SetTextAttr(lo);
     Cputs(" at address ");
     SetTextAttr(hi);
-    Cputs(book_address.c_str());
+    CputsData(book_address.c_str());
     SetTextAttr(lo);
     Cputs(" already exists.\r\n Add it anyway with address ");
     SetTextAttr(hi);
-    Cputs(address.c_str());
+    CputsData(address.c_str());
     SetTextAttr(lo);
     Cputs(" (Y/n)?");
     const KeyCode key = ReadAnswerKey("\x1b\rYN");

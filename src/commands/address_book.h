@@ -9,6 +9,13 @@
 // Width of the address column.
 constexpr int kBookAddressWidth = 20;
 
+// The address without its "@domain" part, which routing does not need.
+std::string WithoutDomain(const std::string& address);
+// Makes the address fit a field of width characters: as it is when it fits, else without its
+// domain. False, and the address emptied, when even that is too long: a cut address would
+// send the mail to another node or point.
+bool FitAddress(std::string* address, size_t width);
+
 // Lets the user pick an entry from the book: true with its name and address, false (both
 // empty) when there is no book or the user left the list without choosing.
 bool PickAddress(std::string* name, std::string* address);

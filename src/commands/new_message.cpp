@@ -32,7 +32,7 @@ constexpr int kAreaField = 40, kReceiverField = 35, kSubjectField = 60;
 
 void PrintHighlighted(const char* text) {
   SetTextAttr(Color(kWindowHightexts));
-  Cputs(text);
+  CputsData(text);
   SetTextAttr(Color(kWindowTexts));
 }
 
@@ -131,7 +131,8 @@ bool AskReceiver(const char* preset, bool preset_again, char receiver[36], std::
     ClrEol();
     Cputs(" Receiver: ");
     char field[256] = {};
-    if (first || preset_again) CopyField(field, preset, kReceiverField + 1);
+    // The field offers what will be sent: control bytes of a hostile message go no further.
+    if (first || preset_again) CopyField(field, WithoutControls(preset).c_str(), kReceiverField + 1);
     EditName(field, kReceiverField, WhereX(), WhereY(), Color(kWindowHightexts));
     if (InputCancelled) {
       CloseWindow();
@@ -141,7 +142,7 @@ bool AskReceiver(const char* preset, bool preset_again, char receiver[36], std::
     if (receiver[0] == '\0') {
       std::string name, book_address;
       if (PickAddress(&name, &book_address)) {
-        CopyField(receiver, name.c_str(), kReceiverField + 1);
+        CopyField(receiver, WithoutControls(name).c_str(), kReceiverField + 1);
         *address = book_address;
         PrintHighlighted(receiver);
       }
@@ -158,12 +159,14 @@ bool AskSubject(const char* start, char subject[71]) {
   // The proposed text is cut to the field, so that it stays inside the window and the
   // record holds at most the field's 60 characters.
   char field[256] = {};
-  CopyField(field, start, kSubjectField + 1);
+  CopyField(field, WithoutControls(start).c_str(), kSubjectField + 1);
   EditLine(field, kSubjectField, WhereX(), WhereY(), Color(kWindowHightexts));
   CloseWindow();
   CopyField(subject, field, kSubjectField + 1);
   return subject[0] != '\0';
 }
+
+void TellAddressDoesNotFit() { ShowInfo("The address does not fit the subject: please type it."); }
 
 std::string SignatureLine() {
   const char* own = Store().signature;
@@ -346,6 +349,7 @@ bool AskNewMessage(Operation* op) {
   if (netmail) {
     Cputs(" Netmail-area, address needed.\r\n");
     if (address.empty()) address = OriginAddress();
+    if (!address.empty() && !FitAddress(&address, kNetmailAddressRoom)) TellAddressDoesNotFit();
   } else {
     address.clear();
   }

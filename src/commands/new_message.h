@@ -3,6 +3,7 @@
 // and the signature).
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 #include "tui/keyboard.h"
@@ -63,6 +64,10 @@ bool AskReceiver(const char* preset, bool preset_again, char receiver[36], std::
 // The subject field of 60 characters starting with start; closes the window; false when the
 // subject is empty.
 bool AskSubject(const char* start, char subject[71]);
+// A netmail subject starts with the address and a blank: the room for the address.
+constexpr size_t kNetmailAddressRoom = 59;
+// Says that the netmail address is not proposed, as it would have been cut.
+void TellAddressDoesNotFit();
 // Writes the draft of op, runs the editor loop on its text file and records op when the
 // message is saved (RecordMessage); given up, the draft goes. A draft that cannot be written
 // is told and nothing is started.

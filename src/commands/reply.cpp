@@ -1,8 +1,12 @@
 #include "commands/reply.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
+#include "commands/address_book.h"
 #include "commands/area_picker.h"
 #include "commands/new_message.h"
 #include "config/colors.h"
@@ -78,11 +82,18 @@ void WriteReplyText(const char* path, const MessageHeader& answered, const char*
   bool ok = FputsCrLf(ReplyHeader(answered, receiver, area).c_str(), f) == 0;
   // A damaged configuration may hold no quote character; a NUL would cut every quoted line.
   const char q = g_config.quoteChar != 0 ? static_cast<char>(g_config.quoteChar) : '>';
-  for (const std::string& line : Store().text.lines) {
-    if (!ok) break;
+  const std::vector<std::string>& lines = Store().text.lines;
+  const size_t quoted_lines = std::min(lines.size(), static_cast<size_t>(kMaxQuotedLines));
+  for (size_t i = 0; i < quoted_lines && ok; ++i) {
     // Each line as a C string, as it will be read back: a NUL in a line ends that line only.
-    const std::string quoted = QuoteLine(line, q, g_config.quoteIndicators);
+    const std::string quoted = QuoteLine(lines[i], q, g_config.quoteIndicators);
     ok = FputsCrLf(quoted.c_str(), f) == 0 && FputsCrLf("\n", f) == 0;
+  }
+  // A long text (a node list, a file list) is quoted in part, and the reply says so.
+  if (ok && quoted_lines < lines.size()) {
+    char note[80];
+    std::snprintf(note, sizeof note, "\n(%zu of %zu lines quoted)\n", quoted_lines, lines.size());
+    ok = FputsCrLf(note, f) == 0;
   }
   ok = std::fflush(f) == 0 && ok;
   if (std::fclose(f) != 0) ok = false;
@@ -149,6 +160,7 @@ void WriteReply() {
   if (netmail) {
     Cputs(" Netmail-area, address needed.\r\n");
     if (address.empty()) address = OriginAddress();
+    if (!address.empty() && !FitAddress(&address, kNetmailAddressRoom)) TellAddressDoesNotFit();
     if (!address.empty()) start = address + " " + subject;
   }
   char typed[71];

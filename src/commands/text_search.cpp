@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -83,11 +84,11 @@ bool HeaderContains(const MessageHeader& h, const Needle& n) {
 
 constexpr int kNoLine = -1;
 constexpr int kOddText = -2;  // the fast scan cannot tell; the text is loaded as lines instead
-constexpr int kLastLine = kMaxTextLines - 1;
+constexpr int kLastLine = INT_MAX;  // a text has any number of lines
 
 // Finds the first line in [from, to] that holds the needle, straight in the raw bytes of a
 // message text. The lines are those LoadMessageText makes: split at LF, CRs dropped, cut at 80
-// characters, ended by a NUL, at most 5000, the bytes after the last LF not a line. A CR
+// characters, ended by a NUL, the bytes after the last LF not a line. A CR
 // anywhere but just before an LF changes where a line's characters stand, so such a text is
 // answered with kOddText.
 class RawScan {

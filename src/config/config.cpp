@@ -1,6 +1,7 @@
 #include "config/config.h"
 
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
 #include <initializer_list>
 
@@ -91,6 +92,15 @@ void EncodeConfig(const Config& config, uint8_t out[kConfigSize]) {
   ForEachField(config, [out](size_t offset, const void* field, size_t width, bool) {
     std::memcpy(out + offset, field, width);
   });
+}
+
+size_t WholeFieldsLength(size_t len) {
+  Config probe{};
+  size_t whole = 0;
+  ForEachField(probe, [len, &whole](size_t offset, void*, size_t width, bool) {
+    if (offset + width <= len) whole = std::max(whole, offset + width);
+  });
+  return whole;
 }
 
 void DecodeConfig(const uint8_t* in, size_t len, Config* config) {

@@ -54,3 +54,6 @@ void SetDefaultConfig(Config* config);
 void EncodeConfig(const Config& config, uint8_t out[kConfigSize]);
 // Decodes the first len bytes (len <= 1297); fields beyond keep their values.
 void DecodeConfig(const uint8_t* in, size_t len, Config* config);
+// How many of the first len bytes of a record hold whole fields: a file cut short within a
+// field gives that field nothing, so that it keeps its default instead of half a value.
+size_t WholeFieldsLength(size_t len);

@@ -42,7 +42,7 @@ void TellReplyNotPacked(const char* packet) {
   OpenWindow(kLeft, kTop, kRight, kBottom, 0, Color(kWindowFrames), Color(kWindowTexts), "Note");
   Cputs("\r\n The reply packet was not packed. It is kept, complete, as\r\n ");
   SetTextAttr(Color(kWindowHightexts));
-  Cputs(where.c_str());
+  CputsData(where.c_str());
   SetTextAttr(Color(kWindowTexts));
   Cputs("\r\n The next quit and save of this packet sends it along.");
   PutText(kLeft + 2, kBottom, " Press any key to continue ", Color(kWindowFrames), 1);

@@ -347,6 +347,20 @@ void RedrawWhileWaiting() {
 // Opens or builds the index; false when the packet file is missing and the user declines.
 bool OpenPacket(const char* packet) {
   if (!*packet) return false;  // no name is left to form the file names from
+  // Two readers on one packet would rebuild and remove each other's files.
+  if (const long holder = PacketInUseBy(packet)) {
+    if (holder > 0)
+      Cprintf("\r\nMessage file %s.td is open in another Nobrak/2 (process %ld)!\r\n", packet,
+              holder);
+    else
+      Cprintf("\r\nMessage file %s.td is open in another Nobrak/2!\r\n", packet);
+    Cputs("Leave the packet there first, then open it here again.\r\n");
+    Cputs("Press any key to continue...");
+    ClockOff();
+    WaitKey();
+    Cputs("\r\n");
+    return false;
+  }
   if (OpenIndex(packet) || BuildIndex(packet)) return true;
   // A packet file that is there but cannot be read is the user's packet all the same: it is
   // reported, never offered for replacement.

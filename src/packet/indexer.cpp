@@ -563,6 +563,8 @@ bool BuildIndex(const char* packet) {
   // The area list carries over until the packet brings one of its own.
   CopyOldAreaList(ix);
   s.packet = td;
+  // Another reader of the same packet can then tell the user who holds it.
+  MarkInUse(td);
   s.index = ix.idx;
   s.areas = ix.are;
 

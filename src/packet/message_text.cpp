@@ -43,7 +43,7 @@ void LoadMessageText(int n) {
   int64_t remainder = r.textLen;
   LineBuilder pending;  // the part of a line before the current block
   bool have_pending = false;
-  while (remainder > 0 && lines.size() < kMaxTextLines) {
+  while (remainder > 0) {
     size_t want = static_cast<size_t>(std::min<int64_t>(remainder, kTextBlock));
     size_t got = 0;
     const char* block = PacketBytesAt(pos, want, &got);
@@ -78,7 +78,6 @@ void LoadMessageText(int n) {
         }
       }
       p = lf + 1;
-      if (lines.size() >= kMaxTextLines) break;
     }
     pos += static_cast<int64_t>(got);
     remainder -= static_cast<int64_t>(got);

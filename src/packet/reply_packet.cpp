@@ -16,6 +16,7 @@
 #include "tui/console.h"
 #include "tui/fatal.h"
 #include "tui/screen.h"
+#include "tui/text.h"
 
 namespace {
 
@@ -123,6 +124,15 @@ void AppendF(std::string* out, const char* format, ...) {
   const int n = std::vsnprintf(buf, sizeof buf, format, ap);
   va_end(ap);
   if (n > 0) out->append(buf, std::min(static_cast<size_t>(n), sizeof buf - 1));
+}
+
+// The area names the BBS's own area and goes back byte for byte, but for CR and LF, which
+// would end its header line and start another item.
+std::string AreaValue(const char* area) {
+  std::string out;
+  for (const char* p = area; *p; ++p)
+    if (*p != '\r' && *p != '\n') out += *p;
+  return out;
 }
 
 // So that the rename is on disk before the files it replaces are deleted.
@@ -247,16 +257,17 @@ bool BuildReplyPacket(const char* packet) {
     const int number = PostTextNumber(op.kind, &deleted);
     item.clear();
     if (std::strcmp(op.kind, kKindJoin) == 0 || std::strcmp(op.kind, kKindResign) == 0) {
-      AppendF(&item, "Command: %s\r\nArea: %s\r\nLines: 0\r\n", op.kind, op.area);
+      AppendF(&item, "Command: %s\r\nArea: %s\r\nLines: 0\r\n", op.kind, AreaValue(op.area).c_str());
     } else if (number > 0 && !deleted) {
       const std::string text_path = MessageTextPath(packet, number);
       bool read_error = false;
       if (!ReadText(text_path, &text, &read_error))
         FailBuild(&out, ops, text_path, " open error");
       if (read_error) FailBuild(&out, ops, text_path, " read error");
-      AppendF(&item, "Command: Post\r\nArea: %s\r\n", op.area);
+      AppendF(&item, "Command: Post\r\nArea: %s\r\n", AreaValue(op.area).c_str());
       if (op.replyNumber != 0) AppendF(&item, "Reply: %u\r\n", op.replyNumber);
-      AppendF(&item, "Subject: %s\r\nTo: %s\r\nLines: %d\r\n", op.subject, op.receiver,
+      AppendF(&item, "Subject: %s\r\nTo: %s\r\nLines: %d\r\n",
+              WithoutControls(op.subject).c_str(), WithoutControls(op.receiver).c_str(),
               CountPieces(text));
       AppendPieces(text, &item);
       consumed.push_back(text_path);

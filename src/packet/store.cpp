@@ -218,6 +218,8 @@ bool OpenIndex(const char* packet) {
 
   g_store.packet = OpenLocked(FileName(packet, ".td").c_str(), "rb");
   if (!g_store.packet) return false;
+  // Another reader of the same packet can then tell the user who holds it.
+  MarkInUse(g_store.packet);
   // Only a file is a packet (the indexer refuses anything else, with its reason).
   struct stat st;
   if (::fstat(::fileno(g_store.packet), &st) != 0 || !S_ISREG(st.st_mode)) {
@@ -243,6 +245,23 @@ bool OpenIndex(const char* packet) {
   }
   LoadPacketSignature(packet);
   return true;
+}
+
+long PacketInUseBy(const char* packet) {
+  const std::string td = FileName(packet, ".td");
+  if (const long pid = InUseBy(td.c_str())) return pid;
+  // A reader that built the index holds its files for its own use until it leaves.
+  for (const char* ext : {".idx", ".are"}) {
+    const std::string name = FileName(packet, ext);
+    if (!PathExists(name.c_str())) continue;
+    FILE* f = OpenLocked(name.c_str(), "rb");
+    if (f) {
+      std::fclose(f);
+    } else if (errno == EACCES) {
+      return -1;
+    }
+  }
+  return 0;
 }
 
 void ClosePacket(const char* packet, bool remove_files) {

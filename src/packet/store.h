@@ -8,13 +8,15 @@
 
 #include "packet/records.h"
 
-constexpr int kMaxTextLines = 5000;
+// A reply quotes at most this many lines of the answered message.
+constexpr int kMaxQuotedLines = 5000;
 constexpr int kMaxLineLength = 80;
 
-// The lines of the current message (at most 5000 of at most 80 characters).
+// The lines of the current message (all of them, each of at most 80 characters): a node list
+// or a file list is shown, searched and quoted whole.
 struct MessageText {
   std::vector<std::string> lines;
-  uint16_t Count() const { return static_cast<uint16_t>(lines.size()); }
+  int Count() const { return static_cast<int>(lines.size()); }
 };
 
 struct PacketStore {
@@ -39,6 +41,10 @@ void RetireFile(int fd);
 
 // Index files and record access.
 bool OpenIndex(const char* packet);
+// Whether another reader has the packet open: the process id of that reader, -1 when it is
+// in use but who holds it cannot be told, 0 when it is free. Asked before this process opens
+// the packet's files.
+long PacketInUseBy(const char* packet);
 // Also lets go of the read marks; with remove_files they are deleted with the index files.
 void ClosePacket(const char* packet, bool remove_files);
 // Takes the read marks of the open index (packet/read_marks).

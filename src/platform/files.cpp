@@ -125,6 +125,28 @@ FILE* OpenLocked(const char* path, const char* mode) {
   return f;
 }
 
+bool MarkInUse(FILE* file) {
+  if (!file) return false;
+  struct flock lock;
+  std::memset(&lock, 0, sizeof lock);
+  lock.l_type = F_RDLCK;
+  lock.l_whence = SEEK_SET;  // start 0, length 0: the whole file, however it grows
+  return ::fcntl(::fileno(file), F_SETLK, &lock) == 0;
+}
+
+long InUseBy(const char* path) {
+  int fd = ::open(ResolveName(path).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return 0;
+  struct flock lock;
+  std::memset(&lock, 0, sizeof lock);
+  lock.l_type = F_WRLCK;  // any lock of another process stands in its way
+  lock.l_whence = SEEK_SET;
+  long pid = 0;
+  if (::fcntl(fd, F_GETLK, &lock) == 0 && lock.l_type != F_UNLCK) pid = lock.l_pid;
+  ::close(fd);
+  return pid > 0 ? pid : 0;
+}
+
 int RemovePath(const char* path) { return ::unlink(ResolveName(path).c_str()); }
 
 int RenamePath(const char* from, const char* to) {

@@ -19,6 +19,13 @@ bool PathExists(const char* path);
 // The modes that write ("w", "a", any "+") never follow a symbolic link: a name that is one
 // fails with ELOOP and its target is left alone. Reading follows links.
 FILE* OpenLocked(const char* path, const char* mode);
+// Marks the open file as used by this process with a POSIX read lock over all of it (the
+// share-mode locks above do not tell who holds them). False when the mark cannot be set.
+bool MarkInUse(FILE* file);
+// The process that holds a POSIX lock on the file (a MarkInUse of another process): its id,
+// or 0 when there is none or it cannot be told. Must not be asked of a file this process has
+// open, since closing the probe would drop this process's own locks on it.
+long InUseBy(const char* path);
 // Creates a new file under a unique name in the directory of path, opened "w+b" with an
 // exclusive lock; it never follows, empties or replaces an existing entry. The name goes to
 // *temp_name. nullptr with errno set on failure.

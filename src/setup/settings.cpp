@@ -53,7 +53,19 @@ void LoadSettings(bool configure_only) {
   LoadColorFile("Nobrak.col");
 
   FILE* f = OpenLocked("Nobrak2.cfg", "rb");
-  if (!f) {
+  // An empty file holds no settings at all: the first run's way of entering them fits.
+  int version = f ? std::fgetc(f) : EOF;
+  if (f && version == EOF && !std::ferror(f)) {
+    std::fclose(f);
+    f = nullptr;
+    Cputs("Configuration file NOBRAK2.CFG is empty! You can now enter your\r\n");
+    Cputs("correct settings. They can be later changed in Nobrak with key Alt-C.\r\n");
+    PauseForKey();
+    SetDefaultConfig(&g_config);
+    ConfigEditor();
+    SetCursorShape(1);
+    if (configure_only) std::exit(0);
+  } else if (!f) {
     Cputs("Configuration file NOBRAK2.CFG not found! You can now enter your\r\n");
     Cputs("correct settings. They can be later changed in Nobrak with key Alt-C.\r\n");
     PauseForKey();
@@ -62,7 +74,6 @@ void LoadSettings(bool configure_only) {
     SetCursorShape(1);
     if (configure_only) std::exit(0);
   } else {
-    int version = std::fgetc(f);
     if (version != kConfigVersion) {
       std::fclose(f);
       Cputs("Configuration file NOBRAK2.CFG is made by some older version\r\n");
@@ -71,11 +82,21 @@ void LoadSettings(bool configure_only) {
       PauseForKey();
       std::exit(1);
     }
-    // A short file fills the record as far as it goes; the rest keeps its contents.
     uint8_t record[kConfigSize];
     size_t n = std::fread(record, 1, sizeof record, f);
     std::fclose(f);
-    DecodeConfig(record, n, &g_config);
+    if (n < sizeof record) {
+      // A file cut short (a full disk, a copy broken off) gives what it holds, and the
+      // settings it lacks have their defaults rather than empty values, said aloud.
+      SetDefaultConfig(&g_config);
+      DecodeConfig(record, WholeFieldsLength(n), &g_config);
+      Cprintf("Configuration file NOBRAK2.CFG is cut short (%zu of %d bytes): the\r\n",
+              n + 1, kConfigSize + 1);
+      Cputs("settings it lacks have their defaults. Check them with key Alt-C.\r\n");
+      PauseForKey();
+    } else {
+      DecodeConfig(record, n, &g_config);
+    }
     if (configure_only) {
       ConfigEditor();
       SetCursorShape(1);

@@ -1,14 +1,17 @@
 #include "tui/console.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstdint>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "platform/current_backend.h"
-#include "tui/keyboard.h"
 #include "tui/screen.h"
 
 namespace {
@@ -83,7 +86,11 @@ void NewLine() {
   }
 }
 
-void WriteFullScreen(const char* text, size_t len) {
+// Own texts lay themselves out with CR, LF and BS; data (packet fields, file names, what
+// the user typed) shows every byte as its glyph, so that it cannot move the cursor or ring.
+enum class Kind { kOwn, kData };
+
+void WriteFullScreen(const char* text, size_t len, Kind kind) {
   Clamp();
   uint8_t* buf = ScreenBufferData();
   int cols = ScreenCols();
@@ -96,7 +103,7 @@ void WriteFullScreen(const char* text, size_t len) {
   };
   for (size_t i = 0; i < len; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    switch (c) {
+    switch (kind == Kind::kOwn ? c : 0) {
       case '\r':
         flush_run();
         g_con.x = 1;
@@ -104,10 +111,6 @@ void WriteFullScreen(const char* text, size_t len) {
       case '\n':
         flush_run();
         NewLine();
-        continue;
-      case '\a':
-        flush_run();
-        Beep(800, 100);
         continue;
       case '\b':
         flush_run();
@@ -188,32 +191,146 @@ void SetTextAttr(uint8_t attr) { g_con.attr = attr; }
 
 uint8_t GetTextAttr() { return g_con.attr; }
 
-void Cputs(const char* text) {
+namespace {
+
+void Put(const char* text, size_t len, Kind kind) {
+  if (len == 0) return;
   if (!FullScreenActive()) {
-    WriteCp437(stdout, text);
+    const std::string piece(text, len);
+    WriteCp437(stdout, piece.c_str(), kind == Kind::kData);
     std::fflush(stdout);
     return;
   }
-  WriteFullScreen(text, std::strlen(text));
+  WriteFullScreen(text, len, kind);
+}
+
+// One conversion of a format ("%-*.*s", "%5ld", ...) with its argument taken off ap; what it
+// gives is data. Returns the position after the conversion, or nullptr for a broken one.
+const char* FormatOne(const char* spec, va_list* ap, std::string* out) {
+  std::string conv = "%";
+  const char* p = spec + 1;
+  while (*p && std::strchr("-+ #0'", *p)) conv += *p++;
+  if (*p == '*') {
+    conv += std::to_string(va_arg(*ap, int));  // a negative width is the '-' flag, as in printf
+    ++p;
+  } else {
+    while (*p >= '0' && *p <= '9') conv += *p++;
+  }
+  if (*p == '.') {
+    ++p;
+    if (*p == '*') {
+      const int precision = va_arg(*ap, int);
+      if (precision >= 0) conv += "." + std::to_string(precision);  // negative: none given
+      ++p;
+    } else {
+      conv += '.';
+      while (*p >= '0' && *p <= '9') conv += *p++;
+    }
+  }
+  std::string length;
+  while (*p && std::strchr("hlLqjzt", *p)) length += *p++;
+  const char type = *p;
+  if (type == '\0') return nullptr;
+  conv += length;
+  conv += type;
+  char small[256];
+  int n = -1;
+  auto format = [&](auto value) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wformat-nonliteral"
+    n = std::snprintf(small, sizeof small, conv.c_str(), value);
+    if (n >= static_cast<int>(sizeof small)) {
+      std::vector<char> big(static_cast<size_t>(n) + 1);
+      std::snprintf(big.data(), big.size(), conv.c_str(), value);
+      out->append(big.data(), static_cast<size_t>(n));
+    } else if (n > 0) {
+      out->append(small, static_cast<size_t>(n));
+    }
+#pragma GCC diagnostic pop
+  };
+  switch (type) {
+    case 'd':
+    case 'i':
+    case 'c':
+      if (length == "l") format(va_arg(*ap, long));
+      else if (length == "ll" || length == "q") format(va_arg(*ap, long long));
+      else if (length == "z") format(va_arg(*ap, ssize_t));
+      else if (length == "j") format(va_arg(*ap, intmax_t));
+      else if (length == "t") format(va_arg(*ap, ptrdiff_t));
+      else format(va_arg(*ap, int));
+      break;
+    case 'u':
+    case 'o':
+    case 'x':
+    case 'X':
+      if (length == "l") format(va_arg(*ap, unsigned long));
+      else if (length == "ll" || length == "q") format(va_arg(*ap, unsigned long long));
+      else if (length == "z") format(va_arg(*ap, size_t));
+      else if (length == "j") format(va_arg(*ap, uintmax_t));
+      else if (length == "t") format(va_arg(*ap, ptrdiff_t));
+      else format(va_arg(*ap, unsigned));
+      break;
+    case 'e':
+    case 'E':
+    case 'f':
+    case 'F':
+    case 'g':
+    case 'G':
+    case 'a':
+    case 'A':
+      if (length == "L") format(va_arg(*ap, long double));
+      else format(va_arg(*ap, double));
+      break;
+    case 's': {
+      const char* text = va_arg(*ap, const char*);
+      format(text ? text : "(null)");
+      break;
+    }
+    case 'p':
+      format(va_arg(*ap, void*));
+      break;
+    case '%':
+      *out += '%';
+      break;
+    default:
+      return nullptr;  // %n and the unknown are not written
+  }
+  return p + 1;
+}
+
+}  // namespace
+
+void Cputs(const char* text) { Put(text, std::strlen(text), Kind::kOwn); }
+
+void CputsData(const char* text) { Put(text, std::strlen(text), Kind::kData); }
+
+void CputsData(const char* text, size_t len) {
+  // A NUL inside a field ends it, as everywhere else in the program's strings.
+  Put(text, strnlen(text, len), Kind::kData);
 }
 
 int Cprintf(const char* format, ...) {
-  char small[512];
   va_list ap;
   va_start(ap, format);
-  int n = std::vsnprintf(small, sizeof small, format, ap);
-  va_end(ap);
-  if (n < 0) return n;
-  if (static_cast<size_t>(n) < sizeof small) {
-    Cputs(small);
-    return n;
+  // The format is the program's own text; what the conversions put in is data.
+  int count = 0;
+  const char* p = format;
+  std::string piece;
+  while (*p) {
+    const char* percent = std::strchr(p, '%');
+    const size_t literal = percent ? static_cast<size_t>(percent - p) : std::strlen(p);
+    Put(p, literal, Kind::kOwn);
+    count += static_cast<int>(literal);
+    if (!percent) break;
+    piece.clear();
+    const char* next = FormatOne(percent, &ap, &piece);
+    if (!next) break;
+    Put(piece.data(), piece.size(), Kind::kData);
+    count += static_cast<int>(piece.size());
+    p = next;
   }
-  std::vector<char> big(static_cast<size_t>(n) + 1);
-  va_start(ap, format);
-  std::vsnprintf(big.data(), big.size(), format, ap);
   va_end(ap);
-  Cputs(big.data());
-  return n;
+  return count;
 }
 
 void ClrScr() {

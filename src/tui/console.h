@@ -3,6 +3,7 @@
 // Before full screen is entered, output goes to stdout instead.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 struct TextInfo {
@@ -19,11 +20,18 @@ int WhereX();
 int WhereY();
 void SetTextAttr(uint8_t attr);
 uint8_t GetTextAttr();
-// Formatted output at the cursor: "\r" to column 1, "\n" one row down, wrapping at the
-// window's right edge and scrolling the window up at its bottom.
+// Formatted output at the cursor: "\r" to column 1, "\n" one row down, "\b" one column back,
+// wrapping at the window's right edge and scrolling the window up at its bottom. Only the
+// format itself is laid out so: what its conversions put in (a name, a subject, a file name)
+// is data, and every byte of it shows as its glyph.
 int Cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// The same for a plain text (no format characters interpreted).
+// The same for a plain text of the program's own (no format characters interpreted).
 void Cputs(const char* text);
+// Data text (packet fields, file names, what was typed): every byte shows as its glyph, so
+// a CR, BS or BEL in it neither moves the cursor nor rings. The second form reads at most
+// len bytes of a field that need not be terminated.
+void CputsData(const char* text);
+void CputsData(const char* text, size_t len);
 void ClrScr();
 void ClrEol();
 void InsLine();

@@ -24,7 +24,7 @@ ListClass::ListClass(int left, int top_row, int right, int bottom_row, uint8_t n
 ListClass::~ListClass() { ClearItems(); }
 
 bool ListClass::AddItem(const char* text) {
-  if (count >= kMaxListItems) return false;
+  if (limit > 0 && count >= limit) return false;
   size_t n = std::strlen(text) + 1;
   char* copy = static_cast<char*>(std::malloc(n));
   if (!copy) {

@@ -15,7 +15,7 @@ class ListClass {
   ListClass(const ListClass&) = delete;
   ListClass& operator=(const ListClass&) = delete;
 
-  // Appends a copy; false (and no change) when 4000 items are held.
+  // Appends a copy; false (and no change) when limit items are held.
   bool AddItem(const char* text);
   // Frees every item; top and row stay.
   void ClearItems();
@@ -37,6 +37,7 @@ class ListClass {
   int top = 0;    // item on the first row
   int row = 0;    // bar row inside the area
   int count = 0;  // number of items
+  int limit = kMaxListItems;  // most items held; 0 for a list of any length
 
  private:
   int Height() const { return bottom_ - top_row_ + 1; }

@@ -80,7 +80,7 @@ void InstallTerminalRestore() {
   }
 }
 
-void WriteCp437(void* stdio_file, const char* text) {
+void WriteCp437(void* stdio_file, const char* text, bool glyphs_only) {
   FILE* f = static_cast<FILE*>(stdio_file);
   if (f == nullptr || text == nullptr) return;
   const bool utf8 = LocaleIsUtf8();
@@ -89,7 +89,7 @@ void WriteCp437(void* stdio_file, const char* text) {
   // shown as its glyph, as on the screen, and never reaches the terminal as a control.
   for (const char* p = text; *p; ++p) {
     const uint8_t b = static_cast<uint8_t>(*p);
-    if (*p == '\r' || *p == '\n' || *p == '\t') {
+    if (!glyphs_only && (*p == '\r' || *p == '\n' || *p == '\t')) {
       out += *p;
     } else if (utf8) {
       char glyph[4];

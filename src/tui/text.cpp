@@ -103,3 +103,13 @@ void CopyField(char* dst, const char* src, int width) {
   std::memcpy(dst, src, n);
   dst[n] = '\0';
 }
+
+std::string WithoutControls(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (char c : text) {
+    const unsigned char b = static_cast<unsigned char>(c);
+    if (b >= 0x20 && b != 0x7F) out += c;
+  }
+  return out;
+}

@@ -1,6 +1,9 @@
 // Text helpers for code page 437 strings: case, comparison, trimming, tabs, names.
 #pragma once
 
+#include <string>
+#include <string_view>
+
 // Upper case of one byte: a-z and the seven national pairs of code page 437.
 unsigned char ToUpper437(unsigned char c);
 // Lower case of one byte, the inverse of ToUpper437.
@@ -21,3 +24,6 @@ char* NameCase(char* s);
 bool IsWhite437(unsigned char c);
 // Copies at most width-1 bytes of src into dst[width] and terminates it.
 void CopyField(char* dst, const char* src, int width);
+// The text without its control bytes (0-31 and 127): a header value that goes back to the
+// BBS, where a hostile message's escapes must not travel on.
+std::string WithoutControls(std::string_view text);

@@ -115,7 +115,7 @@ void ShowMessage(int top) {
   // An empty message has no last line to start at: it starts at 0.
   if (top < 0 || count == 0) top = 0;
   if (top != 0 && top >= count) top = count - 1;
-  g_pos.top = static_cast<uint16_t>(top);
+  g_pos.top = top;
   int n = std::min(TextRows(), count - top);
 
   DrawPercent();
@@ -251,7 +251,7 @@ void LineDown() {
 void PageDown() {
   const int t = LineCount(), r = TextRows();
   if (t <= g_pos.top + r) return;
-  g_pos.top = static_cast<uint16_t>(g_pos.top + std::min(r, t - (g_pos.top + r)));
+  g_pos.top += std::min(r, t - (g_pos.top + r));
   RedrawText(r);
   DrawPercent();
 }
@@ -259,7 +259,7 @@ void PageDown() {
 void PageUp() {
   const int t = LineCount(), r = TextRows();
   if (g_pos.top == 0) return;
-  g_pos.top = r > g_pos.top ? 0 : static_cast<uint16_t>(g_pos.top - r);
+  g_pos.top = r > g_pos.top ? 0 : g_pos.top - r;
   RedrawText(std::min(r, t));
   DrawPercent();
 }
@@ -274,7 +274,7 @@ void TextHome() {
 void TextEnd() {
   const int t = LineCount(), r = TextRows();
   if (t <= g_pos.top + r) return;
-  g_pos.top = static_cast<uint16_t>(t - r);
+  g_pos.top = t - r;
   RedrawText(std::min(r, t));
   DrawPercent();
 }
@@ -287,7 +287,7 @@ void ShowInfo(const char* text) {
   int len = static_cast<int>(std::strlen(shown)) - 1;
   int c = (kLayoutCols - len) / 2;
   OpenWindow(c - 2, 20, c + len + 1, 22, 0, Color(kInfoMessages), Color(kInfoMessages), nullptr);
-  Cputs(shown);
+  CputsData(shown);
   // The key that ends the wait is left for the caller.
   WaitKeyUntil(MonotonicMs() + 1000);
   CloseWindow();

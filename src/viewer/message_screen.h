@@ -8,7 +8,7 @@
 
 struct ReaderPosition {
   uint16_t current = 1;  // record number of the current message
-  uint16_t top = 0;      // first text line shown
+  int top = 0;           // first text line shown (a text may have any number of lines)
 };
 extern ReaderPosition g_pos;
 

@@ -146,17 +146,64 @@ TEST_F(AddressBookTest, NameColumnOnlyHasToStartWithTheSender) {
   EXPECT_EQ(ReadFile(kBook), book + "2:222/150" + std::string(11, ' ') + "John Smith\r\n");
 }
 
-TEST_F(AddressBookTest, LongAddressIsCutToItsColumn) {
-  SaveFrom(3);
-  const std::string cut = "2:222/101.7@fidonet.";
-  ASSERT_EQ(cut.size(), 20u);
-  EXPECT_EQ(ReadFile(kBook), cut + "John Smith\r\n");
-  EXPECT_EQ(Notice(), "John Smith " + cut + " added.");
-  const Picked p = Pick({kKeyEnter});
-  EXPECT_EQ(p.name, "John Smith");
-  EXPECT_EQ(p.address, cut);
-  SaveFrom(3);
-  EXPECT_EQ(Notice(), "Already exists.");
+// The address column is 20 characters: the domain, which routing does not need, is left
+// out, and an address that is still longer is not stored at all, as a cut one would send the
+// mail to another node or point.
+TEST_F(AddressBookTest, AddressesFitTheirColumnOrAreNotStored) {
+  struct Case {
+    const char* name;
+    const char* origin;
+    const char* stored;  // nullptr: not stored
+    const char* notice;
+  } cases[] = {
+      {"point with a domain", "2:5020/1234.5678@fidonet", "2:5020/1234.5678",
+       "John Smith 2:5020/1234.5678 added."},
+      {"short with a domain", "2:222/101.7@fidonet.example.org", "2:222/101.7",
+       "John Smith 2:222/101.7 added."},
+      {"4D of 20", "65535:6553/6553.6553", "65535:6553/6553.6553",
+       "John Smith 65535:6553/6553.6553 added."},
+      {"4D of 20 with a domain", "65535:6553/6553.6553@fidonet", "65535:6553/6553.6553",
+       "John Smith 65535:6553/6553.6553 added."},
+      {"4D of 21", "65535:65535/6553.6553", nullptr,
+       "Address 65535:65535/6553.6553 is longer than 20 characters: not added."},
+      {"4D of 23 with a domain", "65535:65535/65535.65535@fidonet", nullptr,
+       "Address 65535:65535/65535.65535 is longer than 20 characters: not added."},
+      {"very long", "1:2/3.4444444444444444444444444444444", nullptr,
+       "Address 1:2/3.4444444444444444... is longer than 20 characters: not added."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(kBook);
+    OpenPacket({From("JOHN SMITH", std::string(" * Origin: Place (") + c.origin + ")")});
+    SaveFrom(1);
+    EXPECT_EQ(Notice(), c.notice);
+    if (!c.stored) {
+      EXPECT_FALSE(Exists(kBook));
+      continue;
+    }
+    const std::string address = c.stored;
+    EXPECT_EQ(ReadFile(kBook), address + std::string(20 - address.size(), ' ') + "John Smith\r\n");
+    const Picked p = Pick({kKeyEnter});
+    EXPECT_EQ(p.name, "John Smith");
+    EXPECT_EQ(p.address, address);
+    SaveFrom(1);
+    EXPECT_EQ(Notice(), "Already exists.");
+  }
+}
+
+// More entries than a pick list usually holds: every one can be reached.
+TEST_F(AddressBookTest, EveryEntryOfALargeBookCanBePicked) {
+  std::string book;
+  for (int i = 1; i <= 4500; ++i) {
+    const std::string address = "2:222/" + std::to_string(i);
+    book += address + std::string(20 - address.size(), ' ') + "Name " + std::to_string(i) + "\r\n";
+  }
+  WriteFile(kBook, book);
+  const Picked p = Pick({kKeyEnd, kKeyEnter});
+  EXPECT_TRUE(p.chosen);
+  EXPECT_EQ(p.address, "2:222/4500");
+  EXPECT_EQ(p.name, "Name 4500");
+  EXPECT_EQ(Snapshots().back().Text(23, 55, 69), "\xc4\xc4\xc4 4500/4500 \xc4");
 }
 
 TEST_F(AddressBookTest, MessageWithoutAnAddressIsNotSaved) {
@@ -228,8 +275,9 @@ TEST_F(AddressBookTest, EmptyOrMissingBook) {
     p = Pick({key});
     EXPECT_FALSE(p.chosen);
     ASSERT_EQ(Snapshots().size(), 1u);
-    EXPECT_EQ(Snapshots()[0].Text(4, 12, 69), std::string(58, ' '));
-    EXPECT_EQ(Snapshots()[0].Text(23, 61, 69), "\xc4\xc4\xc4 0/0 \xc4");
+    // Said in the list; no counter of 0/0.
+    EXPECT_EQ(Snapshots()[0].Text(4, 12, 69), " The address book is empty." + std::string(31, ' '));
+    EXPECT_EQ(Snapshots()[0].Text(23, 12, 69), std::string(58, '\xc4'));
   }
 }
 

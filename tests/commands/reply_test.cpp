@@ -131,6 +131,32 @@ TEST_F(ReplyTest, MessageWithoutTextGivesOnlyTheHeader) {
   EXPECT_EQ(ReadFile("MSGS/P.001"), "(Orig. message was to Carl Third)\r\n");
 }
 
+// A text of any length is quoted up to 5000 lines, and the reply tells how much of it.
+TEST_F(ReplyTest, ALongTextIsQuotedInPartWithANote) {
+  struct Case {
+    int lines;
+    std::string note;
+  } cases[] = {
+      {5000, ""},
+      {5001, "\r\n(5000 of 5001 lines quoted)\r\n"},
+      {6000, "\r\n(5000 of 6000 lines quoted)\r\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lines);
+    FreshMessageDir();
+    TestMsg m = Answered();
+    m.lines.clear();
+    for (int i = 0; i < c.lines; ++i) m.lines.push_back("line " + std::to_string(i));
+    OpenAreaPacket(kAreas, {m});
+    RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+    std::string want;
+    for (int i = 0; i < 5000; ++i) want += "> line " + std::to_string(i) + "\r\n";
+    const std::string given = ReadFile("given.txt");
+    EXPECT_TRUE(given == want + c.note) << given.size() << " bytes, the end: "
+                                        << given.substr(given.size() - std::min<size_t>(given.size(), 60));
+  }
+}
+
 TEST_F(ReplyTest, QuoteCharacterOfTheConfiguration) {
   TestMsg m = Answered();
   m.lines = {"Hello", "| old"};
@@ -218,6 +244,11 @@ TEST_F(ReplyTest, NetmailSubjectStartsWithTheAddressAndABlank) {
       {"address book", Answered().lines, "2:222/150           Olli Hamalainen\r\n",
        {kKeyCtrlBackspace, kKeyEnter, kKeyEnter}, "Olli Hamalainen", "2:222/150 Hello there"},
       {"no address", {"no origin"}, "", {kKeyEnter}, "Alice Smith", "Hello there"},
+      // An address is never cut: without its domain it fits, or it is not proposed.
+      {"long domain", {" * Origin: x (2:5020/1234.5678@" + std::string(45, 'd') + ")"}, "",
+       {kKeyEnter}, "Alice Smith", "2:5020/1234.5678 Hello there"},
+      {"too long", {" * Origin: x (2:5020/1234." + std::string(50, '7') + ")"}, "",
+       {kKeyEnter}, "Alice Smith", "Hello there"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -227,12 +258,16 @@ TEST_F(ReplyTest, NetmailSubjectStartsWithTheAddressAndABlank) {
     TestMsg m = Answered("NETMAIL");
     m.lines = c.lines;
     OpenAreaPacket(kAreas, {m});
+    HeadlessOnWait(RecordSnapshot);  // the notice waits without reading a key
     RunKeys(WriteReply, Keys({{kKeyEnter}, c.receiver_keys, {kKeyEnter, 'y'}}));
+    HeadlessOnWait(nullptr);
     const WaitSnapshot* s = ShotWith(" Subject: ");
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(Trimmed(*s, 14, 4, 77), " Netmail-area, address needed.");
     EXPECT_EQ(Trimmed(*s, 15, 4, 77), std::string(" Subject: ") + c.subject);
     EXPECT_EQ(Nob(), OperationBytes("MSG001", "NETMAIL", 42, c.subject, c.receiver));
+    EXPECT_EQ(ShotWith("The address does not fit the subject: please type it.") != nullptr,
+              std::string(c.name) == "too long");
   }
 }
 

@@ -119,18 +119,18 @@ TEST_F(TextSearchTest, TheWalkGoesFromTheLineAfterTheTopRoundToTheTopLine) {
 }
 
 // The lines searched are the ones the screen shows: CRs dropped, cut at 80 characters, ended
-// by a NUL, at most 5000 of them, however long the text.
+// by a NUL, every one of them, however long the text.
 TEST_F(TextSearchTest, TheLinesAreThoseOfTheLoadedText) {
   std::vector<TestMsg> m(4);
   m[0].lines = {std::string("before\0after", 12), "sp\rlit", std::string(40, '.') + "\r" +
                 std::string(37, '.') + "tip", "tab\there"};
   m[1].lines.assign(5001, "filler");
   m[1].lines[4999] = "last kept";
-  m[1].lines[5000] = "dropped";
+  m[1].lines[5000] = "past 5000";
   m[2].lines.assign(5001, std::string(220, 'y') + "\r");
   m[2].lines[10] = "deep hit";
   m[2].lines[4998] = "deep end";
-  m[2].lines[5000] = "gone";
+  m[2].lines[5000] = "deep last";
   m[3].lines = {"a CR near the end", "ta\rble"};
   OpenPacket(m);
   IndexRecord long_one;
@@ -141,8 +141,8 @@ TEST_F(TextSearchTest, TheLinesAreThoseOfTheLoadedText) {
     int current, line;  // current 0: not found
   } cases[] = {
       {"before", 1, 0}, {"after", 0, 0},     {"split", 1, 1},     {"tip", 1, 2},
-      {"b\th", 1, 3},   {"table", 4, 1},   {"last kept", 2, 4999}, {"dropped", 0, 0}, {"deep hit", 3, 10},
-      {"deep end", 3, 4998}, {"gone", 0, 0},  {"yyyyyyyyyyz", 0, 0},
+      {"b\th", 1, 3},   {"table", 4, 1},   {"last kept", 2, 4999}, {"past 5000", 2, 5000}, {"deep hit", 3, 10},
+      {"deep end", 3, 4998}, {"deep last", 3, 5000},  {"yyyyyyyyyyz", 0, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -66,6 +66,16 @@ TEST(ConfigRecord, EncodeGivesBackTheWholeArrays) {
   EXPECT_EQ(std::vector<uint8_t>(out, out + kConfigSize), r);  // "zz" after the NUL included
 }
 
+TEST(ConfigRecord, WholeFieldsOfAShortRecord) {
+  EXPECT_EQ(WholeFieldsLength(0), 0u);
+  EXPECT_EQ(WholeFieldsLength(35), 0u);    // the user name is 36 bytes
+  EXPECT_EQ(WholeFieldsLength(36), 36u);
+  EXPECT_EQ(WholeFieldsLength(66), 36u);   // the signature ends at 67
+  EXPECT_EQ(WholeFieldsLength(67), 67u);
+  EXPECT_EQ(WholeFieldsLength(kConfigSize), static_cast<size_t>(kConfigSize));
+  EXPECT_EQ(WholeFieldsLength(kConfigSize - 1) < static_cast<size_t>(kConfigSize), true);
+}
+
 TEST(ConfigRecord, ShortInputKeepsTheRestOfTheRecord) {
   std::vector<uint8_t> r = FixtureRecord();
   Config c;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -16,6 +17,7 @@
 
 #include "frame/alarm_state.h"
 #include "frame/reader_fixture.h"
+#include "packet/indexer.h"
 #include "packet/store.h"
 #include "tui/window.h"
 
@@ -86,6 +88,49 @@ TEST_F(ReaderTest, OpensAtTheLastReadMessageAndKeepsThePacket) {
   Run({'q'});  // the index is reused, lower case quits too
   EXPECT_EQ(Trail(), (std::vector<int>{3}));
   EXPECT_EQ(Snapshots()[0].Row(2).substr(0, 9), "B msg# 3,");
+}
+
+// A second reader on the packet says who has it and what to do, and touches none of its
+// files (instead of stopping with a create error of the area list).
+TEST_F(ReaderTest, APacketOpenInAnotherReaderIsLeftToIt) {
+  WritePacket(Areas({"A", "A"}));
+  int ready[2], go[2];
+  ASSERT_EQ(::pipe(ready), 0);
+  ASSERT_EQ(::pipe(go), 0);
+  const pid_t other = ::fork();
+  ASSERT_GE(other, 0);
+  if (other == 0) {
+    // The other reader builds the index afresh and holds the packet.
+    ::close(go[1]);
+    ::close(ready[0]);
+    ResetPacketStore();
+    BuildIndex("P");
+    char c = 'r';
+    if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) < 0) std::_Exit(2);
+    std::_Exit(0);
+  }
+  ::close(ready[1]);
+  ::close(go[0]);
+  char c;
+  ASSERT_EQ(::read(ready[0], &c, 1), 1);
+  const std::string idx_before = ReadFile("P.idx");
+  Run({'x'});
+  ASSERT_EQ(Snapshots().size(), 1u);
+  const WaitSnapshot& s = Snapshots()[0];
+  bool said = false;
+  for (int y = 1; y + 2 <= 25; ++y)
+    said = said || (s.Row(y).rfind("Message file P.td is open in another Nobrak/2 (process " +
+                                       std::to_string(other) + ")!", 0) == 0 &&
+                    s.Row(y + 1).rfind("Leave the packet there first, then open it here again.", 0) == 0 &&
+                    s.Row(y + 2).rfind("Press any key to continue...", 0) == 0);
+  EXPECT_TRUE(said);
+  EXPECT_EQ(ReadFile("P.idx"), idx_before);
+  ::close(go[1]);
+  ::waitpid(other, nullptr, 0);
+  ::close(ready[0]);
+  // Once it has gone, the packet opens here.
+  Run({'Q'});
+  EXPECT_EQ(Snapshots()[0].Row(2).substr(0, 9), "A msg# 1,");
 }
 
 TEST_F(ReaderTest, EnterPagesThenMovesOnAndStopsAtTheLastMessage) {

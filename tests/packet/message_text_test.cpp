@@ -12,13 +12,13 @@ std::string Item(const std::string& text, int lines) {
   return "Command: Message\nArea: A\nLines: " + std::to_string(lines) + "\n" + text;
 }
 
-// The lines a text must give: split at LF, CRs dropped, cut to 80, at most 5000.
+// The lines a text must give: split at LF, CRs dropped, cut to 80, however many.
 std::vector<std::string> Expected(const std::string& text) {
   std::vector<std::string> out;
   std::string cur;
   for (char c : text) {
     if (c == '\n') {
-      if (out.size() < 5000) out.push_back(cur.substr(0, 80));
+      out.push_back(cur.substr(0, 80));
       cur.clear();
     } else if (c != '\r') {
       cur += c;
@@ -133,15 +133,17 @@ TEST_F(PacketTextTest, EmptyTextReadsNothing) {
   EXPECT_EQ(Store().text.Count(), 0);
 }
 
-TEST_F(PacketTextTest, AtMost5000Lines) {
+// A node list or a file list is read whole, up to the 65535 lines an item can count.
+TEST_F(PacketTextTest, EveryLineOfALongTextIsRead) {
   std::string text;
-  for (int i = 0; i < 6000; ++i) text += "line " + std::to_string(i) + "\r\n";
-  WriteFile("L.td", Item(text, 6000) + Item("after\n", 1));
+  for (int i = 0; i < 65535; ++i) text += "line " + std::to_string(i) + "\r\n";
+  WriteFile("L.td", Item(text, 65535) + Item("after\n", 1));
   ASSERT_TRUE(BuildIndex("L"));
   std::vector<std::string> lines = Load(1);
-  ASSERT_EQ(lines.size(), 5000u);
-  EXPECT_EQ(lines[4999], "line 4999");
-  EXPECT_EQ(Store().text.Count(), 5000);
+  ASSERT_EQ(lines.size(), 65535u);
+  EXPECT_EQ(lines[5000], "line 5000");
+  EXPECT_EQ(lines[65534], "line 65534");
+  EXPECT_EQ(Store().text.Count(), 65535);
   EXPECT_EQ(Load(2), std::vector<std::string>{"after"});
 }
 

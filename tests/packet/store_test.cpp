@@ -1,9 +1,14 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
 #include <functional>
 
 #include "packet/indexer.h"
 #include "packet/records.h"
 #include "packet/store.h"
 #include "packet_fixture.h"
+#include "platform/files.h"
 
 namespace {
 
@@ -270,3 +275,69 @@ TEST_F(PacketStoreTest, EmptyStoreAnswersSafely) {
 }
 
 }  // namespace
+
+namespace {
+
+// Another process that opens the packet as a reader does and holds it until told to go.
+class OtherReader {
+ public:
+  explicit OtherReader(const std::function<void()>& open) {
+    int ready[2], go[2];
+    if (::pipe(ready) != 0 || ::pipe(go) != 0) return;
+    pid_ = ::fork();
+    if (pid_ == 0) {
+      ::close(ready[0]);
+      ::close(go[1]);
+      open();
+      char c = 'r';
+      if (::write(ready[1], &c, 1) != 1) std::_Exit(2);
+      if (::read(go[0], &c, 1) < 0) std::_Exit(2);
+      std::_Exit(0);
+    }
+    ::close(ready[1]);
+    ::close(go[0]);
+    go_ = go[1];
+    char c;
+    if (::read(ready[0], &c, 1) != 1) pid_ = -1;
+    ::close(ready[0]);
+  }
+  ~OtherReader() { Leave(); }
+  void Leave() {
+    if (go_ >= 0) ::close(go_);
+    go_ = -1;
+    if (pid_ > 0) ::waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+  }
+  pid_t pid() const { return pid_; }
+
+ private:
+  pid_t pid_ = -1;
+  int go_ = -1;
+};
+
+}  // namespace
+
+// A reader that built the index holds its files for its own use, one that opened the index
+// only shares them: either way a second reader is told who has the packet.
+TEST_F(PacketStoreTest, APacketOpenInAnotherReaderTellsItsProcess) {
+  BuildSample();
+  EXPECT_EQ(PacketInUseBy("S"), 0);
+  struct Case {
+    const char* name;
+    std::function<void()> open;
+    bool pid_known;
+  } cases[] = {
+      {"built the index", [] { BuildIndex("S"); }, true},
+      {"opened the index", [] { OpenIndex("S"); }, true},
+      // An older reader marks nothing: its locked index still tells that it is in use.
+      {"holds the index only", [] { OpenLocked("S.idx", "r+b"); }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OtherReader other(c.open);
+    ASSERT_GT(other.pid(), 0);
+    EXPECT_EQ(PacketInUseBy("s"), c.pid_known ? static_cast<long>(other.pid()) : -1);
+    other.Leave();
+    EXPECT_EQ(PacketInUseBy("S"), 0);
+  }
+}

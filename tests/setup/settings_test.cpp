@@ -164,7 +164,7 @@ TEST_F(SettingsDeathTest, OneDirectoryFailingStillCreatesTheOther) {
 TEST_F(SettingsDeathTest, OtherVersionIsRefused) {
   Config c;
   SetDefaultConfig(&c);
-  const std::string files[] = {ConfigFile(2, c), ConfigFile(4, c), std::string()};
+  const std::string files[] = {ConfigFile(2, c), ConfigFile(4, c), ConfigFile(2, c).substr(0, 1)};
   for (const std::string& bytes : files) {
     WriteBytes("Nobrak2.cfg", bytes);
     EXPECT_EXIT(
@@ -273,18 +273,66 @@ TEST_F(SettingsTest, FirstRunSavedWithXIsLoadedSilentlyNextTime) {
   EXPECT_EQ(g_alarm_loads, 1);
 }
 
-TEST_F(SettingsTest, ShortConfigFileFillsTheRecordAsFarAsItGoes) {
+// A file cut short says so; what it holds of whole fields is taken, every other setting has
+// its default (an editor command among them), never an empty value.
+TEST_F(SettingsTest, ShortConfigFileSaysSoAndTheRestHasItsDefaults) {
   Config c;
   SetDefaultConfig(&c);
   std::strcpy(c.userName, "Short File");
-  WriteBytes("Nobrak2.cfg", ConfigFile(3, c).substr(0, 1 + 40));
+  std::strcpy(c.defaultSignature, "Mine");
+  Config defaults;
+  SetDefaultConfig(&defaults);
+  struct Case {
+    size_t bytes;  // of the file, the version byte included
+    const char* user;
+    const char* signature;
+  } cases[] = {
+      {1, defaults.userName, defaults.defaultSignature},
+      {20, defaults.userName, defaults.defaultSignature},  // within the user name
+      {50, "Short File", defaults.defaultSignature},        // within the signature
+      {1 + 36 + 31, "Short File", "Mine"},
+      {1297, "Short File", "Mine"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.bytes);
+    ConsoleReset();
+    ClrScr();
+    std::memset(&g_config, 0, sizeof g_config);
+    WriteBytes("Nobrak2.cfg", ConfigFile(3, c).substr(0, k.bytes));
+    HeadlessPushKeys({' '});
+    LoadSettings(false);
+    EXPECT_EQ(HeadlessPendingKeys(), 0);
+    const std::string screen = ScreenText();
+    EXPECT_EQ(screen.substr(0, screen.find("||")),
+              "Configuration file NOBRAK2.CFG is cut short (" + std::to_string(k.bytes) +
+                  " of 1298 bytes): the|"
+                  "settings it lacks have their defaults. Check them with key Alt-C.|"
+                  "Press any key to continue...");
+    EXPECT_STREQ(g_config.userName, k.user);
+    EXPECT_STREQ(g_config.defaultSignature, k.signature);
+    EXPECT_STREQ(g_config.editorCommand, defaults.editorCommand);
+    EXPECT_NE(g_config.editorCommand[0], '\0');
+    EXPECT_EQ(g_config.quoteChar, defaults.quoteChar);
+    EXPECT_STREQ(g_config.packers[0], defaults.packers[0]);
+  }
+}
+
+// An empty file holds no settings: they are entered as on the first run.
+TEST_F(SettingsTest, EmptyConfigFileIsTakenForNoSettings) {
+  WriteBytes("Nobrak2.cfg", "");
+  IdleHook = WatchForEditor;
+  HeadlessPushKeys({' ', 'Q'});
   LoadSettings(false);
-  EXPECT_STREQ(g_config.userName, "Short File");
-  EXPECT_EQ(std::string(g_config.defaultSignature, 4), std::string("(Usi", 4));
-  EXPECT_EQ(g_config.defaultSignature[4], '\0');
-  EXPECT_EQ(g_config.editorCommand[0], '\0');
-  EXPECT_EQ(g_config.quoteChar, 0);
-  EXPECT_EQ(g_config.savedOldPackets, 0);
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_TRUE(g_editor_seen);
+  const std::string screen = ScreenText();
+  EXPECT_EQ(screen.substr(0, screen.find("||")),
+            "Configuration file NOBRAK2.CFG is empty! You can now enter your|"
+            "correct settings. They can be later changed in Nobrak with key Alt-C.|"
+            "Press any key to continue...");
+  Config defaults;
+  SetDefaultConfig(&defaults);
+  EXPECT_EQ(std::memcmp(&g_config, &defaults, sizeof defaults), 0);
 }
 
 TEST_F(SettingsTest, ColourFile) {

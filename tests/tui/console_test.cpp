@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "tui/headless_screen.h"
@@ -158,4 +160,83 @@ TEST_F(ConsoleTest, BeforeFullScreenOutputGoesToStdout) {
   std::string out = testing::internal::GetCapturedStdout();
   EXPECT_NE(out.find("plain text"), std::string::npos);
   EXPECT_EQ(HeadlessText(1, 1, 10), std::string(10, ' '));
+}
+
+// Packet data (a name, a subject, a file name) printed through the console shows every byte
+// as its glyph: a backspace must not let "Eve Fake" overwrite "Joe Real", a CR must not start
+// the row again, a BEL must not ring. Only the program's own text lays itself out.
+TEST_F(ConsoleTest, DataShowsControlBytesAsGlyphs) {
+  struct Case {
+    const char* name;
+    std::string value;
+  } cases[] = {
+      {"BS", "Joe Real\b\b\b\b\b\b\b\bEve Fake"},
+      {"CR", "GENERAL\rNETMAIL"},
+      {"LF", "one\ntwo"},
+      {"BEL", "ring\a\a"},
+      {"ESC", "\x1b[2J\x1b[31mred"},
+      {"OSC", "\x1b]52;c;ZXZpbA==\x07"},
+      {"DEL and TAB", "a\x7f\tb"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (int how = 0; how < 3; ++how) {
+      HeadlessInit(80, 25);
+      HeadlessClearBeeps();
+      SetWindow(5, 5, 70, 10);
+      if (how == 0) Cprintf(" Receiver: %s|", c.value.c_str());
+      if (how == 1) Cprintf(" Receiver: %.*s|", static_cast<int>(c.value.size()), c.value.c_str());
+      if (how == 2) {
+        Cputs(" Receiver: ");
+        CputsData(c.value.c_str());
+        Cputs("|");
+      }
+      std::string want = " Receiver: " + c.value + "|";
+      EXPECT_EQ(HeadlessText(5, 5, 5 + static_cast<int>(want.size()) - 1), want) << how;
+      EXPECT_EQ(WhereY(), 1);
+      EXPECT_EQ(WhereX(), static_cast<int>(want.size()) + 1);
+      EXPECT_TRUE(HeadlessBeeps().empty());
+    }
+  }
+}
+
+TEST_F(ConsoleTest, OwnTextKeepsItsLineEndsAndBackspace) {
+  SetWindow(5, 5, 70, 10);
+  HeadlessClearBeeps();
+  Cprintf("\r\n %s\r\nab\bc\a", "name\r\n");
+  EXPECT_EQ(HeadlessText(6, 5, 11), " name\r\n");
+  EXPECT_EQ(HeadlessText(7, 5, 7), "ac\a");  // a BEL of any text is shown, never rung
+  EXPECT_TRUE(HeadlessBeeps().empty());
+}
+
+// A field of a fixed record need not end in NUL; one inside it ends it.
+TEST_F(ConsoleTest, DataOfAFieldStopsAtItsLengthOrItsNul) {
+  const char field[6] = {'a', '\b', 'c', 'd', 'e', 'f'};
+  CputsData(field, 4);
+  Cputs("|");
+  CputsData("x\0y", 3);
+  EXPECT_EQ(HeadlessText(1, 1, 7), "a\bcd|x ");
+}
+
+// The conversions give what printf gives, widths and precisions from arguments included.
+TEST_F(ConsoleTest, ConversionsFormatAsPrintfDoes) {
+  char want[200];
+  std::snprintf(want, sizeof want, "[%5d|%-4s|%*s|%.*s|%ld|%lu|%x|%c|%%|%05.1f|%lld|%zu|%-*d]",
+                42, "ab", 4, "r", 2, "xyz", -7L, 8UL, 255, 'q', 3.14159, -9LL, size_t{12}, -3, 5);
+  const int n =
+      Cprintf("[%5d|%-4s|%*s|%.*s|%ld|%lu|%x|%c|%%|%05.1f|%lld|%zu|%-*d]", 42, "ab", 4, "r", 2,
+              "xyz", -7L, 8UL, 255, 'q', 3.14159, -9LL, size_t{12}, -3, 5);
+  EXPECT_EQ(n, static_cast<int>(std::strlen(want)));
+  EXPECT_EQ(HeadlessText(1, 1, n), want);
+}
+
+TEST_F(ConsoleTest, BeforeFullScreenDataIsWrittenAsGlyphs) {
+  LeaveFullScreen();
+  testing::internal::CaptureStdout();
+  Cprintf("\r\nError while trying to move %s!\r\n", "bell\a\rname");
+  std::string out = testing::internal::GetCapturedStdout();
+  EXPECT_EQ(out.find('\a'), std::string::npos);
+  EXPECT_NE(out.find("\r\nError while trying to move bell"), std::string::npos);
+  EXPECT_NE(out.find("!\r\n"), std::string::npos);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\r'), 2);
 }

@@ -220,6 +220,21 @@ TEST_F(MessageScreenTest, PagingMovesOnlyAsFarAsTheLastRows) {
   EXPECT_EQ(HeadlessText(1, 68, 75), "  0% of ");
 }
 
+// A node list is shown whole: its last lines are reached however many there are.
+TEST_F(MessageScreenTest, ALongTextIsShownToItsLastLine) {
+  TestMsg m;
+  m.lines = NumberedLines(6000);
+  OpenPacket({m});
+  Show(1);
+  TextEnd();
+  EXPECT_EQ(g_pos.top, 6000 - 20);
+  EXPECT_EQ(Row(24), "line 5999");
+  EXPECT_EQ(HeadlessText(1, 68, 75), "100% of ");
+  PageUp();
+  EXPECT_EQ(g_pos.top, 6000 - 40);
+  EXPECT_EQ(Row(5), "line 5960");
+}
+
 TEST_F(MessageScreenTest, PageUpStepsByRRowsAndRedrawsShortPages) {
   TestMsg m;
   m.lines = NumberedLines(70);
