@@ -144,6 +144,10 @@ void Beep(int hz, int ms) {
   PauseMs(ms);
 }
 
+void UnreadKeys(const KeyCode* keys, int count) {
+  for (int i = count; i > 0; --i) g_kbd.ready.push_front(keys[i - 1]);
+}
+
 void KeyboardReset() {
   g_kbd.decoder.Reset();
   g_kbd.ready.clear();

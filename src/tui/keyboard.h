@@ -64,6 +64,9 @@ int64_t MonotonicMs();
 void PauseMs(int ms);
 // Rings the bell, then waits for the tone's duration.
 void Beep(int hz, int ms);
+// Puts count keys back in front of the queued ones, in their order: work that had to read the
+// keyboard while it ran (a search looking for Esc) leaves what it read for afterwards.
+void UnreadKeys(const KeyCode* keys, int count);
 // Drops decoder state and queued keys (tests, start-up).
 void KeyboardReset();
 // Keys decoded but not yet read, plus raw bytes not yet decoded (tests).
