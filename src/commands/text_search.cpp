@@ -74,7 +74,25 @@ bool MatchesAt(const unsigned char* p, const Needle& n) {
 // True when the needle occurs case-blind in the len bytes.
 bool ContainsFolded(const unsigned char* p, size_t len, const Needle& n) {
   if (len < n.len) return false;
-  for (size_t i = 0; i + n.len <= len; ++i)
+  size_t i = 0;
+#if defined(__SSE2__)
+  // 16 starting positions at a time, by their first and last needle bytes (as the text scan).
+  const __m128i f0 = _mm_set1_epi8(static_cast<char>(n.first[0]));
+  const __m128i f1 = _mm_set1_epi8(static_cast<char>(n.first[1]));
+  const __m128i l0 = _mm_set1_epi8(static_cast<char>(n.last[0]));
+  const __m128i l1 = _mm_set1_epi8(static_cast<char>(n.last[1]));
+  while (i + 16 + n.len - 1 <= len) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + n.len - 1));
+    const __m128i hit =
+        _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1)),
+                      _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1)));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1)
+      if (MatchesAt(p + i + static_cast<size_t>(__builtin_ctz(mask)), n)) return true;
+    i += 16;
+  }
+#endif
+  for (; i + n.len <= len; ++i)
     if ((p[i] == n.first[0] || p[i] == n.first[1]) && MatchesAt(p + i, n)) return true;
   return false;
 }
