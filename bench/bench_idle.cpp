@@ -3,43 +3,21 @@
 // Prints key=value lines.
 //
 //   bench_idle <nobrak2> <directory with the packet> <packet> <seconds> <saver minutes>
-#include <fcntl.h>
-#include <poll.h>
 #include <signal.h>
-#include <stdlib.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
-#include <chrono>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "config/config.h"
+#include "pty.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-// Nobrak2.cfg with the defaults, a user name and the saver delay, so no first-run dialog comes.
-bool WriteConfig(const std::string& dir, int saver_minutes) {
-  Config c;
-  SetDefaultConfig(&c);
-  std::strcpy(c.userName, "Bench User");
-  c.screenSaverMinutes = static_cast<uint8_t>(saver_minutes);
-  uint8_t record[kConfigSize];
-  EncodeConfig(c, record);
-  std::ofstream f(dir + "/Nobrak2.cfg", std::ios::binary | std::ios::trunc);
-  f.put(static_cast<char>(kConfigVersion));
-  f.write(reinterpret_cast<const char*>(record), kConfigSize);
-  return static_cast<bool>(f);
-}
+using bench::Clock;
+using bench::Drain;
 
 // Voluntary context switches: each one is the process going to sleep, so each wake-up.
 long WakeUps(pid_t pid) {
@@ -70,21 +48,6 @@ long long CpuMicros(pid_t pid) {
   return ticks * 1000000 / sysconf(_SC_CLK_TCK);
 }
 
-// Reads what the program writes (a full pty would stop it) until the text shows or time runs out.
-bool Drain(int fd, std::string* seen, const char* want, Clock::time_point until) {
-  for (;;) {
-    if (want && seen->find(want) != std::string::npos) return true;
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
-    if (left <= 0) return want == nullptr;
-    struct pollfd p = {fd, POLLIN, 0};
-    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
-    char buf[4096];
-    ssize_t n = read(fd, buf, sizeof buf);
-    if (n <= 0) return false;  // the program ended
-    if (want) seen->append(buf, static_cast<size_t>(n));
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,40 +57,14 @@ int main(int argc, char** argv) {
   }
   const std::string program = argv[1], dir = argv[2], packet = argv[3];
   const int seconds = std::atoi(argv[4]);
-  if (!WriteConfig(dir, std::atoi(argv[5]))) {
+  if (!bench::WriteConfig(dir, std::atoi(argv[5]))) {
     std::fprintf(stderr, "cannot write %s/Nobrak2.cfg\n", dir.c_str());
     return 2;
   }
 
-  int master = posix_openpt(O_RDWR | O_NOCTTY);
-  if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) {
-    std::perror("pseudo-terminal");
-    return 2;
-  }
-  const std::string slave_name = ptsname(master);
-  struct winsize ws = {25, 80, 0, 0};
-  ioctl(master, TIOCSWINSZ, &ws);
-
-  pid_t pid = fork();
-  if (pid == 0) {
-    setsid();
-    int slave = open(slave_name.c_str(), O_RDWR);
-    if (slave < 0) _exit(127);
-    ioctl(slave, TIOCSCTTY, 0);
-    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
-    if (slave > 2) close(slave);
-    close(master);
-    if (chdir(dir.c_str()) != 0) _exit(127);
-    const char* path = std::getenv("PATH");
-    std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "COMSPEC=/bin/sh",
-                                    "HOME=" + dir, std::string("PATH=") + (path ? path : "/usr/bin:/bin")};
-    std::vector<char*> envp;
-    for (std::string& e : env) envp.push_back(e.data());
-    envp.push_back(nullptr);
-    char* args[] = {const_cast<char*>(program.c_str()), const_cast<char*>(packet.c_str()), nullptr};
-    execve(program.c_str(), args, envp.data());
-    _exit(127);
-  }
+  int master = -1;
+  const pid_t pid = bench::StartInPty(program, {packet}, dir, &master);
+  if (pid < 0) return 2;
 
   std::string screen;
   if (!Drain(master, &screen, "Subject:", Clock::now() + std::chrono::seconds(60))) {

@@ -4,7 +4,10 @@
 # Indexing is compared with `wc -l`, and loading every text and a full text search for an
 # absent word with `grep -c -i -F` on the same file, building the reply packet with `cat` of
 # the same text files into one file; peak memory is compared with an empty run of the same
-# program. Then the real program sits idle in its reader in a pseudo-terminal
+# program. F is timed in the real program too, in a pseudo-terminal on the large packet, from
+# the Enter to the answer (a missing word less a word the message on screen holds), against
+# `grep -c -i -F` in the same run, with the time from an Esc typed during a search to its end.
+# Then the real program sits idle in its reader in a pseudo-terminal
 # (BENCH_IDLE_SECONDS, default 60) with the clock on and a screen-saver delay set, and its
 # wake-ups and processor time are counted. Last, the bytes the reader sends to an 80 x 25
 # terminal for single-line and page scrolls are compared with `less` on the same text. The read
@@ -19,8 +22,9 @@ bench="$build/bench_packet"
 idle="$build/bench_idle"
 term="$build/bench_terminal"
 marks="$build/bench_read_marks"
+search_pty="$build/bench_search_pty"
 src=$(cd "$(dirname "$0")/.." && pwd)
-for p in "$gen" "$bench" "$idle" "$term" "$marks" "$build/nobrak2"; do
+for p in "$gen" "$bench" "$idle" "$term" "$marks" "$search_pty" "$build/nobrak2"; do
   [ -x "$p" ] || { echo "missing $p (configure with -DNOBRAK_BENCH=ON)" >&2; exit 2; }
 done
 command -v less >/dev/null || { echo "less is needed for the terminal output benchmark" >&2; exit 2; }
@@ -68,6 +72,20 @@ for packet in BIG SMALL; do
   report "LoadMessageText vs grep" "$load_out" 3
   report "SearchText vs grep" "$search_out" 2
 done
+# F in the reader as the user feels it (the index of BIG is there from the runs above).
+pty_out=$("$search_pty" "$build/nobrak2" "$work" BIG "$repeats" zqxjvbnq "bench bbs")
+echo
+echo "F in the real program in a pseudo-terminal, BIG.td, scope B, a missing word:"
+verdict=ok
+awk -v r="$(value ratio "$pty_out")" 'BEGIN { exit !(r <= 1.5) }' || { verdict=MISSED; status=1; }
+printf '%-28s ours %8ss  theirs %8ss  ratio %6s (goal <= 1.5)  %s\n' "F, Enter to the bell" \
+  "$(value ours_s "$pty_out")" "$(value theirs_s "$pty_out")" "$(value ratio "$pty_out")" "$verdict"
+printf '%-28s ours %8ss  (the bell'"'"'s 50 ms tone comes first)  ratio %6s\n' "F, Enter to the notice" \
+  "$(value notice_s "$pty_out")" "$(value notice_ratio "$pty_out")"
+verdict=ok
+awk -v e="$(value esc_s "$pty_out")" 'BEGIN { exit !(e <= 0.1) }' || { verdict=MISSED; status=1; }
+printf '%-28s %8ss at most (goal <= 0.1)  %s\n' "Esc during F, to the bell" "$(value esc_s "$pty_out")" "$verdict"
+
 # The reply packet from a full packet's worth of replies, against cat of the same text files.
 reply_out=$("$bench" reply 999 200 "$repeats")
 echo

@@ -5,11 +5,14 @@
 #include <cstdint>
 #include <climits>
 #include <cstring>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "config/colors.h"
 #include "packet/message_text.h"
 #include "packet/store.h"
+#include "platform/cp437.h"
 #include "tui/console.h"
 #include "tui/fatal.h"
 #include "tui/keyboard.h"
@@ -44,6 +47,9 @@ struct Needle {
   unsigned char first[2] = {};
   unsigned char last[2] = {};
   bool inText = true;  // a line never holds CR or LF, so such a text is never in one
+  // A byte of 128 or more (a national letter, a box-drawing glyph): only such a text can
+  // differ between a UTF-8 message and its code page 437 form, as ASCII is the same in both.
+  bool high = false;
 };
 
 Needle MakeNeedle(const char* upper) {
@@ -56,6 +62,7 @@ Needle MakeNeedle(const char* upper) {
   n.last[0] = l;
   n.last[1] = ToLower437(l);
   n.inText = !std::memchr(n.text, '\n', n.len) && !std::memchr(n.text, '\r', n.len);
+  n.high = std::any_of(n.text, n.text + n.len, [](unsigned char c) { return c >= 0x80; });
   return n;
 }
 
@@ -68,13 +75,38 @@ bool MatchesAt(const unsigned char* p, const Needle& n) {
 // True when the needle occurs case-blind in the len bytes.
 bool ContainsFolded(const unsigned char* p, size_t len, const Needle& n) {
   if (len < n.len) return false;
-  for (size_t i = 0; i + n.len <= len; ++i)
+  size_t i = 0;
+#if defined(__SSE2__)
+  // 16 starting positions at a time, by their first and last needle bytes (as the text scan).
+  const __m128i f0 = _mm_set1_epi8(static_cast<char>(n.first[0]));
+  const __m128i f1 = _mm_set1_epi8(static_cast<char>(n.first[1]));
+  const __m128i l0 = _mm_set1_epi8(static_cast<char>(n.last[0]));
+  const __m128i l1 = _mm_set1_epi8(static_cast<char>(n.last[1]));
+  while (i + 16 + n.len - 1 <= len) {
+    const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i + n.len - 1));
+    const __m128i hit =
+        _mm_and_si128(_mm_or_si128(_mm_cmpeq_epi8(a, f0), _mm_cmpeq_epi8(a, f1)),
+                      _mm_or_si128(_mm_cmpeq_epi8(b, l0), _mm_cmpeq_epi8(b, l1)));
+    for (unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(hit)); mask != 0; mask &= mask - 1)
+      if (MatchesAt(p + i + static_cast<size_t>(__builtin_ctz(mask)), n)) return true;
+    i += 16;
+  }
+#endif
+  for (; i + n.len <= len; ++i)
     if ((p[i] == n.first[0] || p[i] == n.first[1]) && MatchesAt(p + i, n)) return true;
   return false;
 }
 
+bool ContainsFolded(std::string_view s, const Needle& n) {
+  return ContainsFolded(reinterpret_cast<const unsigned char*>(s.data()), s.size(), n);
+}
+
+// A field that the packet carries as UTF-8 is compared in its code page 437 form.
 bool FieldContains(const char* field, size_t width, const Needle& n) {
-  return ContainsFolded(reinterpret_cast<const unsigned char*>(field), strnlen(field, width), n);
+  const std::string_view s(field, strnlen(field, width));
+  if (n.high && IsUtf8Text(s)) return ContainsFolded(Utf8ToCp437(s), n);
+  return ContainsFolded(s, n);
 }
 
 bool HeaderContains(const MessageHeader& h, const Needle& n) {
@@ -98,6 +130,9 @@ class RawScan {
     end_ = len;
     while (end_ > 0 && p[end_ - 1] != '\n') --end_;
   }
+
+  // True once a hit was passed over for standing past the 80 bytes kept of its line.
+  bool PassedCutHit() const { return cut_; }
 
   int Find(int from, int to) {
     to = std::min(to, kLastLine);
@@ -167,7 +202,10 @@ class RawScan {
     if (line_ > to_) return kNoLine;
     const size_t column = pos - line_start_;
     // Past the 80 characters kept of the line, or behind a NUL that ends it.
-    if (column + n_.len > static_cast<size_t>(kMaxLineLength)) return kContinue;
+    if (column + n_.len > static_cast<size_t>(kMaxLineLength)) {
+      cut_ = true;
+      return kContinue;
+    }
     if (std::memchr(p_ + line_start_, '\0', column)) return kContinue;
     return line_;
   }
@@ -178,6 +216,7 @@ class RawScan {
   size_t line_start_ = 0;  // where line_ starts
   int line_ = 0;
   int to_ = kLastLine;
+  bool cut_ = false;
 };
 
 // Texts longer than this are searched through the normal loading (their lines are cut anyway).
@@ -209,20 +248,48 @@ const unsigned char* TextBytes(const IndexRecord& r, size_t* len) {
   return g_scratch.data();
 }
 
+int ScanText(const unsigned char* p, size_t len, int from, int to, const Needle& needle,
+             bool* passed_cut) {
+  RawScan scan(p, len, needle);
+  const int line = scan.Find(from, to);
+  *passed_cut = scan.PassedCutHit();
+  return line;
+}
+
 // The first line in [from, to] of record n's text that holds the needle, or kNoLine.
+//
+// A text that the packet carries as UTF-8 is searched in its code page 437 form, where its
+// letters fold as the user typed them. Its ASCII bytes are the same in both forms, so that is
+// needed only for a needle with a byte of 128 or more, or where a hit was passed over for its
+// column: a line of multi-byte characters is shorter once converted.
 int FindInText(int n, const IndexRecord& r, int from, int to, const Needle& needle) {
   size_t len = 0;
   if (const unsigned char* p = TextBytes(r, &len)) {
-    RawScan scan(p, len, needle);
-    int line = scan.Find(from, to);
+    const std::string_view raw(reinterpret_cast<const char*>(p), len);
+    bool passed_cut = false;
+    int line = kOddText;
+    if (!needle.high) line = ScanText(p, len, from, to, needle, &passed_cut);
+    if (needle.high || (passed_cut && line != kOddText)) {
+      if (IsUtf8Text(raw)) {
+        const std::string text = Utf8ToCp437(raw);
+        line = ScanText(reinterpret_cast<const unsigned char*>(text.data()), text.size(), from, to,
+                        needle, &passed_cut);
+      } else if (needle.high) {
+        line = ScanText(p, len, from, to, needle, &passed_cut);
+      }
+    }
     if (line != kOddText) return line;
   }
+  // The loaded lines, each compared in its code page 437 form where it is UTF-8.
   LoadMessageText(n);
   const MessageText& text = Store().text;
   const int last = std::min(to, static_cast<int>(text.Count()) - 1);
   for (int l = std::max(from, 0); l <= last; ++l) {
-    const char* s = text.lines[static_cast<size_t>(l)].c_str();
-    if (ContainsFolded(reinterpret_cast<const unsigned char*>(s), std::strlen(s), needle)) return l;
+    const std::string& s = text.lines[static_cast<size_t>(l)];
+    const std::string_view line(s.c_str(), std::strlen(s.c_str()));  // up to a NUL, as shown
+    if (needle.high && IsUtf8Text(line) ? ContainsFolded(Utf8ToCp437(line), needle)
+                                        : ContainsFolded(line, needle))
+      return l;
   }
   return kNoLine;
 }
@@ -231,41 +298,69 @@ void ReadRecordOrDie(int n, IndexRecord* r) {
   if (!ReadIndexRecord(n, r)) Fatal("Index file", " read error", 1);
 }
 
-// The record number of each message entered, in the "Searching" window, and a look at the
-// keyboard now and then (Esc stops the search).
+// How often a running search looks at the keyboard for Esc and shows where it is: often
+// enough that Esc stops it at once, seldom enough that the looks cost nothing beside the scan.
+constexpr int64_t kLookMs = 25;
+// An Esc byte is known to be Esc only once the Alt delay has passed without a second byte.
+constexpr int64_t kPendingLookMs = 10;
+
+// The "Searching" window with the record number of the message the search is in, and the
+// keyboard looked at by time: Esc stops the search, every other key is kept and put back for
+// afterwards, in its order.
 class Progress {
  public:
-  Progress() {
+  explicit Progress(int start) : shown_(start) {
     OpenWindow(34, 11, 48, 15, 0, Color(kWindowFrames), Color(kWindowTexts), "Searching");
-    Cputs("\r\n");
+    // Drawn whole before anything can push it to the terminal.
+    GotoXY(3, 1);
+    Cputs("Message");
+    GotoXY(3, 3);
+    Cputs("Esc stops");
+    ShowNumber();
     InputCancelled = false;
-    ScreenFlush();  // seen at once, not only at the next key wait
   }
   ~Progress() {
-    // Keys typed during the search are not commands.
-    while (KeyWaiting()) ReadKeyDirect();
+    if (!kept_.empty()) UnreadKeys(kept_.data(), static_cast<int>(kept_.size()));
     CloseWindow();
   }
 
-  void Enter(int n) {
-    Cprintf("\r  %d      ", n);
-    ScreenFlushIfDue();
-  }
-
-  // True once Esc was pressed. The keyboard is looked at after the first message entered and
-  // after every tenth one: polling the terminal costs more than scanning a message.
-  bool Cancelled() {
-    if (checks_++ % 10 == 0) {
-      while (!InputCancelled && KeyWaiting())
-        if (ReadKeyDirect() == kKeyEsc) InputCancelled = true;
-    }
+  // Called with each message the search enters; true once it is to stop. The first message
+  // looks at once (a key typed ahead of the search is seen before any work), then by time.
+  bool Enter(int n) {
+    shown_ = n;
     // A signal or a lost terminal ends the program at the next key wait: stop here for it.
     if (LeavePending()) InputCancelled = true;
+    if (!InputCancelled && (looks_ == 0 || MonotonicMs() >= next_look_)) Look();
     return InputCancelled;
   }
 
  private:
-  unsigned checks_ = 0;
+  // Up to five digits (65,535 records at most) and a blank: never as far as the frame, so the
+  // number never wraps into the next row.
+  void ShowNumber() {
+    GotoXY(3, 2);
+    Cprintf("%-6d", shown_);
+  }
+
+  void Look() {
+    ++looks_;
+    ShowNumber();
+    ScreenFlush();
+    while (!LeavePending() && KeyWaiting()) {
+      const KeyCode k = ReadKeyDirect();
+      if (k == kKeyEsc && !InputCancelled)
+        InputCancelled = true;
+      else
+        kept_.push_back(k);
+    }
+    // A lone Esc byte waits in the decoder for the Alt delay: look again as soon as it is over.
+    next_look_ = MonotonicMs() + (KeysBuffered() > 0 ? kPendingLookMs : kLookMs);
+  }
+
+  int shown_;
+  unsigned looks_ = 0;
+  int64_t next_look_ = 0;
+  std::vector<KeyCode> kept_;
 };
 
 // Asks for scope and text; false when the user left with Esc or an empty text.
@@ -312,7 +407,7 @@ void SearchText(const char* text) {
     // The top line on screen is looked at last, after the walk has come round to it.
     const int lines = Store().text.Count();
     const int start_line = std::clamp<int>(g_pos.top, 0, std::max(lines - 1, 0));
-    Progress progress;
+    Progress progress(start);
     IndexRecord r;
     if (in_texts) {
       ReadRecordOrDie(start, &r);
@@ -321,7 +416,7 @@ void SearchText(const char* text) {
     }
     for (int m = start; found == 0;) {
       m = m % count + 1;
-      progress.Enter(m);
+      if (progress.Enter(m)) break;
       ReadRecordOrDie(m, &r);
       if (in_headers && HeaderContains(r.header, needle)) {
         found = m;
@@ -336,7 +431,7 @@ void SearchText(const char* text) {
           break;
         }
       }
-      if (m == start || progress.Cancelled()) break;
+      if (m == start) break;
     }
   }
   std::vector<unsigned char>().swap(g_scratch);

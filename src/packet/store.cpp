@@ -27,12 +27,17 @@ struct ReadWindow {
   size_t len = 0;
 };
 
+// A window is filled with its short size where a read jumps (a message shown) and with its long
+// one where it goes on from the window's end (a search or a load of every message): a walk
+// through the whole packet then takes few reads, and a single message no more than it needs.
 constexpr size_t kIndexWindowRecords = 256;
-uint8_t g_index_buf[kIndexWindowRecords * kIndexRecordSize];
+constexpr size_t kIndexWindowRecordsLong = 2048;
+uint8_t g_index_buf[kIndexWindowRecordsLong * kIndexRecordSize];
 ReadWindow g_index_window;
 
 constexpr size_t kPacketWindowSize = 128 * 1024;
-char g_packet_buf[kPacketWindowSize];
+constexpr size_t kPacketWindowSizeLong = 256 * 1024;  // within a core's own cache
+char g_packet_buf[kPacketWindowSizeLong];
 ReadWindow g_packet_window;
 
 std::vector<int> g_retired;
@@ -62,9 +67,14 @@ size_t ReadAt(FILE* f, int64_t pos, void* out, size_t len) {
   return done;
 }
 
-// Fills the window of f so that it starts at pos; false when nothing is there.
-bool FillWindow(ReadWindow* w, FILE* f, void* buf, size_t size, int64_t pos) {
-  size_t got = ReadAt(f, pos, buf, size);
+// Fills the window of f so that it starts at pos, with the long size when pos lies at most a
+// short window past where the window ended (the headers between two texts are skipped);
+// false when nothing is there.
+bool FillWindow(ReadWindow* w, FILE* f, void* buf, size_t size, size_t long_size, int64_t pos) {
+  const int64_t end = w->start + static_cast<int64_t>(w->len);
+  const bool goes_on = w->file == f && w->len > 0 && pos >= end &&
+                       pos - end <= static_cast<int64_t>(size);
+  size_t got = ReadAt(f, pos, buf, goes_on ? long_size : size);
   w->file = f;
   w->start = pos;
   w->len = got;
@@ -190,7 +200,8 @@ bool ReadIndexRecord(int n, IndexRecord* out) {
   if (!f || n < 0) return false;
   int64_t pos = static_cast<int64_t>(n) * kIndexRecordSize;
   if (!InWindow(g_index_window, f, pos, kIndexRecordSize) &&
-      !FillWindow(&g_index_window, f, g_index_buf, sizeof g_index_buf, pos))
+      !FillWindow(&g_index_window, f, g_index_buf, kIndexWindowRecords * kIndexRecordSize,
+                  sizeof g_index_buf, pos))
     return false;
   if (!InWindow(g_index_window, f, pos, kIndexRecordSize)) return false;
   DecodeIndexRecord(g_index_buf + (pos - g_index_window.start), out);
@@ -202,7 +213,7 @@ const char* PacketBytesAt(int64_t pos, size_t len, size_t* got) {
   FILE* f = g_store.packet;
   if (!f || pos < 0 || len == 0) return nullptr;
   if (!InWindow(g_packet_window, f, pos, 1) &&
-      !FillWindow(&g_packet_window, f, g_packet_buf, sizeof g_packet_buf, pos))
+      !FillWindow(&g_packet_window, f, g_packet_buf, kPacketWindowSize, sizeof g_packet_buf, pos))
     return nullptr;
   size_t off = static_cast<size_t>(pos - g_packet_window.start);
   *got = std::min(len, g_packet_window.len - off);

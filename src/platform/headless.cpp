@@ -39,7 +39,9 @@ class HeadlessBackend : public Backend {
     cursor_y_ = y;
   }
   void SetCursorShape(int kind) override { shape_ = kind; }
-  void Flush() override {}
+  void Flush() override {
+    if (flush_hook_) flush_hook_();
+  }
 
   bool WaitInput(int64_t deadline_ms) override {
     // A resize ends the wait as SIGWINCH does on the real terminal.
@@ -148,6 +150,7 @@ class HeadlessBackend : public Backend {
   int discards_ = 0;
   bool resized_ = false;
   void (*wait_hook_)() = nullptr;
+  void (*flush_hook_)() = nullptr;
   int shape_ = 1;
   int suspends_ = 0;
   int erase_;
@@ -238,6 +241,7 @@ void HeadlessResizeAt(int64_t at_ms, int cols, int rows) {
 }
 
 void HeadlessOnWait(void (*hook)()) { H().wait_hook_ = hook; }
+void HeadlessOnFlush(void (*hook)()) { H().flush_hook_ = hook; }
 
 void HeadlessSetEraseChar(int erase) { g_erase_char = erase; }
 

@@ -61,3 +61,6 @@ int HeadlessSuspendCount();
 // Runs hook each time the program blocks with nothing due, before the clock moves on: the
 // screen then is what the user sees while the program waits. nullptr stops it.
 void HeadlessOnWait(void (*hook)());
+// Runs hook each time the program pushes what it drew to the terminal: the screen then is
+// what the user sees while long work goes on without waiting. nullptr stops it.
+void HeadlessOnFlush(void (*hook)());

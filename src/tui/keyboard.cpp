@@ -150,6 +150,10 @@ void DiscardTypeAhead() {
   g_kbd.ready.clear();
 }
 
+void UnreadKeys(const KeyCode* keys, int count) {
+  for (int i = count; i > 0; --i) g_kbd.ready.push_front(keys[i - 1]);
+}
+
 void KeyboardReset() {
   g_kbd.decoder.Reset();
   g_kbd.ready.clear();

@@ -68,6 +68,9 @@ void Beep(int hz, int ms);
 // queue. Before a question whose answer deletes, sends or keeps something, and around an
 // external program, so that keys typed before it was seen cannot answer it.
 void DiscardTypeAhead();
+// Puts count keys back in front of the queued ones, in their order: work that had to read the
+// keyboard while it ran (a search looking for Esc) leaves what it read for afterwards.
+void UnreadKeys(const KeyCode* keys, int count);
 // Drops decoder state and queued keys (tests, start-up).
 void KeyboardReset();
 // Keys decoded but not yet read, plus raw bytes not yet decoded (tests).

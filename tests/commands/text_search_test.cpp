@@ -277,7 +277,7 @@ TEST_F(TextSearchTest, LeavingTheQuestionsSearchesNothing) {
   }
 }
 
-TEST_F(TextSearchTest, EscDuringTheSearchStopsItAndOtherKeysAreDropped) {
+TEST_F(TextSearchTest, EscDuringTheSearchStopsItAndOtherKeysAreKeptInOrder) {
   std::vector<TestMsg> m(40);
   m[30].lines = {"the needle"};
   OpenPacket(m);
@@ -286,15 +286,134 @@ TEST_F(TextSearchTest, EscDuringTheSearchStopsItAndOtherKeysAreDropped) {
   HeadlessPushKeys({'t'});
   HeadlessPushText("needle");
   // Typed while the search runs.
-  HeadlessPushKeys({kKeyEnter, 'x', kKeyEsc, 'y'});
+  HeadlessPushKeys({kKeyEnter, 'x', kKeyEsc, kKeyRight, 'y'});
   SearchText("");
-  EXPECT_EQ(KeysBuffered(), 0);
   EXPECT_EQ(MissBeeps(), 1);
-  EXPECT_EQ(InfoTexts(), std::vector<std::string>{"'NEEDLE' not found."});
   EXPECT_EQ(g_pos.current, 3);
+  // The keys typed beside the Esc wait for what comes next, in their order: the first of them
+  // ended the notice's wait at once.
+  EXPECT_EQ(InfoBoxes().size(), 0u);
+  ASSERT_EQ(KeysBuffered(), 3);
+  EXPECT_EQ(ReadKeyDirect(), 'x');
+  EXPECT_EQ(ReadKeyDirect(), kKeyRight);
+  EXPECT_EQ(ReadKeyDirect(), 'y');
   // Without Esc the same search finds it.
   SearchText(LastSearchText);
   EXPECT_EQ(g_pos.current, 31);
+}
+
+TEST_F(TextSearchTest, KeysTypedDuringASearchActAfterItInTheReader) {
+  std::vector<TestMsg> m(40);
+  for (size_t i = 0; i < m.size(); ++i) m[i].subject = "Message " + std::to_string(i + 1);
+  m[30].lines = {"the needle"};
+  WriteFile("P.td", PacketText(m));
+  // All typed ahead: F, its answers and Enter are read by the question and the field; the
+  // rest is waiting when the search starts. Right twice and Q act after the hit on 31.
+  HeadlessPushKeys({'F', 't'});
+  HeadlessPushText("needle");
+  HeadlessPushKeys({kKeyEnter, kKeyRight, kKeyRight, 'Q'});
+  IdleHook = RecordSnapshot;
+  RunReader();
+  IdleHook = nullptr;
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  ASSERT_FALSE(Snapshots().empty());
+  EXPECT_EQ(Snapshots().back().current, 33);
+  EXPECT_EQ(Snapshots().back().Row(4).substr(0, 19), "Subject: Message 33");
+}
+
+// What the "Searching" window showed each time the search pushed the screen to the terminal.
+std::vector<std::vector<std::string>>& SearchWindows() {
+  static std::vector<std::vector<std::string>> shown;
+  return shown;
+}
+void RecordSearchWindow() {
+  if (HeadlessText(11, 34, 48).find("Searching") == std::string::npos) return;
+  std::vector<std::string> rows;
+  for (int y = 11; y <= 15; ++y) rows.push_back(HeadlessText(y, 34, 48));
+  SearchWindows().push_back(rows);
+}
+
+TEST_F(TextSearchTest, TheSearchingWindowIsShownWholeWithFiveDigitNumbers) {
+  std::vector<TestMsg> m(10010);
+  m[10008].lines = {"the needle", "another needle"};
+  OpenPacket(m);
+  HeadlessOnFlush(RecordSearchWindow);
+  struct Case {
+    const char* what;
+    int start;
+    const char* text;
+    int found;
+    std::vector<std::string> window;  // empty: never shown
+  } cases[] = {
+      {"a search through other messages", 10003, "needle", 10009,
+       {"\xDA\xC4 Searching \xC4\xBF", "\xB3  Message    \xB3", "\xB3  10004      \xB3",
+        "\xB3  Esc stops  \xB3", "\xC0" + std::string(13, '\xC4') + "\xD9"}},
+      {"a hit in the message on screen is shown without the window ever flashing", 10009,
+       "needle", 10009, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SearchWindows().clear();
+    SearchFrom(c.start, 0, c.text, kScopeText);
+    EXPECT_EQ(g_pos.current, c.found);
+    if (c.window.empty()) {
+      EXPECT_TRUE(SearchWindows().empty());
+    } else {
+      ASSERT_FALSE(SearchWindows().empty());
+      for (const auto& shown : SearchWindows()) EXPECT_EQ(shown, c.window);
+    }
+  }
+  HeadlessOnFlush(nullptr);
+}
+
+// A text or header field that the packet carries as UTF-8 is searched in its letters, folded
+// as code page 437 ones are; code page 437 texts full of bytes of 128 or more stay what they are.
+TEST_F(TextSearchTest, UTF8MessagesAreSearchedInTheirLetters) {
+  std::vector<TestMsg> m(7);
+  m[0].lines = {"nothing here"};
+  // Grüße aus Köln / GRÜßE, in UTF-8.
+  m[1].lines = {"Gr\xC3\xBC\xC3\x9F" "e aus K\xC3\xB6ln", "GR\xC3\x9C\xC3\x9F" "E"};
+  m[2].subject = "J\xC3\xBCrgen";  // Jürgen
+  m[2].lines = {"plain"};
+  // äöü ┌─┐ ░▒▓ in code page 437: never well-formed UTF-8.
+  m[3].lines = {"\x84\x94\x81 \xDA\xC4\xBF \xB0\xB1\xB2"};
+  // 70 ü and a word: 145 bytes, but 75 letters, all within the 80 kept of the line.
+  std::string long_line;
+  for (int i = 0; i < 70; ++i) long_line += "\xC3\xBC";
+  m[4].lines = {long_line + " word"};
+  // A lone CR sends the search through the loaded lines: Kölner Dom.
+  m[5].lines = {"x", "K\xC3\xB6ln\rer Dom"};
+  m[6].lines = {"the end"};
+  OpenPacket(m);
+  struct Case {
+    const char* what;
+    const char* text;  // as typed, code page 437
+    int scope;
+    int current, line;  // current 0: not found
+  } cases[] = {
+      {"a national letter typed in lower case", "gr\x81", kScopeText, 2, 0},
+      {"another one", "k\x94ln", kScopeText, 2, 0},
+      {"a whole word with \xE1", "gr\x81\xE1" "e", kScopeText, 2, 0},
+      {"upper case in the text", "GR\x9A\xE1" "E", kScopeText, 2, 0},
+      {"a header field in UTF-8", "j\x81rgen", kScopeHeader, 3, 0},
+      {"code page 437 letters", "\x8E\x99\x9A", kScopeText, 4, 0},
+      {"code page 437 blocks", "\xB0\xB1\xB2", kScopeText, 4, 0},
+      {"the bytes of a UTF-8 letter are not code page 437 glyphs", "\xC3", kBoth, 0, 0},
+      {"an ASCII word past the 80th byte but within the 80th letter", "word", kScopeText, 5, 0},
+      {"through the loaded lines", "k\x94lner", kScopeText, 6, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SearchFrom(1, 0, c.text, c.scope);
+    if (c.current == 0) {
+      EXPECT_EQ(MissBeeps(), 1);
+      EXPECT_EQ(g_pos.current, 1);
+    } else {
+      EXPECT_EQ(MissBeeps(), 0);
+      EXPECT_EQ(g_pos.current, c.current);
+      EXPECT_EQ(g_pos.top, c.line);
+    }
+  }
 }
 
 // The walk as described, pass by pass over the loaded lines, for comparing with the search.

@@ -188,6 +188,20 @@ TEST_F(KeyboardTest, ResetDropsQueuedKeysAndHalfSequences) {
   EXPECT_EQ(ReadKey(), 'D');
 }
 
+// Keys read ahead and put back come first, in their order, before the keys still queued and
+// before a key still being decoded.
+TEST_F(KeyboardTest, UnreadKeysComeBackFirstInTheirOrder) {
+  HeadlessPushKeys({'a', 'b', 'c'});
+  const KeyCode first = ReadKeyDirect(), second = ReadKeyDirect();
+  HeadlessPushBytes("\x1b[D");  // Left, still raw
+  const KeyCode read_ahead[] = {first, second, kKeyF1};
+  UnreadKeys(read_ahead, 3);
+  UnreadKeys(nullptr, 0);
+  std::vector<KeyCode> got;
+  while (KeyWaiting()) got.push_back(ReadKeyDirect());
+  EXPECT_EQ(got, (std::vector<KeyCode>{'a', 'b', kKeyF1, 'c', kKeyLeft}));
+}
+
 namespace {
 
 // When the ResizeHook ran (test clock) and the terminal size it saw then.

@@ -1,0 +1,152 @@
+// F as a user feels it: the real program in a pseudo-terminal, a search typed in, timed from
+// the Enter that starts it to its answer on the terminal. A word that is in no message (to the
+// bell that says so) less a word in the last line of the message on screen (to the end of the
+// redrawn screen) leaves the search through the packet itself, with the key handling and the
+// drawing of both taken out. `grep -c -i -F` of the missing word on the same packet is timed in
+// the same run. The time to the "not found." notice is given too: it comes after the beep's
+// 50 ms tone. Each figure is the best of <repeats>. Last, Esc typed a few milliseconds into a
+// search: the longest time from it to the bell over the repeats. Prints key=value lines.
+//
+//   bench_search_pty <nobrak2> <directory> <packet> <repeats> <missing word> <hit word>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "pty.h"
+
+namespace {
+
+using bench::Clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// grep -c -i -F word file in the C locale, its output thrown away; the wall time or -1.
+double TimeGrep(const std::string& word, const std::string& file) {
+  const char* argv[] = {"grep", "-c", "-i", "-F", word.c_str(), file.c_str(), nullptr};
+  const char* envp[] = {"LC_ALL=C", "PATH=/usr/bin:/bin", nullptr};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  auto t0 = Clock::now();
+  pid_t pid;
+  int rc = posix_spawnp(&pid, "grep", &fa, nullptr, const_cast<char**>(argv), const_cast<char**>(envp));
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  double t = Seconds(Clock::now() - t0);
+  return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? t : -1;
+}
+
+struct Timing {
+  double answer = -1;  // to the bell of a miss, or to the last byte of a hit's screen
+  double notice = -1;  // to the notice of a miss
+};
+
+// One F search for word with scope B from the first line of the message on screen; with
+// esc_after_ms of 0 or more, Esc is typed that long after the Enter and the answer is timed
+// from the Esc.
+Timing TimeSearch(int fd, const std::string& word, bool hit, int esc_after_ms = -1) {
+  Timing t;
+  std::string seen;
+  const auto soon = [] { return Clock::now() + std::chrono::seconds(10); };
+  bench::Send(fd, "\x1bOH");  // Home: the message on screen from its first line
+  bench::DrainUntilQuiet(fd, 100, soon());
+  bench::Send(fd, "F");
+  if (!bench::Drain(fd, &seen, "(h/t/B)?", soon())) return t;
+  bench::Send(fd, "B");
+  if (!bench::Drain(fd, &seen, "searched:", soon())) return t;
+  // The word is typed before the clock starts: only its Enter is timed.
+  bench::Send(fd, word);
+  bench::DrainUntilQuiet(fd, 100, soon());
+  seen.clear();
+  const auto t0 = Clock::now();
+  bench::Send(fd, "\r");
+  if (hit) {
+    t.answer = Seconds(bench::LastByteBeforeQuiet(fd, 300, t0, soon()) - t0);
+    return t;
+  }
+  const auto limit = Clock::now() + std::chrono::seconds(60);
+  auto from = t0;
+  if (esc_after_ms >= 0) {
+    bench::Drain(fd, &seen, "\a", t0 + std::chrono::milliseconds(esc_after_ms));
+    from = Clock::now();
+    bench::Send(fd, "\x1b");
+  }
+  if (!bench::Drain(fd, &seen, "\a", limit)) return t;
+  t.answer = Seconds(Clock::now() - from);
+  if (!bench::Drain(fd, &seen, "not found.", limit)) return t;
+  t.notice = Seconds(Clock::now() - t0);
+  // The notice goes after its second; the next search starts on a quiet screen.
+  bench::DrainUntilQuiet(fd, 1300, Clock::now() + std::chrono::seconds(5));
+  return t;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 7) {
+    std::fprintf(stderr, "usage: %s <nobrak2> <dir> <packet> <repeats> <missing word> <hit word>\n",
+                 argv[0]);
+    return 2;
+  }
+  const std::string program = argv[1], dir = argv[2], packet = argv[3];
+  const int repeats = std::max(1, std::atoi(argv[4]));
+  const std::string miss = argv[5], hit = argv[6];
+  if (!bench::WriteConfig(dir, 0)) {
+    std::fprintf(stderr, "cannot write %s/Nobrak2.cfg\n", dir.c_str());
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  int master = -1;
+  pid_t pid = bench::StartInPty(program, {packet}, dir, &master);
+  if (pid < 0) return 2;
+  std::string screen;
+  if (!bench::Drain(master, &screen, "Subject:", Clock::now() + std::chrono::seconds(120))) {
+    std::fprintf(stderr, "the reader did not show its first message\n");
+    kill(pid, SIGKILL);
+    return 1;
+  }
+  bench::DrainUntilQuiet(master, 500, Clock::now() + std::chrono::seconds(5));
+
+  double best_hit = 1e9, best_miss = 1e9, best_notice = 1e9, best_grep = 1e9, worst_esc = 0;
+  int status = 0;
+  for (int i = 0; i < repeats; ++i) {
+    const Timing h = TimeSearch(master, hit, true);
+    const Timing m = TimeSearch(master, miss, false);
+    const double g = TimeGrep(miss, dir + "/" + packet + ".td");
+    // Esc typed a little after the start: the answer is that much nearer than a whole search.
+    const Timing e = TimeSearch(master, miss, false, 2 + 3 * i);
+    if (h.answer < 0 || m.answer < 0 || m.notice < 0 || g < 0 || e.answer < 0) {
+      std::fprintf(stderr, "a search or grep did not end as expected (hit %.3f, miss %.3f, grep %.3f)\n",
+                   h.answer, m.answer, g);
+      status = 1;
+      break;
+    }
+    best_hit = std::min(best_hit, h.answer);
+    best_miss = std::min(best_miss, m.answer);
+    best_notice = std::min(best_notice, m.notice);
+    best_grep = std::min(best_grep, g);
+    worst_esc = std::max(worst_esc, e.answer);
+  }
+  kill(-pid, SIGTERM);  // the orderly end, of everything started in the terminal
+  bench::DrainUntilQuiet(master, 200, Clock::now() + std::chrono::seconds(2));
+  waitpid(pid, nullptr, 0);
+  close(master);
+  if (status != 0) return status;
+
+  const double search = std::max(best_miss - best_hit, 0.0);
+  const double notice = std::max(best_notice - best_hit, 0.0);
+  std::printf("hit_s=%.4f\n", best_hit);
+  std::printf("miss_s=%.4f\n", best_miss);
+  std::printf("ours_s=%.4f\n", search);
+  std::printf("theirs_s=%.4f\n", best_grep);
+  std::printf("ratio=%.2f\n", best_grep > 0 ? search / best_grep : 99.0);
+  std::printf("notice_s=%.4f\n", notice);
+  std::printf("notice_ratio=%.2f\n", best_grep > 0 ? notice / best_grep : 99.0);
+  std::printf("esc_s=%.4f\n", worst_esc);
+  return 0;
+}

@@ -1,0 +1,128 @@
+// The real program in a pseudo-terminal, for the benchmarks that time or count it as a user
+// runs it: a configuration without the first-run dialog, the start in an 80 x 25 pty, and
+// reading what it writes.
+#pragma once
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "config/config.h"
+
+namespace bench {
+
+using Clock = std::chrono::steady_clock;
+
+// Nobrak2.cfg with the defaults, a user name and the saver delay, so no first-run dialog comes.
+inline bool WriteConfig(const std::string& dir, int saver_minutes) {
+  Config c;
+  SetDefaultConfig(&c);
+  std::strcpy(c.userName, "Bench User");
+  c.screenSaverMinutes = static_cast<uint8_t>(saver_minutes);
+  uint8_t record[kConfigSize];
+  EncodeConfig(c, record);
+  std::ofstream f(dir + "/Nobrak2.cfg", std::ios::binary | std::ios::trunc);
+  f.put(static_cast<char>(kConfigVersion));
+  f.write(reinterpret_cast<const char*>(record), kConfigSize);
+  return static_cast<bool>(f);
+}
+
+// Starts program with args in dir on a new 80 x 25 pseudo-terminal as its controlling
+// terminal; the master side in *master, the child's pid (or -1).
+inline pid_t StartInPty(const std::string& program, const std::vector<std::string>& args,
+                        const std::string& dir, int* master) {
+  *master = posix_openpt(O_RDWR | O_NOCTTY);
+  if (*master < 0 || grantpt(*master) != 0 || unlockpt(*master) != 0) {
+    std::perror("pseudo-terminal");
+    return -1;
+  }
+  const std::string slave_name = ptsname(*master);
+  struct winsize ws = {25, 80, 0, 0};
+  ioctl(*master, TIOCSWINSZ, &ws);
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    int slave = open(slave_name.c_str(), O_RDWR);
+    if (slave < 0) _exit(127);
+    ioctl(slave, TIOCSCTTY, 0);
+    for (int fd = 0; fd < 3; ++fd) dup2(slave, fd);
+    if (slave > 2) close(slave);
+    close(*master);
+    if (chdir(dir.c_str()) != 0) _exit(127);
+    const char* path = std::getenv("PATH");
+    std::vector<std::string> env = {"TERM=xterm-256color", "LANG=C.UTF-8", "COMSPEC=/bin/sh",
+                                    "HOME=" + dir, std::string("PATH=") + (path ? path : "/usr/bin:/bin")};
+    std::vector<char*> envp;
+    for (std::string& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    std::vector<char*> argv = {const_cast<char*>(program.c_str())};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    execvp(program.c_str(), argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+// Reads what the program writes (a full pty would stop it) until the text shows or time runs
+// out; with want null, until time runs out. False when the text did not come.
+inline bool Drain(int fd, std::string* seen, const char* want, Clock::time_point until) {
+  for (;;) {
+    if (want && seen->find(want) != std::string::npos) return true;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now()).count();
+    if (left <= 0) return want == nullptr;
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, static_cast<int>(left)) <= 0) continue;
+    char buf[4096];
+    ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) return false;  // the program ended
+    if (want) seen->append(buf, static_cast<size_t>(n));
+  }
+}
+
+// Reads until the output has been quiet for quiet_ms (or until the limit passes).
+inline void DrainUntilQuiet(int fd, int quiet_ms, Clock::time_point limit) {
+  while (Clock::now() < limit) {
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, quiet_ms) <= 0) return;
+    char buf[4096];
+    if (read(fd, buf, sizeof buf) <= 0) return;
+  }
+}
+
+// Reads until the output has been quiet for quiet_ms (or until the limit passes); the time
+// of the last byte read, or start when none came.
+inline Clock::time_point LastByteBeforeQuiet(int fd, int quiet_ms, Clock::time_point start,
+                                             Clock::time_point limit) {
+  Clock::time_point last = start;
+  while (Clock::now() < limit) {
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, quiet_ms) <= 0) break;
+    char buf[4096];
+    if (read(fd, buf, sizeof buf) <= 0) break;
+    last = Clock::now();
+  }
+  return last;
+}
+
+inline void Send(int fd, const std::string& keys) {
+  size_t done = 0;
+  while (done < keys.size()) {
+    ssize_t n = write(fd, keys.data() + done, keys.size() - done);
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
+}  // namespace bench
