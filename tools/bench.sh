@@ -11,9 +11,10 @@
 # (BENCH_IDLE_SECONDS, default 60) with the clock on and a screen-saver delay set, and its
 # wake-ups and processor time are counted. Last, the bytes the reader sends to an 80 x 25
 # terminal for single-line and page scrolls are compared with `less` on the same text. The read
-# marks are timed on the 65,000-message packet and on one of as many messages that holds a
-# 1,000-message discussion: the unread counts of every area right after opening, Tab across
-# the areas, and the thread view. Exits 1 when a goal is missed.
+# marks are timed on the 65,000-message packet and on two of as many messages that hold a
+# 1,000-message discussion (in an area of about a thousand messages, and in one area of all of
+# them): the unread counts of every area right after opening, Tab across the areas, and the
+# thread view. Exits 1 when a goal is missed.
 set -euo pipefail
 
 build=$(cd "${1:?usage: tools/bench.sh <builddir>}" && pwd)
@@ -40,6 +41,7 @@ echo "Generating packets ..."
 "$gen" BIG.td 65000 200 1 >/dev/null
 "$gen" SMALL.td 6500 20 2 --crlf >/dev/null
 "$gen" MARKS.td 65000 60 1 --thread 1000 >/dev/null
+"$gen" ONEAREA.td 65000 1 1 --thread 1000 >/dev/null
 
 value() { sed -n "s/^$1=//p" <<<"$2"; }
 
@@ -101,7 +103,7 @@ goal_ms() {  # label, value, goal
   if ! awk -v v="$2" -v g="$3" 'BEGIN { exit !(v < g) }'; then verdict=MISSED; status=1; fi
   printf '  %-44s %9s ms  (goal < %s ms)  %s\n' "$1" "$2" "$3" "$verdict"
 }
-for packet in BIG MARKS; do
+for packet in BIG MARKS ONEAREA; do
   marks_out=$("$marks" "$packet" "$repeats")
   echo
   echo "Read marks on $packet.td: $(value records "$marks_out") records, $(value areas "$marks_out")" \

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <unordered_map>
 
 #include "commands/area_picker.h"
 #include "config/colors.h"
@@ -46,22 +45,16 @@ std::vector<ThreadLine> BuildThread(int current) {
   std::vector<Node> nodes;
   nodes.reserve(static_cast<size_t>(size));
   for (int i = 0; i < size; ++i) {
-    IndexRecord rec;
     const int n = run->first + i;
-    if (!ReadIndexRecord(n, &rec)) rec = IndexRecord();
-    const MessageHeader& h = rec.header;
-    nodes.push_back({n, h.number, h.reply, h.next, h.nreply});
+    MessageLinks l{};
+    if (const uint8_t* raw = IndexRecordBytes(n)) DecodeMessageLinks(raw, &l);
+    nodes.push_back({n, l.number, l.reply, l.next, l.nreply});
   }
   // The first message of a number is the one a link names, as with the link keys.
-  std::unordered_map<uint16_t, int> by_number;
-  by_number.reserve(static_cast<size_t>(size));
+  std::vector<int> by_number(65536, -1);
   for (int i = 0; i < size; ++i)
-    if (nodes[i].number != 0) by_number.emplace(nodes[i].number, i);
-  auto find = [&](uint16_t number) {
-    if (number == 0) return -1;
-    auto it = by_number.find(number);
-    return it == by_number.end() ? -1 : it->second;
-  };
+    if (nodes[i].number != 0 && by_number[nodes[i].number] < 0) by_number[nodes[i].number] = i;
+  auto find = [&](uint16_t number) { return number == 0 ? -1 : by_number[number]; };
 
   // A message's parent is the one it answers; where that link is missing, a NEXT link (a reply
   // to that message) or an NREPLY link (the next reply to the same message) names it.

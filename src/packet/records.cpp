@@ -98,6 +98,14 @@ void DecodeMessageHeader(const uint8_t in[212], MessageHeader* h) {
   h->status = in[hdr::kStatus];
 }
 
+void DecodeMessageLinks(const uint8_t in[kIndexRecordSize], MessageLinks* l) {
+  const uint8_t* h = in + idx::kHeader;
+  l->number = Get16(h + hdr::kNumber);
+  l->next = Get16(h + hdr::kNext);
+  l->reply = Get16(h + hdr::kReply);
+  l->nreply = Get16(h + hdr::kNReply);
+}
+
 void EncodeAreaInfo(const AreaInfoRecord& r, uint8_t out[kAreaInfoRecordSize]) {
   PutField(out + are::kName, r.name);
   Put16(out + are::kFlags, r.flags);

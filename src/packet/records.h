@@ -56,9 +56,16 @@ struct PacketState {
   uint16_t bookmarks[10];
 };
 
+// The packet's own number and the three reply links of a message.
+struct MessageLinks {
+  uint16_t number, next, reply, nreply;
+};
+
 void EncodeIndexRecord(const IndexRecord& r, uint8_t out[kIndexRecordSize]);
 void DecodeIndexRecord(const uint8_t in[kIndexRecordSize], IndexRecord* r);
 void DecodeMessageHeader(const uint8_t in[212], MessageHeader* h);
+// Only the number and the links of an index record (the thread view reads whole areas).
+void DecodeMessageLinks(const uint8_t in[kIndexRecordSize], MessageLinks* l);
 void EncodeAreaInfo(const AreaInfoRecord& r, uint8_t out[kAreaInfoRecordSize]);
 void DecodeAreaInfo(const uint8_t in[kAreaInfoRecordSize], AreaInfoRecord* r);
 void EncodeAreaEntry(const AreaEntry& e, uint8_t out[kAreaEntrySize]);

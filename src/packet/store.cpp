@@ -194,17 +194,23 @@ void ResetPacketStore() {
   std::memset(g_store.signature, 0, sizeof g_store.signature);
 }
 
-bool ReadIndexRecord(int n, IndexRecord* out) {
-  *out = IndexRecord();
+const uint8_t* IndexRecordBytes(int n) {
   FILE* f = g_store.index;
-  if (!f || n < 0) return false;
+  if (!f || n < 0) return nullptr;
   int64_t pos = static_cast<int64_t>(n) * kIndexRecordSize;
   if (!InWindow(g_index_window, f, pos, kIndexRecordSize) &&
       !FillWindow(&g_index_window, f, g_index_buf, kIndexWindowRecords * kIndexRecordSize,
                   sizeof g_index_buf, pos))
-    return false;
-  if (!InWindow(g_index_window, f, pos, kIndexRecordSize)) return false;
-  DecodeIndexRecord(g_index_buf + (pos - g_index_window.start), out);
+    return nullptr;
+  if (!InWindow(g_index_window, f, pos, kIndexRecordSize)) return nullptr;
+  return g_index_buf + (pos - g_index_window.start);
+}
+
+bool ReadIndexRecord(int n, IndexRecord* out) {
+  *out = IndexRecord();
+  const uint8_t* raw = IndexRecordBytes(n);
+  if (!raw) return false;
+  DecodeIndexRecord(raw, out);
   return true;
 }
 

@@ -69,6 +69,8 @@ int FindMessageNumber(uint16_t number, int current, const MessageHeader& current
 int FindNextPersonal(int current);
 // Record n of the open index in full (0 is the header record); false when it cannot be read.
 bool ReadIndexRecord(int n, IndexRecord* out);
+// The 220 bytes of record n as the file holds them, or nullptr; valid until the next read.
+const uint8_t* IndexRecordBytes(int n);
 // Up to len bytes of the open packet from byte pos, read ahead in large blocks; *got is the
 // count available (0 at the end of the file). Valid until the next call.
 const char* PacketBytesAt(int64_t pos, size_t len, size_t* got);

@@ -16,8 +16,9 @@ void DrawUnreadCounter(const AreaEntry* run, int row, int counters_col) {
   if (!run) return;
   const int unread = UnreadInArea(*run);
   if (unread <= 0) return;
+  // With a leading blank: a long system name that reaches this far stays apart from it.
   char text[32];
-  std::snprintf(text, sizeof text, "Unread: %d", unread);
+  std::snprintf(text, sizeof text, " Unread: %d", unread);
   const int x = counters_col - 3 - static_cast<int>(std::strlen(text));
   if (x >= 1) PutText(x, row, text, Color(kLowerStatusBar), 1);
 }
