@@ -2,6 +2,7 @@
 // file, print files and packet texts go: a text that is not valid comes back byte for byte,
 // code page 437 text makes the round trip unchanged, and nothing else is given back half done.
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -28,10 +29,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::abort();
     }
   }
-  // The text of a message: lines of up to 320 bytes, 80 characters when done.
+  // Pieces of a text checked one after another say what the whole text does.
+  Utf8Checker checker;
+  const size_t cut = size / 2 + (size > 0 ? data[0] % 4 : 0);
+  checker.Feed(text.data(), std::min(cut, size));
+  checker.Feed(text.data() + std::min(cut, size), size - std::min(cut, size));
+  if (checker.Result() != CheckUtf8(text)) std::abort();
+  // The lines of a message: up to 320 bytes raw, 80 characters when done.
   std::vector<std::string> lines;
   for (size_t i = 0; i < size; i += 320) lines.push_back(text.substr(i, 320));
-  DecodeLoadedText(&lines);
+  FinishLoadedLines(&lines, checker.Result() > 0);
   for (const std::string& line : lines)
     if (line.size() > 80) std::abort();
   return 0;

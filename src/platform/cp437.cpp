@@ -233,10 +233,6 @@ std::string Utf8ToCp437(std::string_view utf8, Replacements* replaced) {
   return out;
 }
 
-namespace {
-
-// -1 when text is not well-formed UTF-8, 0 when it is ASCII only, 1 when it holds a
-// multi-byte character.
 int CheckUtf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
@@ -277,9 +273,48 @@ int CheckUtf8(std::string_view text) {
   return multi ? 1 : 0;
 }
 
+bool IsUtf8Text(std::string_view text) { return CheckUtf8(text) == 1; }
+
+namespace {
+
+// The length of the sequence that lead byte c starts (1 for ASCII and for bytes that start none).
+size_t SequenceLength(unsigned char c) { return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1; }
+
 }  // namespace
 
-bool IsUtf8Text(std::string_view text) { return CheckUtf8(text) == 1; }
+void Utf8Checker::Feed(const char* p, size_t n) {
+  if (!valid_ || n == 0) return;
+  if (carry_len_ > 0) {
+    // Complete the character split at the end of the last piece.
+    const size_t need = SequenceLength(static_cast<unsigned char>(carry_[0]));
+    while (carry_len_ < need && n > 0) {
+      carry_[carry_len_++] = *p++;
+      --n;
+    }
+    if (carry_len_ < need) return;
+    const int kind = CheckUtf8(std::string_view(carry_, carry_len_));
+    carry_len_ = 0;
+    if (kind < 0) {
+      valid_ = false;
+      return;
+    }
+    multi_ = true;
+  }
+  // A character cut off at the end waits for the next piece.
+  size_t end = n, back = 0;
+  while (back < 3 && end > 0 && (static_cast<unsigned char>(p[end - 1]) & 0xC0) == 0x80) --end, ++back;
+  if (end > 0) {
+    const unsigned char lead = static_cast<unsigned char>(p[end - 1]);
+    if (lead >= 0xC0 && back + 1 < SequenceLength(lead)) {
+      carry_len_ = back + 1;
+      std::memcpy(carry_, p + end - 1, carry_len_);
+      n = end - 1;
+    }
+  }
+  const int kind = CheckUtf8(std::string_view(p, n));
+  if (kind < 0) valid_ = false;
+  if (kind > 0) multi_ = true;
+}
 
 bool IsWellFormedUtf8(std::string_view text) { return CheckUtf8(text) >= 0; }
 

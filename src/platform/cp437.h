@@ -34,6 +34,21 @@ std::string Utf8ToCp437(std::string_view utf8, Replacements* replaced = nullptr)
 // carries as UTF-8. Code page 437 text with letters or box drawing fails it in practice, as
 // those bytes seldom form valid sequences.
 bool IsUtf8Text(std::string_view text);
+// -1 when text is not well-formed UTF-8, 0 when it is ASCII only, 1 when it is well-formed
+// and holds a multi-byte character.
+int CheckUtf8(std::string_view text);
+// CheckUtf8 over text that comes in pieces (a character may be split between two).
+class Utf8Checker {
+ public:
+  void Feed(const char* p, size_t n);
+  // -1, 0 or 1 as CheckUtf8 gives for all the pieces together.
+  int Result() const { return !valid_ || carry_len_ > 0 ? -1 : multi_ ? 1 : 0; }
+
+ private:
+  bool valid_ = true, multi_ = false;
+  char carry_[4] = {};
+  size_t carry_len_ = 0;
+};
 // True when text is well-formed UTF-8, ASCII alone included.
 bool IsWellFormedUtf8(std::string_view text);
 // Code page 437 text as UTF-8; control bytes (1-31, 127) stay controls unless glyphs is set.
