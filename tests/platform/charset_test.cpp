@@ -44,17 +44,22 @@ const std::string& Latin1LocaleDir() {
 
 }  // namespace
 
-TEST(Charset, EveryByteRoundTripsThroughUtf8) {
-  for (int b = 32; b < 256; ++b) {
-    const std::string out = Cp437ToCharset(Byte(b), "UTF-8", false);
-    char glyph[4];
-    EXPECT_EQ(out, std::string(glyph, static_cast<size_t>(Cp437GlyphUtf8(static_cast<uint8_t>(b), glyph))))
-        << b;
-    const CharsetText back = CharsetToCp437(out, "UTF-8");
-    EXPECT_EQ(back.text, Byte(b)) << b;
-    EXPECT_FALSE(back.notValid) << b;
-    EXPECT_EQ(back.replaced.count, 0u) << b;
+TEST(Charset, EveryByteRoundTripsThroughAUtf8Locale) {
+  {
+    LocaleScope scope("C.UTF-8");
+    ASSERT_EQ(LocaleCharset(), "UTF-8");
+    for (int b = 32; b < 256; ++b) {
+      const std::string out = Cp437ToLocale(Byte(b), false);
+      char glyph[4];
+      EXPECT_EQ(out, std::string(glyph, static_cast<size_t>(Cp437GlyphUtf8(static_cast<uint8_t>(b), glyph))))
+          << b;
+      const CharsetText back = LocaleToCp437(out);
+      EXPECT_EQ(back.text, Byte(b)) << b;
+      EXPECT_FALSE(back.notValid) << b;
+      EXPECT_EQ(back.replaced.count, 0u) << b;
+    }
   }
+  RestoreProcessLocale();
 }
 
 TEST(Charset, EveryByteRoundTripsThroughALatin1Locale) {
