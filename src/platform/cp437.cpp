@@ -183,7 +183,8 @@ void Replacements::Add(uint32_t cp, const char* text) {
   ++count;
   for (const auto& d : distinct)
     if (d.first == cp) return;
-  distinct.emplace_back(cp, text);
+  // A text in another script can hold thousands of different letters; a report names a few.
+  if (distinct.size() < kMaxDistinct) distinct.emplace_back(cp, text);
 }
 
 std::string Utf8ToCp437(std::string_view utf8, Replacements* replaced) {

@@ -19,8 +19,9 @@ uint8_t UnicodeToCp437(uint32_t cp);
 // € EUR, Cyrillic transliterated (ж zh), "?" for a character without a sound one.
 const char* UnicodeLookAlike(uint32_t cp);
 // What a conversion to code page 437 had to write as look-alikes: how many characters, and
-// each different one once (in order of appearance) with what it became.
+// each different one once (in order of appearance, the first 64) with what it became.
 struct Replacements {
+  static constexpr size_t kMaxDistinct = 64;
   size_t count = 0;
   std::vector<std::pair<uint32_t, std::string>> distinct;
   void Add(uint32_t cp, const char* text);
