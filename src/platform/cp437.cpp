@@ -170,6 +170,8 @@ const char* SpelledText(uint32_t cp) {
 
 const char* UnicodeLookAlike(uint32_t cp) {
   if (const char* s = SpelledText(cp)) return s;
+  // A combining mark that joins no letter of code page 437 leaves its letter as it is.
+  if (cp >= 0x300 && cp <= 0x36F) return "";
   char c = '?';
   if (cp >= 0xC0 && cp <= 0xFF) c = kLatin1Upper[cp - 0xC0];
   else if (cp >= 0x100 && cp <= 0x17F) c = kLatinExtendedA[cp - 0x100];
@@ -187,14 +189,51 @@ void Replacements::Add(uint32_t cp, const char* text) {
   if (distinct.size() < kMaxDistinct) distinct.emplace_back(cp, text);
 }
 
+namespace {
+
+// Letters written as a base letter and a combining mark (as some systems write é), made the
+// one letter they stand for: {mark, base letters, the letters they make from U+00C0 on}.
+struct Composition {
+  uint32_t mark;
+  const char* bases;
+  const uint8_t* composed;
+};
+constexpr uint8_t kGrave[] = {0xC0, 0xC8, 0xCC, 0xD2, 0xD9, 0xE0, 0xE8, 0xEC, 0xF2, 0xF9};
+constexpr uint8_t kAcute[] = {0xC1, 0xC9, 0xCD, 0xD3, 0xDA, 0xDD, 0xE1, 0xE9, 0xED, 0xF3, 0xFA, 0xFD};
+constexpr uint8_t kCircumflex[] = {0xC2, 0xCA, 0xCE, 0xD4, 0xDB, 0xE2, 0xEA, 0xEE, 0xF4, 0xFB};
+constexpr uint8_t kTilde[] = {0xC3, 0xD1, 0xD5, 0xE3, 0xF1, 0xF5};
+constexpr uint8_t kDiaeresis[] = {0xC4, 0xCB, 0xCF, 0xD6, 0xDC, 0xE4, 0xEB, 0xEF, 0xF6, 0xFC, 0xFF};
+constexpr uint8_t kRing[] = {0xC5, 0xE5};
+constexpr uint8_t kCedilla[] = {0xC7, 0xE7};
+constexpr Composition kCompositions[] = {
+    {0x300, "AEIOUaeiou", kGrave},      {0x301, "AEIOUYaeiouy", kAcute},
+    {0x302, "AEIOUaeiou", kCircumflex}, {0x303, "ANOano", kTilde},
+    {0x308, "AEIOUaeiouy", kDiaeresis}, {0x30A, "Aa", kRing},
+    {0x327, "Cc", kCedilla},
+};
+
+// The code point that base and a combining mark make, or 0.
+uint32_t Compose(char base, uint32_t mark) {
+  for (const Composition& c : kCompositions) {
+    if (c.mark != mark) continue;
+    const char* at = std::strchr(c.bases, base);
+    return at && base != '\0' ? c.composed[at - c.bases] : 0;
+  }
+  return 0;
+}
+
+}  // namespace
+
 std::string Utf8ToCp437(std::string_view utf8, Replacements* replaced) {
   std::string out;
   out.reserve(utf8.size());
   size_t i = 0;
+  bool after_ascii = false;  // the last character written was one ASCII letter
   while (i < utf8.size()) {
     unsigned char c = static_cast<unsigned char>(utf8[i]);
     if (c < 0x80) {
       out += static_cast<char>(c);
+      after_ascii = true;
       ++i;
       continue;
     }
@@ -218,6 +257,15 @@ std::string Utf8ToCp437(std::string_view utf8, Replacements* replaced) {
       continue;
     }
     i += static_cast<size_t>(more) + 1;
+    const bool base_before = after_ascii;
+    after_ascii = false;
+    if (cp >= 0x300 && cp <= 0x36F && base_before) {
+      // A combining mark joins the letter before it where code page 437 has the two as one.
+      if (uint8_t b = UnicodeToCp437(Compose(out.back(), cp))) {
+        out.back() = static_cast<char>(b);
+        continue;
+      }
+    }
     if (uint8_t b = UnicodeToCp437(cp)) {
       out += static_cast<char>(b);
     } else if (cp == kCp437ToUnicode[0x7F]) {

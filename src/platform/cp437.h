@@ -16,7 +16,8 @@ int Cp437GlyphUtf8(uint8_t b, char out[4]);
 // Control-picture glyphs (bytes 1-31, 127) are not given back: typed, they would be controls.
 uint8_t UnicodeToCp437(uint32_t cp);
 // The look-alike of a character that has no code page 437 byte: ł l, “ ", – -, … ...,
-// € EUR, Cyrillic transliterated (ж zh), "?" for a character without a sound one.
+// € EUR, Cyrillic transliterated (ж zh), "" for a combining mark (its letter stays), "?" for
+// a character without a sound one.
 const char* UnicodeLookAlike(uint32_t cp);
 // What a conversion to code page 437 had to write as look-alikes: how many characters, and
 // each different one once (in order of appearance, the first 64) with what it became.
@@ -26,7 +27,8 @@ struct Replacements {
   std::vector<std::pair<uint32_t, std::string>> distinct;
   void Add(uint32_t cp, const char* text);
 };
-// UTF-8 text as code page 437; a character without a byte becomes its look-alike (counted in
+// UTF-8 text as code page 437; a letter followed by a combining mark is the one letter they
+// make (e and U+0301 give é), a character without a byte becomes its look-alike (counted in
 // *replaced when given), a byte order mark goes, and bytes that are not UTF-8 are dropped:
 // callers check the text with IsUtf8Text or IsWellFormedUtf8 first.
 std::string Utf8ToCp437(std::string_view utf8, Replacements* replaced = nullptr);

@@ -59,6 +59,18 @@ TEST_F(EditorCharsetTest, ReplyIsEditedInUtf8AndStoredInCodePage437) {
   EXPECT_EQ(ShotWith("Save the message"), &Snapshots().back());
 }
 
+TEST_F(EditorCharsetTest, ReportNamesTheFirstLettersAndCountsThemAll) {
+  OpenAreaPacket(kAreas, {German()});
+  // A mark that joins no letter, then seven letters without a form, one of them twice.
+  WriteEditor("printf 'e\\314\\203 \\305\\202\\305\\202 \\305\\221 \\305\\225 \\305\\233 "
+              "\\305\\272 \\305\\274 \\342\\202\\254\\n' > \"$1\"\n");
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, ' ', 'y'});
+  EXPECT_EQ(ReadFile("MSGS/P.001"), "e ll o r s z z EUR\r\n");
+  EXPECT_NE(ShotWith("9 characters have no form in the packet:"), nullptr);
+  EXPECT_NE(ShotWith("U+0303 U+0142 U+0151 U+0155 U+015B U+017A and more,"), nullptr);
+  EXPECT_NE(ShotWith("written as (nothing) l o r s z and more."), nullptr);
+}
+
 TEST_F(EditorCharsetTest, EditingAgainHandsOverTheSameLetters) {
   OpenAreaPacket(kAreas, {German()});
   WriteEditor("cp \"$1\" given.txt\nprintf '\\303\\244\\n' >> \"$1\"\n");

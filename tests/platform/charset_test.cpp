@@ -143,6 +143,16 @@ TEST(Charset, LettersWithoutAByteBecomeLookAlikesAndAreCounted) {
   for (size_t i = 0; i < std::size(distinct); ++i) EXPECT_EQ(back.replaced.distinct[i], distinct[i]) << i;
 }
 
+TEST(Charset, CombiningMarksJoinTheirLetters) {
+  // e and the combining acute, u and the combining diaeresis, as some systems write them.
+  const CharsetText back = CharsetToCp437("Caf" "e\xcc\x81 gr" "u\xcc\x88" "n " "e\xcc\x83" "!", "UTF-8");
+  EXPECT_EQ(back.text, "Caf\x82 gr\x81n e!");
+  // A mark that makes no code page 437 letter leaves its letter, and is told of.
+  EXPECT_EQ(back.replaced.count, 1u);
+  ASSERT_EQ(back.replaced.distinct.size(), 1u);
+  EXPECT_EQ(back.replaced.distinct[0], (std::pair<uint32_t, std::string>{0x303, ""}));
+}
+
 TEST(Charset, TextNotValidInTheSetIsTakenByteForByte) {
   const char* cases[] = {
       "Gr\x81\xe1" "e",          // an editor set to code page 437
