@@ -2,7 +2,6 @@
 // taken back converted to it, with the letters the packet cannot hold reported.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 #include "commands/operations_list.h"
@@ -32,10 +31,6 @@ class EditorCharsetTest : public WritingTest {
   void SetUp() override {
     WritingTest::SetUp();
     g_config.defaultSignature[0] = '\0';
-  }
-  void TearDown() override {
-    WritingTest::TearDown();
-    std::setlocale(LC_CTYPE, "");
   }
   ScopedEnv locale_{"LC_ALL", "C.UTF-8"};
 };
