@@ -287,7 +287,13 @@ int CheckUtf8(std::string_view text) {
   const auto* end = p + text.size();
   bool multi = false;
   while (p < end) {
-    // Skip ASCII a word at a time: most of a packet is plain text.
+    // Skip ASCII four words, then a word, at a time: most of a packet is plain text.
+    while (end - p >= 32) {
+      uint64_t w[4];
+      std::memcpy(w, p, 32);
+      if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) break;
+      p += 32;
+    }
     while (end - p >= 8) {
       uint64_t w;
       std::memcpy(&w, p, 8);
