@@ -7,6 +7,7 @@
 #include "commands/operations_list.h"
 #include "commands/reply.h"
 #include "commands/writing_fixture.h"
+#include "latin1_locale.h"
 
 namespace {
 
@@ -88,6 +89,22 @@ TEST_F(EditorCharsetTest, FileNotValidInTheLocaleIsTakenByteForByte) {
   EXPECT_EQ(ReadFile("MSGS/P.001"), "Gr\xfc\xdf" "e\r\n");
   EXPECT_NE(ShotWith("The editor's file is not valid UTF-8 text: it is taken"), nullptr);
   EXPECT_NE(ShotWith("byte for byte as code page 437."), nullptr);
+}
+
+TEST_F(EditorCharsetTest, ASingleByteLocaleGetsItsOwnLetters) {
+  const std::string& dir = Latin1LocaleDir();
+  if (dir.empty()) GTEST_SKIP() << "localedef cannot make a Latin-1 locale here";
+  OpenAreaPacket(kAreas, {German()});
+  WriteEditor("cp \"$1\" given.txt\nprintf 'Stra\\337e\\n' >> \"$1\"\n");
+  {
+    ScopedEnv all("LC_ALL", kLatin1LocaleName);
+    ScopedEnv path("LOCPATH", dir.c_str());
+    RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+  }
+  // Latin-1 has the letters but not the box drawing and shades: those go as look-alikes.
+  EXPECT_EQ(ReadFile("given.txt"), "> Viele Gr\xfc\xdf" "e aus K\xf6ln\r\n> +-+ ###\r\n");
+  EXPECT_EQ(ReadFile("MSGS/P.001"),
+            "> Viele Gr\x81\xe1" "e aus K\x94ln\r\n> +-+ ###\r\nStra\xe1" "e\r\n");
 }
 
 TEST_F(EditorCharsetTest, UntouchedFileComesBackByteForByte) {

@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdlib>
 #include <iterator>
 #include <string>
 
+#include "../latin1_locale.h"
 #include "../scoped_env.h"
 
 namespace {
@@ -26,21 +25,6 @@ class LocaleScope {
 };
 
 void RestoreProcessLocale() { std::setlocale(LC_CTYPE, ""); }
-
-// A Latin-1 locale made with localedef in a directory of its own, or "" when that cannot be
-// done on this system.
-const std::string& Latin1LocaleDir() {
-  static std::string dir = [] {
-    char templ[] = "/tmp/nobrak-locale-XXXXXX";
-    if (!::mkdtemp(templ)) return std::string();
-    const std::string d = templ;
-    const std::string cmd = "localedef -i C -f ISO-8859-1 " + d +
-                            "/C.ISO-8859-1 >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) return std::string();
-    return d;
-  }();
-  return dir;
-}
 
 }  // namespace
 
@@ -66,7 +50,7 @@ TEST(Charset, EveryByteRoundTripsThroughALatin1Locale) {
   const std::string& dir = Latin1LocaleDir();
   if (dir.empty()) GTEST_SKIP() << "localedef cannot make a Latin-1 locale here";
   {
-    LocaleScope scope("C.ISO-8859-1", dir.c_str());
+    LocaleScope scope(kLatin1LocaleName, dir.c_str());
     ASSERT_EQ(LocaleCharset(), "ISO-8859-1");
     EXPECT_EQ(Cp437ToLocale("Gr\x81\xe1" "e", false), "Gr\xfc\xdf" "e");
     for (int b = 32; b < 256; ++b) {
