@@ -115,11 +115,12 @@ struct Spelled {
 };
 // Sorted by code point: the characters whose look-alike is not one letter of a block above.
 constexpr Spelled kSpelled[] = {
-    {0x00A4, "?"},   {0x00A6, "|"},   {0x00A8, "\""},  {0x00A9, "(c)"}, {0x00AD, "-"},
+    {0x00A6, "|"},   {0x00A8, "\""},  {0x00A9, "(c)"}, {0x00AD, "-"},
     {0x00AE, "(R)"}, {0x00AF, "-"},   {0x00B3, "3"},   {0x00B4, "'"},   {0x00B8, ","},
     {0x00B9, "1"},   {0x00BE, "3/4"}, {0x00DE, "Th"},  {0x00FE, "th"},  {0x0132, "IJ"},
     {0x0133, "ij"},  {0x0149, "'n"},  {0x0152, "OE"},  {0x0153, "oe"},  {0x0192, "f"},
     {0x02BC, "'"},   {0x02C6, "^"},   {0x02DC, "~"},   {0x03A8, "Ps"},  {0x03C8, "ps"},
+    {0x0490, "G"},   {0x0491, "g"},
     {0x2002, " "},   {0x2003, " "},   {0x2009, " "},   {0x200A, " "},   {0x2010, "-"},
     {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},
     {0x2016, "||"},  {0x2018, "'"},   {0x2019, "'"},   {0x201A, ","},   {0x201B, "'"},
@@ -131,7 +132,14 @@ constexpr Spelled kSpelled[] = {
     {0x2260, "!="},  {0x2605, "*"},   {0x2713, "v"},   {0x2714, "v"},
 };
 
-// Cyrillic U+0400-U+045F, transliterated; "" where a letter has none.
+constexpr bool SpelledInOrder() {
+  for (size_t i = 1; i < sizeof kSpelled / sizeof kSpelled[0]; ++i)
+    if (kSpelled[i - 1].cp >= kSpelled[i].cp) return false;
+  return true;
+}
+static_assert(SpelledInOrder(), "kSpelled is searched by halves");
+
+// Cyrillic U+0400-U+045F, transliterated.
 constexpr const char* kCyrillic[] = {
     "E",  "E",  "Dj", "G",  "Ye", "Dz", "I",  "Yi", "J",  "Lj", "Nj", "C",  "K",  "I",  "U",  "Dz",
     "A",  "B",  "V",  "G",  "D",  "E",  "Zh", "Z",  "I",  "J",  "K",  "L",  "M",  "N",  "O",  "P",

@@ -165,3 +165,9 @@ TEST(Cp437, Utf8CheckerAcrossPieces) {
     EXPECT_EQ(CheckUtf8(whole), c.result) << whole;
   }
 }
+
+TEST(Cp437, SpelledLookAlikesAreFoundWhereverTheyStand) {
+  // The table is searched by halves: every entry must be found, so it must stay sorted.
+  for (uint32_t cp : {0x00A6u, 0x00AEu, 0x0153u, 0x0491u, 0x2026u, 0x20ACu, 0x2714u})
+    EXPECT_STRNE(UnicodeLookAlike(cp), "?") << std::hex << cp;
+}
