@@ -82,11 +82,12 @@ bool ReadWhole(const char* path, std::string* out) {
 std::string ReplacedList(const Replacements& r, bool as_code_points, size_t max) {
   std::string out;
   for (size_t i = 0; i < r.distinct.size(); ++i) {
-    if (i == max) return out + " ...";
+    if (i == max) return out + " and more";
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(r.distinct[i].first));
     if (!out.empty()) out += ' ';
-    out += as_code_points ? code : r.distinct[i].second;
+    const std::string& look = r.distinct[i].second;
+    out += as_code_points ? code : look.empty() ? "(nothing)" : look;
   }
   return out;
 }

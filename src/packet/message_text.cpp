@@ -42,12 +42,14 @@ void LoadMessageText(int n) {
   int64_t pos = r.textPos;
   int64_t remainder = r.textLen;
   LineBuilder pending;  // the part of a line before the current block
+  Utf8Checker scan;
   bool have_pending = false;
   while (remainder > 0) {
     size_t want = static_cast<size_t>(std::min<int64_t>(remainder, kTextBlock));
     size_t got = 0;
     const char* block = PacketBytesAt(pos, want, &got);
     if (got == 0) break;
+    scan.Feed(block, got);
     const char* p = block;
     const char* end = block + got;
     // Most packets have no CR at all, or only before line feeds.
@@ -82,37 +84,16 @@ void LoadMessageText(int n) {
     pos += static_cast<int64_t>(got);
     remainder -= static_cast<int64_t>(got);
   }
-  DecodeLoadedText(&lines);
+  // A message is UTF-8 when its text is well-formed and holds a letter beyond ASCII; code
+  // page 437 letters and box drawing seldom form valid sequences, so they fail this.
+  const bool utf8 = scan.Result() > 0;
+  FinishLoadedLines(&lines, utf8);
 }
 
-void DecodeLoadedText(std::vector<std::string>* lines) {
-  // A message is UTF-8 when every line is well-formed and one holds a letter beyond ASCII;
-  // code page 437 letters and box drawing seldom form valid sequences, so they fail this.
-  bool utf8 = true, beyond_ascii = false;
+void FinishLoadedLines(std::vector<std::string>* lines, bool utf8) {
   for (std::string& line : *lines) {
-    if (line.size() == kRawLineMax) {
-      // A line cut short for its length must not end inside a character.
-      size_t end = line.size(), back = 0;
-      while (back < 3 && end > 0 && (static_cast<unsigned char>(line[end - 1]) & 0xC0) == 0x80)
-        --end, ++back;
-      const unsigned char lead = end > 0 ? static_cast<unsigned char>(line[end - 1]) : 0;
-      const size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
-      if (lead >= 0xC0 && back + 1 < need) line.resize(end - 1);
-    }
-    if (!utf8) continue;
-    if (!IsWellFormedUtf8(line)) {
-      utf8 = false;
-      continue;
-    }
-    if (!beyond_ascii)
-      for (char c : line)
-        if (static_cast<unsigned char>(c) >= 0x80) {
-          beyond_ascii = true;
-          break;
-        }
-  }
-  for (std::string& line : *lines) {
-    if (utf8 && beyond_ascii) line = Utf8ToCp437(line);
+    // A line cut at 320 bytes may end inside a character: that part is dropped.
+    if (utf8) line = Utf8ToCp437(line);
     if (line.size() > static_cast<size_t>(kMaxLineLength)) line.resize(kMaxLineLength);
   }
 }

@@ -115,11 +115,12 @@ struct Spelled {
 };
 // Sorted by code point: the characters whose look-alike is not one letter of a block above.
 constexpr Spelled kSpelled[] = {
-    {0x00A4, "?"},   {0x00A6, "|"},   {0x00A8, "\""},  {0x00A9, "(c)"}, {0x00AD, "-"},
+    {0x00A6, "|"},   {0x00A8, "\""},  {0x00A9, "(c)"}, {0x00AD, "-"},
     {0x00AE, "(R)"}, {0x00AF, "-"},   {0x00B3, "3"},   {0x00B4, "'"},   {0x00B8, ","},
     {0x00B9, "1"},   {0x00BE, "3/4"}, {0x00DE, "Th"},  {0x00FE, "th"},  {0x0132, "IJ"},
     {0x0133, "ij"},  {0x0149, "'n"},  {0x0152, "OE"},  {0x0153, "oe"},  {0x0192, "f"},
     {0x02BC, "'"},   {0x02C6, "^"},   {0x02DC, "~"},   {0x03A8, "Ps"},  {0x03C8, "ps"},
+    {0x0490, "G"},   {0x0491, "g"},
     {0x2002, " "},   {0x2003, " "},   {0x2009, " "},   {0x200A, " "},   {0x2010, "-"},
     {0x2011, "-"},   {0x2012, "-"},   {0x2013, "-"},   {0x2014, "-"},   {0x2015, "-"},
     {0x2016, "||"},  {0x2018, "'"},   {0x2019, "'"},   {0x201A, ","},   {0x201B, "'"},
@@ -131,7 +132,14 @@ constexpr Spelled kSpelled[] = {
     {0x2260, "!="},  {0x2605, "*"},   {0x2713, "v"},   {0x2714, "v"},
 };
 
-// Cyrillic U+0400-U+045F, transliterated; "" where a letter has none.
+constexpr bool SpelledInOrder() {
+  for (size_t i = 1; i < sizeof kSpelled / sizeof kSpelled[0]; ++i)
+    if (kSpelled[i - 1].cp >= kSpelled[i].cp) return false;
+  return true;
+}
+static_assert(SpelledInOrder(), "kSpelled is searched by halves");
+
+// Cyrillic U+0400-U+045F, transliterated.
 constexpr const char* kCyrillic[] = {
     "E",  "E",  "Dj", "G",  "Ye", "Dz", "I",  "Yi", "J",  "Lj", "Nj", "C",  "K",  "I",  "U",  "Dz",
     "A",  "B",  "V",  "G",  "D",  "E",  "Zh", "Z",  "I",  "J",  "K",  "L",  "M",  "N",  "O",  "P",
@@ -170,6 +178,8 @@ const char* SpelledText(uint32_t cp) {
 
 const char* UnicodeLookAlike(uint32_t cp) {
   if (const char* s = SpelledText(cp)) return s;
+  // A combining mark that joins no letter of code page 437 leaves its letter as it is.
+  if (cp >= 0x300 && cp <= 0x36F) return "";
   char c = '?';
   if (cp >= 0xC0 && cp <= 0xFF) c = kLatin1Upper[cp - 0xC0];
   else if (cp >= 0x100 && cp <= 0x17F) c = kLatinExtendedA[cp - 0x100];
@@ -183,17 +193,55 @@ void Replacements::Add(uint32_t cp, const char* text) {
   ++count;
   for (const auto& d : distinct)
     if (d.first == cp) return;
-  distinct.emplace_back(cp, text);
+  // A text in another script can hold thousands of different letters; a report names a few.
+  if (distinct.size() < kMaxDistinct) distinct.emplace_back(cp, text);
 }
+
+namespace {
+
+// Letters written as a base letter and a combining mark (as some systems write é), made the
+// one letter they stand for: {mark, base letters, the letters they make from U+00C0 on}.
+struct Composition {
+  uint32_t mark;
+  const char* bases;
+  const uint8_t* composed;
+};
+constexpr uint8_t kGrave[] = {0xC0, 0xC8, 0xCC, 0xD2, 0xD9, 0xE0, 0xE8, 0xEC, 0xF2, 0xF9};
+constexpr uint8_t kAcute[] = {0xC1, 0xC9, 0xCD, 0xD3, 0xDA, 0xDD, 0xE1, 0xE9, 0xED, 0xF3, 0xFA, 0xFD};
+constexpr uint8_t kCircumflex[] = {0xC2, 0xCA, 0xCE, 0xD4, 0xDB, 0xE2, 0xEA, 0xEE, 0xF4, 0xFB};
+constexpr uint8_t kTilde[] = {0xC3, 0xD1, 0xD5, 0xE3, 0xF1, 0xF5};
+constexpr uint8_t kDiaeresis[] = {0xC4, 0xCB, 0xCF, 0xD6, 0xDC, 0xE4, 0xEB, 0xEF, 0xF6, 0xFC, 0xFF};
+constexpr uint8_t kRing[] = {0xC5, 0xE5};
+constexpr uint8_t kCedilla[] = {0xC7, 0xE7};
+constexpr Composition kCompositions[] = {
+    {0x300, "AEIOUaeiou", kGrave},      {0x301, "AEIOUYaeiouy", kAcute},
+    {0x302, "AEIOUaeiou", kCircumflex}, {0x303, "ANOano", kTilde},
+    {0x308, "AEIOUaeiouy", kDiaeresis}, {0x30A, "Aa", kRing},
+    {0x327, "Cc", kCedilla},
+};
+
+// The code point that base and a combining mark make, or 0.
+uint32_t Compose(char base, uint32_t mark) {
+  for (const Composition& c : kCompositions) {
+    if (c.mark != mark) continue;
+    const char* at = std::strchr(c.bases, base);
+    return at && base != '\0' ? c.composed[at - c.bases] : 0;
+  }
+  return 0;
+}
+
+}  // namespace
 
 std::string Utf8ToCp437(std::string_view utf8, Replacements* replaced) {
   std::string out;
   out.reserve(utf8.size());
   size_t i = 0;
+  bool after_ascii = false;  // the last character written was one ASCII letter
   while (i < utf8.size()) {
     unsigned char c = static_cast<unsigned char>(utf8[i]);
     if (c < 0x80) {
       out += static_cast<char>(c);
+      after_ascii = true;
       ++i;
       continue;
     }
@@ -217,6 +265,15 @@ std::string Utf8ToCp437(std::string_view utf8, Replacements* replaced) {
       continue;
     }
     i += static_cast<size_t>(more) + 1;
+    const bool base_before = after_ascii;
+    after_ascii = false;
+    if (cp >= 0x300 && cp <= 0x36F && base_before) {
+      // A combining mark joins the letter before it where code page 437 has the two as one.
+      if (uint8_t b = UnicodeToCp437(Compose(out.back(), cp))) {
+        out.back() = static_cast<char>(b);
+        continue;
+      }
+    }
     if (uint8_t b = UnicodeToCp437(cp)) {
       out += static_cast<char>(b);
     } else if (cp == kCp437ToUnicode[0x7F]) {
@@ -233,16 +290,18 @@ std::string Utf8ToCp437(std::string_view utf8, Replacements* replaced) {
   return out;
 }
 
-namespace {
-
-// -1 when text is not well-formed UTF-8, 0 when it is ASCII only, 1 when it holds a
-// multi-byte character.
 int CheckUtf8(std::string_view text) {
   const auto* p = reinterpret_cast<const unsigned char*>(text.data());
   const auto* end = p + text.size();
   bool multi = false;
   while (p < end) {
-    // Skip ASCII a word at a time: most of a packet is plain text.
+    // Skip ASCII four words, then a word, at a time: most of a packet is plain text.
+    while (end - p >= 32) {
+      uint64_t w[4];
+      std::memcpy(w, p, 32);
+      if ((w[0] | w[1] | w[2] | w[3]) & 0x8080808080808080ull) break;
+      p += 32;
+    }
     while (end - p >= 8) {
       uint64_t w;
       std::memcpy(&w, p, 8);
@@ -277,9 +336,48 @@ int CheckUtf8(std::string_view text) {
   return multi ? 1 : 0;
 }
 
+bool IsUtf8Text(std::string_view text) { return CheckUtf8(text) == 1; }
+
+namespace {
+
+// The length of the sequence that lead byte c starts (1 for ASCII and for bytes that start none).
+size_t SequenceLength(unsigned char c) { return c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1; }
+
 }  // namespace
 
-bool IsUtf8Text(std::string_view text) { return CheckUtf8(text) == 1; }
+void Utf8Checker::Feed(const char* p, size_t n) {
+  if (!valid_ || n == 0) return;
+  if (carry_len_ > 0) {
+    // Complete the character split at the end of the last piece.
+    const size_t need = SequenceLength(static_cast<unsigned char>(carry_[0]));
+    while (carry_len_ < need && n > 0) {
+      carry_[carry_len_++] = *p++;
+      --n;
+    }
+    if (carry_len_ < need) return;
+    const int kind = CheckUtf8(std::string_view(carry_, carry_len_));
+    carry_len_ = 0;
+    if (kind < 0) {
+      valid_ = false;
+      return;
+    }
+    multi_ = true;
+  }
+  // A character cut off at the end waits for the next piece.
+  size_t end = n, back = 0;
+  while (back < 3 && end > 0 && (static_cast<unsigned char>(p[end - 1]) & 0xC0) == 0x80) --end, ++back;
+  if (end > 0) {
+    const unsigned char lead = static_cast<unsigned char>(p[end - 1]);
+    if (lead >= 0xC0 && back + 1 < SequenceLength(lead)) {
+      carry_len_ = back + 1;
+      std::memcpy(carry_, p + end - 1, carry_len_);
+      n = end - 1;
+    }
+  }
+  const int kind = CheckUtf8(std::string_view(p, n));
+  if (kind < 0) valid_ = false;
+  if (kind > 0) multi_ = true;
+}
 
 bool IsWellFormedUtf8(std::string_view text) { return CheckUtf8(text) >= 0; }
 

@@ -16,16 +16,19 @@ int Cp437GlyphUtf8(uint8_t b, char out[4]);
 // Control-picture glyphs (bytes 1-31, 127) are not given back: typed, they would be controls.
 uint8_t UnicodeToCp437(uint32_t cp);
 // The look-alike of a character that has no code page 437 byte: ł l, “ ", – -, … ...,
-// € EUR, Cyrillic transliterated (ж zh), "?" for a character without a sound one.
+// € EUR, Cyrillic transliterated (ж zh), "" for a combining mark (its letter stays), "?" for
+// a character without a sound one.
 const char* UnicodeLookAlike(uint32_t cp);
 // What a conversion to code page 437 had to write as look-alikes: how many characters, and
-// each different one once (in order of appearance) with what it became.
+// each different one once (in order of appearance, the first 64) with what it became.
 struct Replacements {
+  static constexpr size_t kMaxDistinct = 64;
   size_t count = 0;
   std::vector<std::pair<uint32_t, std::string>> distinct;
   void Add(uint32_t cp, const char* text);
 };
-// UTF-8 text as code page 437; a character without a byte becomes its look-alike (counted in
+// UTF-8 text as code page 437; a letter followed by a combining mark is the one letter they
+// make (e and U+0301 give é), a character without a byte becomes its look-alike (counted in
 // *replaced when given), a byte order mark goes, and bytes that are not UTF-8 are dropped:
 // callers check the text with IsUtf8Text or IsWellFormedUtf8 first.
 std::string Utf8ToCp437(std::string_view utf8, Replacements* replaced = nullptr);
@@ -34,6 +37,21 @@ std::string Utf8ToCp437(std::string_view utf8, Replacements* replaced = nullptr)
 // carries as UTF-8. Code page 437 text with letters or box drawing fails it in practice, as
 // those bytes seldom form valid sequences.
 bool IsUtf8Text(std::string_view text);
+// -1 when text is not well-formed UTF-8, 0 when it is ASCII only, 1 when it is well-formed
+// and holds a multi-byte character.
+int CheckUtf8(std::string_view text);
+// CheckUtf8 over text that comes in pieces (a character may be split between two).
+class Utf8Checker {
+ public:
+  void Feed(const char* p, size_t n);
+  // -1, 0 or 1 as CheckUtf8 gives for all the pieces together.
+  int Result() const { return !valid_ || carry_len_ > 0 ? -1 : multi_ ? 1 : 0; }
+
+ private:
+  bool valid_ = true, multi_ = false;
+  char carry_[4] = {};
+  size_t carry_len_ = 0;
+};
 // True when text is well-formed UTF-8, ASCII alone included.
 bool IsWellFormedUtf8(std::string_view text);
 // Code page 437 text as UTF-8; control bytes (1-31, 127) stay controls unless glyphs is set.

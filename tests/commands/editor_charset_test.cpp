@@ -2,12 +2,12 @@
 // taken back converted to it, with the letters the packet cannot hold reported.
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <string>
 
 #include "commands/operations_list.h"
 #include "commands/reply.h"
 #include "commands/writing_fixture.h"
+#include "latin1_locale.h"
 
 namespace {
 
@@ -33,10 +33,6 @@ class EditorCharsetTest : public WritingTest {
     WritingTest::SetUp();
     g_config.defaultSignature[0] = '\0';
   }
-  void TearDown() override {
-    WritingTest::TearDown();
-    std::setlocale(LC_CTYPE, "");
-  }
   ScopedEnv locale_{"LC_ALL", "C.UTF-8"};
 };
 
@@ -57,6 +53,18 @@ TEST_F(EditorCharsetTest, ReplyIsEditedInUtf8AndStoredInCodePage437) {
   EXPECT_NE(ShotWith("written as l z EUR."), nullptr);
   // The report comes before the save question.
   EXPECT_EQ(ShotWith("Save the message"), &Snapshots().back());
+}
+
+TEST_F(EditorCharsetTest, ReportNamesTheFirstLettersAndCountsThemAll) {
+  OpenAreaPacket(kAreas, {German()});
+  // A mark that joins no letter, then seven letters without a form, one of them twice.
+  WriteEditor("printf 'e\\314\\203 \\305\\202\\305\\202 \\305\\221 \\305\\225 \\305\\233 "
+              "\\305\\272 \\305\\274 \\342\\202\\254\\n' > \"$1\"\n");
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, ' ', 'y'});
+  EXPECT_EQ(ReadFile("MSGS/P.001"), "e ll o r s z z EUR\r\n");
+  EXPECT_NE(ShotWith("9 characters have no form in the packet:"), nullptr);
+  EXPECT_NE(ShotWith("U+0303 U+0142 U+0151 U+0155 U+015B U+017A and more,"), nullptr);
+  EXPECT_NE(ShotWith("written as (nothing) l o r s z and more."), nullptr);
 }
 
 TEST_F(EditorCharsetTest, EditingAgainHandsOverTheSameLetters) {
@@ -81,6 +89,22 @@ TEST_F(EditorCharsetTest, FileNotValidInTheLocaleIsTakenByteForByte) {
   EXPECT_EQ(ReadFile("MSGS/P.001"), "Gr\xfc\xdf" "e\r\n");
   EXPECT_NE(ShotWith("The editor's file is not valid UTF-8 text: it is taken"), nullptr);
   EXPECT_NE(ShotWith("byte for byte as code page 437."), nullptr);
+}
+
+TEST_F(EditorCharsetTest, ASingleByteLocaleGetsItsOwnLetters) {
+  const std::string& dir = Latin1LocaleDir();
+  if (dir.empty()) GTEST_SKIP() << "localedef cannot make a Latin-1 locale here";
+  OpenAreaPacket(kAreas, {German()});
+  WriteEditor("cp \"$1\" given.txt\nprintf 'Stra\\337e\\n' >> \"$1\"\n");
+  {
+    ScopedEnv all("LC_ALL", kLatin1LocaleName);
+    ScopedEnv path("LOCPATH", dir.c_str());
+    RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+  }
+  // Latin-1 has the letters but not the box drawing and shades: those go as look-alikes.
+  EXPECT_EQ(ReadFile("given.txt"), "> Viele Gr\xfc\xdf" "e aus K\xf6ln\r\n> +-+ ###\r\n");
+  EXPECT_EQ(ReadFile("MSGS/P.001"),
+            "> Viele Gr\x81\xe1" "e aus K\x94ln\r\n> +-+ ###\r\nStra\xe1" "e\r\n");
 }
 
 TEST_F(EditorCharsetTest, UntouchedFileComesBackByteForByte) {

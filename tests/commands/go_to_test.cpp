@@ -259,6 +259,19 @@ TEST_F(GoToTest, MessageOnRecordOneEnterShowsItAgainFromTheTop) {
   EXPECT_EQ(WindowDepth(), 0);
 }
 
+TEST_F(GoToTest, MessageRowsShowUtf8FieldsInCodePage437) {
+  // Each field decided on its own: From and Subject in UTF-8, To in code page 437.
+  std::vector<Item> items = {Msg("General", "Gr\xc3\xbc\xc3\x9f" "e \xe2\x80\x93 \xc5\x81\xc3\xb3" "d\xc5\xba")};
+  items[0].from = "J\xc3\xbcrgen";
+  items[0].to = "M\x81ller";
+  Index(items);
+  g_pos.current = 1;
+  Run(GoToMessage, {kKeyEsc});
+  const std::string row = "*(General) J\x81rgen -> M\x81ller: ";
+  const std::string want = row + std::string(53 - row.size(), ' ') + "Gr\x81\xe1" "e - L\xa2" "dz";
+  EXPECT_EQ(g_snaps[0].text[3].substr(2, want.size()), want);
+}
+
 TEST_F(GoToTest, MessageRowsPutTheSubjectInColumn54) {
   const std::string area40(40, 'A'), from35(35, 'F'), to35(35, 'T');
   const std::string subject70 = "S123456789012345678901234567890123456789012345678901234567890123456789";

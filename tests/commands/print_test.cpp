@@ -349,9 +349,12 @@ TEST_F(PrintTest, FilesAreInTheLocalesCharacterSetWithoutControls) {
     ASSERT_TRUE(PrintAs("out.txt"));
     const std::string file = ReadFile("out.txt");
     EXPECT_EQ(file.substr(file.find("\r\nJ") + 2), c.body);
-    // The printer gets what a file gets.
+    // The printer and the clip file get what a file gets.
     ASSERT_TRUE(PrintAs("prn"));
     EXPECT_EQ(ReadFile("printed"), file);
+    ::unlink("P.clp");
+    ASSERT_TRUE(PrintMessage("P.clp"));
+    EXPECT_EQ(ReadFile("P.clp"), file);
   }
   std::setlocale(LC_CTYPE, "");
 }

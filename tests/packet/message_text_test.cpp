@@ -74,6 +74,11 @@ TEST_F(PacketTextTest, Utf8MessagesAreShownInCodePage437) {
       {"letters without one become look-alikes", "\xc5\x82\xc3\xb3" "d\xc5\xba \xe2\x82\xac\n", 1,
        {"l\xa2" "dz EUR"}},
       {"cut at 80 letters, not 80 bytes", long_utf8 + "\n", 1, {long_cp437}},
+      // Kept raw up to 320 bytes, which end inside the 161st letter here.
+      {"a long line cut inside a letter", std::string(159 * 2, 'x').replace(0, 2, "\xc3\xa4") +
+       "y\xc3\xa4\xc3\xa4\n", 1, {"\x84" + std::string(79, 'x')}},
+      {"UTF-8 split between two reads", std::string(20479, 'a') + "\xc3\xa4\n", 1,
+       {std::string(80, 'a')}},
       {"CRs and a NUL stay as in any message", std::string("a\xc3\xa4\r\nb\0c\n", 10), 2,
        {"a\x84", std::string("b\0c", 3)}},
       // Code page 437 texts full of letters and box drawing are never taken for UTF-8.
@@ -109,18 +114,6 @@ TEST_F(PacketTextTest, HeaderFieldsInUtf8AreDecodedEachOnItsOwn) {
   MessageHeader raw;
   ReadHeader(1, &raw);
   EXPECT_STREQ(raw.from, "J\xc3\xbcrgen \xc5\x81ukasz");
-}
-
-TEST(DecodeLoadedTextTest, ALineCutForItsLengthEndsOnAWholeCharacter) {
-  // 320 bytes: 159 two-byte letters and the first byte of the 160th.
-  std::string raw;
-  for (int i = 0; i < 159; ++i) raw += "\xc3\xa4";
-  raw += "x\xc3";
-  ASSERT_EQ(raw.size(), 320u);
-  std::vector<std::string> lines = {raw, "\xc3\xb6"};
-  DecodeLoadedText(&lines);
-  EXPECT_EQ(lines[0], std::string(80, '\x84'));
-  EXPECT_EQ(lines[1], "\x94");
 }
 
 TEST_F(PacketTextTest, EmptyTextReadsNothing) {

@@ -6,6 +6,7 @@
 
 #include "packet/indexer.h"
 #include "packet/records.h"
+#include "config/config.h"
 #include "packet/store.h"
 #include "packet_fixture.h"
 #include "platform/files.h"
@@ -240,6 +241,17 @@ TEST_F(PacketStoreTest, FindNextPersonalWrapsAndSkipsTheCurrentRecord) {
     ASSERT_TRUE(BuildIndex("P"));
     EXPECT_EQ(FindNextPersonal(c.current), c.found) << "from " << c.current;
   }
+}
+
+TEST_F(PacketStoreTest, FindNextPersonalKnowsTheUserInAUtf8Field) {
+  const Config saved = g_config;
+  std::snprintf(g_config.userName, sizeof g_config.userName, "%s", "J\x81rgen M\x81ller");
+  WriteFile("P.td", Msg("A", 1, "X", "Y") + Msg("A", 2, "X", "j\xc3\xbcrgen m\xc3\xbcller"));
+  const bool built = BuildIndex("P");
+  const int found = FindNextPersonal(1);
+  g_config = saved;
+  ASSERT_TRUE(built);
+  EXPECT_EQ(found, 2);
 }
 
 TEST_F(PacketStoreTest, ClosePacketDeletesAllButTheAreaList) {

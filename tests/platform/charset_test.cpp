@@ -2,13 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <clocale>
 #include <cstdlib>
 #include <iterator>
 #include <string>
 
+#include "../latin1_locale.h"
 #include "../scoped_env.h"
 
 namespace {
@@ -27,41 +26,31 @@ class LocaleScope {
 
 void RestoreProcessLocale() { std::setlocale(LC_CTYPE, ""); }
 
-// A Latin-1 locale made with localedef in a directory of its own, or "" when that cannot be
-// done on this system.
-const std::string& Latin1LocaleDir() {
-  static std::string dir = [] {
-    char templ[] = "/tmp/nobrak-locale-XXXXXX";
-    if (!::mkdtemp(templ)) return std::string();
-    const std::string d = templ;
-    const std::string cmd = "localedef -i C -f ISO-8859-1 " + d +
-                            "/C.ISO-8859-1 >/dev/null 2>&1";
-    if (std::system(cmd.c_str()) != 0) return std::string();
-    return d;
-  }();
-  return dir;
-}
-
 }  // namespace
 
-TEST(Charset, EveryByteRoundTripsThroughUtf8) {
-  for (int b = 32; b < 256; ++b) {
-    const std::string out = Cp437ToCharset(Byte(b), "UTF-8", false);
-    char glyph[4];
-    EXPECT_EQ(out, std::string(glyph, static_cast<size_t>(Cp437GlyphUtf8(static_cast<uint8_t>(b), glyph))))
-        << b;
-    const CharsetText back = CharsetToCp437(out, "UTF-8");
-    EXPECT_EQ(back.text, Byte(b)) << b;
-    EXPECT_FALSE(back.notValid) << b;
-    EXPECT_EQ(back.replaced.count, 0u) << b;
+TEST(Charset, EveryByteRoundTripsThroughAUtf8Locale) {
+  {
+    LocaleScope scope("C.UTF-8");
+    ASSERT_EQ(LocaleCharset(), "UTF-8");
+    for (int b = 32; b < 256; ++b) {
+      const std::string out = Cp437ToLocale(Byte(b), false);
+      char glyph[4];
+      EXPECT_EQ(out, std::string(glyph, static_cast<size_t>(Cp437GlyphUtf8(static_cast<uint8_t>(b), glyph))))
+          << b;
+      const CharsetText back = LocaleToCp437(out);
+      EXPECT_EQ(back.text, Byte(b)) << b;
+      EXPECT_FALSE(back.notValid) << b;
+      EXPECT_EQ(back.replaced.count, 0u) << b;
+    }
   }
+  RestoreProcessLocale();
 }
 
 TEST(Charset, EveryByteRoundTripsThroughALatin1Locale) {
   const std::string& dir = Latin1LocaleDir();
   if (dir.empty()) GTEST_SKIP() << "localedef cannot make a Latin-1 locale here";
   {
-    LocaleScope scope("C.ISO-8859-1", dir.c_str());
+    LocaleScope scope(kLatin1LocaleName, dir.c_str());
     ASSERT_EQ(LocaleCharset(), "ISO-8859-1");
     EXPECT_EQ(Cp437ToLocale("Gr\x81\xe1" "e", false), "Gr\xfc\xdf" "e");
     for (int b = 32; b < 256; ++b) {
@@ -136,6 +125,16 @@ TEST(Charset, LettersWithoutAByteBecomeLookAlikesAndAreCounted) {
   };
   ASSERT_EQ(back.replaced.distinct.size(), std::size(distinct));
   for (size_t i = 0; i < std::size(distinct); ++i) EXPECT_EQ(back.replaced.distinct[i], distinct[i]) << i;
+}
+
+TEST(Charset, CombiningMarksJoinTheirLetters) {
+  // e and the combining acute, u and the combining diaeresis, as some systems write them.
+  const CharsetText back = CharsetToCp437("Caf" "e\xcc\x81 gr" "u\xcc\x88" "n " "e\xcc\x83" "!", "UTF-8");
+  EXPECT_EQ(back.text, "Caf\x82 gr\x81n e!");
+  // A mark that makes no code page 437 letter leaves its letter, and is told of.
+  EXPECT_EQ(back.replaced.count, 1u);
+  ASSERT_EQ(back.replaced.distinct.size(), 1u);
+  EXPECT_EQ(back.replaced.distinct[0], (std::pair<uint32_t, std::string>{0x303, ""}));
 }
 
 TEST(Charset, TextNotValidInTheSetIsTakenByteForByte) {

@@ -4,6 +4,7 @@
 
 #include <set>
 #include <string>
+#include <vector>
 
 TEST(Cp437, GlyphTableHasThePcGlyphs) {
   EXPECT_EQ(kCp437ToUnicode[0x00], 0x0020);  // byte 0 shows as a blank
@@ -137,4 +138,36 @@ TEST(Cp437, LookAlikesOfCharactersWithoutAByte) {
       {0x0394, "D"},   {0x03BB, "l"},    {0x2009, " "},   {0x1F600, "?"},   {0x4E2D, "?"},
   };
   for (const auto& c : cases) EXPECT_STREQ(UnicodeLookAlike(c.cp), c.look) << std::hex << c.cp;
+}
+
+TEST(Cp437, Utf8CheckerAcrossPieces) {
+  const struct {
+    std::vector<std::string> pieces;
+    int result;
+  } cases[] = {
+      {{"Gr\xc3", "\xbc\xc3\x9f" "e"}, 1},             // split after a lead byte
+      {{"\xe2\x82", "\xac"}, 1},                         // inside a three-byte letter
+      {{"\xf0", "\x9f", "\x98", "\x80"}, 1},             // one byte a piece
+      {{"plain", " ascii"}, 0},
+      {{"ok \xc3"}, -1},                                 // cut short at the very end
+      {{"\xc3", "a"}, -1},                               // the next piece does not continue it
+      {{"Gr\x81", "\xe1" "e"}, -1},                      // code page 437
+      {{"\xed\xa0", "\x80"}, -1},                        // a surrogate split in two
+  };
+  for (const auto& c : cases) {
+    Utf8Checker checker;
+    std::string whole;
+    for (const std::string& p : c.pieces) {
+      checker.Feed(p.data(), p.size());
+      whole += p;
+    }
+    EXPECT_EQ(checker.Result(), c.result) << whole;
+    EXPECT_EQ(CheckUtf8(whole), c.result) << whole;
+  }
+}
+
+TEST(Cp437, SpelledLookAlikesAreFoundWhereverTheyStand) {
+  // The table is searched by halves: every entry must be found, so it must stay sorted.
+  for (uint32_t cp : {0x00A6u, 0x00AEu, 0x0153u, 0x0491u, 0x2026u, 0x20ACu, 0x2714u})
+    EXPECT_STRNE(UnicodeLookAlike(cp), "?") << std::hex << cp;
 }
