@@ -96,16 +96,20 @@ void OfferDraft(int n) {
   Operation op;
   if (!ReadDraft(packet, n, &op)) return;
   const Shown shown{n, MessageTextPath(packet, n), &op};
-  const KeyCode key = Ask("Draft", " Record it, edit it again or delete it (r/e/d)? ", DraftBody,
-                          &shown);
-  if (key == 'R') {
-    if (RecordMessage(shown.path.c_str(), op, true)) ShowInfo("Message recorded.");
-  } else if (key == 'E') {
-    FreeMessageText();
-    EditAndRecord(shown.path.c_str(), op);
-  } else {
-    RemovePath(shown.path.c_str());
-    RemoveDraft(packet, n);
+  for (;;) {
+    const KeyCode key = Ask("Draft", " Record it, edit it again or delete it (r/e/d)? ",
+                            DraftBody, &shown);
+    if (key == 'R') {
+      if (RecordMessage(shown.path.c_str(), op, true)) ShowInfo("Message recorded.");
+    } else if (key == 'E') {
+      FreeMessageText();
+      // An editor that cannot start leaves the draft as it was: it is asked about again.
+      if (EditAndRecord(shown.path.c_str(), op, false) == Edit::kNotStarted) continue;
+    } else {
+      RemovePath(shown.path.c_str());
+      RemoveDraft(packet, n);
+    }
+    return;
   }
 }
 

@@ -363,9 +363,9 @@ TEST_F(NewMessageTest, KeysTypedAheadNeverAnswerTheSaveQuestion) {
   WriteFile("MSGS/P.001", "");
   HeadlessDiscardsTypeAhead(true);
   HeadlessPushKeys({'n', 'e', kKeyEsc});
-  static bool saved;
-  RunKeys([] { saved = EditAndConfirm("MSGS/P.001"); }, {'y'});
-  EXPECT_TRUE(saved);
+  static Edit edit;
+  RunKeys([] { edit = EditAndConfirm("MSGS/P.001"); }, {'y'});
+  EXPECT_EQ(edit, Edit::kSaved);
   EXPECT_EQ(ReadFile("runs.log"), "ran\n");
   ASSERT_NE(ShotWith("Save the message (Y/n/edit)?"), nullptr);
   EXPECT_EQ(ReadFile("MSGS/P.001"), "text\n");

@@ -126,6 +126,16 @@ TEST_F(UnfinishedWritingTest, EachAnswerToADraft) {
   }
 }
 
+// An editor that cannot start for a draft's E costs nothing: the window comes back.
+TEST_F(UnfinishedWritingTest, ADraftWhoseEditorCannotStartIsAskedAboutAgain) {
+  WriteDraft(1, "Draft line\n");
+  std::strcpy(g_config.editorCommand, "no-such-editor");
+  RunReaderWith({'e', 'x', 'r', 'q'});
+  EXPECT_NE(ShotWith(" Exit code 127 (command not found)"), nullptr);
+  EXPECT_EQ(ReadFile("MSGS/P.001"), "Draft line\r\n" + kSignature);
+  EXPECT_EQ(ReadFile("MSGS/P.nob"), OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+}
+
 // A stop after the operation was appended, before its draft went: recorded already, so
 // nothing is asked and the draft is tidied away.
 TEST_F(UnfinishedWritingTest, ADraftThatWasRecordedIsNotOfferedAgain) {
