@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/drafts.h"
 #include "commands/reply.h"
 #include "commands/writing_fixture.h"
 #include "config/colors.h"
@@ -467,6 +468,13 @@ TEST_F(NewMessageDeathTest, FullDiskStopsTheProgramWithoutCostingTheMessage) {
     EXPECT_EQ(ReadFile("MSGS/P.001"), c.text);
     EXPECT_EQ(ReadFile("MSGS/P.002"), finished);
     EXPECT_EQ(Nob(), c.nob);
+    if (!c.draft) continue;
+    // The next start offers the message that was not recorded; recorded now, its text keeps
+    // the one signature it got before the stop.
+    RunKeys(OfferUnfinishedWriting, {'r'});
+    EXPECT_EQ(ReadFile("MSGS/P.001"), finished);
+    EXPECT_EQ(Nob(), c.nob + OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+    EXPECT_FALSE(Exists("MSGS/P.001.draft"));
   }
 }
 
