@@ -297,8 +297,10 @@ bool RecordMessage(const char* path, const Operation& op, bool recovered) {
   const Finish finished = TryFinishMessageText(path, recovered);
   // A text that could be read but not written back (a full disk) is still whole as the
   // editor saved it: the message is recorded with it before the program stops.
-  if (finished != Finish::kReadError) AppendOperation(packet, op);
-  RemoveDraft(packet, n);
+  if (finished != Finish::kReadError) {
+    AppendOperation(packet, op);
+    RemoveDraft(packet, n);
+  }
   StopUnlessFinished(path, finished);
   return true;
 }
