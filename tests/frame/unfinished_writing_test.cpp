@@ -78,8 +78,9 @@ TEST_F(UnfinishedWritingTest, ADraftIsShownWithItsOperationAndFirstLines) {
                         "  Draft line",
                         "  second line",
                         "",
+                        " Text the editor had not saved may be in its own recovery file.",
                         " Record it, edit it again or delete it (r/e/d)?"};
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 11; ++i) {
     std::string row = s->Text(6 + i, 4, 77);
     row.erase(row.find_last_not_of(' ') + 1);
     EXPECT_EQ(row, rows[i]) << i;
