@@ -15,7 +15,7 @@
 #include "commands/reply.h"
 #include "commands/writing_fixture.h"
 #include "config/colors.h"
-#include "disk_full.h"
+#include "faults.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "tui/text.h"
