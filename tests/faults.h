@@ -4,6 +4,7 @@
 // calls that change them, n = 1, 2, ... until a run ends without meeting the kill.
 #pragma once
 
+#include <signal.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -48,5 +49,9 @@ inline int RunPlain(const std::string& dir, const std::string& program) {
   const int status = std::system(line.c_str());
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
+
+// A kill -9 of a running program (the reader while its editor runs, say): it has no chance
+// to save or tidy anything.
+inline bool KillHard(int pid) { return pid > 0 && ::kill(pid, SIGKILL) == 0; }
 
 }  // namespace faults

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr int kLeft = 3, kTop = 5, kRight = 78, kBottom = 20;
-constexpr int kShownLines = 6;
+constexpr int kShownLines = 5;
 constexpr size_t kLineRoom = kRight - kLeft - 5;
 
 void PrintField(const char* label, const char* value) {
@@ -60,7 +60,6 @@ KeyCode Ask(const char* title, const char* question, void (*body)(const void*), 
   OpenWindow(kLeft, kTop, kRight, kBottom, 0, Color(kWindowFrames), Color(kWindowTexts), title);
   Cputs("\r\n");
   body(what);
-  Cputs("\r\n");
   Cputs(question);
   // Keys typed before the window showed must not choose for the user.
   DiscardTypeAhead();
@@ -83,12 +82,15 @@ void DraftBody(const void* what) {
   PrintField(" Subject: ", s.op->subject);
   Cputs("\r\n");
   PrintFirstLines(s.path);
+  // An editor stopped with the program (a hangup) may have kept what it had not saved.
+  Cputs("\r\n Text the editor had not saved may be in its own recovery file.\r\n");
 }
 
 void OrphanBody(const void* what) {
   const Shown& s = *static_cast<const Shown*>(what);
   Cprintf(" A text that no message names (%s):\r\n\r\n", s.path.c_str());
   PrintFirstLines(s.path);
+  Cputs("\r\n");
 }
 
 void OfferDraft(int n) {
@@ -96,16 +98,20 @@ void OfferDraft(int n) {
   Operation op;
   if (!ReadDraft(packet, n, &op)) return;
   const Shown shown{n, MessageTextPath(packet, n), &op};
-  const KeyCode key = Ask("Draft", " Record it, edit it again or delete it (r/e/d)? ", DraftBody,
-                          &shown);
-  if (key == 'R') {
-    if (RecordMessage(shown.path.c_str(), op, true)) ShowInfo("Message recorded.");
-  } else if (key == 'E') {
-    FreeMessageText();
-    EditAndRecord(shown.path.c_str(), op);
-  } else {
-    RemovePath(shown.path.c_str());
-    RemoveDraft(packet, n);
+  for (;;) {
+    const KeyCode key = Ask("Draft", " Record it, edit it again or delete it (r/e/d)? ",
+                            DraftBody, &shown);
+    if (key == 'R') {
+      if (RecordMessage(shown.path.c_str(), op, true)) ShowInfo("Message recorded.");
+    } else if (key == 'E') {
+      FreeMessageText();
+      // An editor that cannot start leaves the draft as it was: it is asked about again.
+      if (EditAndRecord(shown.path.c_str(), op, false) == Edit::kNotStarted) continue;
+    } else {
+      RemovePath(shown.path.c_str());
+      RemoveDraft(packet, n);
+    }
+    return;
   }
 }
 

@@ -247,7 +247,7 @@ void TellFileError(const char* path, int err, const char* doing) {
 
 }  // namespace
 
-bool EditAndConfirm(const char* path) {
+Edit EditAndConfirm(const char* path) {
   // No guard for a stop in here: the draft beside the file keeps the message for the next
   // start, where it is offered, never recorded unasked.
   bool edited = false;
@@ -263,9 +263,8 @@ bool EditAndConfirm(const char* path) {
       edited = true;
       RemovePath(backup.c_str());
     } else if (!edited) {
-      RemovePath(path);
       ShowMessage(g_pos.top);
-      return false;
+      return Edit::kNotStarted;
     }
     // An editor that cannot be started again after E keeps what its first run saved: the
     // question comes back instead of the text being thrown away.
@@ -275,7 +274,7 @@ bool EditAndConfirm(const char* path) {
       RemovePath(path);
       TellNothingWritten();
       ShowMessage(g_pos.top);
-      return false;
+      return Edit::kGivenUp;
     }
     TellEditorText(text);  // letters the packet cannot hold; E at the question goes back
     OpenWindow(25, 11, 56, 15, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
@@ -284,9 +283,9 @@ bool EditAndConfirm(const char* path) {
     const KeyCode key = ReadAnswerKey("\x1b\rYNE");
     CloseWindow();
     if (key == 'E') continue;
-    if (key == 'Y' || key == kKeyEnter) return true;
+    if (key == 'Y' || key == kKeyEnter) return Edit::kSaved;
     RemovePath(path);
-    return false;
+    return Edit::kGivenUp;
   }
 }
 
@@ -304,27 +303,35 @@ bool RecordMessage(const char* path, const Operation& op, bool recovered) {
   const Finish finished = TryFinishMessageText(path, recovered);
   // A text that could be read but not written back (a full disk) is still whole as the
   // editor saved it: the message is recorded with it before the program stops.
-  if (finished != Finish::kReadError) AppendOperation(packet, op);
-  RemoveDraft(packet, n);
+  if (finished != Finish::kReadError) {
+    AppendOperation(packet, op);
+    RemoveDraft(packet, n);
+  }
   StopUnlessFinished(path, finished);
   return true;
 }
 
-void EditAndRecord(const char* path, const Operation& op) {
+Edit EditAndRecord(const char* path, const Operation& op, bool fresh) {
   const char* packet = g_app.packetName;
   const int n = PostTextNumber(op.kind);
   // From here on a hangup, a kill or a full disk leaves text and operation together.
   if (!WriteDraft(packet, op)) {
     const int err = errno;
-    RemovePath(path);
+    if (fresh) RemovePath(path);
     TellFileError(DraftPath(packet, n).c_str(), err, "while writing the draft");
     ShowMessage(g_pos.top);
-    return;
+    return Edit::kNotStarted;
   }
-  if (EditAndConfirm(path))
-    RecordMessage(path, op, false);
-  else
+  const Edit edit = EditAndConfirm(path);
+  if (edit == Edit::kSaved) {
+    RecordMessage(path, op, !fresh);
+  } else if (edit == Edit::kGivenUp || fresh) {
+    // A new message's file holds nothing written yet when the editor could not start; a
+    // draft's text stays for the user to choose again.
+    if (edit == Edit::kNotStarted) RemovePath(path);
     RemoveDraft(packet, n);
+  }
+  return edit;
 }
 
 bool AskNewMessage(Operation* op) {
@@ -373,5 +380,5 @@ void WriteNewMessage() {
   if (!f || std::fclose(f) != 0) Fatal(path.c_str(), " create error", 1);
   // The editor gets the memory of the message on screen.
   FreeMessageText();
-  EditAndRecord(path.c_str(), op);
+  EditAndRecord(path.c_str(), op, true);
 }

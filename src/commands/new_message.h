@@ -15,10 +15,12 @@ struct Operation;
 void WriteNewMessage();
 
 
-// The editor and save loop on the message text file: true when the user saved it; after N,
-// Esc, an editor that did not start or one that left no text (its file removed or emptied,
-// which is told), the file is deleted and false returned.
-bool EditAndConfirm(const char* path);
+// The editor and save loop on the message text file. kSaved: the user saved it; kGivenUp: N,
+// Esc, or an editor that left no text (its file removed or emptied, which is told), and the
+// file is deleted; kNotStarted: the editor could not be started (after the "Error" window),
+// and the file is as it was.
+enum class Edit { kSaved, kGivenUp, kNotStarted };
+Edit EditAndConfirm(const char* path);
 // Ends the saved text with exactly one line end (none when it is empty) and appends an empty
 // line and the signature line when there is one. The file is replaced whole, never half; a
 // file error ends the program through Fatal (" read error", " create error").
@@ -69,6 +71,8 @@ constexpr size_t kNetmailAddressRoom = 59;
 // Says that the netmail address is not proposed, as it would have been cut.
 void TellAddressDoesNotFit();
 // Writes the draft of op, runs the editor loop on its text file and records op when the
-// message is saved (RecordMessage); given up, the draft goes. A draft that cannot be written
+// message is saved (RecordMessage); given up, the draft goes. fresh: a message just begun,
+// whose file holds nothing the user wrote, so an editor that cannot start discards it too;
+// otherwise (a draft offered again) text and draft stay then. A draft that cannot be written
 // is told and nothing is started.
-void EditAndRecord(const char* path, const Operation& op);
+Edit EditAndRecord(const char* path, const Operation& op, bool fresh);

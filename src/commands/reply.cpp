@@ -176,5 +176,5 @@ void WriteReply() {
   WriteReplyText(path.c_str(), answered, receiver, area);
   // The editor gets the memory of the message on screen.
   FreeMessageText();
-  EditAndRecord(path.c_str(), op);
+  EditAndRecord(path.c_str(), op, true);
 }

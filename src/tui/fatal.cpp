@@ -12,6 +12,14 @@ FatalHook g_fatal_hook = nullptr;
 
 void SetFatalHook(FatalHook hook) { g_fatal_hook = hook; }
 
+void RunFatalHook(const char* text, const char* suffix) {
+  // Taken first: a second stop inside the hook must not run it again.
+  if (FatalHook hook = g_fatal_hook) {
+    g_fatal_hook = nullptr;
+    hook(text, suffix);
+  }
+}
+
 void Fatal(const char* text, const char* suffix, int code) {
   // The terminal first, or the message would vanish with the full screen.
   LeaveFullScreen();
@@ -21,11 +29,7 @@ void Fatal(const char* text, const char* suffix, int code) {
   WriteCp437(stderr, suffix ? suffix : "");
   WriteCp437(stderr, "\n");
   std::fflush(stderr);
-  // Taken first: a second stop inside the hook must not run it again.
-  if (FatalHook hook = g_fatal_hook) {
-    g_fatal_hook = nullptr;
-    hook(text, suffix);
-  }
+  RunFatalHook(text, suffix);
   std::exit(code);
 }
 

@@ -10,5 +10,8 @@
 // reading state of the sitting); nullptr for none. A Fatal from inside it ends at once.
 using FatalHook = void (*)(const char* text, const char* suffix);
 void SetFatalHook(FatalHook hook);
+// Runs the fatal hook once (then it is cleared): for the other stops that end the program at
+// once, such as a pick list out of memory.
+void RunFatalHook(const char* text, const char* suffix);
 // A block of size bytes; out of memory ends the program (exit code 2).
 void* AllocOrDie(size_t size);

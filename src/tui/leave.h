@@ -17,7 +17,7 @@ bool Leaving();
 [[noreturn]] void LeaveNow();
 
 // Work that must still be done if the program ends while the guard lives: the reader saves the
-// reading state, a message waiting at its save question is recorded.
+// reading state (a message being written is kept by its draft, not recorded).
 class LeaveGuard {
  public:
   explicit LeaveGuard(std::function<void()> work);

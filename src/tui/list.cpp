@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "tui/console.h"
+#include "tui/fatal.h"
 #include "tui/screen.h"
 
 ListClass::ListClass(int left, int top_row, int right, int bottom_row, uint8_t normal_attr,
@@ -30,6 +31,7 @@ bool ListClass::AddItem(const char* text) {
   if (!copy) {
     LeaveFullScreen();
     std::fputs("Abnormal program termination\n", stderr);
+    RunFatalHook("memory allocation error", "");
     std::exit(3);
   }
   std::memcpy(copy, text, n);

@@ -11,10 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "commands/drafts.h"
 #include "commands/reply.h"
 #include "commands/writing_fixture.h"
 #include "config/colors.h"
-#include "disk_full.h"
+#include "faults.h"
 #include "platform/files.h"
 #include "platform/headless.h"
 #include "tui/text.h"
@@ -363,9 +364,9 @@ TEST_F(NewMessageTest, KeysTypedAheadNeverAnswerTheSaveQuestion) {
   WriteFile("MSGS/P.001", "");
   HeadlessDiscardsTypeAhead(true);
   HeadlessPushKeys({'n', 'e', kKeyEsc});
-  static bool saved;
-  RunKeys([] { saved = EditAndConfirm("MSGS/P.001"); }, {'y'});
-  EXPECT_TRUE(saved);
+  static Edit edit;
+  RunKeys([] { edit = EditAndConfirm("MSGS/P.001"); }, {'y'});
+  EXPECT_EQ(edit, Edit::kSaved);
   EXPECT_EQ(ReadFile("runs.log"), "ran\n");
   ASSERT_NE(ShotWith("Save the message (Y/n/edit)?"), nullptr);
   EXPECT_EQ(ReadFile("MSGS/P.001"), "text\n");
@@ -467,6 +468,13 @@ TEST_F(NewMessageDeathTest, FullDiskStopsTheProgramWithoutCostingTheMessage) {
     EXPECT_EQ(ReadFile("MSGS/P.001"), c.text);
     EXPECT_EQ(ReadFile("MSGS/P.002"), finished);
     EXPECT_EQ(Nob(), c.nob);
+    if (!c.draft) continue;
+    // The next start offers the message that was not recorded; recorded now, its text keeps
+    // the one signature it got before the stop.
+    RunKeys(OfferUnfinishedWriting, {'r'});
+    EXPECT_EQ(ReadFile("MSGS/P.001"), finished);
+    EXPECT_EQ(Nob(), c.nob + OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+    EXPECT_FALSE(Exists("MSGS/P.001.draft"));
   }
 }
 

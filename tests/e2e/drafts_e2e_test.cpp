@@ -10,6 +10,7 @@
 
 #include "e2e/e2e_fixture.h"
 #include "e2e/tmux_harness.h"
+#include "faults.h"
 
 namespace {
 
@@ -133,9 +134,7 @@ TEST_F(DraftsE2E, KillNineDuringTheEditorThenTheDraftIsOfferedAndRecorded) {
     Start(s);
     ReplyUpToTheEditor(s);
     ASSERT_TRUE(WaitForFile("MSGS/DEMO.001", "typed"));
-    const int pid = s.Pid();
-    ASSERT_GT(pid, 0);
-    e2e::Run("kill -9 " + std::to_string(pid));
+    ASSERT_TRUE(faults::KillHard(s.Pid()));
     EXPECT_EQ(s.WaitExit(), 128 + 9);
   }
   EXPECT_FALSE(InMsgs("DEMO.nob"));

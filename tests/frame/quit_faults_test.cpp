@@ -89,4 +89,23 @@ TEST_F(QuitFaultsTest, AKillAtAnyStepThenQuitAndSaveSendsEachMessageOnce) {
   }
 }
 
+// What a stop after packing leaves: the archive and the copy of what it holds. Given up at
+// the old-archive question, the copy goes out again; an archive already taken away (sent)
+// leaves the copy with nothing to replace, and it is not sent twice.
+TEST_F(QuitFaultsTest, TheCopyOfAPackedReplyGoesOutOnlyInPlaceOfItsArchive) {
+  ScopedEnv comspec("COMSPEC", "/bin/sh");
+  const std::string earlier = "Command: Join\r\nArea: Old\r\nLines: 0\r\n";
+  for (bool archive_there : {true, false}) {
+    SCOPED_TRACE(archive_there ? "archive there" : "archive sent");
+    Prepare("mv \"$2\" \"$1\"");
+    WriteFile("MSGS/P.packed", earlier);
+    if (archive_there) WriteFile("up/P.tra", earlier);
+    ASSERT_EQ(faults::RunPlain(dir_, Program()), 0);
+    const std::string archive = ReadFile("up/P.tra");
+    EXPECT_EQ(Occurrences(archive, earlier), archive_there ? 1 : 0) << archive;
+    ExpectSentOnce("after");
+    EXPECT_FALSE(Exists("MSGS/P.packed"));
+  }
+}
+
 }  // namespace

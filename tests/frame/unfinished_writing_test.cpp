@@ -78,8 +78,9 @@ TEST_F(UnfinishedWritingTest, ADraftIsShownWithItsOperationAndFirstLines) {
                         "  Draft line",
                         "  second line",
                         "",
+                        " Text the editor had not saved may be in its own recovery file.",
                         " Record it, edit it again or delete it (r/e/d)?"};
-  for (int i = 0; i < 10; ++i) {
+  for (int i = 0; i < 11; ++i) {
     std::string row = s->Text(6 + i, 4, 77);
     row.erase(row.find_last_not_of(' ') + 1);
     EXPECT_EQ(row, rows[i]) << i;
@@ -124,6 +125,16 @@ TEST_F(UnfinishedWritingTest, EachAnswerToADraft) {
       EXPECT_EQ(ReadFile("MSGS/P.nob"), OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
     }
   }
+}
+
+// An editor that cannot start for a draft's E costs nothing: the window comes back.
+TEST_F(UnfinishedWritingTest, ADraftWhoseEditorCannotStartIsAskedAboutAgain) {
+  WriteDraft(1, "Draft line\n");
+  std::strcpy(g_config.editorCommand, "no-such-editor");
+  RunReaderWith({'e', 'x', 'r', 'q'});
+  EXPECT_NE(ShotWith(" Exit code 127 (command not found)"), nullptr);
+  EXPECT_EQ(ReadFile("MSGS/P.001"), "Draft line\r\n" + kSignature);
+  EXPECT_EQ(ReadFile("MSGS/P.nob"), OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
 }
 
 // A stop after the operation was appended, before its draft went: recorded already, so
