@@ -90,7 +90,13 @@ void QuitAndSaveCommand(bool* quit, bool* save) {
 void MakeReplyArchive() {
   const char* packet = g_app.packetName;
   const std::string archive = ReplyArchiveName(packet);
-  if (!BuildReplyPacket(packet)) return;
+  // The progress goes to the terminal's own screen, where the packer's lines follow it and
+  // where it stays after the program: on the full screen it would vanish with the packer.
+  const bool full = FullScreenActive();
+  if (full) LeaveFullScreen();
+  const bool built = BuildReplyPacket(packet);
+  if (full) EnterFullScreen();
+  if (!built) return;
   if (!PackReply(archive.c_str(), packet, Store().state.archiverType)) {
     TellReplyNotPacked(packet);
     return;
