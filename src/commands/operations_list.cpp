@@ -1,5 +1,7 @@
 #include "commands/operations_list.h"
 
+#include <sys/stat.h>
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -8,6 +10,7 @@
 #include "commands/programs.h"
 #include "config/colors.h"
 #include "packet/operations.h"
+#include "packet/reply_packet.h"
 #include "platform/files.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
@@ -23,10 +26,35 @@ namespace {
 
 const char kPressAnyKey[] = " Press any key to continue ";
 
+// A reply packet that an earlier quit and save could not pack holds the operations made
+// before it: none are lost, and the next quit and save sends them.
+bool ReplyPacketWaits(const char* packet) {
+  struct stat st;
+  const std::string name = ResolveName(ReplyPacketPath(packet).c_str());
+  return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
 void NoOperations() {
-  OpenWindow(25, 11, 55, 15, 0, Color(kWindowFrames), Color(kWindowTexts), "Operations");
-  Cputs("\r\n No operations made!");
-  PutText(27, 15, kPressAnyKey, Color(kWindowFrames), 1);
+  if (ReplyPacketWaits(g_app.packetName)) {
+    constexpr int kLeft = 13, kTop = 10, kRight = 67, kBottom = 17;
+    // The name in full, or its end when the row cannot hold it.
+    constexpr size_t kRoom = kRight - kLeft - 3;
+    std::string name = ReplyPacketPath(g_app.packetName);
+    if (name.size() > kRoom) name = "..." + name.substr(name.size() - (kRoom - 3));
+    OpenWindow(kLeft, kTop, kRight, kBottom, 0, Color(kWindowFrames), Color(kWindowTexts),
+               "Operations");
+    Cputs("\r\n No new operations. The reply packet\r\n ");
+    SetTextAttr(Color(kWindowHightexts));
+    CputsData(name.c_str());
+    SetTextAttr(Color(kWindowTexts));
+    Cputs("\r\n holds the earlier ones and waits to be packed:\r\n");
+    Cputs(" the next quit and save (Alt-Q) sends it along.");
+    PutText(kLeft + 2, kBottom, kPressAnyKey, Color(kWindowFrames), 1);
+  } else {
+    OpenWindow(25, 11, 55, 15, 0, Color(kWindowFrames), Color(kWindowTexts), "Operations");
+    Cputs("\r\n No operations made!");
+    PutText(27, 15, kPressAnyKey, Color(kWindowFrames), 1);
+  }
   WaitKey();
   CloseWindow();
 }

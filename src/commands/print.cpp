@@ -58,6 +58,18 @@ std::string SystemReason(int err) {
   return text;
 }
 
+// Why a name that is a symbolic link was not written: the program's own files are never
+// written through a link, and a link that leads nowhere has no file to write.
+std::string LinkReason(const std::string& path) {
+  const std::string entry = ResolveName(path.c_str());
+  struct stat st;
+  if (::lstat(entry.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return SystemReason(ELOOP);
+  char* target = ::realpath(entry.c_str(), nullptr);
+  if (!target) return "It is a symbolic link that leads to no file.";
+  std::free(target);
+  return "It is a symbolic link, and it is never written through.";
+}
+
 // The first line of what the spooler said, or its exit status.
 std::string SpoolerReason(int status, int err, const std::string& said) {
   if (status == -1) return SystemReason(err);
@@ -128,7 +140,8 @@ bool PrintToFile(const std::string& name, const std::string& path, const char* m
                  const std::string& printout) {
   FILE* f = OpenLocked(path.c_str(), mode);
   if (!f) {
-    ErrorWindow(name, SystemReason(errno));
+    const int err = errno;
+    ErrorWindow(name, err == ELOOP ? LinkReason(path) : SystemReason(err));
     return false;
   }
   const int fd = ::fileno(f);

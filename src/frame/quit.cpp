@@ -119,7 +119,13 @@ void QuitAndSaveCommand(bool* quit, bool* save) {
 void MakeReplyArchive() {
   const char* packet = g_app.packetName;
   const std::string archive = ReplyArchiveName(packet);
-  if (!BuildReplyPacket(packet)) return;
+  // The progress goes to the terminal's own screen, where the packer's lines follow it and
+  // where it stays after the program: on the full screen it would vanish with the packer.
+  const bool full = FullScreenActive();
+  if (full) LeaveFullScreen();
+  const bool built = BuildReplyPacket(packet);
+  if (full) EnterFullScreen();
+  if (!built) return;
   const std::string packed = PackedReplyPath(packet);
   KeepPackedCopy(ReplyPacketPath(packet), packed);
   if (!PackReply(archive.c_str(), packet, Store().state.archiverType)) {

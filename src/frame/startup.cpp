@@ -51,7 +51,10 @@ bool CommandProcessorUsable() {
   const char* source = nullptr;
   const char* processor = CommandProcessor(&source);
   if (IsExecutableFile(processor)) return true;
-  std::string text = std::string("The command processor ") + processor + "\r\n";
+  Say("The command processor ");
+  // The name comes from the environment: data, shown as its glyphs.
+  WriteCp437(stdout, processor, true);
+  std::string text = "\r\n";
   text += source ? std::string("named by ") + source : std::string("(the default)");
   text +=
       " is not an executable file!\r\n"

@@ -25,7 +25,8 @@ void Fatal(const char* text, const char* suffix, int code) {
   LeaveFullScreen();
   // Written in pieces: out of memory is one of the ways to get here.
   WriteCp437(stderr, "\nFATAL: ");
-  WriteCp437(stderr, text ? text : "");
+  // The text is mostly a file name: data, whose control bytes show as glyphs.
+  WriteCp437(stderr, text ? text : "", true);
   WriteCp437(stderr, suffix ? suffix : "");
   WriteCp437(stderr, "\n");
   std::fflush(stderr);

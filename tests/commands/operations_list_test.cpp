@@ -76,6 +76,36 @@ TEST_F(OperationsListTest, NoRecordGivesTheNoOperationsWindow) {
   }
 }
 
+// After a pack that failed, the operations are in the reply packet: L says that it waits,
+// where "No operations made!" would tell the user that the work is gone.
+TEST_F(OperationsListTest, AReplyPacketWaitingToBePackedIsNamed) {
+  ::mkdir(kMessageDir, 0755);
+  FILE* f = std::fopen("P.tr", "wb");
+  std::fputs("Command: Join\r\nArea: X\r\nLines: 0\r\n", f);
+  std::fclose(f);
+  Run({'x'});
+  ASSERT_EQ(g_snaps.size(), 1u);
+  const Snapshot& s = g_snaps[0];
+  auto row = [&](int y) {
+    std::string r = s.text[y - 1].substr(13, 53);
+    r.erase(r.find_last_not_of(' ') + 1);
+    return r;
+  };
+  EXPECT_EQ(s.text[9].substr(12, 14), "\xda\xc4 Operations ");
+  EXPECT_EQ(row(12), " No new operations. The reply packet");
+  EXPECT_EQ(row(13), " P.tr");
+  EXPECT_EQ(row(14), " holds the earlier ones and waits to be packed:");
+  EXPECT_EQ(row(15), " the next quit and save (Alt-Q) sends it along.");
+  EXPECT_EQ(s.attr[12][14], Color(kWindowHightexts));
+  EXPECT_EQ(s.text[16].substr(12, 30), "\xc0\xc4 Press any key to continue \xc4");
+  // An empty one holds nothing.
+  f = std::fopen("P.tr", "wb");
+  std::fclose(f);
+  Run({'x'});
+  ASSERT_EQ(g_snaps.size(), 1u);
+  EXPECT_EQ(g_snaps[0].text[12].substr(25, 29), " No operations made!" + std::string(9, ' '));
+}
+
 // Each kind of record as the list shows it, with the menu it offers.
 TEST_F(OperationsListTest, RecordViewsAndTheirMenus) {
   Operation with_status = Post(1, "General", 0, "Hello", "All");

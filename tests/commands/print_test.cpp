@@ -223,9 +223,24 @@ TEST_F(PrintTest, ATypedLinkIsWrittenWhereItLeadsTheClipFileIsNot) {
   Snapshots().clear();
   HeadlessPushKey(' ');
   EXPECT_FALSE(PrintMessage("P.clp"));
+  // Said plainly, not as the system's error number.
   EXPECT_EQ(ErrorRows(), (std::vector<std::string>{" Cannot write the message to", " P.clp",
-                                                   " Error 40 (Too many levels of symbolic links)"}));
+                                                   " It is a symbolic link, and it is never written through."}));
   EXPECT_EQ(ReadFile("notes/real.txt"), "old\r\n");
+  // A link that leads nowhere, typed or the clip file.
+  ::unlink("P.clp");
+  ASSERT_EQ(::symlink("notes/none.txt", "P.clp"), 0);
+  ASSERT_EQ(::symlink("Loop.txt", "Loop.txt"), 0);
+  for (const char* name : {"P.clp", "Loop.txt"}) {
+    SCOPED_TRACE(name);
+    Snapshots().clear();
+    HeadlessPushKey(' ');
+    EXPECT_FALSE(PrintMessage(name));
+    EXPECT_EQ(ErrorRows(), (std::vector<std::string>{" Cannot write the message to",
+                                                     std::string(" ") + name,
+                                                     " It is a symbolic link that leads to no file."}));
+  }
+  EXPECT_FALSE(Exists("notes/none.txt"));
 }
 
 TEST_F(PrintTest, PrnInAnyCaseIsThePrintSpoolerAndNeverAsks) {

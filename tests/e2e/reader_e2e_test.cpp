@@ -248,6 +248,35 @@ TEST_F(ReaderE2E, BookmarkSurvivesQuitAndRestart) {
   Quit(s, /*confirm=*/true);
 }
 
+// A second reader on the packet in use says which process has it, leaves its files alone and
+// ends; once the first one has quit, the packet opens as always.
+TEST_F(ReaderE2E, ASecondReaderOnThePacketIsToldWhoHasIt) {
+  e2e::TmuxSession first;
+  ASSERT_TRUE(Start(first));
+  ASSERT_TRUE(first.WaitFor("Subject: Welcome"));
+  {
+    e2e::TmuxSession second;
+    ASSERT_TRUE(Start(second));
+    const std::string told =
+        "Message file DEMO.td is open in another Nobrak/2 (process " + std::to_string(first.Pid()) + ")!";
+    ASSERT_TRUE(second.WaitFor("Press any key to continue...")) << second.Capture();
+    EXPECT_NE(second.Capture().find(told), std::string::npos) << second.Capture();
+    EXPECT_NE(second.Capture().find("Leave the packet there first, then open it here again."),
+              std::string::npos);
+    EXPECT_EQ(second.Capture().find("FATAL"), std::string::npos);
+    second.SendKey("x");
+    EXPECT_EQ(second.WaitExit(), 0);
+  }
+  // The first reader goes on undisturbed.
+  first.SendKey("Right");
+  ASSERT_TRUE(first.WaitFor("msg# 2,"));
+  Quit(first);
+  e2e::TmuxSession again;
+  ASSERT_TRUE(Start(again));
+  ASSERT_TRUE(again.WaitFor("msg# 2,"));
+  Quit(again);
+}
+
 TEST_F(ReaderE2E, TogglingRowsInAFiftyRowWindow) {
   e2e::TmuxSession s;
   ASSERT_TRUE(Start(s, "DEMO", 50));

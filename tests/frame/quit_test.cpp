@@ -16,6 +16,7 @@
 #include "packet/operations_fixture.h"
 #include "packet/store.h"
 #include "scoped_env.h"
+#include "tui/screen.h"
 #include "tui/window.h"
 #include "viewer/viewer_fixture.h"
 
@@ -74,7 +75,9 @@ class QuitAndSaveTest : public ReaderRunTest {
 
 TEST_F(QuitAndSaveTest, YesPacksTheReplyAndRemovesThePacketFiles) {
   WritePending();
+  testing::internal::CaptureStdout();
   Run({kKeyAltQ, 'y'});
+  const std::string terminal = testing::internal::GetCapturedStdout();
   ASSERT_EQ(Snapshots().size(), 2u);
   const WaitSnapshot& ask = Snapshots()[1];
   EXPECT_EQ(ask.Text(9, 21, 23), "\xDA\xC4\xC4");
@@ -90,7 +93,11 @@ TEST_F(QuitAndSaveTest, YesPacksTheReplyAndRemovesThePacketFiles) {
   EXPECT_FALSE(Exists("MSGS/P.001"));
   EXPECT_TRUE(PacketFilesGone());
   EXPECT_TRUE(Exists("P.are"));  // the area list outlives the packet
-  EXPECT_EQ(HeadlessText(1, 1, 28), "Making P.TR.. 2 operations. ");
+  // The progress is on the terminal's own screen, where the packer writes and where it stays
+  // once the program has ended; the full screen is back for whatever follows.
+  EXPECT_NE(terminal.find("Making P.TR.. 2 operations.\r\n"), std::string::npos) << terminal;
+  EXPECT_EQ(HeadlessText(1), std::string(80, ' '));
+  EXPECT_TRUE(FullScreenActive());
 }
 
 TEST_F(QuitAndSaveTest, WithNothingToSendThePacketFilesStillGo) {

@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
+#include "tui/fatal.h"
 #include "tui/leave.h"
 #include "tui/screen.h"
 
@@ -69,4 +70,11 @@ TEST(TerminalRestoreDeathTest, SecondSignalBeforeTheWait) {
   GTEST_FLAG_SET(death_test_style, "threadsafe");
   EXPECT_EXIT(SignalTwiceThenWait(SIGHUP), ::testing::ExitedWithCode(128 + SIGHUP), "state saved");
   EXPECT_EXIT(SignalTwiceThenWait(SIGTERM), ::testing::KilledBySignal(SIGTERM), "");
+}
+
+// The fatal stop names a file: a name with line ends or a bell in it is shown, not acted on.
+TEST(FatalDeathTest, AFileNameIsShownAsItsGlyphs) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(Fatal("bad\r\nname\a.are", " create error", 1), ::testing::ExitedWithCode(1),
+              "\nFATAL: bad[^\r\n\a]+name[^\r\n\a]+are create error\n$");
 }
