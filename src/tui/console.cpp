@@ -220,7 +220,10 @@ const char* FormatOne(const char* spec, va_list* ap, std::string* out) {
     ++p;
     if (*p == '*') {
       const int precision = va_arg(*ap, int);
-      if (precision >= 0) conv += "." + std::to_string(precision);  // negative: none given
+      if (precision >= 0) {  // negative: none given
+        conv += '.';
+        conv += std::to_string(precision);
+      }
       ++p;
     } else {
       conv += '.';
