@@ -6,7 +6,7 @@
 
 // Loads the lines of index record n into the store (CRs dropped, lines cut at 80 characters)
 // and its header; an unreadable record ends the program. A message that the packet carries
-// in UTF-8 is decoded to code page 437 (DecodeLoadedText), and so are header fields in UTF-8.
+// in UTF-8 is decoded to code page 437 (FinishLoadedLines), and so are header fields in UTF-8.
 void LoadMessageText(int n);
 // Raw lines of one message (up to 320 bytes each) made its text: decoded from UTF-8 when the
 // message is UTF-8, then cut to 80 characters.

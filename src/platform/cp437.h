@@ -29,8 +29,8 @@ struct Replacements {
 };
 // UTF-8 text as code page 437; a letter followed by a combining mark is the one letter they
 // make (e and U+0301 give é), a character without a byte becomes its look-alike (counted in
-// *replaced when given), a byte order mark goes, and bytes that are not UTF-8 are dropped:
-// callers check the text with IsUtf8Text or IsWellFormedUtf8 first.
+// *replaced when given), the house glyph is byte 127, a byte order mark goes, and bytes that
+// are not UTF-8 are dropped: callers check the text with IsUtf8Text or IsWellFormedUtf8 first.
 std::string Utf8ToCp437(std::string_view utf8, Replacements* replaced = nullptr);
 // True when text is well-formed UTF-8 (no overlong forms, surrogates or code points past
 // U+10FFFF) and holds at least one multi-byte character: the test for text that a packet

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/charset.h"
 #include "platform/cp437.h"
 
 namespace {
@@ -325,17 +326,42 @@ int KeyDecoder::Utf8(bool expired, int* used) {
   }
   *used = more + 1;
   if (uint8_t b = UnicodeToCp437(cp)) return b;
-  // A character without a byte is typed as its look-alike (ł l, € EUR): the letters after the
-  // first go back to the front of the buffer in place of the sequence, as if typed.
-  const char* look = UnicodeLookAlike(cp);
-  const int rest = static_cast<int>(std::strlen(look)) - 1;
+  // A character without a byte is typed as its look-alike (ł l, € EUR).
+  return TypedText(UnicodeLookAlike(cp), used);
+}
+
+int KeyDecoder::TypedText(const char* text, int* used) {
+  const int rest = static_cast<int>(std::strlen(text)) - 1;
   if (rest > 0 && count_ - *used + rest <= kLookAhead) {
     std::memmove(buf_ + rest, buf_ + *used, static_cast<size_t>(count_ - *used));
-    std::memcpy(buf_, look + 1, static_cast<size_t>(rest));
+    std::memcpy(buf_, text + 1, static_cast<size_t>(rest));
     count_ += rest - *used;
     *used = 0;
   }
-  return static_cast<unsigned char>(look[0]);
+  return static_cast<unsigned char>(text[0]);
+}
+
+void KeyDecoder::SetUtf8(bool on) {
+  utf8_ = on;
+  if (!on) SetSingleByteCharset(LocaleCharset());
+}
+
+void KeyDecoder::SetSingleByteCharset(const std::string& charset) {
+  // A set that the conversion passes unchanged (the C locale's ASCII) is read as Latin-1,
+  // the likeliest thing a terminal there sends.
+  const std::string probe = "\xe4";
+  const bool unchanged = CharsetToCp437(probe, charset).text == probe;
+  for (int b = 0x80; b < 0x100; ++b) {
+    const std::string byte(1, static_cast<char>(b));
+    if (unchanged) {
+      const int key = CharacterKey(static_cast<uint32_t>(b));
+      single_[b - 0x80] = key > 0 ? std::string(1, static_cast<char>(key)) : std::string();
+      continue;
+    }
+    const CharsetText text = CharsetToCp437(byte, charset);
+    // A byte that the set leaves undefined is no character.
+    single_[b - 0x80] = text.notValid ? std::string() : text.text;
+  }
 }
 
 int KeyDecoder::Next(bool expired) {
@@ -350,7 +376,10 @@ int KeyDecoder::Next(bool expired) {
     // Without a UTF-8 locale a byte that starts no whole UTF-8 character is one Latin-1
     // character; a whole one is still taken (a UTF-8 terminal reached by a login without a
     // locale sends them).
-    if (!utf8_ && key == kDropped && used == 1) key = CharacterKey(static_cast<uint32_t>(c));
+    if (!utf8_ && key == kDropped && used == 1) {
+      const std::string& text = single_[c - 0x80];
+      key = text.empty() ? kDropped : TypedText(text.c_str(), &used);
+    }
   } else if (c == 0x7F) {
     key = 8;  // the terminal's Backspace
   } else if (c == 0x08) {

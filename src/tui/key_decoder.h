@@ -24,9 +24,12 @@ class KeyDecoder {
   // stands: a lone ESC is Esc, ESC and a letter is Alt + the letter.
   int Next(bool expired);
   void Reset() { count_ = 0; }
-  // Input in UTF-8 (default) or, for other locales, Latin-1: there one byte per character,
-  // but a whole UTF-8 character is still taken as one.
-  void SetUtf8(bool on) { utf8_ = on; }
+  // Input in UTF-8 (default) or, for other locales, the locale's single-byte set (Latin-1
+  // under the C locale): there one byte per character, but a whole UTF-8 character is still
+  // taken as one.
+  void SetUtf8(bool on);
+  // The single-byte set that bytes from 128 on are read in when the input is not UTF-8.
+  void SetSingleByteCharset(const std::string& charset);
   // The terminal's erase character (VERASE): when it is ^H, byte 8 is Backspace as 127 is,
   // and Ctrl-Backspace comes only in its CSI u form; else byte 8 is Ctrl-Backspace.
   void SetEraseChar(int erase) { erase_is_ctrl_h_ = erase == 0x08; }
@@ -50,12 +53,16 @@ class KeyDecoder {
   };
   int Escape(bool expired, int* used);
   int Utf8(bool expired, int* used);
+  // The key of a typed text (a look-alike): its first letter; the others go back to the
+  // front of the buffer in place of the used bytes, as if typed, when they fit.
+  int TypedText(const char* text, int* used);
   void Consume(int n);
 
   std::vector<std::pair<std::string, int>> extra_;
   uint8_t buf_[kLookAhead] = {};
   int count_ = 0;
   bool utf8_ = true;
+  std::string single_[128];  // code page 437 text of the bytes 128-255 of the single-byte set
   bool erase_is_ctrl_h_ = false;
 };
 

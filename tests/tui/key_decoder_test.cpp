@@ -255,6 +255,31 @@ TEST(KeyDecoder, Latin1InputWithoutUtf8) {
   for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes, false), c.keys) << c.what;
 }
 
+TEST(KeyDecoder, SingleByteInputInTheLocalesSet) {
+  const struct {
+    const char* charset;
+    std::string bytes;
+    std::vector<int> keys;
+  } cases[] = {
+      {"ISO-8859-15", "\xa4" "5 \xe4", {'E', 'U', 'R', '5', ' ', 0x84}},  // the euro sign there
+      {"KOI8-R", "\xd6\xc1\xd2", {'z', 'h', 'a', 'r'}},                 // Cyrillic, transliterated
+      {"CP1252", "\x80\x81\x93x\x94", {'E', 'U', 'R', '"', 'x', '"'}},  // 0x81 is no character
+      {"ANSI_X3.4-1968", "\xe4\xc3", {0x84, 'A'}},                       // ASCII: read as Latin-1
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    d.SetUtf8(false);
+    d.SetSingleByteCharset(c.charset);
+    std::vector<int> keys;
+    for (char b : c.bytes) {
+      d.Push(static_cast<uint8_t>(b));
+      for (int k; (k = d.Next(true)) != KeyDecoder::kEmpty;)
+        if (k > 0) keys.push_back(k);
+    }
+    EXPECT_EQ(keys, c.keys) << c.charset;
+  }
+}
+
 TEST(KeyDecoder, AltCodesOfTheLetterRows) {
   const char* letters = "qwertyuiopasdfghjklzxcvbnm";
   const int codes[] = {0x110, 0x111, 0x112, 0x113, 0x114, 0x115, 0x116, 0x117, 0x118,
