@@ -21,9 +21,14 @@
 namespace {
 
 // A question in a window of the usual style; true for yes.
-bool Ask(int x1, int y1, int x2, int y2, const char* title, const char* text) {
+// text is the program's own; a data piece (a file name) may stand between before and the
+// rest of the text, shown with its control bytes as glyphs.
+bool Ask(int x1, int y1, int x2, int y2, const char* title, const char* text,
+         const char* data = nullptr, const char* after = nullptr) {
   OpenWindow(x1, y1, x2, y2, 0, Color(kWindowFrames), Color(kWindowTexts), title);
   Cputs(text);
+  if (data) CputsData(data);
+  if (after) Cputs(after);
   // Each of these answers ends the sitting, sends or deletes: only keys typed once it is
   // seen count.
   DiscardTypeAhead();
@@ -95,12 +100,9 @@ void QuitAndSaveCommand(bool* quit, bool* save) {
     return;
   }
   if (FileExists(archive.c_str())) {
-    char text[400];
-    std::snprintf(text, sizeof text,
-                  "\r\n Old reply file (%s) found;\r\n possibly somehow left last time. Do you "
-                  "want to\r\n continue and delete it (y/N)?",
-                  archive.c_str());
-    if (!Ask(11, 9, 70, 15, "Note", text)) {
+    if (!Ask(11, 9, 70, 15, "Note", "\r\n Old reply file (", archive.c_str(),
+             ") found;\r\n possibly somehow left last time. Do you want to\r\n continue and "
+             "delete it (y/N)?")) {
       *quit = *save = false;
       return;
     }

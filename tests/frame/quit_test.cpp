@@ -181,6 +181,19 @@ TEST_F(QuitAndSaveTest, RemindersAndTheOldReplyArchiveAnsweredYes) {
   EXPECT_TRUE(PacketFilesGone());
 }
 
+// The archive's name comes from a directory and a packet name, which may hold any byte: in
+// the question its control bytes show as glyphs and move nothing.
+TEST_F(QuitAndSaveTest, TheOldReplyFileNameShowsItsControlBytes) {
+  std::strcpy(g_config.uploadDir, "u\bX/");
+  ::mkdir("u\bX", 0755);
+  WritePending();
+  WriteFile("u\bX/P.tra", "last time's reply");
+  Run({kKeyAltQ, 'y', 'n', 'Q'});
+  ASSERT_GE(Snapshots().size(), 3u);
+  EXPECT_EQ(Snapshots()[2].Text(11, 12, 46), " Old reply file (u\bX/P.tra) found; ");
+  EXPECT_EQ(ReadFile("u\bX/P.tra"), "last time's reply");
+}
+
 // A packer that fails, or ends with 0 without making the archive, leaves the complete reply
 // packet where it was written, and the user is told so after the packer's own report.
 TEST_F(QuitAndSaveTest, AReplyThatWasNotPackedStaysAndIsReported) {
