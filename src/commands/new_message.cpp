@@ -181,15 +181,9 @@ std::string SignatureLine() {
 
 EditorFile ReadEditorFile(const char* path, std::string* text) {
   text->clear();
-  FILE* f = OpenLocked(path, "rb");
-  if (!f) return errno == ENOENT ? EditorFile::kMissing : EditorFile::kReadError;
   std::string bytes;
-  char block[8192];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, f)) > 0) bytes.append(block, got);
-  const bool failed = std::ferror(f) != 0;
-  std::fclose(f);
-  if (failed) return EditorFile::kReadError;
+  if (!ReadWholeFile(path, &bytes))
+    return errno == ENOENT ? EditorFile::kMissing : EditorFile::kReadError;
   // CR LF and LF end a line, and so does a lone CR (an editor set to old Mac line ends).
   text->reserve(bytes.size());
   for (size_t i = 0; i < bytes.size(); ++i) {

@@ -196,12 +196,7 @@ void EditOperationSubject(FILE* file, long index, Operation* op) {
 // packet, which ignores CR, does not glue its lines into one.
 void KeepLineEnds(const char* path) {
   std::string raw;
-  if (FILE* f = OpenLocked(path, "rb")) {
-    char block[8192];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0) raw.append(block, got);
-    std::fclose(f);
-  }
+  ReadWholeFile(path, &raw);
   bool lone = false;
   for (size_t i = 0; i < raw.size() && !lone; ++i)
     lone = raw[i] == '\r' && (i + 1 == raw.size() || raw[i + 1] != '\n');
@@ -222,14 +217,7 @@ void EditOperationText(const Operation& op) {
   // The recorded text as it was: an editor that removes or empties the file must not leave an
   // operation without its text.
   std::string before;
-  bool have = false;
-  if (FILE* f = OpenLocked(path.c_str(), "rb")) {
-    char block[8192];
-    size_t got;
-    while ((got = std::fread(block, 1, sizeof block, f)) > 0) before.append(block, got);
-    have = std::ferror(f) == 0;
-    std::fclose(f);
-  }
+  const bool have = ReadWholeFile(path.c_str(), &before);
   // The editor works in the locale's character set; the file is code page 437 again here.
   EditorText text;
   RunEditorOnText(path.c_str(), &text);

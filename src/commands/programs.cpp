@@ -66,18 +66,6 @@ bool EditorRan(int rc, int err) {
   return false;
 }
 
-bool ReadWhole(const char* path, std::string* out) {
-  FILE* f = OpenLocked(path, "rb");
-  if (!f) return false;
-  out->clear();
-  char block[8192];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, f)) > 0) out->append(block, got);
-  const bool ok = std::ferror(f) == 0;
-  std::fclose(f);
-  return ok;
-}
-
 // Up to max of the replaced characters, each by its code point or by what it became.
 std::string ReplacedList(const Replacements& r, bool as_code_points, size_t max) {
   std::string out;
@@ -106,7 +94,7 @@ bool RunEditorOnText(const char* file, EditorText* result) {
   // The file as it was and as the editor got it: a file that comes back untouched is put
   // back byte for byte, even where the locale's set lacks some of its glyphs.
   std::string stored, handed;
-  const bool readable = ReadWhole(file, &stored);
+  const bool readable = ReadWholeFile(file, &stored);
   if (readable) {
     handed = Cp437ToCharset(stored, result->charset, false);
     if (handed != stored && !WriteFileAtomic(file, handed.data(), handed.size())) handed = stored;
@@ -115,7 +103,7 @@ bool RunEditorOnText(const char* file, EditorText* result) {
   const int rc = RunEditorProgram(file, &err);
   // Back to code page 437 before anything else can happen (a key wait may end the program).
   std::string back;
-  if (ReadWhole(file, &back)) {
+  if (ReadWholeFile(file, &back)) {
     std::string text;
     if (readable && back == handed) {
       text = stored;

@@ -1,5 +1,6 @@
 #include "frame/quit.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -59,16 +60,12 @@ void TellReplyNotPacked(const char* packet) {
 // between leaves the archive and the packet, and giving up that archive at the next quit and
 // save must not lose what it holds. Without room for it the packing goes on all the same.
 void KeepPackedCopy(const std::string& reply, const std::string& packed) {
-  FILE* in = OpenLocked(reply.c_str(), "rb");
-  if (!in) return;
   std::string data;
-  char block[65536];
-  size_t got;
-  while ((got = std::fread(block, 1, sizeof block, in)) > 0) data.append(block, got);
-  const bool failed = std::ferror(in) != 0;
-  std::fclose(in);
-  if (failed || !WriteFileAtomic(packed.c_str(), data.data(), data.size()))
-    RemovePath(packed.c_str());
+  if (!ReadWholeFile(reply.c_str(), &data)) {
+    if (errno != ENOENT) RemovePath(packed.c_str());
+    return;
+  }
+  if (!WriteFileAtomic(packed.c_str(), data.data(), data.size())) RemovePath(packed.c_str());
 }
 
 }  // namespace

@@ -125,6 +125,19 @@ FILE* OpenLocked(const char* path, const char* mode) {
   return f;
 }
 
+bool ReadWholeFile(const char* path, std::string* out) {
+  out->clear();
+  FILE* f = OpenLocked(path, "rb");
+  if (!f) return false;
+  char block[65536];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, f)) > 0) out->append(block, got);
+  const int err = std::ferror(f) ? errno : 0;
+  std::fclose(f);
+  errno = err;
+  return err == 0;
+}
+
 bool MarkInUse(FILE* file) {
   if (!file) return false;
   struct flock lock;

@@ -19,6 +19,9 @@ bool PathExists(const char* path);
 // The modes that write ("w", "a", any "+") never follow a symbolic link: a name that is one
 // fails with ELOOP and its target is left alone. Reading follows links.
 FILE* OpenLocked(const char* path, const char* mode);
+// The whole file, read under a shared lock into out; false (errno set) when it cannot be opened
+// or read, out then holding what was read.
+bool ReadWholeFile(const char* path, std::string* out);
 // Marks the open file as used by this process with a POSIX read lock over all of it (the
 // share-mode locks above do not tell who holds them). False when the mark cannot be set.
 bool MarkInUse(FILE* file);
