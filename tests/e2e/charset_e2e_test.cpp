@@ -36,23 +36,12 @@ class CharsetE2E : public e2e::ScratchDirTest {
     for (const char* tool : {"zip", "unzip"})
       ASSERT_EQ(e2e::Run(std::string("command -v ") + tool + " >/dev/null 2>&1").first, 0)
           << tool << " is missing: tools/deps.sh installs it";
-    for (const char* d : {"dl", "up", "stage"}) ::mkdir((dir_ + "/" + d).c_str(), 0755);
     // The editor stand-in keeps what it was handed and adds a line in UTF-8: a letter that
     // code page 437 has (ß) and two that it lacks (ł, €).
     e2e::WriteFile(dir_ + "/edit.sh",
                    "cp \"$1\" given.txt\n"
                    "printf 'Stra\\303\\237e \\305\\202 \\342\\202\\254\\n' >> \"$1\"\n");
-    Config c;
-    SetDefaultConfig(&c);
-    std::strcpy(c.userName, "Bob Tester");
-    std::strcpy(c.downloadDir, "dl/");
-    std::strcpy(c.uploadDir, "up/");
-    std::strcpy(c.editorCommand, "sh edit.sh");
-    e2e::WriteConfigFile(dir_ + "/Nobrak2.cfg", c);
-    e2e::WriteFile(dir_ + "/stage/CS.td", kPacket);
-    auto [rc, out] = e2e::Run("cd " + e2e::Quote(dir_ + "/stage") +
-                              " && zip -q -m ../dl/CS.zip CS.td 2>&1");
-    ASSERT_EQ(rc, 0) << out;
+    WriteDownloadedPacket("CS", kPacket, "sh edit.sh");
   }
 };
 

@@ -48,11 +48,7 @@ class CommandsE2E : public e2e::ScratchDirTest {
   void SetUp() override {
     e2e::ScratchDirTest::SetUp();
     if (HasFatalFailure()) return;
-    const std::string demo = std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/";
-    for (const char* f : {"DEMO.td", "Nobrak2.cfg"}) {
-      ASSERT_TRUE(e2e::Exists(demo + f)) << demo + f;
-      e2e::WriteFile(dir_ + "/" + f, e2e::ReadFile(demo + f));
-    }
+    CopyDemo();
   }
 
   // Starts the reader on a packet, with further environment variables.

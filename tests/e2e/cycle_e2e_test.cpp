@@ -31,22 +31,9 @@ class CycleE2E : public e2e::ScratchDirTest {
     for (const char* tool : {"zip", "unzip"})
       ASSERT_EQ(e2e::Run(std::string("command -v ") + tool + " >/dev/null 2>&1").first, 0)
           << tool << " is missing: tools/deps.sh installs it";
-    for (const char* d : {"dl", "up", "stage"}) ::mkdir((dir_ + "/" + d).c_str(), 0755);
     // The editor stand-in writes a reply below the quoted text, as a user would.
     e2e::WriteFile(dir_ + "/edit.sh", "printf 'Yes, I heard it.\\n' >> \"$1\"\n");
-    Config c;
-    SetDefaultConfig(&c);
-    std::strcpy(c.userName, "Bob Tester");
-    std::strcpy(c.downloadDir, "dl/");
-    std::strcpy(c.uploadDir, "up/");
-    std::strcpy(c.editorCommand, "sh edit.sh");
-    c.savedOldPackets = 1;
-    e2e::WriteConfigFile(dir_ + "/Nobrak2.cfg", c);
-    // Downloaded from the BBS: CYCLE.td packed by the real zip.
-    e2e::WriteFile(dir_ + "/stage/CYCLE.td", kPacket);
-    auto [rc, out] = e2e::Run("cd " + e2e::Quote(dir_ + "/stage") +
-                              " && zip -q -m ../dl/CYCLE.zip CYCLE.td 2>&1");
-    ASSERT_EQ(rc, 0) << out;
+    WriteDownloadedPacket("CYCLE", kPacket, "sh edit.sh", [](Config* c) { c->savedOldPackets = 1; });
   }
 };
 

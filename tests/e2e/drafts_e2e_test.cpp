@@ -20,9 +20,7 @@ class DraftsE2E : public e2e::ScratchDirTest {
   void SetUp() override {
     e2e::ScratchDirTest::SetUp();
     if (HasFatalFailure()) return;
-    const std::string demo = std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/";
-    for (const char* f : {"DEMO.td", "Nobrak2.cfg"})
-      e2e::WriteFile(dir_ + "/" + f, e2e::ReadFile(demo + f));
+    CopyDemo();
   }
   // The editor stand-in: the shell text, run on the file.
   void SetEditor(const std::string& body) {

@@ -4,8 +4,11 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -31,6 +34,35 @@ class ScratchDirTest : public ::testing::Test {
  protected:
   // tag names the directory (/tmp/<tag>-XXXXXX), so that one left behind tells its suite.
   explicit ScratchDirTest(std::string tag = "nobrak-e2e") : tag_(std::move(tag)) {}
+
+  // The demo packet and its configuration, copied into the scratch directory.
+  void CopyDemo() {
+    const std::string demo = std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/";
+    for (const char* f : {"DEMO.td", "Nobrak2.cfg"}) {
+      ASSERT_TRUE(Exists(demo + f)) << demo + f;
+      WriteFile(dir_ + "/" + f, ReadFile(demo + f));
+    }
+  }
+
+  // A packet as downloaded from the BBS: <name>.td zipped into dl/ by the real zip, with a
+  // configuration for Bob Tester (download dir dl/, upload dir up/) whose editor is
+  // editor_command; adjust changes the configuration before it is written.
+  void WriteDownloadedPacket(const std::string& name, const std::string& text,
+                             const char* editor_command, void (*adjust)(Config*) = nullptr) {
+    for (const char* d : {"dl", "up", "stage"}) ::mkdir((dir_ + "/" + d).c_str(), 0755);
+    Config c;
+    SetDefaultConfig(&c);
+    std::strcpy(c.userName, "Bob Tester");
+    std::strcpy(c.downloadDir, "dl/");
+    std::strcpy(c.uploadDir, "up/");
+    std::snprintf(c.editorCommand, sizeof c.editorCommand, "%s", editor_command);
+    if (adjust) adjust(&c);
+    WriteConfigFile(dir_ + "/Nobrak2.cfg", c);
+    WriteFile(dir_ + "/stage/" + name + ".td", text);
+    auto [rc, out] = e2e::Run("cd " + Quote(dir_ + "/stage") + " && zip -q -m ../dl/" + name +
+                              ".zip " + name + ".td 2>&1");
+    ASSERT_EQ(rc, 0) << out;
+  }
 
   // A fixture that prepares more calls this first and stops on HasFatalFailure().
   void SetUp() override {

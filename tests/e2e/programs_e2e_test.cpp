@@ -51,9 +51,8 @@ TEST_F(ProgramsE2E, EditorGetsTheTerminalAndItsDirectoryChangeStaysItsOwn) {
 }
 
 TEST_F(ProgramsE2E, ShellReturnsToTheSameScreenAndDirectory) {
-  for (const char* f : {"DEMO.td", "Nobrak2.cfg"})
-    e2e::WriteFile(dir_ + "/" + f,
-                   e2e::ReadFile(std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/" + f));
+  CopyDemo();
+  if (HasFatalFailure()) return;
   e2e::TmuxSession s;
   e2e::Options o;
   o.dir = dir_;

@@ -16,9 +16,7 @@ class ReadMarksE2E : public e2e::ScratchDirTest {
   void SetUp() override {
     ScratchDirTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* f : {"DEMO.td", "Nobrak2.cfg"})
-      e2e::WriteFile(dir_ + "/" + f,
-                     e2e::ReadFile(std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/" + f));
+    CopyDemo();
   }
   bool Start(e2e::TmuxSession& s) {
     e2e::Options o;

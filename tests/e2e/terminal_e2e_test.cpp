@@ -62,8 +62,7 @@ class TerminalE2E : public e2e::ScratchDirTest {
   void SetUp() override {
     ScratchDirTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* f : {"DEMO.td", "Nobrak2.cfg"})
-      e2e::WriteFile(dir_ + "/" + f, e2e::ReadFile(std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/" + f));
+    CopyDemo();
   }
 
   e2e::Options Reader(int cols = 80, int rows = 25) {

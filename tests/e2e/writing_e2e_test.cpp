@@ -94,9 +94,7 @@ class WritingE2E : public e2e::ScratchDirTest {
   void SetUp() override {
     e2e::ScratchDirTest::SetUp();
     if (HasFatalFailure()) return;
-    const std::string demo = std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/";
-    for (const char* f : {"DEMO.td", "Nobrak2.cfg"})
-      e2e::WriteFile(dir_ + "/" + f, e2e::ReadFile(demo + f));
+    CopyDemo();
     // The editor stand-in adds a line, as a person would, and goes.
     editor_ = dir_ + "/editor.sh";
     e2e::WriteFile(editor_, "#!/bin/sh\nprintf 'Thanks, Pekka!\\n' >> \"$1\"\n");
