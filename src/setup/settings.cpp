@@ -55,18 +55,11 @@ void LoadSettings(bool configure_only) {
   FILE* f = OpenLocked("Nobrak2.cfg", "rb");
   // An empty file holds no settings at all: the first run's way of entering them fits.
   int version = f ? std::fgetc(f) : EOF;
-  if (f && version == EOF && !std::ferror(f)) {
-    std::fclose(f);
-    f = nullptr;
-    Cputs("Configuration file NOBRAK2.CFG is empty! You can now enter your\r\n");
-    Cputs("correct settings. They can be later changed in Nobrak with key Alt-C.\r\n");
-    PauseForKey();
-    SetDefaultConfig(&g_config);
-    ConfigEditor();
-    SetCursorShape(1);
-    if (configure_only) std::exit(0);
-  } else if (!f) {
-    Cputs("Configuration file NOBRAK2.CFG not found! You can now enter your\r\n");
+  const bool empty = f && version == EOF && !std::ferror(f);
+  if (!f || empty) {
+    if (f) std::fclose(f);
+    Cputs(empty ? "Configuration file NOBRAK2.CFG is empty! You can now enter your\r\n"
+                : "Configuration file NOBRAK2.CFG not found! You can now enter your\r\n");
     Cputs("correct settings. They can be later changed in Nobrak with key Alt-C.\r\n");
     PauseForKey();
     SetDefaultConfig(&g_config);
