@@ -46,6 +46,13 @@ struct Timing {
   double notice = -1;  // to the notice of a miss
 };
 
+// Says what did not come and what the terminal was sent instead.
+Timing Unexpected(Timing t, const std::string& seen, const char* what) {
+  std::fprintf(stderr, "%s did not show; the terminal was sent %zu bytes:\n%s\n", what, seen.size(),
+               seen.substr(seen.size() > 2000 ? seen.size() - 2000 : 0).c_str());
+  return t;
+}
+
 // One F search for word with scope B from the first line of the message on screen; with
 // esc_after_ms of 0 or more, Esc is typed that long after the Enter and the answer is timed
 // from the Esc.
@@ -56,9 +63,9 @@ Timing TimeSearch(int fd, const std::string& word, bool hit, int esc_after_ms = 
   bench::Send(fd, "\x1bOH");  // Home: the message on screen from its first line
   bench::DrainUntilQuiet(fd, 100, soon());
   bench::Send(fd, "F");
-  if (!bench::Drain(fd, &seen, "(h/t/B)?", soon())) return t;
+  if (!bench::Drain(fd, &seen, "(h/t/B)?", soon())) return Unexpected(t, seen, "the scope question");
   bench::Send(fd, "B");
-  if (!bench::Drain(fd, &seen, "searched:", soon())) return t;
+  if (!bench::Drain(fd, &seen, "searched:", soon())) return Unexpected(t, seen, "the text field");
   // The word is typed before the clock starts: only its Enter is timed.
   bench::Send(fd, word);
   bench::DrainUntilQuiet(fd, 100, soon());
@@ -76,9 +83,12 @@ Timing TimeSearch(int fd, const std::string& word, bool hit, int esc_after_ms = 
     from = Clock::now();
     bench::Send(fd, "\x1b");
   }
-  if (!bench::Drain(fd, &seen, "\a", limit)) return t;
+  if (!bench::Drain(fd, &seen, "\a", limit)) return Unexpected(t, seen, "the bell");
   t.answer = Seconds(Clock::now() - from);
-  if (!bench::Drain(fd, &seen, "not found.", limit)) return t;
+  // A search that ended before its Esc was known to be one leaves the Esc to end the notice
+  // at once, before it is pushed to the terminal.
+  if (esc_after_ms < 0 && !bench::Drain(fd, &seen, "not found.", limit))
+    return Unexpected(t, seen, "the notice");
   t.notice = Seconds(Clock::now() - t0);
   // The notice goes after its second; the next search starts on a quiet screen.
   bench::DrainUntilQuiet(fd, 1300, Clock::now() + std::chrono::seconds(5));
@@ -106,7 +116,7 @@ int main(int argc, char** argv) {
   if (pid < 0) return 2;
   std::string screen;
   if (!bench::Drain(master, &screen, "Subject:", Clock::now() + std::chrono::seconds(120))) {
-    std::fprintf(stderr, "the reader did not show its first message\n");
+    Unexpected(Timing(), screen, "the reader's first message");
     kill(pid, SIGKILL);
     return 1;
   }

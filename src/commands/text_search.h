@@ -15,5 +15,7 @@ extern int SearchScope;
 // With an empty text asks for scope and text first; with a text searches for it at once in the
 // remembered scope, from the line after the top line on screen through the packet and round to
 // it. A hit becomes the current message, shown from its first line (header hit) or with the hit
-// line at the top (text hit); a miss or Esc beeps and says "'%s' not found.".
+// line at the top (text hit); a miss or Esc beeps and says "'%s' not found.". A text that a
+// message or header field carries as UTF-8 is compared in its letters. Keys typed while the
+// search runs, other than the Esc that stops it, act after it in their order.
 void SearchText(const char* text);

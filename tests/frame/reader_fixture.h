@@ -37,8 +37,8 @@ class ReaderRunTest : public ViewerTest {
   }
 
   // Runs the reader on P, typing the keys, then the text, then the further keys, each when the
-  // reader waits for a key (keys typed ahead of a search would be dropped by it). The screen
-  // is recorded at every key wait; every key must be used up.
+  // reader waits for a key (keys typed ahead of a search would be read by it, to act after
+  // it). The screen is recorded at every key wait; every key must be used up.
   static void RunReaderWith(std::initializer_list<int> keys, const char* text = nullptr,
                             std::initializer_list<int> after = {}) {
     Snapshots().clear();
