@@ -128,6 +128,9 @@ void SaveNameAndAddress() {
   }
   char sender[36];
   CopyField(sender, Store().header.from, sizeof sender);
+  // The book is a text file for people and the source of receivers: a hostile sender's
+  // escapes and backspaces are left out, as they are from the headers of a reply.
+  CopyField(sender, WithoutControls(sender).c_str(), sizeof sender);
   const std::string search = UpperCopy(sender);
 
   // The last entry whose name column starts with the sender's name is the one compared.

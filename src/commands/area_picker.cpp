@@ -90,7 +90,7 @@ void AddRowsWithSpinner(ListClass& list, int gap_left, int first, int last,
                         const std::function<const char*(int)>& row_of) {
   const uint8_t frames = Color(kWindowFrames);
   PutText(gap_left, 3, "   ", frames, 1);
-  for (int i = first; i <= last && list.count < kMaxListItems; ++i) {
+  for (int i = first; i <= last && (list.limit == 0 || list.count < list.limit); ++i) {
     list.AddItem(row_of(i));
     if (i % 10 == 0) PutCell(gap_left + 1, 3, static_cast<uint8_t>(NextSpinnerChar()), frames, 1);
   }

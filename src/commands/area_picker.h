@@ -34,7 +34,7 @@ void PutUnreadColumn(char* row, int end, int unread);
 // The window of the area picker and the area list: columns 3-78, row 3 to two rows above the
 // bottom. Their list sits inside it at columns 4-77, row 4 to three rows above the bottom.
 void OpenAreaWindow(const char* title);
-// Adds row_of(i) for i = first..last while the list has room. Meanwhile the busy spinner turns
+// Adds row_of(i) for i = first..last while the list has room (its limit). Meanwhile the busy spinner turns
 // in a three-cell gap of the top frame (row 3) from column gap_left, after every i that is a
 // multiple of ten; the frame is closed again afterwards.
 void AddRowsWithSpinner(ListClass& list, int gap_left, int first, int last,

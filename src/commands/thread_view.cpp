@@ -115,6 +115,8 @@ void ThreadView() {
 
   OpenAreaWindow("Thread");
   ListClass list(4, 4, 77, ScreenRows() - 3, Color(kWindowHightexts), Color(kSelectionBars));
+  // A long discussion is listed whole, so that the current message can be under the bar.
+  list.limit = 0;
   int current_row = -1;
   char row[kRowWidth + 1];
   AddRowsWithSpinner(list, 74, 0, total - 1, [&](int i) {

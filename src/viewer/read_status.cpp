@@ -1,5 +1,6 @@
 #include "viewer/read_status.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -12,13 +13,16 @@ void TakeShownMessage(int current) {
   if (MarkShown(current)) Store().header.status |= kStatusRead;
 }
 
-void DrawUnreadCounter(const AreaEntry* run, int row, int counters_col) {
+void DrawUnreadCounter(const AreaEntry* run, int row, int counters_col, int name_end) {
   if (!run) return;
   const int unread = UnreadInArea(*run);
   if (unread <= 0) return;
   // With a leading blank: a long system name that reaches this far stays apart from it.
   char text[32];
   std::snprintf(text, sizeof text, " Unread: %d", unread);
-  const int x = counters_col - 3 - static_cast<int>(std::strlen(text));
+  const int len = static_cast<int>(std::strlen(text));
+  // Where three blanks before the counters would cover the end of the system name, the count
+  // moves up to them, down to one blank.
+  const int x = std::min(counters_col - 1 - len, std::max(counters_col - 3 - len, name_end + 1));
   if (x >= 1) PutText(x, row, text, Color(kLowerStatusBar), 1);
 }

@@ -8,6 +8,7 @@
 // shown (called once it is loaded).
 void TakeShownMessage(int current);
 // Writes "Unread: n" on the lower status bar so that it ends three columns before column
-// counters_col (where the area and total counters begin); nothing when the run holds no
+// counters_col (where the area and total counters begin), or as little as one where that
+// keeps it off the system name, which ends in column name_end; nothing when the run holds no
 // unread message or the current message belongs to no run (run is nullptr).
-void DrawUnreadCounter(const AreaEntry* run, int row, int counters_col);
+void DrawUnreadCounter(const AreaEntry* run, int row, int counters_col, int name_end);

@@ -136,6 +136,18 @@ TEST_F(AddressBookTest, SameNameAgain) {
   EXPECT_EQ(ReadFile(kBook), first + second);
 }
 
+TEST_F(AddressBookTest, ASenderWithControlBytesIsStoredWithoutThem) {
+  // Backspaces that would show another name, and an escape that would colour a terminal.
+  OpenPacket({From("Joe Real\b\b\b\b\b\b\b\bEve Fake\x1b[31m\a",
+                   " * Origin: Place (2:222/150)")});
+  SaveFrom(1);
+  EXPECT_EQ(ReadFile(kBook), "2:222/150" + std::string(11, ' ') + "Joe Realeve Fake[31m\r\n");
+  EXPECT_EQ(Notice(), "Joe Realeve Fake[31m 2:222/150 added.");
+  // The same sender again is the entry just stored.
+  SaveFrom(1);
+  EXPECT_EQ(Notice(), "Already exists.");
+}
+
 TEST_F(AddressBookTest, NameColumnOnlyHasToStartWithTheSender) {
   const std::string book = "9:9/9" + std::string(15, ' ') + "John Smithson\r\n";
   WriteFile(kBook, book);

@@ -154,4 +154,34 @@ TEST_F(ThreadViewTest, TheWindowShowsTheTreeWithTheCurrentMessageUnderTheBar) {
   EXPECT_EQ(s[13].windows, 0);
 }
 
+TEST_F(ThreadViewTest, ADiscussionOfMoreThanFourThousandMessagesIsListedWhole) {
+  // Every message answers the first; the last one is current.
+  std::vector<TestMsg> msgs;
+  const int n = 4500;
+  for (int i = 1; i <= n; ++i) {
+    TestMsg m;
+    m.area = "A";
+    m.number = i;
+    m.from = "Sender " + std::to_string(i);
+    if (i > 1) m.extra = "Reply: 1\n";
+    msgs.push_back(m);
+  }
+  WriteFile("P.td", PacketText(msgs));
+  RunReaderWith({kKeyCtrlEnd, 't', kKeyHome, kKeyEnd, kKeyEnter, 'Q'});
+  const auto& s = Snapshots();
+  ASSERT_EQ(s.size(), 6u);
+  // Opened on message 4500, its row is under the bar, and End reaches it again after Home.
+  for (int k : {2, 4}) {
+    EXPECT_EQ(s[k].Text(23, 63, 76), "\xC4\xC4\xC4 4500/4500 ") << k;
+    bool found = false;
+    for (int row = 4; row <= 22; ++row)
+      if (s[k].Attr(4, row) == Color(kSelectionBars))
+        found = s[k].Text(row, 4, 77).find("Sender 4500 ") != std::string::npos;
+    EXPECT_TRUE(found) << k;
+  }
+  EXPECT_EQ(s[3].Text(23, 66, 76), "\xC4\xC4\xC4 1/4500 ");
+  EXPECT_EQ(s[5].current, n);
+  EXPECT_EQ(s[5].windows, 0);
+}
+
 }  // namespace

@@ -164,6 +164,26 @@ TEST_F(UnreadTest, TheStatusBarCountsTheUnreadMessagesOfTheArea) {
   }
 }
 
+TEST_F(UnreadTest, TheUnreadCountStaysOffALongSystemName) {
+  // 1,000 messages, the last 900 marked READ by the packet: on the last one 99 are unread, and
+  // three blanks before "Area: 1000/1000   Total: 1000/1000" would reach the name's column 32.
+  std::vector<TestMsg> msgs;
+  for (int n = 1; n <= 1000; ++n) {
+    TestMsg m;
+    m.area = "A";
+    m.number = n;
+    if (n > 100) m.extra = "Status: Read\n";
+    msgs.push_back(m);
+  }
+  const std::string system = "Northern Lights BBS of Helsink";  // 30 characters
+  WriteFile("P.td", PacketText(msgs, system));
+  Run({kKeyCtrlEnd});
+  ASSERT_EQ(Snapshots().size(), 2u);
+  const WaitSnapshot& s = Snapshots()[1];
+  EXPECT_EQ(s.Text(25, 3, 32), system);
+  EXPECT_EQ(s.Text(25, 33, 78), " Unread: 99 Area: 1000/1000   Total: 1000/1000");
+}
+
 TEST_F(UnreadTest, TheHeaderSaysReadForAMessageReadBefore) {
   Write({"A", "A", "A"}, {3});
   // A redraw of the message shown (Alt-T) keeps it new; coming back to it shows it read.
