@@ -142,19 +142,24 @@ void OfferOrphan(int n) {
       continue;
     }
     FreeMessageText();
-    if (RunEditor(shown.path.c_str())) RemovePath(EditorBackupPath(packet).c_str());
+    // The editor works in the locale's character set, as for any message text.
+    EditorText text;
+    if (RunEditorOnText(shown.path.c_str(), &text)) RemovePath(EditorBackupPath(packet).c_str());
     ShowMessage(g_pos.top);
     if (NothingWritten(shown.path.c_str())) {
       RemovePath(shown.path.c_str());
       ShowInfo("Nothing written: the message is not recorded.");
       return;
     }
+    TellEditorText(text);
   }
 }
 
 }  // namespace
 
 void OfferUnfinishedWriting() {
+  // A text that a stop left in the editor's character set is code page 437 before it is shown.
+  RecoverEditorTexts(g_app.packetName);
   const UnfinishedWriting found = FindUnfinishedWriting(g_app.packetName);
   for (int n : found.drafts) {
     OfferDraft(n);

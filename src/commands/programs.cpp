@@ -10,6 +10,8 @@
 
 #include "config/colors.h"
 #include "config/config.h"
+#include "packet/drafts.h"
+#include "packet/operations.h"
 #include "packet/store.h"
 #include "platform/charset.h"
 #include "platform/files.h"
@@ -66,6 +68,23 @@ bool EditorRan(int rc, int err) {
   return false;
 }
 
+// Length and FNV-1a hash of a text: what a charset note compares the file with.
+std::string TextMark(const std::string& text) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : text) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+  char mark[48];
+  std::snprintf(mark, sizeof mark, "%zu %016llx\n", text.size(), static_cast<unsigned long long>(h));
+  return mark;
+}
+
+// The note beside a message text while the editor has it in charset: the set, and the mark
+// of the code page 437 text that the file holds when it is not in that set.
+bool WriteCharsetNote(const std::string& note, const std::string& charset,
+                      const std::string& cp437) {
+  const std::string body = charset + "\n" + TextMark(cp437);
+  return WriteFileAtomic(note.c_str(), body.data(), body.size());
+}
+
 // Up to max of the replaced characters, each by its code point or by what it became.
 std::string ReplacedList(const Replacements& r, bool as_code_points, size_t max) {
   std::string out;
@@ -91,10 +110,15 @@ bool RunEditor(const char* file) {
 bool RunEditorOnText(const char* file, EditorText* result) {
   *result = EditorText();
   result->charset = LocaleCharset();
+  const bool converts = CharsetConverts(result->charset);
+  const std::string note = std::string(file) + ".charset";
   // The file as it was and as the editor got it: a file that comes back untouched is put
   // back byte for byte, even where the locale's set lacks some of its glyphs.
   std::string stored, handed;
   const bool readable = ReadWholeFile(file, &stored);
+  // While the editor has it, the file is in the locale's set: the note says so for a stop
+  // in that time (even a file that reads the same there gets the editor's letters).
+  const bool noted = readable && converts && WriteCharsetNote(note, result->charset, stored);
   if (readable) {
     handed = Cp437ToCharset(stored, result->charset, false);
     if (handed != stored && !WriteFileAtomic(file, handed.data(), handed.size())) handed = stored;
@@ -103,6 +127,7 @@ bool RunEditorOnText(const char* file, EditorText* result) {
   const int rc = RunEditorProgram(file, &err);
   // Back to code page 437 before anything else can happen (a key wait may end the program).
   std::string back;
+  bool settled = true;  // the file is code page 437 again (or gone)
   if (ReadWholeFile(file, &back)) {
     std::string text;
     if (readable && back == handed) {
@@ -113,9 +138,31 @@ bool RunEditorOnText(const char* file, EditorText* result) {
       result->notValid = converted.notValid;
       text = std::move(converted.text);
     }
-    if (text != back) WriteFileAtomic(file, text.data(), text.size());
+    if (text != back) {
+      // The note names the text to come first, so that a stop before it is in place is
+      // still put right, and one after it changes nothing.
+      if (noted && !WriteCharsetNote(note, result->charset, text)) RemovePath(note.c_str());
+      settled = WriteFileAtomic(file, text.data(), text.size());
+    }
   }
+  if (noted && settled) RemovePath(note.c_str());
   return EditorRan(rc, err);
+}
+
+void RecoverEditorTexts(const char* packet) {
+  for (int n : CharsetNoteNumbers(packet)) {
+    const std::string file = MessageTextPath(packet, n), note = CharsetNotePath(packet, n);
+    std::string says, text;
+    if (!ReadWholeFile(note.c_str(), &says)) continue;
+    const size_t eol = says.find('\n');
+    if (ReadWholeFile(file.c_str(), &text) && eol != std::string::npos &&
+        says.substr(eol + 1) != TextMark(text)) {
+      // Still in the editor's set: as when the editor ends, back to code page 437.
+      const std::string cp437 = CharsetToCp437(text, says.substr(0, eol)).text;
+      if (!WriteFileAtomic(file.c_str(), cp437.data(), cp437.size())) continue;
+    }
+    RemovePath(note.c_str());
+  }
 }
 
 void TellEditorText(const EditorText& text) {

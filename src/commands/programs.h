@@ -17,8 +17,13 @@ struct EditorText {
   bool notValid = false; // not valid in that set: taken byte for byte as code page 437
 };
 // RunEditor on a message text file: the code page 437 file is handed to the editor in the
-// locale's character set and is code page 437 again when this returns, replaced whole.
+// locale's character set and is code page 437 again when this returns, replaced whole. A
+// note beside it (packet/drafts CharsetNotePath) lets RecoverEditorTexts finish that after a
+// stop.
 bool RunEditorOnText(const char* file, EditorText* result);
+// After a stop while the editor had a message text of the packet in the locale's character
+// set (a kill, a crash): each such text back in code page 437, as if the editor had ended.
+void RecoverEditorTexts(const char* packet);
 // A window that says which letters had no form in the packet, or that the file was taken
 // byte for byte; nothing when all went through.
 void TellEditorText(const EditorText& text);

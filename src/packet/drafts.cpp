@@ -78,6 +78,14 @@ void RemoveDraft(const char* packet, int text_number) {
   RemovePath(DraftPath(packet, text_number).c_str());
 }
 
+std::string CharsetNotePath(const char* packet, int text_number) {
+  return MessageTextPath(packet, text_number) + ".charset";
+}
+
+std::vector<int> CharsetNoteNumbers(const char* packet) {
+  return NumbersOfFiles(packet, ".charset");
+}
+
 std::vector<int> DraftNumbers(const char* packet) { return NumbersOfFiles(packet, ".draft"); }
 
 std::vector<int> TextFileNumbers(const char* packet) { return NumbersOfFiles(packet, ""); }

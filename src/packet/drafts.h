@@ -20,6 +20,12 @@ bool WriteDraft(const char* packet, const Operation& op);
 bool ReadDraft(const char* packet, int text_number, Operation* op);
 void RemoveDraft(const char* packet, int text_number);
 
+// "MSGS/<packet>.nnn.charset": written while the editor has text nnn in the locale's character
+// set; it names that set and what the file holds once it is code page 437 again, so that a
+// stop in that time is put right at the next start (commands/programs RecoverEditorTexts).
+std::string CharsetNotePath(const char* packet, int text_number);
+std::vector<int> CharsetNoteNumbers(const char* packet);
+
 // Text numbers, ascending, of the packet's drafts and of its text files MSGS/<packet>.nnn.
 std::vector<int> DraftNumbers(const char* packet);
 std::vector<int> TextFileNumbers(const char* packet);

@@ -171,6 +171,8 @@ CharsetText CharsetToCp437(std::string_view text, const std::string& charset) {
   return result;
 }
 
+bool CharsetConverts(const std::string& charset) { return KindOf(charset) != Kind::kUnchanged; }
+
 std::string Cp437ToLocale(std::string_view text, bool glyph_controls) {
   return Cp437ToCharset(text, LocaleCharset(), glyph_controls);
 }

@@ -30,6 +30,9 @@ struct CharsetText {
 };
 CharsetText CharsetToCp437(std::string_view text, const std::string& charset);
 
+// False when charset passes text unchanged both ways (ASCII, a set that iconv does not know).
+bool CharsetConverts(const std::string& charset);
+
 // The same in the locale's character set.
 std::string Cp437ToLocale(std::string_view text, bool glyph_controls);
 CharsetText LocaleToCp437(std::string_view text);

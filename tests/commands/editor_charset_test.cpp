@@ -5,6 +5,7 @@
 #include <string>
 
 #include "commands/operations_list.h"
+#include "commands/programs.h"
 #include "commands/reply.h"
 #include "commands/writing_fixture.h"
 #include "latin1_locale.h"
@@ -128,6 +129,52 @@ TEST_F(EditorCharsetTest, OperationTextIsEditedAgainInTheLocale) {
   EXPECT_EQ(ReadFile("given.txt"), "K\xc3\xa4se\r\n");
   EXPECT_EQ(ReadFile("MSGS/P.001"), "K\x84se\r\n- ok\r\n");
   EXPECT_NE(ShotWith("1 character has no form in the packet:"), nullptr);
+}
+
+// A stop while the editor has the text leaves the file in the editor's set with the note
+// beside it; the next start puts it back in code page 437 by the note's set. The note knows
+// the text that the file holds once it is code page 437 again, so a stop after that point
+// is not converted twice (which Latin-1, where every byte is a letter, would not notice).
+TEST_F(EditorCharsetTest, AStopWhileTheEditorHasTheTextIsPutRightAtTheNextStart) {
+  const std::string& dir = Latin1LocaleDir();
+  if (dir.empty()) GTEST_SKIP() << "localedef cannot make a Latin-1 locale here";
+  OpenAreaPacket(kAreas, {German()});
+  const std::string original = "K\x84se \xb0\r\n";
+  WriteEditor("cp \"$1.charset\" note.txt\n");
+  struct Case {
+    const char* name;
+    const char* file;  // what the stop left in MSGS/P.001; nullptr: no file
+    const char* after;
+  } cases[] = {
+      {"during the editor", "K\xe4se #\r\nStra\xdf" "e\n", "K\x84se #\r\nStra\xe1" "e\n"},
+      {"after the text was put back", "K\x84se \xb0\r\n", "K\x84se \xb0\r\n"},
+      {"the editor removed the text", nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("MSGS/P.001", original);
+    WriteFile("MSGS/P.nob", OperationBytes("MSG001", "GENERAL", 0, "Subj", "All"));
+    {
+      ScopedEnv all("LC_ALL", kLatin1LocaleName);
+      ScopedEnv path("LOCPATH", dir.c_str());
+      RunKeys(OperationsList, {'t', kKeyEsc});
+    }
+    // A whole run leaves no note; the one the editor saw is put back as a stop leaves it.
+    EXPECT_FALSE(Exists("MSGS/P.001.charset"));
+    EXPECT_EQ(ReadFile("MSGS/P.001"), original);
+    WriteFile("MSGS/P.001.charset", ReadFile("note.txt"));
+    if (c.file) {
+      WriteFile("MSGS/P.001", c.file);
+    } else {
+      ::unlink("MSGS/P.001");
+    }
+    RecoverEditorTexts("P");
+    EXPECT_FALSE(Exists("MSGS/P.001.charset"));
+    EXPECT_EQ(Exists("MSGS/P.001"), c.after != nullptr);
+    if (c.after) {
+      EXPECT_EQ(ReadFile("MSGS/P.001"), c.after);
+    }
+  }
 }
 
 }  // namespace

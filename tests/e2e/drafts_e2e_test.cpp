@@ -150,4 +150,65 @@ TEST_F(DraftsE2E, KillNineDuringTheEditorThenTheDraftIsOfferedAndRecorded) {
   EXPECT_EQ(s.WaitExit(), 0);
 }
 
+// A kill -9 while the editor has the reply in UTF-8, after it saved letters of its own: the
+// next start finds the text in code page 437 again, whether it is recorded as it is or
+// handed to the editor once more (where it must not come in UTF-8 twice over).
+TEST_F(DraftsE2E, KillNineWhileTheEditorHasUtf8LeavesCodePage437) {
+  struct Case {
+    const char* name;
+    const char* key;
+  } cases[] = {{"recorded", "r"}, {"edited again", "e"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    e2e::RemoveTree(dir_ + "/MSGS");
+    SetEditor("printf 'Gr\\303\\274\\303\\237e\\n' >> \"$1\"; sleep 30");
+    {
+      e2e::TmuxSession s;
+      Start(s);
+      ReplyUpToTheEditor(s);
+      ASSERT_TRUE(WaitForFile("MSGS/DEMO.001", "Gr\xc3\xbc"));
+      ASSERT_TRUE(faults::KillHard(s.Pid()));
+      EXPECT_EQ(s.WaitExit(), 128 + 9);
+    }
+    e2e::TmuxSession s;
+    SetEditor("cp \"$1\" handed.txt");
+    Start(s, "(r/e/d)?");
+    // Put right before the window asks: the file holds the letters in code page 437.
+    EXPECT_NE(Msgs("DEMO.001").find("\nGr\x81\xe1" "e\n"), std::string::npos) << Msgs("DEMO.001");
+    s.SendKey(c.key);
+    if (std::string(c.key) == "e") {
+      ASSERT_TRUE(s.WaitFor("Save the message (Y/n/edit)?")) << s.Capture();
+      const std::string handed = e2e::ReadFile(dir_ + "/handed.txt");
+      EXPECT_NE(handed.find("\nGr\xc3\xbc\xc3\x9f" "e\n"), std::string::npos) << handed;
+      s.SendKey("y");
+    }
+    ASSERT_TRUE(s.WaitGone("(r/e/d)?")) << s.Capture();
+    ASSERT_TRUE(s.WaitFor("Total: 1/")) << s.Capture();
+    const std::string text = Msgs("DEMO.001");
+    EXPECT_NE(text.find("\nGr\x81\xe1" "e\r\n"), std::string::npos) << text;
+    EXPECT_FALSE(InMsgs("DEMO.001.charset"));
+    EXPECT_EQ(Msgs("DEMO.nob").substr(0, 7), std::string("MSG001\0", 7));
+    s.SendKey("q");
+    EXPECT_EQ(s.WaitExit(), 0);
+  }
+}
+
+// E on a text file that no message names hands it to the editor in the locale's character
+// set, as every message text, and takes it back in code page 437.
+TEST_F(DraftsE2E, ATextFileThatNoMessageNamesIsEditedInTheLocalesSet) {
+  ASSERT_EQ(::mkdir((dir_ + "/MSGS").c_str(), 0755), 0);
+  e2e::WriteFile(dir_ + "/MSGS/DEMO.004", "Gr\x81\xe1" "e\r\n");
+  SetEditor("cp \"$1\" handed.txt; printf 'Stra\\303\\237e\\n' >> \"$1\"");
+  e2e::TmuxSession s;
+  Start(s, "(r/e/d)?");
+  s.SendKey("e");
+  ASSERT_TRUE(s.WaitFor("  Stra\xc3\x9f" "e")) << s.Capture();
+  EXPECT_EQ(e2e::ReadFile(dir_ + "/handed.txt"), "Gr\xc3\xbc\xc3\x9f" "e\r\n");
+  EXPECT_EQ(Msgs("DEMO.004"), "Gr\x81\xe1" "e\r\nStra\xe1" "e\n");
+  s.SendKey("d");
+  ASSERT_TRUE(s.WaitFor("Total: 1/")) << s.Capture();
+  s.SendKey("q");
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
 }  // namespace
