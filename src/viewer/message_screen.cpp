@@ -110,7 +110,9 @@ void ShowMessage(int top) {
     std::snprintf(text, sizeof text, "Total: %u/%u", current, total);
   const int counters_col = 79 - static_cast<int>(std::strlen(text));
   PutClipped(counters_col, n_row, text, Color(kLowerStatusBar));
-  DrawUnreadCounter(e, n_row, counters_col, 2 + static_cast<int>(std::strlen(system)));
+  int name_len = static_cast<int>(std::strlen(system));
+  while (name_len > 0 && system[name_len - 1] == ' ') --name_len;  // blanks the packet left on
+  DrawUnreadCounter(e, n_row, counters_col, 2 + name_len);
 
   // An empty message has no last line to start at: it starts at 0.
   if (top < 0 || count == 0) top = 0;

@@ -182,6 +182,13 @@ TEST_F(UnreadTest, TheUnreadCountStaysOffALongSystemName) {
   const WaitSnapshot& s = Snapshots()[1];
   EXPECT_EQ(s.Text(25, 3, 32), system);
   EXPECT_EQ(s.Text(25, 33, 78), " Unread: 99 Area: 1000/1000   Total: 1000/1000");
+
+  // Blanks after a shorter name are no part of it: the count keeps its three blanks.
+  NextCase();
+  WriteFile("P.td", PacketText(msgs, "Northern Lights" + std::string(15, ' ')));
+  Run({kKeyCtrlEnd});
+  ASSERT_EQ(Snapshots().size(), 2u);
+  EXPECT_EQ(Snapshots()[1].Text(25, 31, 78), " Unread: 99   Area: 1000/1000   Total: 1000/1000");
 }
 
 TEST_F(UnreadTest, TheHeaderSaysReadForAMessageReadBefore) {
