@@ -61,14 +61,17 @@ std::string ReplyHeader(const MessageHeader& answered, const char* receiver, con
   const bool elsewhere = CompareNoCase(area, answered.area) != 0;
   std::string out;
   if (to_other) {
+    // Header values of a hostile message go into the text without their control bytes.
     char to[sizeof answered.to];
-    CopyField(to, answered.to, sizeof to);
+    CopyField(to,
+              WithoutControls({answered.to, strnlen(answered.to, sizeof answered.to)}).c_str(),
+              sizeof to);
     out += "(Orig. message was to ";
     out += NameCase(to);
   }
   if (elsewhere)
-    out += std::string(to_other ? " on area " : "(Orig. message was on area ") + answered.area +
-           ")\n\n";
+    out += std::string(to_other ? " on area " : "(Orig. message was on area ") +
+           WithoutControls(answered.area) + ")\n\n";
   else if (to_other)
     out += ")\n\n";
   return out;

@@ -100,6 +100,8 @@ TEST_F(ReplyTest, HeaderTellsWhomAndWhereTheAnsweredMessageWasWritten) {
        "(Orig. message was on area GENERAL)\r\n\r\n"},
       {"both", "Carl Third", TypedArea("local.chat"), {kKeyEnter}, "local.chat", "Alice Smith", 0,
        "(Orig. message was to Carl Third on area GENERAL)\r\n\r\n"},
+      {"to another, with control bytes", "Carl\x1b\x07 \bThird", {kKeyEnter}, {kKeyEnter},
+       "GENERAL", "Alice Smith", 42, "(Orig. message was to Carl Third)\r\n\r\n"},
       {"neither: to the user", "BOB TESTER", {kKeyEnter}, {kKeyEnter}, "GENERAL", "Alice Smith",
        42, ""},
       {"neither: to all", "all", {kKeyEnter}, {kKeyEnter}, "GENERAL", "Alice Smith", 42, ""},
