@@ -32,8 +32,23 @@ void PrintField(const char* label, const char* value) {
   Cputs("\r\n");
 }
 
+// A value that does not fit its row goes on in the next row under itself (a reply's subject
+// may be 70 characters long); the rows it took.
+int PrintLongField(const char* label, const char* value) {
+  const size_t indent = std::strlen(label);
+  const size_t room = kRight - kLeft - 2 - indent;  // a cell to spare: no wrap of the row
+  const std::string v = value;
+  if (v.size() <= room) {
+    PrintField(label, value);
+    return 1;
+  }
+  PrintField(label, v.substr(0, room).c_str());
+  PrintField(std::string(indent, ' ').c_str(), v.substr(room, room).c_str());
+  return 2;
+}
+
 // The first lines of the text as they would be sent, each cut to the window.
-void PrintFirstLines(const std::string& path) {
+void PrintFirstLines(const std::string& path, int shown_lines = kShownLines) {
   std::string text;
   ReadEditorFile(path.c_str(), &text);
   if (text.find_first_not_of(" \t\n") == std::string::npos) {
@@ -41,7 +56,7 @@ void PrintFirstLines(const std::string& path) {
     return;
   }
   size_t pos = 0;
-  for (int shown = 0; shown < kShownLines && pos < text.size(); ++shown) {
+  for (int shown = 0; shown < shown_lines && pos < text.size(); ++shown) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(pos, std::min(end - pos, kLineRoom));
@@ -79,9 +94,10 @@ void DraftBody(const void* what) {
   Cprintf(" A message that was not recorded (%s):\r\n", s.path.c_str());
   PrintField(" Area: ", s.op->area);
   PrintField(" To: ", s.op->receiver);
-  PrintField(" Subject: ", s.op->subject);
+  // A subject on two rows takes the room of the last line shown.
+  const int rows = PrintLongField(" Subject: ", s.op->subject);
   Cputs("\r\n");
-  PrintFirstLines(s.path);
+  PrintFirstLines(s.path, kShownLines + 1 - rows);
   // An editor stopped with the program (a hangup) may have kept what it had not saved.
   Cputs("\r\n Text the editor had not saved may be in its own recovery file.\r\n");
 }
