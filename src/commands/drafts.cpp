@@ -32,6 +32,14 @@ void PrintField(const char* label, const char* value) {
   Cputs("\r\n");
 }
 
+// The text file's name on the first row after its words: a long packet name keeps its end,
+// the text number, after three dots.
+std::string ShownPath(const std::string& path, const char* words) {
+  const size_t room = kRight - kLeft - 2 - std::strlen(words) - 2;  // "):" and a cell to spare
+  if (path.size() <= room) return path;
+  return "..." + path.substr(path.size() - (room - 3));
+}
+
 // A value that does not fit its row goes on in the next row under itself (a reply's subject
 // may be 70 characters long); the rows it took.
 int PrintLongField(const char* label, const char* value) {
@@ -91,7 +99,8 @@ struct Shown {
 
 void DraftBody(const void* what) {
   const Shown& s = *static_cast<const Shown*>(what);
-  Cprintf(" A message that was not recorded (%s):\r\n", s.path.c_str());
+  static const char kWords[] = " A message that was not recorded (";
+  Cprintf("%s%s):\r\n", kWords, ShownPath(s.path, kWords).c_str());
   PrintField(" Area: ", s.op->area);
   PrintField(" To: ", s.op->receiver);
   // A subject on two rows takes the room of the last line shown.
@@ -104,7 +113,8 @@ void DraftBody(const void* what) {
 
 void OrphanBody(const void* what) {
   const Shown& s = *static_cast<const Shown*>(what);
-  Cprintf(" A text that no message names (%s):\r\n\r\n", s.path.c_str());
+  static const char kWords[] = " A text that no message names (";
+  Cprintf("%s%s):\r\n\r\n", kWords, ShownPath(s.path, kWords).c_str());
   PrintFirstLines(s.path);
   Cputs("\r\n");
 }

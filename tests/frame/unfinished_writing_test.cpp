@@ -122,6 +122,40 @@ TEST_F(UnfinishedWritingTest, ALongSubjectTakesTwoRowsOfTheDraftWindow) {
   EXPECT_EQ(s->Attr(14, 11), Color(kWindowHightexts));  // the subject's second row
 }
 
+// A packet's name may be long (up to 83 characters): the windows' first row keeps to its row
+// with the end of the file name, its text number, and every other row keeps its place.
+TEST_F(UnfinishedWritingTest, ALongPacketNameKeepsTheFirstRowOnItsRow) {
+  const std::string packet = "a-packet-with-a-very-long-name-that-no-bbs-would-give";
+  std::strcpy(g_app.packetName, packet.c_str());
+  std::rename("P.td", (packet + ".td").c_str());
+  WriteFile(MessageTextPath(packet.c_str(), 1), "Draft line\r\n");
+  WriteFile(MessageTextPath(packet.c_str(), 1) + ".draft",
+            OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+  WriteFile(MessageTextPath(packet.c_str(), 2), "Orphan line\r\n");
+  RunReaderWith({'d', 'd', 'q'});
+  struct Case {
+    const char* title;
+    std::string first;
+  } cases[] = {
+      {"\xDA\xC4 Draft ", " A message that was not recorded (...ng-name-that-no-bbs-would-give.001):"},
+      {"\xDA\xC4 Text file ", " A text that no message names (...-long-name-that-no-bbs-would-give.002):"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const WaitSnapshot* s = nullptr;
+    const int end = 2 + static_cast<int>(std::strlen(c.title));
+    for (const WaitSnapshot& w : Snapshots())
+      if (!s && w.Text(5, 3, end) == c.title && w.Text(5, end + 1, end + 1) == "\xC4") s = &w;
+    ASSERT_NE(s, nullptr);
+    std::string row = s->Text(6, 4, 77), first = s->Text(7, 4, 77);
+    row.erase(row.find_last_not_of(' ') + 1);
+    first.erase(first.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row, "");
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(s->Text(7, 78, 78), "\xB3");
+  }
+}
+
 TEST_F(UnfinishedWritingTest, EachAnswerToADraft) {
   struct Case {
     const char* name;
