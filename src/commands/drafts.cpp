@@ -32,8 +32,31 @@ void PrintField(const char* label, const char* value) {
   Cputs("\r\n");
 }
 
+// The text file's name on the first row after its words: a long packet name keeps its end,
+// the text number, after three dots.
+std::string ShownPath(const std::string& path, const char* words) {
+  const size_t room = kRight - kLeft - 2 - std::strlen(words) - 2;  // "):" and a cell to spare
+  if (path.size() <= room) return path;
+  return "..." + path.substr(path.size() - (room - 3));
+}
+
+// A value that does not fit its row goes on in the next row under itself (a reply's subject
+// may be 70 characters long); the rows it took.
+int PrintLongField(const char* label, const char* value) {
+  const size_t indent = std::strlen(label);
+  const size_t room = kRight - kLeft - 2 - indent;  // a cell to spare: no wrap of the row
+  const std::string v = value;
+  if (v.size() <= room) {
+    PrintField(label, value);
+    return 1;
+  }
+  PrintField(label, v.substr(0, room).c_str());
+  PrintField(std::string(indent, ' ').c_str(), v.substr(room, room).c_str());
+  return 2;
+}
+
 // The first lines of the text as they would be sent, each cut to the window.
-void PrintFirstLines(const std::string& path) {
+void PrintFirstLines(const std::string& path, int shown_lines = kShownLines) {
   std::string text;
   ReadEditorFile(path.c_str(), &text);
   if (text.find_first_not_of(" \t\n") == std::string::npos) {
@@ -41,7 +64,7 @@ void PrintFirstLines(const std::string& path) {
     return;
   }
   size_t pos = 0;
-  for (int shown = 0; shown < kShownLines && pos < text.size(); ++shown) {
+  for (int shown = 0; shown < shown_lines && pos < text.size(); ++shown) {
     size_t end = text.find('\n', pos);
     if (end == std::string::npos) end = text.size();
     std::string line = text.substr(pos, std::min(end - pos, kLineRoom));
@@ -76,19 +99,22 @@ struct Shown {
 
 void DraftBody(const void* what) {
   const Shown& s = *static_cast<const Shown*>(what);
-  Cprintf(" A message that was not recorded (%s):\r\n", s.path.c_str());
+  static const char kWords[] = " A message that was not recorded (";
+  Cprintf("%s%s):\r\n", kWords, ShownPath(s.path, kWords).c_str());
   PrintField(" Area: ", s.op->area);
   PrintField(" To: ", s.op->receiver);
-  PrintField(" Subject: ", s.op->subject);
+  // A subject on two rows takes the room of the last line shown.
+  const int rows = PrintLongField(" Subject: ", s.op->subject);
   Cputs("\r\n");
-  PrintFirstLines(s.path);
+  PrintFirstLines(s.path, kShownLines + 1 - rows);
   // An editor stopped with the program (a hangup) may have kept what it had not saved.
   Cputs("\r\n Text the editor had not saved may be in its own recovery file.\r\n");
 }
 
 void OrphanBody(const void* what) {
   const Shown& s = *static_cast<const Shown*>(what);
-  Cprintf(" A text that no message names (%s):\r\n\r\n", s.path.c_str());
+  static const char kWords[] = " A text that no message names (";
+  Cprintf("%s%s):\r\n\r\n", kWords, ShownPath(s.path, kWords).c_str());
   PrintFirstLines(s.path);
   Cputs("\r\n");
 }

@@ -251,16 +251,19 @@ bool PrintMessage(const char* file_name) {
     name = AskFileName();
     if (name.empty()) return false;
     if (CompareNoCase(name.c_str(), "PRN") == 0) return PrintToSpooler(PrintoutForPeople());
+    // The name was typed in code page 437; the file system and the user's other programs
+    // spell it in the locale's set (Grüße.txt, not a lone byte 0x81 in it).
+    const std::string path = Cp437ToLocale(name, false);
     // Whether the file is there is asked of the directory: a file that exists but cannot be
     // read must not be taken for a new one and emptied.
-    if (PathExists(name.c_str())) {
+    if (PathExists(path.c_str())) {
       char answer = AskAppendOrOverwrite();
       if (answer == 0) return false;
       if (answer == 'O') mode = "wb";
     } else {
       mode = "wb";
     }
-    return PrintToFile(name, TypedFileTarget(name), mode, PrintoutForPeople());
+    return PrintToFile(name, TypedFileTarget(path), mode, PrintoutForPeople());
   }
   return PrintToFile(name, name, mode, PrintoutForPeople());
 }

@@ -1,5 +1,6 @@
 #include "commands/programs.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdint>
@@ -55,14 +56,26 @@ int RunEditorProgram(const char* file, int* err) {
 bool EditorRan(int rc, int err) {
   const char* why = rc == 127 ? "command not found" : rc == 126 ? "cannot be run" : nullptr;
   if (rc != -1 && why == nullptr) return true;
-  OpenWindow(21, 11, 60, 17, 0, Color(kWindowFrames), Color(kWindowHightexts), "Error");
+  // The command stands whole on its row, with a cell to spare: a long one widens the window
+  // on both sides, and one too long for the screen is cut.
+  std::string command = EditorCommand();
+  const int cols = ScreenCols();
+  const size_t room = static_cast<size_t>(cols > 8 ? cols - 5 : 3);
+  if (command.size() > room) command = command.substr(0, room - 3) + "...";
+  int left = 21, right = 60;
+  const int extra = static_cast<int>(command.size()) + 5 - (right - left + 1);
+  if (extra > 0) {
+    left = std::max(1, left - (extra + 1) / 2);
+    right = std::min(cols, left + static_cast<int>(command.size()) + 4);
+  }
+  OpenWindow(left, 11, right, 17, 0, Color(kWindowFrames), Color(kWindowHightexts), "Error");
   if (why)
     Cprintf("\r\n Exit code %d (%s)\r\n", rc, why);
   else
     Cprintf("\r\n Error %d (%s)\r\n", err, std::strerror(err));
   Cputs(" while trying to run program\r\n");
-  Cprintf(" %s!\r\n", EditorCommand());
-  PutText(23, 17, " Press any key to continue ", Color(kWindowFrames), 1);
+  Cprintf(" %s!\r\n", command.c_str());
+  PutText(left + 2, 17, " Press any key to continue ", Color(kWindowFrames), 1);
   WaitKey();
   CloseWindow();
   return false;

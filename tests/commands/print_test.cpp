@@ -374,6 +374,27 @@ TEST_F(PrintTest, FilesAreInTheLocalesCharacterSetWithoutControls) {
   std::setlocale(LC_CTYPE, "");
 }
 
+// A typed name with letters outside ASCII names the file as the user's other programs spell
+// it: in the locale's set (under C, the bytes as typed), found again for the question.
+TEST_F(PrintTest, ATypedNameIsSpelledInTheLocalesSet) {
+  ShowOne();
+  const struct {
+    const char* locale;
+    const char* file;
+  } cases[] = {{"C.UTF-8", "Gr\xc3\xbc\xc3\x9f" "e.txt"}, {"C", "Gr\x81\xe1" "e.txt"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.locale);
+    ScopedEnv locale("LC_ALL", c.locale);
+    ASSERT_TRUE(PrintAs("Gr\x81\xe1" "e.txt"));
+    EXPECT_EQ(ReadFile(c.file), Header(kPlainRow) + kBody);
+    // Typed again: the file is there, and A appends.
+    ASSERT_TRUE(PrintAs("Gr\x81\xe1" "e.txt", {'a'}));
+    EXPECT_EQ(ReadFile(c.file), Header(kPlainRow) + kBody + Header(kPlainRow) + kBody);
+    ::unlink(c.file);
+  }
+  std::setlocale(LC_CTYPE, "");
+}
+
 // --- the reader's keys ---
 
 class PrintReaderTest : public PrintTest {

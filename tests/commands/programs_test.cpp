@@ -255,6 +255,49 @@ TEST_F(ProgramsTest, EditorThatTheProcessorCannotRunShowsTheErrorWindow) {
   EXPECT_EQ(WindowDepth(), 0);
 }
 
+// A command too long for the window's 38 columns (the demo's own is 37 characters) stood
+// broken over two rows and pushed the first row out; now the window widens, and a command
+// longer than the screen allows is cut, so that each line keeps its row.
+TEST_F(ProgramsTest, TheErrorWindowShowsALongEditorCommandOnItsRow) {
+  const std::string demo = "sh -c '${VISUAL:-${EDITOR:-vi}} \"$0\"'";
+  ScopedEnv visual("VISUAL", "no-such-editor");
+  const std::string longest = "no-such-editor " + std::string(65, 'x');  // 80 characters
+  struct Case {
+    std::string command;
+    int left, right;
+    std::string shown;
+  } cases[] = {
+      {"no-such-editor-of-36-characters-xxxx", 20, 60, "no-such-editor-of-36-characters-xxxx"},
+      {demo, 20, 61, demo},
+      {longest, 1, 80, longest.substr(0, 72) + "..."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.command);
+    std::strcpy(g_config.editorCommand, c.command.c_str());
+    FillScreen();
+    std::vector<uint8_t> before = Cells();
+    HeadlessPushKey('x');
+    Snapshots().clear();
+    IdleHook = RecordSnapshot;
+    EXPECT_FALSE(RunEditor("MSGS/P.001"));
+    IdleHook = nullptr;
+    ASSERT_EQ(Snapshots().size(), 1u);
+    const WaitSnapshot& s = Snapshots()[0];
+    EXPECT_EQ(s.Text(11, c.left, c.left + 8), "\xDA\xC4 Error ");
+    EXPECT_EQ(s.Text(11, c.right, c.right), "\xBF");
+    EXPECT_EQ(s.Text(12, c.left + 1, c.right - 1), std::string(c.right - c.left - 1, ' '));
+    EXPECT_EQ(s.Text(13, c.left + 1, c.left + 34), " Exit code 127 (command not found)");
+    EXPECT_EQ(s.Text(14, c.left + 1, c.left + 28), " while trying to run program");
+    const std::string row = " " + c.shown + "!";
+    EXPECT_EQ(s.Text(15, c.left + 1, c.right - 1),
+              row + std::string(c.right - c.left - 1 - row.size(), ' '));
+    EXPECT_EQ(s.Text(16, c.left + 1, c.right - 1), std::string(c.right - c.left - 1, ' '));
+    EXPECT_EQ(s.Text(17, c.left + 2, c.left + 28), " Press any key to continue ");
+    EXPECT_EQ(WindowDepth(), 0);
+    EXPECT_EQ(Cells(), before);
+  }
+}
+
 // An empty command would give the processor no command: a shell would wait for the user
 // where an editor was asked for. The default editor edits instead.
 TEST_F(ProgramsTest, EmptyEditorCommandRunsTheDefaultEditor) {

@@ -90,6 +90,72 @@ TEST_F(UnfinishedWritingTest, ADraftIsShownWithItsOperationAndFirstLines) {
   EXPECT_EQ(s->Attr(3, 5), Color(kWindowFrames));
 }
 
+// A reply's subject may be 70 characters long, more than its row holds: it goes on in the
+// next row, one line of the text less is shown, and every other row keeps its place (it
+// used to wrap at the frame and push the window's first row out).
+TEST_F(UnfinishedWritingTest, ALongSubjectTakesTwoRowsOfTheDraftWindow) {
+  const std::string subject = "Re: " + std::string(59, 'x') + "1234567";
+  WriteDraft(1, "l1\r\nl2\r\nl3\r\nl4\r\nl5\r\n", subject.c_str());
+  RunReaderWith({'d', 'q'});
+  const WaitSnapshot* s = ShotWith("(r/e/d)?");
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->Text(5, 3, 12), "\xDA\xC4 Draft \xC4");
+  const std::string rows[] = {"",
+                              " A message that was not recorded (MSGS/P.001):",
+                              " Area: GENERAL",
+                              " To: All",
+                              " Subject: " + subject.substr(0, 63),
+                              "          1234567",
+                              "",
+                              "  l1",
+                              "  l2",
+                              "  l3",
+                              "  l4",
+                              "",
+                              " Text the editor had not saved may be in its own recovery file.",
+                              " Record it, edit it again or delete it (r/e/d)?"};
+  for (int i = 0; i < 14; ++i) {
+    std::string row = s->Text(6 + i, 4, 77);
+    row.erase(row.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row, rows[i]) << i;
+  }
+  EXPECT_EQ(s->Attr(14, 11), Color(kWindowHightexts));  // the subject's second row
+}
+
+// A packet's name may be long (up to 83 characters): the windows' first row keeps to its row
+// with the end of the file name, its text number, and every other row keeps its place.
+TEST_F(UnfinishedWritingTest, ALongPacketNameKeepsTheFirstRowOnItsRow) {
+  const std::string packet = "a-packet-with-a-very-long-name-that-no-bbs-would-give";
+  std::strcpy(g_app.packetName, packet.c_str());
+  std::rename("P.td", (packet + ".td").c_str());
+  WriteFile(MessageTextPath(packet.c_str(), 1), "Draft line\r\n");
+  WriteFile(MessageTextPath(packet.c_str(), 1) + ".draft",
+            OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+  WriteFile(MessageTextPath(packet.c_str(), 2), "Orphan line\r\n");
+  RunReaderWith({'d', 'd', 'q'});
+  struct Case {
+    const char* title;
+    std::string first;
+  } cases[] = {
+      {"\xDA\xC4 Draft ", " A message that was not recorded (...ng-name-that-no-bbs-would-give.001):"},
+      {"\xDA\xC4 Text file ", " A text that no message names (...-long-name-that-no-bbs-would-give.002):"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.title);
+    const WaitSnapshot* s = nullptr;
+    const int end = 2 + static_cast<int>(std::strlen(c.title));
+    for (const WaitSnapshot& w : Snapshots())
+      if (!s && w.Text(5, 3, end) == c.title && w.Text(5, end + 1, end + 1) == "\xC4") s = &w;
+    ASSERT_NE(s, nullptr);
+    std::string row = s->Text(6, 4, 77), first = s->Text(7, 4, 77);
+    row.erase(row.find_last_not_of(' ') + 1);
+    first.erase(first.find_last_not_of(' ') + 1);
+    EXPECT_EQ(row, "");
+    EXPECT_EQ(first, c.first);
+    EXPECT_EQ(s->Text(7, 78, 78), "\xB3");
+  }
+}
+
 TEST_F(UnfinishedWritingTest, EachAnswerToADraft) {
   struct Case {
     const char* name;
