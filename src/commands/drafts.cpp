@@ -27,7 +27,7 @@ constexpr size_t kLineRoom = kRight - kLeft - 5;
 void PrintField(const char* label, const char* value) {
   Cputs(label);
   SetTextAttr(Color(kWindowHightexts));
-  Cputs(value);
+  CputsData(value);
   SetTextAttr(Color(kWindowTexts));
   Cputs("\r\n");
 }
@@ -78,7 +78,7 @@ void PrintFirstLines(const std::string& path, int shown_lines = kShownLines) {
   }
 }
 
-// The window with its question; the answer, R, E or D.
+// The window with its question; the answer, R, E, D or Esc (left for the next start).
 KeyCode Ask(const char* title, const char* question, void (*body)(const void*), const void* what) {
   OpenWindow(kLeft, kTop, kRight, kBottom, 0, Color(kWindowFrames), Color(kWindowTexts), title);
   Cputs("\r\n");
@@ -86,9 +86,19 @@ KeyCode Ask(const char* title, const char* question, void (*body)(const void*), 
   Cputs(question);
   // Keys typed before the window showed must not choose for the user.
   DiscardTypeAhead();
-  const KeyCode key = ReadAnswerKey("RED");
+  const KeyCode key = ReadAnswerKey("RED\x1b");
   CloseWindow();
   return key;
+}
+
+// What the user wrote goes only after a second yes, as an operation does in the list.
+bool ReallyDelete() {
+  OpenWindow(24, 12, 57, 16, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
+  Cputs("\r\n Delete this text (y/N)? ");
+  DiscardTypeAhead();
+  const bool yes = AskYesNo();
+  CloseWindow();
+  return yes;
 }
 
 struct Shown {
@@ -127,6 +137,8 @@ void OfferDraft(int n) {
   for (;;) {
     const KeyCode key = Ask("Draft", " Record it, edit it again or delete it (r/e/d)? ",
                             DraftBody, &shown);
+    if (key == kKeyEsc) return;  // kept as it is, offered again at the next start
+    if (key == 'D' && !ReallyDelete()) continue;
     if (key == 'R') {
       if (RecordMessage(shown.path.c_str(), op, true)) ShowInfo("Message recorded.");
     } else if (key == 'E') {
@@ -153,7 +165,9 @@ void OfferOrphan(int n) {
   for (;;) {
     const KeyCode key = Ask("Text file", " Record it as a new message, edit it or delete it (r/e/d)? ",
                             OrphanBody, &shown);
+    if (key == kKeyEsc) return;  // kept as it is, offered again at the next start
     if (key == 'D') {
+      if (!ReallyDelete()) continue;
       RemovePath(shown.path.c_str());
       return;
     }

@@ -114,6 +114,8 @@ TEST_F(DraftsE2E, HangUpWhileTheEditorIsOpenKeepsADraft) {
     EXPECT_TRUE(s.WaitFor(" Subject: Welcome to the offline reader")) << s.Capture();
     EXPECT_TRUE(s.WaitFor("  > Hello everybody,")) << s.Capture();
     s.SendKey("d");
+    ASSERT_TRUE(s.WaitFor(" Delete this text (y/N)?")) << s.Capture();
+    s.SendKey("y");
     ASSERT_TRUE(s.WaitGone("(r/e/d)?")) << s.Capture();
     ASSERT_TRUE(s.WaitFor("Total: 1/")) << s.Capture();
     EXPECT_FALSE(InMsgs("DEMO.001"));
@@ -206,6 +208,8 @@ TEST_F(DraftsE2E, ATextFileThatNoMessageNamesIsEditedInTheLocalesSet) {
   EXPECT_EQ(e2e::ReadFile(dir_ + "/handed.txt"), "Gr\xc3\xbc\xc3\x9f" "e\r\n");
   EXPECT_EQ(Msgs("DEMO.004"), "Gr\x81\xe1" "e\r\nStra\xe1" "e\n");
   s.SendKey("d");
+  ASSERT_TRUE(s.WaitFor(" Delete this text (y/N)?")) << s.Capture();
+  s.SendKey("y");
   ASSERT_TRUE(s.WaitFor("Total: 1/")) << s.Capture();
   s.SendKey("q");
   EXPECT_EQ(s.WaitExit(), 0);

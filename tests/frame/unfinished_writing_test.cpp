@@ -65,7 +65,7 @@ class UnfinishedWritingTest : public ReaderRunTest {
 
 TEST_F(UnfinishedWritingTest, ADraftIsShownWithItsOperationAndFirstLines) {
   WriteDraft(1, "Draft line\r\nsecond\tline\r\n");
-  RunReaderWith({'d', 'q'});
+  RunReaderWith({'d', 'y', 'q'});
   const WaitSnapshot* s = ShotWith("(r/e/d)?");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->Text(5, 3, 12), "\xDA\xC4 Draft \xC4");
@@ -96,7 +96,7 @@ TEST_F(UnfinishedWritingTest, ADraftIsShownWithItsOperationAndFirstLines) {
 TEST_F(UnfinishedWritingTest, ALongSubjectTakesTwoRowsOfTheDraftWindow) {
   const std::string subject = "Re: " + std::string(59, 'x') + "1234567";
   WriteDraft(1, "l1\r\nl2\r\nl3\r\nl4\r\nl5\r\n", subject.c_str());
-  RunReaderWith({'d', 'q'});
+  RunReaderWith({'d', 'y', 'q'});
   const WaitSnapshot* s = ShotWith("(r/e/d)?");
   ASSERT_NE(s, nullptr);
   EXPECT_EQ(s->Text(5, 3, 12), "\xDA\xC4 Draft \xC4");
@@ -132,7 +132,7 @@ TEST_F(UnfinishedWritingTest, ALongPacketNameKeepsTheFirstRowOnItsRow) {
   WriteFile(MessageTextPath(packet.c_str(), 1) + ".draft",
             OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
   WriteFile(MessageTextPath(packet.c_str(), 2), "Orphan line\r\n");
-  RunReaderWith({'d', 'd', 'q'});
+  RunReaderWith({'d', 'y', 'd', 'y', 'q'});
   struct Case {
     const char* title;
     std::string first;
@@ -164,13 +164,16 @@ TEST_F(UnfinishedWritingTest, EachAnswerToADraft) {
     std::vector<std::string> left;  // MSGS afterwards
     std::string finished;           // MSGS/P.001 afterwards when recorded
   } cases[] = {
-      {"record", "Draft line\n", {'x', kKeyEsc, 'r'}, {"P.001", "P.nob"}, "Draft line\r\n" + kSignature},
+      {"record", "Draft line\n", {'x', 'r'}, {"P.001", "P.nob"}, "Draft line\r\n" + kSignature},
+      {"later: kept for the next start", "Draft line\n", {kKeyEsc}, {"P.001", "P.001.draft"}, ""},
       {"record one finished before the stop", "Draft line\r\n" + kSignature, {'R'},
        {"P.001", "P.nob"}, "Draft line\r\n" + kSignature},
       {"edit again and save", "Draft line\n", {'e', 'y'}, {"P.001", "P.nob"},
        "Draft line\r\nmore\r\n" + kSignature},
       {"edit again and give up", "Draft line\n", {'e', 'n'}, {}, ""},
-      {"delete", "Draft line\n", {'d'}, {}, ""},
+      {"delete", "Draft line\n", {'D', 'Y'}, {}, ""},
+      {"delete declined, then record", "Draft line\n", {'d', kKeyEnter, 'r'}, {"P.001", "P.nob"},
+       "Draft line\r\n" + kSignature},
       {"record one whose text is empty", "\r\n", {'r'}, {}, ""},
   };
   for (const Case& c : cases) {
@@ -225,15 +228,26 @@ TEST_F(UnfinishedWritingTest, ATextThatNoMessageNamesIsOfferedAsANewMessage) {
   EXPECT_EQ(ReadFile("MSGS/P.nob"), OperationBytes("Join", "GENERAL", 0, "", "") +
                                         OperationBytes("MSG003", "GENERAL", 0, "sx", "All"));
 
-  // Deleted, or edited (which comes back to the question) and then deleted.
-  for (std::vector<int> keys : {std::vector<int>{'d', 'q'}, std::vector<int>{'e', 'd', 'q'}}) {
+  // Deleted, or edited (which comes back to the question) and then deleted; Esc, or a delete
+  // declined, keeps it for the next start.
+  struct Case {
+    std::vector<int> keys;
+    bool kept;
+  } cases[] = {
+      {{'d', 'y', 'q'}, false},
+      {{'e', 'd', 'y', 'q'}, false},
+      {{kKeyEsc, 'q'}, true},
+      {{'d', 'n', kKeyEsc, 'q'}, true},
+  };
+  for (const Case& c : cases) {
     WriteFile("MSGS/P.004", "another\n");
-    KeyScript().assign(keys.begin(), keys.end());
+    KeyScript().assign(c.keys.begin(), c.keys.end());
     IdleHook = TypeScriptedKey;
     RunReader();
     IdleHook = nullptr;
     EXPECT_TRUE(KeyScript().empty());
-    EXPECT_FALSE(Exists("MSGS/P.004"));
+    EXPECT_EQ(Exists("MSGS/P.004"), c.kept);
+    std::remove("MSGS/P.004");
   }
 }
 
