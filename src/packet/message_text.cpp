@@ -26,11 +26,31 @@ struct LineBuilder {
   }
 };
 
+// At most this many line strings of the message before are kept for the next one (the
+// store's spare lines), so that one long message does not hold its memory after it.
+constexpr size_t kSpareLinesMax = 4096;
+
+// A line, in a spare string when there is one: loading a message then allocates nothing.
+void AddLine(std::vector<std::string>& lines, std::vector<std::string>& spare, const char* p,
+             size_t n) {
+  if (spare.empty()) {
+    lines.emplace_back(p, n);
+    return;
+  }
+  lines.push_back(std::move(spare.back()));
+  spare.pop_back();
+  lines.back().assign(p, n);
+}
+
 }  // namespace
 
 void LoadMessageText(int n) {
   PacketStore& s = Store();
-  // The table keeps its capacity from one message to the next; the lines themselves go.
+  // The table keeps its capacity from one message to the next; the lines go to the spares.
+  for (std::string& line : s.text.lines) {
+    if (s.spareLines.size() >= kSpareLinesMax) break;
+    s.spareLines.push_back(std::move(line));
+  }
   s.text.lines.clear();
   IndexRecord r;
   if (!ReadIndexRecord(n, &r)) Fatal("Index file", " read error", 1);
@@ -64,7 +84,7 @@ void LoadMessageText(int n) {
       size_t len = static_cast<size_t>(lf - p);
       if (have_pending) {
         pending.Add(p, len);
-        lines.emplace_back(pending.buf, pending.len);
+        AddLine(lines, s.spareLines, pending.buf, pending.len);
         pending.len = 0;
         have_pending = false;
       } else {
@@ -72,11 +92,11 @@ void LoadMessageText(int n) {
         size_t plain = len;
         if (plain > 0 && p[plain - 1] == '\r') --plain;
         if (!any_cr || !std::memchr(p, '\r', plain)) {
-          lines.emplace_back(p, std::min<size_t>(plain, kRawLineMax));
+          AddLine(lines, s.spareLines, p, std::min<size_t>(plain, kRawLineMax));
         } else {
           LineBuilder b;
           b.Add(p, len);
-          lines.emplace_back(b.buf, b.len);
+          AddLine(lines, s.spareLines, b.buf, b.len);
         }
       }
       p = lf + 1;

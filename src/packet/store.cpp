@@ -169,6 +169,7 @@ void RetireFile(int fd) {
 void FreeMessageText() {
   // Swapped out, not cleared, so that the line table's memory goes back too.
   std::vector<std::string>().swap(Store().text.lines);
+  std::vector<std::string>().swap(Store().spareLines);
 }
 
 void LoadPacketSignature(const char* packet) {

@@ -27,6 +27,8 @@ struct PacketStore {
   PacketState state{};
   MessageHeader header{};  // of the current message
   MessageText text;
+  // Line strings of the message before, reused by the next one (LoadMessageText).
+  std::vector<std::string> spareLines;
   char signature[81] = {};
 };
 

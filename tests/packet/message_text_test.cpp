@@ -167,6 +167,24 @@ TEST_F(PacketTextTest, LongTextsAcrossBlocksMatchTheirLines) {
     }
 }
 
+// The strings of one message's lines serve the next, but a long message leaves no more than
+// a few thousand behind, and freeing the text frees them too.
+TEST_F(PacketTextTest, LinesOfTheMessageBeforeAreReusedWithinBounds) {
+  std::string long_text;
+  for (int i = 0; i < 6000; ++i)
+    long_text += "a line long enough to need memory of its own " + std::to_string(i) + "\n";
+  WriteFile("R.td", Item(long_text, 6000) + Item("short\n", 1));
+  ASSERT_TRUE(BuildIndex("R"));
+  EXPECT_EQ(Load(1), Expected(long_text));
+  EXPECT_EQ(Load(2), std::vector<std::string>{"short"});
+  EXPECT_LE(Store().spareLines.size(), 4096u);
+  EXPECT_FALSE(Store().spareLines.empty());
+  EXPECT_EQ(Load(1), Expected(long_text));
+  FreeMessageText();
+  EXPECT_TRUE(Store().text.lines.empty());
+  EXPECT_EQ(Store().spareLines.capacity(), 0u);
+}
+
 TEST_F(PacketTextTest, RecordsOutsideThePacketGiveWhatIsThere) {
   WriteFile("O.td", Item("abc\n", 1));
   ASSERT_TRUE(BuildIndex("O"));
