@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "results.h"
 #include "commands/text_search.h"
 #include "config/config.h"
 #include "packet/indexer.h"
@@ -163,11 +164,7 @@ double TimeSearch() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Progress output of the indexer goes to stdout; the results to the original stdout.
-  int saved = dup(1);
-  int null_fd = open("/dev/null", O_WRONLY);
-  dup2(null_fd, 1);
-  g_out = fdopen(saved, "w");
+  g_out = ResultsStream();
   std::strcpy(g_config.userName, "Bob Tester");
 
   std::string mode = argc > 1 ? argv[1] : "";

@@ -17,6 +17,7 @@
 #include <iterator>
 #include <string>
 
+#include "results.h"
 #include "commands/area_picker.h"
 #include "commands/thread_view.h"
 #include "commands/unread.h"
@@ -77,11 +78,7 @@ long CountAll(const char* packet) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // Progress output of the indexer goes to stdout; the results to the original stdout.
-  int saved = dup(1);
-  int null_fd = open("/dev/null", O_WRONLY);
-  dup2(null_fd, 1);
-  g_out = fdopen(saved, "w");
+  g_out = ResultsStream();
   if (argc < 3) {
     std::fprintf(stderr, "usage: %s <packet> <repeats>\n", argv[0]);
     return 2;

@@ -206,9 +206,9 @@ void Put(const char* text, size_t len, Kind kind) {
 
 // One conversion of a format ("%-*.*s", "%5ld", ...) with its argument taken off ap; what it
 // gives is data. Returns the position after the conversion, or nullptr for a broken one.
-const char* FormatOne(const char* spec, va_list* ap, std::string* out) {
+const char* FormatOne(const char* percent, va_list* ap, std::string* out) {
   std::string conv = "%";
-  const char* p = spec + 1;
+  const char* p = percent + 1;
   while (*p && std::strchr("-+ #0'", *p)) conv += *p++;
   if (*p == '*') {
     conv += std::to_string(va_arg(*ap, int));  // a negative width is the '-' flag, as in printf

@@ -52,6 +52,22 @@ class ProgramsTest : public ViewerTest {
     const uint8_t* b = ScreenBufferData();
     return std::vector<uint8_t>(b, b + ScreenCols() * ScreenRows() * 2);
   }
+  // Runs an editor command that cannot run on a filled screen: RunEditor fails, and the one
+  // key wait (its "Error" window) is *shot; the screen after is the one before.
+  static void RunFailingEditor(const std::string& command, WaitSnapshot* shot) {
+    std::strcpy(g_config.editorCommand, command.c_str());
+    FillScreen();
+    std::vector<uint8_t> before = Cells();
+    HeadlessPushKey('x');
+    Snapshots().clear();
+    IdleHook = RecordSnapshot;
+    EXPECT_FALSE(RunEditor("MSGS/P.001"));
+    IdleHook = nullptr;
+    ASSERT_EQ(Snapshots().size(), 1u);
+    *shot = Snapshots()[0];
+    EXPECT_EQ(WindowDepth(), 0);
+    EXPECT_EQ(Cells(), before);
+  }
 
   ScopedEnv comspec_{"COMSPEC", "/bin/sh"};  // the tests run their programs through sh
   std::string dir_real_;
@@ -230,24 +246,15 @@ TEST_F(ProgramsTest, EditorThatTheProcessorCannotRunShowsTheErrorWindow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    std::strcpy(g_config.editorCommand, c.command);
-    FillScreen();
-    std::vector<uint8_t> before = Cells();
-    HeadlessPushKey('x');
-    Snapshots().clear();
-    IdleHook = RecordSnapshot;
-    EXPECT_FALSE(RunEditor("MSGS/P.001"));
-    IdleHook = nullptr;
-    ASSERT_EQ(Snapshots().size(), 1u);
-    const WaitSnapshot& s = Snapshots()[0];
+    WaitSnapshot s;
+    RunFailingEditor(c.command, &s);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(s.Text(11, 21, 29), "\xDA\xC4 Error ");
     EXPECT_EQ(s.Text(13, 22, 21 + static_cast<int>(std::strlen(c.line))), c.line);
     EXPECT_EQ(s.Text(14, 22, 49), " while trying to run program");
     EXPECT_EQ(s.Text(15, 22, 23 + static_cast<int>(std::strlen(c.command))),
               std::string(" ") + c.command + "!");
     EXPECT_EQ(s.Attr(23, 13), Color(kWindowHightexts));
-    EXPECT_EQ(WindowDepth(), 0);
-    EXPECT_EQ(Cells(), before);
   }
   // An editor that runs and fails on its own is the user's business: the text is offered.
   std::strcpy(g_config.editorCommand, "false");
@@ -273,16 +280,9 @@ TEST_F(ProgramsTest, TheErrorWindowShowsALongEditorCommandOnItsRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.command);
-    std::strcpy(g_config.editorCommand, c.command.c_str());
-    FillScreen();
-    std::vector<uint8_t> before = Cells();
-    HeadlessPushKey('x');
-    Snapshots().clear();
-    IdleHook = RecordSnapshot;
-    EXPECT_FALSE(RunEditor("MSGS/P.001"));
-    IdleHook = nullptr;
-    ASSERT_EQ(Snapshots().size(), 1u);
-    const WaitSnapshot& s = Snapshots()[0];
+    WaitSnapshot s;
+    RunFailingEditor(c.command, &s);
+    if (HasFatalFailure()) return;
     EXPECT_EQ(s.Text(11, c.left, c.left + 8), "\xDA\xC4 Error ");
     EXPECT_EQ(s.Text(11, c.right, c.right), "\xBF");
     EXPECT_EQ(s.Text(12, c.left + 1, c.right - 1), std::string(c.right - c.left - 1, ' '));
@@ -293,8 +293,6 @@ TEST_F(ProgramsTest, TheErrorWindowShowsALongEditorCommandOnItsRow) {
               row + std::string(c.right - c.left - 1 - row.size(), ' '));
     EXPECT_EQ(s.Text(16, c.left + 1, c.right - 1), std::string(c.right - c.left - 1, ' '));
     EXPECT_EQ(s.Text(17, c.left + 2, c.left + 28), " Press any key to continue ");
-    EXPECT_EQ(WindowDepth(), 0);
-    EXPECT_EQ(Cells(), before);
   }
 }
 

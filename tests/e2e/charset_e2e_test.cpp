@@ -33,9 +33,6 @@ class CharsetE2E : public e2e::ScratchDirTest {
   void SetUp() override {
     ScratchDirTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* tool : {"zip", "unzip"})
-      ASSERT_EQ(e2e::Run(std::string("command -v ") + tool + " >/dev/null 2>&1").first, 0)
-          << tool << " is missing: tools/deps.sh installs it";
     // The editor stand-in keeps what it was handed and adds a line in UTF-8: a letter that
     // code page 437 has (ß) and two that it lacks (ł, €).
     e2e::WriteFile(dir_ + "/edit.sh",

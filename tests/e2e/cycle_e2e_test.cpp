@@ -28,9 +28,6 @@ class CycleE2E : public e2e::ScratchDirTest {
   void SetUp() override {
     ScratchDirTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* tool : {"zip", "unzip"})
-      ASSERT_EQ(e2e::Run(std::string("command -v ") + tool + " >/dev/null 2>&1").first, 0)
-          << tool << " is missing: tools/deps.sh installs it";
     // The editor stand-in writes a reply below the quoted text, as a user would.
     e2e::WriteFile(dir_ + "/edit.sh", "printf 'Yes, I heard it.\\n' >> \"$1\"\n");
     WriteDownloadedPacket("CYCLE", kPacket, "sh edit.sh", [](Config* c) { c->savedOldPackets = 1; });

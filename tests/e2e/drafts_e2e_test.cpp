@@ -44,16 +44,6 @@ class DraftsE2E : public e2e::ScratchDirTest {
     }
     return false;
   }
-  // R on the first message, every proposal taken, up to the editor.
-  static void ReplyUpToTheEditor(e2e::TmuxSession& s) {
-    s.SendKey("r");
-    ASSERT_TRUE(s.WaitFor(" Area for message ")) << s.Capture();
-    s.SendKey("Enter");
-    ASSERT_TRUE(s.WaitFor(" Receiver: Pekka Niemi")) << s.Capture();
-    s.SendKey("Enter");
-    ASSERT_TRUE(s.WaitFor(" Subject: Welcome to the offline reader")) << s.Capture();
-    s.SendKey("Enter");
-  }
   std::string Msgs(const char* name) { return e2e::ReadFile(dir_ + "/MSGS/" + name); }
   bool InMsgs(const char* name) { return e2e::Exists(dir_ + "/MSGS/" + name); }
 
@@ -100,7 +90,7 @@ TEST_F(DraftsE2E, HangUpWhileTheEditorIsOpenKeepsADraft) {
     {
       e2e::TmuxSession s;
       Start(s);
-      ReplyUpToTheEditor(s);
+      e2e::ReplyToTheDemoUpToTheEditor(s);
       ASSERT_TRUE(WaitForFile("started.log", "started"));
       s.Kill();  // the terminal goes: a hangup for the reader and the editor
     }
@@ -132,7 +122,7 @@ TEST_F(DraftsE2E, KillNineDuringTheEditorThenTheDraftIsOfferedAndRecorded) {
   {
     e2e::TmuxSession s;
     Start(s);
-    ReplyUpToTheEditor(s);
+    e2e::ReplyToTheDemoUpToTheEditor(s);
     ASSERT_TRUE(WaitForFile("MSGS/DEMO.001", "typed"));
     ASSERT_TRUE(faults::KillHard(s.Pid()));
     EXPECT_EQ(s.WaitExit(), 128 + 9);
@@ -167,7 +157,7 @@ TEST_F(DraftsE2E, KillNineWhileTheEditorHasUtf8LeavesCodePage437) {
     {
       e2e::TmuxSession s;
       Start(s);
-      ReplyUpToTheEditor(s);
+      e2e::ReplyToTheDemoUpToTheEditor(s);
       ASSERT_TRUE(WaitForFile("MSGS/DEMO.001", "Gr\xc3\xbc"));
       ASSERT_TRUE(faults::KillHard(s.Pid()));
       EXPECT_EQ(s.WaitExit(), 128 + 9);

@@ -30,6 +30,18 @@ inline void WriteConfigFile(const std::string& path, const Config& c) {
   WriteFile(path, ConfigFileBytes(c));
 }
 
+// On the demo's first message: R, and every proposal (area, receiver, subject) taken with
+// Enter; the editor starts next.
+inline void ReplyToTheDemoUpToTheEditor(TmuxSession& s) {
+  s.SendKey("r");
+  ASSERT_TRUE(s.WaitFor(" Area for message ")) << s.Capture();
+  s.SendKey("Enter");
+  ASSERT_TRUE(s.WaitFor(" Receiver: Pekka Niemi")) << s.Capture();
+  s.SendKey("Enter");
+  ASSERT_TRUE(s.WaitFor(" Subject: Welcome to the offline reader")) << s.Capture();
+  s.SendKey("Enter");
+}
+
 class ScratchDirTest : public ::testing::Test {
  protected:
   // tag names the directory (/tmp/<tag>-XXXXXX), so that one left behind tells its suite.
@@ -49,6 +61,9 @@ class ScratchDirTest : public ::testing::Test {
   // editor_command; adjust changes the configuration before it is written.
   void WriteDownloadedPacket(const std::string& name, const std::string& text,
                              const char* editor_command, void (*adjust)(Config*) = nullptr) {
+    for (const char* tool : {"zip", "unzip"})
+      ASSERT_EQ(e2e::Run(std::string("command -v ") + tool + " >/dev/null 2>&1").first, 0)
+          << tool << " is missing: tools/deps.sh installs it";
     for (const char* d : {"dl", "up", "stage"}) ::mkdir((dir_ + "/" + d).c_str(), 0755);
     Config c;
     SetDefaultConfig(&c);

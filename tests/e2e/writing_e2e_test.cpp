@@ -124,13 +124,8 @@ class WritingE2E : public e2e::ScratchDirTest {
 
   // R on the first message; every proposal taken with Enter, up to the save question.
   static void ReplyUpToTheSaveQuestion(e2e::TmuxSession& s) {
-    s.SendKey("r");
-    ASSERT_TRUE(s.WaitFor(" Area for message ")) << s.Capture();
-    s.SendKey("Enter");
-    ASSERT_TRUE(s.WaitFor(" Receiver: Pekka Niemi")) << s.Capture();
-    s.SendKey("Enter");
-    ASSERT_TRUE(s.WaitFor(" Subject: Welcome to the offline reader")) << s.Capture();
-    s.SendKey("Enter");
+    e2e::ReplyToTheDemoUpToTheEditor(s);
+    if (::testing::Test::HasFatalFailure()) return;
     ASSERT_TRUE(s.WaitFor("Save the message (Y/n/edit)?")) << s.Capture();
   }
 

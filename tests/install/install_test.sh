@@ -11,17 +11,8 @@ prog=${2:?program}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/nobrak-install.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-failures=0
-check() {  # description, expected, actual
-  if [ "$2" == "$3" ]; then
-    echo "ok: $1"
-  else
-    echo "FAILED: $1"
-    echo "  expected: $2"
-    echo "  actual:   $3"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/install/check.sh
+source "$(dirname "$0")/check.sh"
 run_make() { make --no-print-directory -s -C "$src" -o all PROGRAM="$prog" "$@"; }
 files() { (cd "$1" && find . ! -type d | LC_ALL=C sort | tr '\n' ' '); }
 

@@ -11,17 +11,8 @@ deb=${3:-}
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/nobrak-package.XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 
-failures=0
-check() {  # description, expected, actual
-  if [ "$2" == "$3" ]; then
-    echo "ok: $1"
-  else
-    echo "FAILED: $1"
-    echo "  expected: $2"
-    echo "  actual:   $3"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=tests/install/check.sh
+source "$(dirname "$0")/check.sh"
 
 if [ -z "$deb" ]; then
   build=$(cd "$(dirname "$prog")" && pwd)

@@ -11,6 +11,7 @@
 
 #include "config/colors.h"
 #include "config/config.h"
+#include "packet/packet_fixture.h"
 #include "scoped_env.h"
 #include "tui/console.h"
 #include "tui/headless_screen.h"
@@ -48,15 +49,10 @@ std::string ReadAll(const char* path) {
   return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
 }
 
-class ConfigEditorTest : public ::testing::Test {
+class ConfigEditorTest : public PacketDirTest {
  protected:
   void SetUp() override {
-    old_dir_ = fs::current_path();
-    char tmpl[] = "/tmp/nobrak-cfged-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
-    HeadlessInit(80, 25);
+    PacketDirTest::SetUp();
     ASSERT_TRUE(EnterFullScreen());
     ConsoleReset();
     SetDefaultColors();
@@ -69,9 +65,7 @@ class ConfigEditorTest : public ::testing::Test {
   }
   void TearDown() override {
     IdleHook = nullptr;
-    LeaveFullScreen();
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
+    PacketDirTest::TearDown();
   }
   // The editor's default comes from the environment.
   ScopedEnv visual_{"VISUAL", nullptr}, editor_{"EDITOR", nullptr};
@@ -102,7 +96,6 @@ class ConfigEditorTest : public ::testing::Test {
     return v;
   }
 
-  fs::path old_dir_, dir_;
 };
 
 using ConfigEditorDeathTest = ConfigEditorTest;

@@ -14,6 +14,7 @@
 
 #include "config/colors.h"
 #include "config/config.h"
+#include "packet/packet_fixture.h"
 #include "scoped_env.h"
 #include "tui/console.h"
 #include "tui/headless_screen.h"
@@ -74,15 +75,10 @@ void WriteBytes(const char* path, const std::string& bytes) {
   f << bytes;
 }
 
-class SettingsTest : public ::testing::Test {
+class SettingsTest : public PacketDirTest {
  protected:
   void SetUp() override {
-    old_dir_ = fs::current_path();
-    char tmpl[] = "/tmp/nobrak-settings-XXXXXX";
-    ASSERT_NE(mkdtemp(tmpl), nullptr);
-    dir_ = tmpl;
-    fs::current_path(dir_);
-    HeadlessInit(80, 25);
+    PacketDirTest::SetUp();
     ASSERT_TRUE(EnterFullScreen());
     ConsoleReset();
     std::memset(&g_config, 0, sizeof g_config);
@@ -96,11 +92,8 @@ class SettingsTest : public ::testing::Test {
   void TearDown() override {
     IdleHook = nullptr;
     LoadAlarmHook = nullptr;
-    LeaveFullScreen();
-    fs::current_path(old_dir_);
-    fs::remove_all(dir_);
+    PacketDirTest::TearDown();
   }
-  fs::path old_dir_, dir_;
   // The default editor comes from the environment; the tests want the plain one.
   ScopedEnv visual_{"VISUAL", ""}, editor_{"EDITOR", ""};
 };
