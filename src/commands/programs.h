@@ -1,6 +1,8 @@
 // Programs started from the reader: the message editor and the OS shell (Alt-D).
 #pragma once
 
+struct ReaderSession;
+
 #include <string>
 
 #include "platform/cp437.h"
@@ -8,7 +10,7 @@
 // Runs editorCommand on the file with screen, text colour and directory saved and restored,
 // the keys typed ahead dropped before and after; false after the "Error" window when the
 // command processor could not be started or it found no editor to run (exit code 127 or 126).
-bool RunEditor(const char* file);
+bool RunEditor(ReaderSession& s, const char* file);
 
 // What came back from the editor that the user must hear of.
 struct EditorText {
@@ -20,13 +22,13 @@ struct EditorText {
 // locale's character set and is code page 437 again when this returns, replaced whole. A
 // note beside it (packet/drafts CharsetNotePath) lets RecoverEditorTexts finish that after a
 // stop.
-bool RunEditorOnText(const char* file, EditorText* result);
+bool RunEditorOnText(ReaderSession& s, const char* file, EditorText* result);
 // After a stop while the editor had a message text of the packet in the locale's character
 // set (a kill, a crash): each such text back in code page 437, as if the editor had ended.
 void RecoverEditorTexts(const char* packet);
 // A window that says which letters had no form in the packet, or that the file was taken
 // byte for byte; nothing when all went through.
-void TellEditorText(const EditorText& text);
+void TellEditorText(ReaderSession& s, const EditorText& text);
 // Alt-D: an interactive command processor; afterwards the directory and the reader's screen
 // are restored.
-void OsShell();
+void OsShell(ReaderSession& s);

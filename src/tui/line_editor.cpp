@@ -40,7 +40,8 @@ void Reprint(const Field& f, const std::string& text, size_t view) {
 
 bool StartsWord(char c) { return c == ' ' || c == '.' || c == ',' || c == '-'; }
 
-void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool name_field) {
+void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool name_field,
+              bool convert_case) {
   TextInfo info;
   GetTextInfo(&info);
   const uint8_t saved_attr = info.attr;
@@ -58,7 +59,7 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
 
   bool insert = true;
   bool first_key = true;
-  bool name_case = name_field && g_config.nameCaseConvert != 0;
+  bool name_case = name_field && convert_case;
   size_t cur = 0;
   KeyCode key;
   for (;;) {
@@ -149,9 +150,9 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
 }  // namespace
 
 void EditLine(char* text, int max_len, int col, int row, uint8_t attr) {
-  RunField(text, max_len, col, row, attr, false);
+  RunField(text, max_len, col, row, attr, false, false);
 }
 
-void EditName(char* text, int max_len, int col, int row, uint8_t attr) {
-  RunField(text, max_len, col, row, attr, true);
+void EditName(char* text, int max_len, int col, int row, uint8_t attr, bool convert_case) {
+  RunField(text, max_len, col, row, attr, true, convert_case);
 }

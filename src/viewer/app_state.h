@@ -1,4 +1,5 @@
-// Process-wide state of one run: the packet name, screen layout, text mode and SF7 display.
+// The state of one run (held by the session): the packet name, screen layout, text mode and SF7
+// display.
 #pragma once
 
 #include <cstdint>
@@ -16,9 +17,7 @@ struct AppState {
   uint8_t sf7Table[256] = {};
 };
 
-extern AppState g_app;
-
 // Builds the 256-byte display translation for 7-bit Scandinavian text.
 void BuildSf7Table(uint8_t table[256]);
 // Reads the screen geometry again and sets text rows and the 50-row flag from it.
-void UpdateScreenLayout();
+void UpdateScreenLayout(AppState& app);

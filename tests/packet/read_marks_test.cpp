@@ -13,6 +13,7 @@
 #include "packet/indexer.h"
 #include "packet/packet_fixture.h"
 #include "packet/store.h"
+#include "session_fixture.h"
 #include "viewer/viewer_fixture.h"
 
 namespace {
@@ -34,18 +35,18 @@ class ReadMarksTest : public PacketDirTest {
   }
   // Opens P as the reader does: the index, built when needed, then the marks.
   static void Open() {
-    if (!OpenIndex("P")) {
-      ASSERT_TRUE(BuildIndex("P"));
+    if (!OpenIndex(TestSession().store, "P")) {
+      ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "P"));
     }
-    LoadPacketReadMarks("P");
+    LoadPacketReadMarks(TestSession().store, "P");
   }
   static void Close(bool finished = false) {
-    ClosePacket("P", finished);
-    FreeAreaTable();
+    ClosePacket(TestSession().store, "P", finished);
+    FreeAreaTable(TestSession().store);
   }
   static std::vector<int> ReadRecords() {
     std::vector<int> out;
-    for (int n = 1; n <= RecordCount(); ++n)
+    for (int n = 1; n <= RecordCount(TestSession().store); ++n)
       if (IsRead(n)) out.push_back(n);
     return out;
   }

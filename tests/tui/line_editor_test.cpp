@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/config.h"
+#include "session_fixture.h"
 #include "tui/console.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
@@ -43,14 +44,14 @@ class LineEditorTest : public ::testing::Test {
     SetWindow(3, 2, 78, 20);
     SetTextAttr(0x07);
     ClrScr();
-    std::memset(&g_config, 0, sizeof g_config);
+    std::memset(&TestSession().config, 0, sizeof TestSession().config);
     g_views.clear();
-    IdleHook = RecordView;
+    SetIdleHook(RecordView);
     InputCancelled = false;
     HeadlessClearBeeps();
   }
   void TearDown() override {
-    IdleHook = nullptr;
+    SetIdleHook(nullptr);
     LeaveFullScreen();
   }
   // Absolute screen cell of field position i.
@@ -63,7 +64,7 @@ class LineEditorTest : public ::testing::Test {
     std::strcpy(buf, initial);
     HeadlessPushKeys(keys);
     if (name)
-      EditName(buf, max_len, kCol, kRow, kFieldAttr);
+      EditName(buf, max_len, kCol, kRow, kFieldAttr, TestSession().config.nameCaseConvert != 0);
     else
       EditLine(buf, max_len, kCol, kRow, kFieldAttr);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
@@ -216,18 +217,18 @@ TEST_F(LineEditorTest, NameCaseMode) {
       {0, {kKeyTab, 'j', 'O', 'H', 'N'}, "John"},
   };
   for (const Case& c : cases) {
-    g_config.nameCaseConvert = c.setting;
+    TestSession().config.nameCaseConvert = c.setting;
     char buf[64] = "";
     for (int k : c.keys) HeadlessPushKey(k);
     HeadlessPushKey(kKeyEnter);
-    EditName(buf, 35, kCol, kRow, kFieldAttr);
+    EditName(buf, 35, kCol, kRow, kFieldAttr, TestSession().config.nameCaseConvert != 0);
     EXPECT_STREQ(buf, c.result);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
   }
 }
 
 TEST_F(LineEditorTest, NameCaseLooksAtTheCharacterBeforeTheCursor) {
-  g_config.nameCaseConvert = 1;
+  TestSession().config.nameCaseConvert = 1;
   // Inserting inside a word keeps it lower case; at the start of a word it is capitalised.
   EXPECT_EQ(Run("Jo Smith", 35, {kKeyHome, kKeyRight, 'X', kKeyHome, 'q', kKeyEnter}, true),
             "QJxo Smith");
