@@ -73,7 +73,8 @@ void OpenPacketIndex(const char* packet) {
 long CountAll(const char* packet) {
   LoadPacketReadMarks(g_session.store, packet);
   long runs = 0, areas = 0;
-  for (const AreaEntry& e : g_session.store.areaTable) runs += UnreadInArea(e);
+  for (const AreaEntry& e : g_session.store.areaTable)
+    runs += UnreadInArea(g_session.store.marks, e);
   const UnreadByName by_name = UnreadByAreaName(g_session);
   for (const auto& [name, unread] : by_name) areas += unread;
   if (areas != runs) Fail("the area list counts differ from the runs");
@@ -114,7 +115,7 @@ int main(int argc, char** argv) {
   const int count = RecordCount(g_session.store);
 
   // Everything read but the last record: Tab from record 1 passes every area.
-  MarkRangeRead(1, count - 1);
+  MarkRangeRead(g_session.store.marks, 1, count - 1);
   const std::string all_but_last = ReadAll(marks);
   for (int i = 0; i < repeats; ++i) {
     WriteAll(marks, all_but_last);

@@ -37,15 +37,17 @@ void Exercise() {
       has_n = has_n || t.record == n;
     }
     if (!has_n) std::abort();
-    const int next = NextUnread(n);
-    if (next == n || next == 0 || next < -1 || next > count || (next > 0 && IsRead(next)))
+    const int next = NextUnread(g_session.store.marks, n);
+    if (next == n || next == 0 || next < -1 || next > count ||
+        (next > 0 && IsRead(g_session.store.marks, next)))
       std::abort();
   }
   int unread = 0;
-  for (const AreaEntry& e : g_session.store.areaTable) unread += UnreadInArea(e);
+  for (const AreaEntry& e : g_session.store.areaTable)
+    unread += UnreadInArea(g_session.store.marks, e);
   if (unread < 0 || unread > count) std::abort();
-  MarkRangeRead(1, count);
-  if (NextUnread(1) != -1) std::abort();
+  MarkRangeRead(g_session.store.marks, 1, count);
+  if (NextUnread(g_session.store.marks, 1) != -1) std::abort();
 }
 
 }  // namespace

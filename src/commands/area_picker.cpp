@@ -45,7 +45,7 @@ UnreadByName UnreadByAreaName(ReaderSession& s) {
     char name[sizeof e.name];
     CopyField(name, e.name, sizeof name);
     StrUpper437(name);
-    table[name] += UnreadInArea(e);
+    table[name] += UnreadInArea(s.store.marks, e);
   }
   return table;
 }

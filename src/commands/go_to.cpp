@@ -67,7 +67,7 @@ void GoToArea(ReaderSession& s) {
     const AreaEntry& e = table[static_cast<size_t>(i)];
     std::snprintf(row, sizeof row, " %-41.40s%4u ", e.name, static_cast<unsigned>(e.count));
     // The unread count stands right before the message count, where names leave blanks.
-    PutUnreadColumn(row, 42, UnreadInArea(e));
+    PutUnreadColumn(row, 42, UnreadInArea(s.store.marks, e));
     // Only the range counts: the last run holding the current message is its row.
     if (e.count > 0 && cur >= e.first && cur <= static_cast<unsigned>(e.first) + e.count - 1) {
       row[0] = '*';

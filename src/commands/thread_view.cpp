@@ -129,8 +129,9 @@ void ThreadView(ReaderSession& s) {
     CopyField(from, h.from, sizeof from);
     CopyField(subject, h.subject, sizeof subject);
     const int indent = 2 * std::min(t.depth, kMaxIndentDepth);
-    std::snprintf(row, sizeof row, "%c %*s%-*.*s  %s", IsRead(t.record) ? ' ' : '+', indent, "",
-                  kSenderWidth, kSenderWidth, Sf7Display(s, from), Sf7Display(s, subject));
+    std::snprintf(row, sizeof row, "%c %*s%-*.*s  %s", IsRead(s.store.marks, t.record) ? ' ' : '+',
+                  indent, "", kSenderWidth, kSenderWidth, Sf7Display(s, from),
+                  Sf7Display(s, subject));
     PadRight(row, kRowWidth);
     return row;
   });

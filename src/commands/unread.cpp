@@ -13,7 +13,7 @@
 #include "viewer/session.h"
 
 void GoToNextUnread(ReaderSession& s) {
-  const int n = NextUnread(s.pos.current);
+  const int n = NextUnread(s.store.marks, s.pos.current);
   if (n < 1 || n > RecordCount(s.store)) {
     ShowInfo(s, "No unread messages.");
     return;
@@ -31,7 +31,7 @@ void CatchUpArea(ReaderSession& s) {
     for (const AreaEntry& e : s.store.areaTable) {
       if (std::strcmp(e.name, current->name) != 0) continue;
       runs.push_back(&e);
-      unread += UnreadInArea(e);
+      unread += UnreadInArea(s.store.marks, e);
     }
   }
   if (unread > 0) {
@@ -40,7 +40,7 @@ void CatchUpArea(ReaderSession& s) {
     const bool yes = AskYesNo();
     CloseWindow();
     if (!yes) return;
-    for (const AreaEntry* e : runs) MarkRangeRead(e->first, e->count);
+    for (const AreaEntry* e : runs) MarkRangeRead(s.store.marks, e->first, e->count);
     // The status bar's count is gone before anything else is said.
     ShowMessage(s, s.pos.top);
   }

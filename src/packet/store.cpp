@@ -182,7 +182,7 @@ void LoadPacketSignature(PacketStore& store, const char* packet) {
 }
 
 void ResetPacketStore(PacketStore& store) {
-  ResetReadMarks();
+  ResetReadMarks(store.marks);
   CloseFiles(store);
   FreeAreaTable(store);
   FreeMessageText(store);
@@ -281,7 +281,7 @@ long PacketInUseBy(const char* packet) {
 void ClosePacket(PacketStore& store, const char* packet, bool remove_files) {
   CloseFiles(store);
   // The marks belong to the index: a finished packet takes them along.
-  CloseReadMarks(packet, remove_files);
+  CloseReadMarks(store.marks, packet, remove_files);
   if (!remove_files) return;
   // The area list outlives the packet: the next packet without one still has it.
   RemovePath(FileName(packet, ".td").c_str());
@@ -292,7 +292,7 @@ void ClosePacket(PacketStore& store, const char* packet, bool remove_files) {
 void LoadPacketReadMarks(PacketStore& store, const char* packet) {
   IndexRecord head;
   const uint32_t size = ReadIndexRecord(store, 0, &head) ? static_cast<uint32_t>(head.textLen) : 0;
-  LoadReadMarks(packet, RecordCount(store), size, store.index);
+  LoadReadMarks(store.marks, packet, RecordCount(store), size, store.index);
 }
 
 void SavePacketState(PacketStore& store, const char* packet, bool sync) {

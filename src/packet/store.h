@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "packet/read_marks.h"
 #include "packet/records.h"
 
 // A reply quotes at most this many lines of the answered message.
@@ -30,6 +31,7 @@ struct PacketStore {
   // Line strings of the message before, reused by the next one (LoadMessageText).
   std::vector<std::string> spareLines;
   char signature[81] = {};
+  ReadMarks marks;  // one byte per record, <packet>.mrk
 };
 
 // Closes whatever is open and clears every field (tests, and before each packet).

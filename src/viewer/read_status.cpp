@@ -11,13 +11,13 @@
 #include "viewer/session.h"
 
 void TakeShownMessage(ReaderSession& s, int current) {
-  if (MarkShown(current)) s.store.header.status |= kStatusRead;
+  if (MarkShown(s.store.marks, current)) s.store.header.status |= kStatusRead;
 }
 
 void DrawUnreadCounter(ReaderSession& s, const AreaEntry* run, int row, int counters_col,
                        int name_end) {
   if (!run) return;
-  const int unread = UnreadInArea(*run);
+  const int unread = UnreadInArea(s.store.marks, *run);
   if (unread <= 0) return;
   // With a leading blank: a long system name that reaches this far stays apart from it.
   char text[32];

@@ -122,13 +122,13 @@ TEST_F(AreaPickerTest, AreasWithUnreadMessagesShowTheirNumber) {
   run.first = 1;
   run.count = 3;
   TestSession().store.areaTable = {run};
-  LoadReadMarks("T", 3, 0, nullptr);
+  LoadReadMarks(TestSession().store.marks, "T", 3, 0, nullptr);
   HeadlessPushKeys({kKeyEsc});
   EXPECT_EQ(PickArea(TestSession(), "Select area", "General"), -1);
   ASSERT_EQ(g_snaps.size(), 1u);
   EXPECT_EQ(g_snaps[0].text[4].substr(3, 29), "*general              3 Must ");
   EXPECT_EQ(g_snaps[0].text[5].substr(3, 74), " Chat" + std::string(69, ' '));
-  ResetReadMarks();
+  ResetReadMarks(TestSession().store.marks);
 }
 
 TEST_F(AreaPickerTest, RowsHoldTheCutNameAndTheFlagColumns) {

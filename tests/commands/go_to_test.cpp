@@ -135,9 +135,9 @@ TEST_F(GoToTest, AreaRowsShowTheUnreadCountBeforeTheMessageCount) {
   ASSERT_EQ(TestSession().store.areaTable.size(),
             4u);  // General 1-2, Chat 3-4, L... 5, General 6-14
   LoadPacketReadMarks(TestSession().store, "T");
-  MarkRead(1);
-  MarkRead(3);
-  MarkRead(4);
+  MarkRead(TestSession().store.marks, 1);
+  MarkRead(TestSession().store.marks, 3);
+  MarkRead(TestSession().store.marks, 4);
   TestSession().pos.current = 3;
   Run(GoToArea, {kKeyEsc});
   const Snapshot& s = g_snaps[0];
@@ -150,7 +150,7 @@ TEST_F(GoToTest, AreaRowsShowTheUnreadCountBeforeTheMessageCount) {
   EXPECT_EQ(s.text[4].substr(17, 47), AreaRow("Chat", 2, true));
   EXPECT_EQ(s.text[5].substr(17, 47), " " + std::string(38, 'L') + " 1    1 ");
   EXPECT_EQ(s.text[6].substr(17, 47), with_unread(AreaRow("General", 9, false), "9"));
-  ResetReadMarks();
+  ResetReadMarks(TestSession().store.marks);
 }
 
 TEST_F(GoToTest, AreaEnterShowsTheFirstMessageOfTheRunFromItsTop) {

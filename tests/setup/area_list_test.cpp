@@ -117,9 +117,9 @@ TEST_F(AreaListTest, AreasWithMessagesInThePacketShowTheirUnreadCount) {
   TestSession().store.areaTable = {run("General", 1, 3), run("LOCAL", 4, 12), run("General", 16, 2),
                                    run("abcdefghijklmnopqrstuvwxyz0123", 18, 1),
                                    run("Quiet", 19, 1)};
-  LoadReadMarks("T", 19, 0, nullptr);
-  MarkRead(2);
-  MarkRead(19);
+  LoadReadMarks(TestSession().store.marks, "T", 19, 0, nullptr);
+  MarkRead(TestSession().store.marks, 2);
+  MarkRead(TestSession().store.marks, 19);
   HeadlessPushKeys({kKeyEsc});
   ShowAreaList(TestSession());
   ASSERT_EQ(g_snaps.size(), 1u);
@@ -130,7 +130,7 @@ TEST_F(AreaListTest, AreasWithMessagesInThePacketShowTheirUnreadCount) {
   EXPECT_EQ(s.text[5].substr(3, 74), " Local               12 Must " + std::string(45, ' '));
   EXPECT_EQ(s.text[6].substr(3, 74), " Quiet" + std::string(68, ' '));
   EXPECT_EQ(s.text[7].substr(3, 74), " Elsewhere" + std::string(64, ' '));
-  ResetReadMarks();
+  ResetReadMarks(TestSession().store.marks);
   ExpectBackground();
 }
 
