@@ -134,7 +134,7 @@ void OrphanBody(const void* what) {
 }
 
 void OfferDraft(ReaderSession& s, int n) {
-  const char* packet = s.app.packetName;
+  const char* packet = s.app.packetName.c_str();
   Operation op;
   if (!ReadDraft(packet, n, &op)) return;
   const Shown shown{&s, n, MessageTextPath(packet, n), &op};
@@ -158,7 +158,7 @@ void OfferDraft(ReaderSession& s, int n) {
 }
 
 void OfferOrphan(ReaderSession& s, int n) {
-  const char* packet = s.app.packetName;
+  const char* packet = s.app.packetName.c_str();
   const Shown shown{&s, n, MessageTextPath(packet, n), nullptr};
   // An empty file (a stop between making a message's file and its draft) holds nothing the
   // user wrote.
@@ -204,8 +204,8 @@ void OfferOrphan(ReaderSession& s, int n) {
 
 void OfferUnfinishedWriting(ReaderSession& s) {
   // A text that a stop left in the editor's character set is code page 437 before it is shown.
-  RecoverEditorTexts(s.app.packetName);
-  const UnfinishedWriting found = FindUnfinishedWriting(s.app.packetName);
+  RecoverEditorTexts(s.app.packetName.c_str());
+  const UnfinishedWriting found = FindUnfinishedWriting(s.app.packetName.c_str());
   for (int n : found.drafts) {
     OfferDraft(s, n);
     ShowMessage(s, s.pos.top);

@@ -42,7 +42,7 @@ void RecordRequest(ReaderSession& s, const Request& r, const char* current_area)
   std::memset(&op, 0, sizeof op);
   CopyField(op.kind, r.kind, sizeof op.kind);
   CopyField(op.area, name, sizeof op.area);
-  AppendOperation(s.app.packetName, op);
+  AppendOperation(s.app.packetName.c_str(), op);
 
   char notice[80];
   std::snprintf(notice, sizeof notice, "%s%s.", r.notice, op.area);
@@ -57,9 +57,9 @@ void ResignArea(ReaderSession& s) { RecordRequest(s, kResign, s.store.header.are
 
 void AskAreaName(ReaderSession& s, char* name, const char* title) {
   OpenWindow(10, 11, 71, 15, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);
-  char text[256] = {};
   Cputs("\r\n Area name: ");
-  EditLine(text, 40, WhereX(), WhereY(), s.Color(kWindowHightexts));
+  const std::optional<std::string> text =
+      EditLine("", 40, WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
-  CopyField(name, text, sizeof Operation{}.area);
+  CopyField(name, text ? text->c_str() : "", sizeof Operation{}.area);
 }

@@ -60,12 +60,12 @@ void StopUnlessFinished(const char* path, Finish finished) {
 }  // namespace
 
 int NewTextNumber(ReaderSession& s) {
-  int n = NextTextNumber(s.app.packetName) + 1;
+  int n = NextTextNumber(s.app.packetName.c_str()) + 1;
   // A text file that no operation names is what a stop between writing a message and
   // recording it left: the only copy of that message, so its number is passed over.
   // A draft's number is taken as well, even when its text file is gone.
-  while (n <= kMaxTextNumber && (PathExists(MessageTextPath(s.app.packetName, n).c_str()) ||
-                                 PathExists(DraftPath(s.app.packetName, n).c_str())))
+  while (n <= kMaxTextNumber && (PathExists(MessageTextPath(s.app.packetName.c_str(), n).c_str()) ||
+                                 PathExists(DraftPath(s.app.packetName.c_str(), n).c_str())))
     ++n;
   if (n <= kMaxTextNumber) return n;
   // A fourth digit fits neither the file extension nor the kind field's "MSGnnn".
@@ -94,9 +94,9 @@ bool AskAreaName(ReaderSession& s, int picked, const char* question, const char*
   }
   if (area[0] == '\0') {
     Cputs("\r\n Area name: ");
-    char typed[256] = {};
-    EditLine(typed, kAreaField, WhereX(), WhereY(), s.Color(kWindowHightexts));
-    CopyField(area, typed, kAreaField + 1);
+    const std::optional<std::string> typed =
+        EditLine("", kAreaField, WhereX(), WhereY(), s.Color(kWindowHightexts));
+    CopyField(area, typed ? typed->c_str() : "", kAreaField + 1);
     if (area[0] == '\0') {
       CloseWindow();
       return false;
@@ -136,13 +136,14 @@ bool AskReceiver(ReaderSession& s, const char* preset, bool preset_again, char r
     char field[256] = {};
     // The field offers what will be sent: control bytes of a hostile message go no further.
     if (first || preset_again) CopyField(field, WithoutControls(preset).c_str(), kReceiverField + 1);
-    EditName(field, kReceiverField, WhereX(), WhereY(), s.Color(kWindowHightexts),
-             s.config.nameCaseConvert != 0);
-    if (InputCancelled) {
+    const std::optional<std::string> typed =
+        EditName(field, kReceiverField, WhereX(), WhereY(), s.Color(kWindowHightexts),
+                 s.config.nameCaseConvert != 0);
+    if (!typed) {
       CloseWindow();
       return false;
     }
-    CopyField(receiver, field, kReceiverField + 1);
+    CopyField(receiver, typed->c_str(), kReceiverField + 1);
     if (receiver[0] == '\0') {
       std::string name, book_address;
       if (PickAddress(s, &name, &book_address)) {
@@ -164,9 +165,10 @@ bool AskSubject(ReaderSession& s, const char* start, char subject[71]) {
   // record holds at most the field's 60 characters.
   char field[256] = {};
   CopyField(field, WithoutControls(start).c_str(), kSubjectField + 1);
-  EditLine(field, kSubjectField, WhereX(), WhereY(), s.Color(kWindowHightexts));
+  const std::optional<std::string> typed =
+      EditLine(field, kSubjectField, WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
-  CopyField(subject, field, kSubjectField + 1);
+  CopyField(subject, typed ? typed->c_str() : "", kSubjectField + 1);
   return subject[0] != '\0';
 }
 
@@ -254,7 +256,7 @@ Edit EditAndConfirm(ReaderSession& s, const char* path) {
   // No guard for a stop in here: the draft beside the file keeps the message for the next
   // start, where it is offered, never recorded unasked.
   bool edited = false;
-  const std::string backup = EditorBackupPath(s.app.packetName);
+  const std::string backup = EditorBackupPath(s.app.packetName.c_str());
   for (;;) {
     // The editor works in the locale's character set; the file is code page 437 again here.
     EditorText text;
@@ -293,7 +295,7 @@ Edit EditAndConfirm(ReaderSession& s, const char* path) {
 }
 
 bool RecordMessage(ReaderSession& s, const char* path, const Operation& op, bool recovered) {
-  const char* packet = s.app.packetName;
+  const char* packet = s.app.packetName.c_str();
   const int n = PostTextNumber(op.kind);
   if (NothingWritten(path)) {
     RemovePath(path);
@@ -315,7 +317,7 @@ bool RecordMessage(ReaderSession& s, const char* path, const Operation& op, bool
 }
 
 Edit EditAndRecord(ReaderSession& s, const char* path, const Operation& op, bool fresh) {
-  const char* packet = s.app.packetName;
+  const char* packet = s.app.packetName.c_str();
   const int n = PostTextNumber(op.kind);
   // From here on a hangup, a kill or a full disk leaves text and operation together.
   if (!WriteDraft(packet, op)) {
@@ -378,7 +380,7 @@ void WriteNewMessage(ReaderSession& s) {
   const int n = NewTextNumber(s);
   if (n == 0) return;
   SetPostKind(&op, n);
-  const std::string path = MessageTextPath(s.app.packetName, n);
+  const std::string path = MessageTextPath(s.app.packetName.c_str(), n);
   FILE* f = OpenLocked(path.c_str(), "wb");
   if (!f || std::fclose(f) != 0) Fatal(path.c_str(), " create error", 1);
   // The editor gets the memory of the message on screen.

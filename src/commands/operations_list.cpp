@@ -36,11 +36,11 @@ bool ReplyPacketWaits(const char* packet) {
 }
 
 void NoOperations(ReaderSession& s) {
-  if (ReplyPacketWaits(s.app.packetName)) {
+  if (ReplyPacketWaits(s.app.packetName.c_str())) {
     constexpr int kLeft = 13, kTop = 10, kRight = 67, kBottom = 17;
     // The name in full, or its end when the row cannot hold it.
     constexpr size_t kRoom = kRight - kLeft - 3;
-    std::string name = ReplyPacketPath(s.app.packetName);
+    std::string name = ReplyPacketPath(s.app.packetName.c_str());
     if (name.size() > kRoom) name = "..." + name.substr(name.size() - (kRoom - 3));
     OpenWindow(kLeft, kTop, kRight, kBottom, 0, s.Color(kWindowFrames), s.Color(kWindowTexts),
                "Operations");
@@ -80,12 +80,12 @@ void PutValueLine(ReaderSession& s, const char* text) {
 // "<packet>.<text number> (<size> bytes)" of a Post record.
 std::string TextFileNote(ReaderSession& s, const Operation& op) {
   const char* msg = std::strstr(op.kind, "MSG");
-  std::string note = std::string(s.app.packetName) + "." + (msg ? msg + 3 : "") + " (";
+  std::string note = s.app.packetName + "." + (msg ? msg + 3 : "") + " (";
   // Only a text number of this program's form names a file, so that a damaged kind never
   // reaches outside the message directory.
   const int number = PostTextNumber(op.kind);
-  FILE* f =
-      number > 0 ? OpenLocked(MessageTextPath(s.app.packetName, number).c_str(), "rb") : nullptr;
+  FILE* f = number > 0 ? OpenLocked(MessageTextPath(s.app.packetName.c_str(), number).c_str(), "rb")
+                       : nullptr;
   long size = -1;
   if (f) {
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
@@ -150,18 +150,18 @@ enum class Changed { kByteForByte, kIgnoringCase };
 template <size_t N>
 bool EditField(ReaderSession& s, int x1, int x2, const char* title, const char* prompt,
                char (&field)[N], int max_len, bool name, Changed changed) {
-  char text[256];
-  CopyField(text, field, N);
   OpenWindow(x1, 12, x2, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);
   Cputs(prompt);
-  if (name)
-    EditName(text, max_len, WhereX(), WhereY(), s.Color(kWindowHightexts),
-             s.config.nameCaseConvert != 0);
-  else
-    EditLine(text, max_len, WhereX(), WhereY(), s.Color(kWindowHightexts));
+  const std::string_view value = FieldText(field, N);
+  const std::optional<std::string> edited =
+      name ? EditName(value, max_len, WhereX(), WhereY(), s.Color(kWindowHightexts),
+                      s.config.nameCaseConvert != 0)
+           : EditLine(value, max_len, WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
-  // Esc empties the field, so a cancelled edit stores nothing either.
-  if (text[0] == '\0') return false;
+  // An empty field stores nothing, and neither does a cancelled edit.
+  if (!edited || edited->empty()) return false;
+  char text[256];
+  CopyField(text, edited->c_str(), sizeof text);
   const bool differs = changed == Changed::kByteForByte ? std::strcmp(text, field) != 0
                                                         : CompareNoCase(text, field) != 0;
   if (!differs) return false;
@@ -218,7 +218,7 @@ void KeepLineEnds(const char* path) {
 void EditOperationText(ReaderSession& s, const Operation& op) {
   const int number = PostTextNumber(op.kind);
   if (number <= 0) return;  // a damaged kind names no file of ours
-  const std::string path = MessageTextPath(s.app.packetName, number);
+  const std::string path = MessageTextPath(s.app.packetName.c_str(), number);
   // The recorded text as it was: an editor that removes or empties the file must not leave an
   // operation without its text.
   std::string before;
@@ -226,7 +226,7 @@ void EditOperationText(ReaderSession& s, const Operation& op) {
   // The editor works in the locale's character set; the file is code page 437 again here.
   EditorText text;
   RunEditorOnText(s, path.c_str(), &text);
-  RemovePath(EditorBackupPath(s.app.packetName).c_str());
+  RemovePath(EditorBackupPath(s.app.packetName.c_str()).c_str());
   if (have && NothingWritten(path.c_str())) {
     if (WriteFileAtomic(path.c_str(), before.data(), before.size()))
       ShowInfo(s, "Nothing written: the text is kept as it was.");
@@ -258,7 +258,7 @@ void UndeleteOperation(FILE* file, long index, Operation* op) {
 }
 
 void OperationsList(ReaderSession& s) {
-  const std::string path = OperationsFilePath(s.app.packetName);
+  const std::string path = OperationsFilePath(s.app.packetName.c_str());
   FILE* file = OpenLocked(path.c_str(), "r+b");
   const long count = file ? OperationCount(file) : 0;
   // A file without one whole record has nothing to show or write back.

@@ -164,12 +164,12 @@ bool PrintToFile(ReaderSession& s, const std::string& name, const std::string& p
 
 // Asks for the file name; empty when the user gave none.
 std::string AskFileName(ReaderSession& s) {
-  char name[kFileNameMax + 1] = {};
   OpenWindow(15, 10, 65, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Print message");
   Cputs("\r\n Give filename (PRN = printer; remember to\r\n check its availability):\r\n ");
-  EditLine(name, kFileNameMax, WhereX(), WhereY(), s.Color(kWindowHightexts));
+  const std::optional<std::string> name =
+      EditLine("", kFileNameMax, WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
-  return name;
+  return name.value_or("");
 }
 
 // For a file that exists: 'A' append, 'O' overwrite, 0 cancelled.
@@ -197,7 +197,7 @@ std::string MessagePrintout(ReaderSession& s) {
   std::string out;
   char text[160];
   AddLine(&out, "-----------------------");
-  std::snprintf(text, sizeof text, " Clipped from %s", s.app.packetName);
+  std::snprintf(text, sizeof text, " Clipped from %s", s.app.packetName.c_str());
   AddLine(&out, text);
   std::snprintf(text, sizeof text, "----------------------- (%d lines in message)",
                 static_cast<int>(t.Count()));
@@ -270,7 +270,7 @@ bool PrintMessage(ReaderSession& s, const char* file_name) {
 }
 
 void SaveToClipFile(ReaderSession& s) {
-  std::string name = std::string(s.app.packetName) + ".clp";
+  std::string name = s.app.packetName + ".clp";
   if (!PrintMessage(s, name.c_str())) return;
   char notice[128];
   std::snprintf(notice, sizeof notice, "Message saved to %s.", name.c_str());

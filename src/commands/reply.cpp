@@ -177,7 +177,7 @@ void WriteReply(ReaderSession& s) {
   const int n = NewTextNumber(s);
   if (n == 0) return;
   SetPostKind(&op, n);
-  const std::string path = MessageTextPath(s.app.packetName, n);
+  const std::string path = MessageTextPath(s.app.packetName.c_str(), n);
   WriteReplyText(s, path.c_str(), answered, receiver, area);
   // The editor gets the memory of the message on screen.
   FreeMessageText(s.store);

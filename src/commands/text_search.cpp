@@ -384,9 +384,12 @@ bool AskSearch(ReaderSession& s) {
                          : letter == 'T' ? kScopeText
                                          : kScopeText | kScopeHeader;
   Cputs(" Enter text to be searched: ");
-  EditLine(s.search.LastSearchText, kSearchTextMax, WhereX(), WhereY(), s.Color(kWindowHightexts));
+  const std::optional<std::string> text = EditLine(s.search.LastSearchText, kSearchTextMax,
+                                                   WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
-  return !InputCancelled && s.search.LastSearchText[0] != '\0';
+  // Esc leaves nothing to search for again.
+  s.search.LastSearchText = text.value_or("");
+  return text && !text->empty();
 }
 
 }  // namespace
@@ -394,12 +397,14 @@ bool AskSearch(ReaderSession& s) {
 void SearchText(ReaderSession& s, const char* text) {
   if (text[0] == '\0') {
     if (!AskSearch(s)) return;
-  } else if (text != s.search.LastSearchText) {
-    CopyField(s.search.LastSearchText, text, sizeof s.search.LastSearchText);
+  } else {
+    // A copy first: Alt-F hands in the text itself.
+    const std::string given(text, strnlen(text, kSearchTextMax));
+    s.search.LastSearchText = given;
   }
-  StrUpper437(s.search.LastSearchText);
+  StrUpper437(s.search.LastSearchText.data());
 
-  const Needle needle = MakeNeedle(s.search.LastSearchText);
+  const Needle needle = MakeNeedle(s.search.LastSearchText.c_str());
   const bool in_headers = (s.search.SearchScope & kScopeHeader) != 0;
   const bool in_texts = (s.search.SearchScope & kScopeText) != 0 && needle.inText;
   const int count = RecordCount(s.store);
@@ -448,6 +453,6 @@ void SearchText(ReaderSession& s, const char* text) {
   if (start >= 1 && start <= count) LoadMessageText(s.store, start);
   Beep(100, 50);
   char notice[kSearchTextMax + 16];
-  std::snprintf(notice, sizeof notice, "'%s' not found.", s.search.LastSearchText);
+  std::snprintf(notice, sizeof notice, "'%s' not found.", s.search.LastSearchText.c_str());
   ShowInfo(s, notice);
 }

@@ -76,19 +76,19 @@ void SetAlarmTime(ReaderSession& s) {
   uint16_t hour = 0, minute = 0;
   for (;;) {
     Cputs(" Enter time (hh:mm) (Enter=reset): ");
-    char input[6] = "";
-    EditLine(input, 5, WhereX(), WhereY(), s.Color(kWindowHightexts));
+    const std::optional<std::string> input =
+        EditLine("", 5, WhereX(), WhereY(), s.Color(kWindowHightexts));
     Cputs("\r\n");
-    if (input[0] == '\0') {
+    if (!input || input->empty()) {
       CloseWindow();
-      if (InputCancelled) return;
+      if (!input) return;
       s.alarm = AlarmTime();
       SaveAlarm(kNoAlarm, kNoAlarm);
       ClockTick(true);  // the alarm mark goes
       ShowInfo(s, "Alarm reset.");
       return;
     }
-    if (ParseAlarmTime(input, &hour, &minute)) break;
+    if (ParseAlarmTime(input->c_str(), &hour, &minute)) break;
     Cputs(" Invalid time!\r\n");
   }
   s.alarm.hour = hour;

@@ -140,8 +140,8 @@ bool g_no_files = false;
 
 bool NoPacketsFound() { return g_no_files; }
 
-void SelectPacket(ReaderSession& s, char* packet_name) {
-  packet_name[0] = '\0';
+void SelectPacket(ReaderSession& s, std::string* packet_name) {
+  packet_name->clear();
   g_no_files = false;
 
   std::vector<Entry> entries;
@@ -204,5 +204,5 @@ void SelectPacket(ReaderSession& s, char* packet_name) {
   ClrScr();
   ClockOff();
   SetCursorShape(1);
-  CopyField(packet_name, chosen.c_str(), kPacketNameMax + 1);
+  *packet_name = chosen;
 }

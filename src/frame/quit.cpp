@@ -92,7 +92,7 @@ std::string ReplyArchiveName(ReaderSession& s, const char* packet) {
 
 void QuitAndSaveCommand(ReaderSession& s, bool* quit, bool* save) {
   if (!Ask(s, 21, 9, 60, 13, nullptr, "\r\n Really want to quit and save (y/N)?")) return;
-  const std::string archive = ReplyArchiveName(s, s.app.packetName);
+  const std::string archive = ReplyArchiveName(s, s.app.packetName.c_str());
   *quit = true;
   *save = true;
   if (SomethingToRemindOf(s) &&
@@ -110,17 +110,17 @@ void QuitAndSaveCommand(ReaderSession& s, bool* quit, bool* save) {
     RemovePath(archive.c_str());
     // An archive that this packet's last quit and save made, stopped before the packet was
     // removed: what it held goes out again with the new reply, unless that is still here.
-    const std::string packed = PackedReplyPath(s.app.packetName);
-    const std::string reply = ReplyPacketPath(s.app.packetName);
+    const std::string packed = PackedReplyPath(s.app.packetName.c_str());
+    const std::string reply = ReplyPacketPath(s.app.packetName.c_str());
     if (FileExists(packed.c_str()) && !FileExists(reply.c_str()))
       RenamePath(packed.c_str(), reply.c_str());
   }
   // The archive it belonged to is gone (sent, or deleted by the user): nothing to send again.
-  RemovePath(PackedReplyPath(s.app.packetName).c_str());
+  RemovePath(PackedReplyPath(s.app.packetName.c_str()).c_str());
 }
 
 void MakeReplyArchive(ReaderSession& s) {
-  const char* packet = s.app.packetName;
+  const char* packet = s.app.packetName.c_str();
   const std::string archive = ReplyArchiveName(s, packet);
   // The progress goes to the terminal's own screen, where the packer's lines follow it and
   // where it stays after the program: on the full screen it would vanish with the packer.

@@ -254,7 +254,7 @@ void Run(ReaderSession& s, KeyCode) {
 void Quit(ReaderSession& s) { QuitCommand(s, &s.flags.quit); }
 void QuitAndSave(ReaderSession& s) { QuitAndSaveCommand(s, &s.flags.quit, &s.flags.save); }
 void Find(ReaderSession& s) { SearchText(s, ""); }
-void FindAgain(ReaderSession& s) { SearchText(s, s.search.LastSearchText); }
+void FindAgain(ReaderSession& s) { SearchText(s, s.search.LastSearchText.c_str()); }
 void Print(ReaderSession& s) { PrintMessage(s, ""); }
 void ToReply(ReaderSession& s) { QuickSearch(s, Search::kNext); }
 void ToOriginal(ReaderSession& s) { QuickSearch(s, Search::kReply); }
@@ -397,7 +397,7 @@ bool OpenPacket(ReaderSession& s, const char* packet) {
 // A fatal stop keeps the reading position and bookmarks of the sitting, unless the state
 // file is what failed.
 void KeepStateOnFatal(ReaderSession& s, const char* text, const char*) {
-  const char* packet = s.app.packetName;
+  const char* packet = s.app.packetName.c_str();
   if (text && CompareNoCase(text, (std::string(packet) + ".dat").c_str()) == 0) return;
   s.store.state.lastRead = s.pos.current;
   SavePacketState(s.store, packet);
@@ -428,7 +428,7 @@ void LeavePacket(ReaderSession& s, const char* packet) {
 std::span<const ReaderKey> ReaderKeys() { return kReaderKeys; }
 
 void RunReader(ReaderSession& s) {
-  const char* packet = s.app.packetName;
+  const char* packet = s.app.packetName.c_str();
   s.flags = ReaderFlags();
   if (!OpenPacket(s, packet)) return;
   LoadPacketReadMarks(s.store, packet);

@@ -186,7 +186,7 @@ int RunProgram(ReaderSession& s, int argc, char** argv) {
     Say("The packet name is too long (at most 83 characters).\r\n");
     return 1;
   }
-  std::strcpy(s.app.packetName, arg);
+  s.app.packetName = arg;
   if (std::strcmp(arg, "/?") == 0 || std::strcmp(arg, "?") == 0) {
     Say(UsageText());
     return 0;
@@ -224,13 +224,13 @@ int RunProgram(ReaderSession& s, int argc, char** argv) {
   InstallIdleWork(s);
 
   if (has_argument) {
-    PreparePacket(s.store, s.config, s.app.packetName);
+    PreparePacket(s.store, s.config, &s.app.packetName);
     RunReader(s);
   } else {
     for (;;) {
-      SelectPacket(s, s.app.packetName);
-      if (s.app.packetName[0] == '\0') break;
-      PreparePacket(s.store, s.config, s.app.packetName);
+      SelectPacket(s, &s.app.packetName);
+      if (s.app.packetName.empty()) break;
+      PreparePacket(s.store, s.config, &s.app.packetName);
       RunReader(s);
     }
   }

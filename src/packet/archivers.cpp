@@ -258,13 +258,13 @@ bool PackReply(const Config& config, const char* reply_archive, const char* pack
   return true;
 }
 
-void PreparePacket(PacketStore& store, const Config& config, char* packet_name) {
+void PreparePacket(PacketStore& store, const Config& config, std::string* packet) {
   // The archiver type belongs to this packet: one left from the previous packet of the run
   // would pack this one's reply with the wrong archiver.
   store.state.archiverType[0] = '\0';
-  std::string base = PacketBaseName(packet_name);
-  CopyField(packet_name, base.c_str(), static_cast<int>(std::strlen(packet_name)) + 1);
-  if (!*packet_name) return;
+  *packet = PacketBaseName(packet->c_str());
+  if (packet->empty()) return;
+  const char* packet_name = packet->c_str();
 
   std::string td = std::string(packet_name) + ".td";
   if (FileExists(td.c_str())) return;

@@ -15,7 +15,7 @@ inline constexpr char kStagingPrefix[] = ".nobrak-unpack.";
 // Reduces the name in place to its base name; when <packet>.td is not here yet, unpacks the
 // first archive found (LZH, ZIP, ARJ) from the download directory, keeps an old generation of
 // it and deletes the download once the packet file exists.
-void PreparePacket(PacketStore& store, const Config& config, char* packet_name);
+void PreparePacket(PacketStore& store, const Config& config, std::string* packet);
 // The base name of a path: no directory, no extension (cut at the last point).
 std::string PacketBaseName(const char* path);
 // The unpacker and its argument text for <archive_path_without_ext>.<type> (by its real file

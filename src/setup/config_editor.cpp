@@ -110,16 +110,16 @@ void ShowValues(ReaderSession& s, ListClass& list) {
 // Runs a field on a copy of a string setting; only a confirmed entry is stored.
 void EditText(ReaderSession& s, char* field, size_t width, int item, int max_len, bool name,
               bool directory) {
-  char text[256];
-  CopyField(text, field, static_cast<int>(width));
   GotoXY(kValueCol, ItemRow(item));
   ClrEol();
-  if (name)
-    EditName(text, max_len, kValueCol, ItemRow(item), s.Color(kWindowHightexts),
-             s.config.nameCaseConvert != 0);
-  else
-    EditLine(text, max_len, kValueCol, ItemRow(item), s.Color(kWindowHightexts));
-  if (InputCancelled) return;
+  const std::string_view value = FieldText(field, width);
+  const std::optional<std::string> edited =
+      name ? EditName(value, max_len, kValueCol, ItemRow(item), s.Color(kWindowHightexts),
+                      s.config.nameCaseConvert != 0)
+           : EditLine(value, max_len, kValueCol, ItemRow(item), s.Color(kWindowHightexts));
+  if (!edited) return;
+  char text[256];
+  CopyField(text, edited->c_str(), sizeof text);
   // File names are appended to the directories directly, so they end with a slash.
   size_t n = std::strlen(text);
   if (directory && n > 0 && text[n - 1] != '/' && n + 1 < width) {
@@ -218,12 +218,12 @@ void PackerMenu(ReaderSession& s) {
     KeyCode key = MenuKey(s);
     if (key == kKeyEnter) {
       int i = list.top + list.row;
-      char text[256];
-      CopyField(text, s.config.packers[i], sizeof s.config.packers[i]);
       GotoXY(kPackerValueCol, ItemRow(i));
       ClrEol();
-      EditLine(text, 48, kPackerValueCol, ItemRow(i), s.Color(kWindowHightexts));
-      if (!InputCancelled) CopyField(s.config.packers[i], text, sizeof s.config.packers[i]);
+      const std::optional<std::string> text =
+          EditLine(FieldText(s.config.packers[i], sizeof s.config.packers[i]), 48, kPackerValueCol,
+                   ItemRow(i), s.Color(kWindowHightexts));
+      if (text) CopyField(s.config.packers[i], text->c_str(), sizeof s.config.packers[i]);
       ShowPackers(s, list);
     } else if (key == kKeyEsc || key == 'Q') {
       break;

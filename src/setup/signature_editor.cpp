@@ -24,15 +24,17 @@ void EditSignature(ReaderSession& s) {
   Cputs("\r\n Signature: ");
   // Room for the editor's whole text: a signature read from the file may be longer than
   // the 60 characters that can be typed.
-  char text[256];
-  CopyField(text, store.signature, sizeof store.signature);
-  EditLine(text, 60, WhereX(), WhereY(), s.Color(kWindowHightexts));
+  const std::optional<std::string> edited =
+      EditLine(FieldText(store.signature, sizeof store.signature), 60, WhereX(), WhereY(),
+               s.Color(kWindowHightexts));
   CloseWindow();
-  if (InputCancelled) return;
+  if (!edited) return;
+  char text[256];
+  CopyField(text, edited->c_str(), sizeof text);
 
   TrimRight(text);
   CopyField(store.signature, text, sizeof store.signature);
-  const std::string name = std::string(s.app.packetName) + ".sig";
+  const std::string name = s.app.packetName + ".sig";
   if (store.signature[0] == '\0') {
     RemovePath(name.c_str());  // a missing file is no error
     ShowInfo(s, "Signature deleted.");

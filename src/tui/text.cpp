@@ -104,6 +104,10 @@ void CopyField(char* dst, const char* src, int width) {
   dst[n] = '\0';
 }
 
+std::string_view FieldText(const char* field, size_t width) {
+  return width == 0 ? std::string_view() : std::string_view(field, strnlen(field, width - 1));
+}
+
 std::string WithoutControls(std::string_view text) {
   std::string out;
   out.reserve(text.size());

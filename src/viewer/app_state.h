@@ -3,13 +3,14 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 inline constexpr char kVersionText[] = "1.45";
 inline constexpr char kDateText[] = "02-Jul-1995";
 constexpr int kPacketNameMax = 83;
 
 struct AppState {
-  char packetName[kPacketNameMax + 1] = {};
+  std::string packetName;  // at most kPacketNameMax characters
   int textRows = 20;       // message text rows: screen rows - 5
   int startupMode = 25;    // text mode found at start
   bool fiftyRows = false;  // 50-row mode on

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "config/colors.h"
 #include "config/config.h"
@@ -25,8 +26,8 @@ constexpr int kScopeHeader = 2;
 
 // The text search's memory, kept for the whole run, across packets.
 struct SearchState {
-  // The last search text, upper-cased; empty at start.
-  char LastSearchText[kSearchTextMax + 1] = {};
+  // The last search text (at most kSearchTextMax characters), upper-cased; empty at start.
+  std::string LastSearchText;
   // The scope of the last search; both at start.
   int SearchScope = kScopeText | kScopeHeader;
 };

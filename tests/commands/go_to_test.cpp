@@ -50,7 +50,7 @@ class GoToTest : public ScreenDialogTest {
     UpdateScreenLayout(TestSession().app);
     std::snprintf(TestSession().config.userName, sizeof TestSession().config.userName, "%s",
                   "Bob Tester");
-    std::snprintf(TestSession().app.packetName, sizeof TestSession().app.packetName, "%s", "T");
+    TestSession().app.packetName = "T";
     TestSession().pos = ReaderPosition();
   }
 

@@ -21,7 +21,7 @@ class JoinResignTest : public ScreenDialogTest {
  protected:
   void SetUp() override {
     StartScreen("/tmp/nobrak_join_XXXXXX", 25);
-    std::strcpy(TestSession().app.packetName, "P");
+    TestSession().app.packetName = "P";
     ::mkdir(kMessageDir, 0755);
     SetIdleHook(TakeSnapshot);
     HeadlessOnWait(TakeSnapshot);  // the notice is seen while it waits

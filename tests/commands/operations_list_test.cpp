@@ -24,7 +24,7 @@ class OperationsListTest : public ScreenDialogTest {
  protected:
   void SetUp() override {
     StartScreen("/tmp/nobrak_oplist_XXXXXX", 25);
-    std::strcpy(TestSession().app.packetName, "P");
+    TestSession().app.packetName = "P";
     SetDefaultConfig(&TestSession().config);
     SetIdleHook(TakeSnapshot);
   }

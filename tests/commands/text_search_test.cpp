@@ -28,12 +28,12 @@ class TextSearchTest : public ReaderRunTest {
  protected:
   void SetUp() override {
     ReaderRunTest::SetUp();
-    TestSession().search.LastSearchText[0] = '\0';
+    TestSession().search.LastSearchText.clear();
     TestSession().search.SearchScope = kBoth;
     HeadlessClearBeeps();
   }
   void TearDown() override {
-    TestSession().search.LastSearchText[0] = '\0';
+    TestSession().search.LastSearchText.clear();
     TestSession().search.SearchScope = kBoth;
     ReaderRunTest::TearDown();
   }
@@ -188,7 +188,7 @@ TEST_F(TextSearchTest, AMissBeepsAndNamesTheTextUpperCased) {
   SearchFrom(2, 1, "n\x84rgens", kBoth);
   EXPECT_EQ(MissBeeps(), 1);
   EXPECT_EQ(InfoTexts(), std::vector<std::string>{"'N\x8ERGENS' not found."});
-  EXPECT_STREQ(TestSession().search.LastSearchText, "N\x8ERGENS");
+  EXPECT_EQ(TestSession().search.LastSearchText, "N\x8ERGENS");
   // The message on screen and the loaded one are still the one searched from.
   EXPECT_EQ(TestSession().pos.current, 2);
   EXPECT_EQ(TestSession().pos.top, 1);
@@ -200,7 +200,7 @@ TEST_F(TextSearchTest, AMissBeepsAndNamesTheTextUpperCased) {
 TEST_F(TextSearchTest, TheQuestionsSetScopeAndText) {
   OpenPacket(WalkPacket());
   Show(1);
-  std::strcpy(TestSession().search.LastSearchText, "OLD");
+  TestSession().search.LastSearchText = "OLD";
   SetIdleHook(RecordSnapshot);
   // Keys other than the answers are ignored; h in lower case is H.
   HeadlessPushKeys({'x', kKeyF1, 'h'});
@@ -227,7 +227,7 @@ TEST_F(TextSearchTest, TheQuestionsSetScopeAndText) {
   EXPECT_EQ(s[4].Text(14, 39, 43), "z    ");  // the first key replaced it
 
   EXPECT_EQ(TestSession().search.SearchScope, kScopeHeader);
-  EXPECT_STREQ(TestSession().search.LastSearchText, "ZULU");
+  EXPECT_EQ(TestSession().search.LastSearchText, "ZULU");
   EXPECT_EQ(TestSession().pos.current, 5);
   EXPECT_EQ(WindowDepth(), 0);
 }
@@ -264,13 +264,13 @@ TEST_F(TextSearchTest, LeavingTheQuestionsSearchesNothing) {
     SCOPED_TRACE(c.what);
     Show(2, 1);
     TestSession().search.SearchScope = kBoth;
-    std::strcpy(TestSession().search.LastSearchText, "OLD");
+    TestSession().search.LastSearchText = "OLD";
     HeadlessClearBeeps();
     for (int k : c.keys) HeadlessPushKey(k);
     SearchText(TestSession(), "");
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(TestSession().search.SearchScope, c.scope);
-    EXPECT_STREQ(TestSession().search.LastSearchText, c.text);
+    EXPECT_EQ(TestSession().search.LastSearchText, c.text);
     EXPECT_EQ(MissBeeps(), 0);  // no search ran
     EXPECT_EQ(TestSession().pos.current, 2);
     EXPECT_EQ(TestSession().pos.top, 1);
@@ -299,7 +299,7 @@ TEST_F(TextSearchTest, EscDuringTheSearchStopsItAndOtherKeysAreKeptInOrder) {
   EXPECT_EQ(ReadKeyDirect(), kKeyRight);
   EXPECT_EQ(ReadKeyDirect(), 'y');
   // Without Esc the same search finds it.
-  SearchText(TestSession(), TestSession().search.LastSearchText);
+  SearchText(TestSession(), TestSession().search.LastSearchText.c_str());
   EXPECT_EQ(TestSession().pos.current, 31);
 }
 

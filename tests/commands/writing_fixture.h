@@ -61,7 +61,7 @@ class WritingTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
-    std::strcpy(TestSession().app.packetName, "P");
+    TestSession().app.packetName = "P";
     ::mkdir("MSGS", 0755);
     std::strcpy(TestSession().config.editorCommand, "./ed.sh");
     // The editor appends two lines and, as some editors do, leaves a backup behind.

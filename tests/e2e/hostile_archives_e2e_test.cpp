@@ -157,10 +157,9 @@ class HostileArchivesE2E : public ::testing::Test {
 
   // Prepares the packet as the program does before reading it.
   void Prepare(const char* packet) {
-    char name[84];
-    std::snprintf(name, sizeof name, "%s", packet);
+    std::string name = packet;
     ClrScr();
-    PreparePacket(TestSession().store, TestSession().config, name);
+    PreparePacket(TestSession().store, TestSession().config, &name);
   }
 
   void ExpectUserFilesUntouched() {

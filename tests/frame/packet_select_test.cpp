@@ -55,10 +55,10 @@ class PacketSelectTest : public ViewerTest {
   }
   // Runs the screen on the scripted keys; the name it gives.
   static std::string Select() {
-    char name[kPacketNameMax + 1];
-    std::strcpy(name, "before");
+    std::string name;
+    name = "before";
     SetIdleHook(RecordSnapshot);
-    SelectPacket(TestSession(), name);
+    SelectPacket(TestSession(), &name);
     SetIdleHook(nullptr);
     return name;
   }
@@ -137,8 +137,8 @@ TEST_F(PacketSelectTest, WhileShownTheClockRunsAndTheCursorIsHidden) {
   static Seen seen;
   SetIdleHook([] { seen = {ClockDisplayOn(), HeadlessCursorShape()}; });
   HeadlessPushKey(kKeyEsc);
-  char name[kPacketNameMax + 1] = "x";
-  SelectPacket(TestSession(), name);
+  std::string name = "x";
+  SelectPacket(TestSession(), &name);
   SetIdleHook(nullptr);
   EXPECT_TRUE(seen.clock);
   EXPECT_EQ(seen.cursor, 0);
@@ -267,8 +267,8 @@ TEST_F(PacketSelectTest, ResizedTerminalGetsTheScreenDrawnForItsSize) {
     if (waits++ == 0) HeadlessResize(80, 24);
   });
   HeadlessPushKeys({kKeyDown, kKeyDown, kKeyEsc});
-  char name[kPacketNameMax + 1] = "x";
-  SelectPacket(TestSession(), name);
+  std::string name = "x";
+  SelectPacket(TestSession(), &name);
   SetIdleHook(nullptr);
   ASSERT_EQ(Snapshots().size(), 3u);
   const WaitSnapshot& after = Snapshots()[1];
@@ -289,11 +289,11 @@ TEST_F(PacketSelectTest, ResizeWhileWaitingIsDrawnBeforeTheNextKey) {
   HeadlessResizeAt(t0 + 1000, 80, 24);
   HeadlessPushBytesAt(t0 + 5000, "\r");
   HeadlessOnWait(RecordSnapshot);
-  char name[kPacketNameMax + 1] = "x";
-  SelectPacket(TestSession(), name);
+  std::string name = "x";
+  SelectPacket(TestSession(), &name);
   HeadlessOnWait(nullptr);
   EXPECT_FALSE(ResizeHook());
-  EXPECT_STREQ(name, "B");
+  EXPECT_EQ(name, "B");
   EXPECT_EQ(HeadlessPendingKeys(), 0);
   const auto& s = Snapshots();
   ASSERT_EQ(s.size(), 2u);
@@ -319,8 +319,8 @@ TEST_F(PacketSelectTest, ResizeRedrawKeepsTheClock) {
   HeadlessPushBytesAt(t0 + 5000, "\x1b");
   HeadlessOnWait(RecordSnapshot);
   SetIdleHook([] { IdleRoutine(TestSession()); });
-  char name[kPacketNameMax + 1] = "x";
-  SelectPacket(TestSession(), name);
+  std::string name = "x";
+  SelectPacket(TestSession(), &name);
   SetIdleHook(nullptr);
   HeadlessOnWait(nullptr);
   const auto& s = Snapshots();

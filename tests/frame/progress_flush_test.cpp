@@ -54,13 +54,13 @@ class ProgressFlushTest : public ReaderRunTest {
  protected:
   void SetUp() override {
     ReaderRunTest::SetUp();
-    TestSession().search.LastSearchText[0] = '\0';
+    TestSession().search.LastSearchText.clear();
     recorder_ = std::make_unique<PushRecorder>(&CurrentBackend());
     SetBackend(recorder_.get());
   }
   void TearDown() override {
     HeadlessInit(80, 25);  // the recorder goes out of use before it is freed
-    TestSession().search.LastSearchText[0] = '\0';
+    TestSession().search.LastSearchText.clear();
     ReaderRunTest::TearDown();
   }
   std::unique_ptr<PushRecorder> recorder_;

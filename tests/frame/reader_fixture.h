@@ -26,7 +26,7 @@ class ReaderRunTest : public ViewerTest {
   void SetUp() override {
     ViewerTest::SetUp();
     TestSession().alarm = AlarmTime();
-    std::strcpy(TestSession().app.packetName, "P");
+    TestSession().app.packetName = "P";
     TestSession().store.state = PacketState();
     InfoBoxes().clear();
   }

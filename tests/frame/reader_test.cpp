@@ -396,7 +396,7 @@ TEST_F(ReaderTest, Sf7StaysOnForTheNextPacketOfTheRun) {
   WriteFile("P2.td", PacketText(m));
   Run({kKeyAltT, 'Q'});
   ASSERT_TRUE(TestSession().app.sf7);
-  std::strcpy(TestSession().app.packetName, "P2");
+  TestSession().app.packetName = "P2";
   Run({'Q'});
   ASSERT_FALSE(Snapshots().empty());
   EXPECT_EQ(Snapshots()[0].Text(3, 1, 5), "J\x84rvi");

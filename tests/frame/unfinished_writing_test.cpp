@@ -127,7 +127,7 @@ TEST_F(UnfinishedWritingTest, ALongSubjectTakesTwoRowsOfTheDraftWindow) {
 // with the end of the file name, its text number, and every other row keeps its place.
 TEST_F(UnfinishedWritingTest, ALongPacketNameKeepsTheFirstRowOnItsRow) {
   const std::string packet = "a-packet-with-a-very-long-name-that-no-bbs-would-give";
-  std::strcpy(TestSession().app.packetName, packet.c_str());
+  TestSession().app.packetName = packet.c_str();
   std::rename("P.td", (packet + ".td").c_str());
   WriteFile(MessageTextPath(packet.c_str(), 1), "Draft line\r\n");
   WriteFile(MessageTextPath(packet.c_str(), 1) + ".draft",

@@ -333,10 +333,10 @@ TEST_F(ArchiversTest, CopyFile) {
 TEST_F(ArchiversTest, PrepareReducesTheNameAndKeepsAnUnpackedPacket) {
   WriteFile("MYBBS.td", "packet");
   WriteFile("dl/MYBBS.ZIP", "z");
-  char name[84] = "some/dir/MYBBS.ZIP";
+  std::string name = "some/dir/MYBBS.ZIP";
   std::strcpy(TestSession().store.state.archiverType, "ARJ");  // left by the packet read before
-  PreparePacket(TestSession().store, TestSession().config, name);
-  EXPECT_STREQ(name, "MYBBS");
+  PreparePacket(TestSession().store, TestSession().config, &name);
+  EXPECT_EQ(name, "MYBBS");
   EXPECT_STREQ(TestSession().store.state.archiverType, "");
   EXPECT_TRUE(Exists("dl/MYBBS.ZIP"));
   EXPECT_TRUE(std::filesystem::is_empty("OLDMSGS"));
@@ -350,9 +350,9 @@ TEST_F(ArchiversTest, PrepareUnpacksTheFirstTypeFoundAndStoresIt) {
   WriteFile("dl/P.ZIP", "zip");
   TestSession().config.savedOldPackets = 2;
   WriteFile("OLDMSGS/P.1", "older");
-  char name[84] = "P";
-  PreparePacket(TestSession().store, TestSession().config, name);
-  EXPECT_STREQ(name, "P");
+  std::string name = "P";
+  PreparePacket(TestSession().store, TestSession().config, &name);
+  EXPECT_EQ(name, "P");
   EXPECT_EQ(ReadFile("p.td"), "Command: Message\n");
   EXPECT_STREQ(TestSession().store.state.archiverType, "LZH");
   EXPECT_EQ(ReadFile("OLDMSGS/P.1"), "Command: Message\n");
@@ -376,8 +376,8 @@ TEST_F(ArchiversTest, PrepareKeepsTheArchiveWhenUnpackingFails) {
     SetUnpacker(kPackerARJ, c.unpacker, "e");
     WriteFile("dl/P.ARJ", "arj");
     HeadlessPushKey('x');
-    char name[84] = "P";
-    PreparePacket(TestSession().store, TestSession().config, name);
+    std::string name = "P";
+    PreparePacket(TestSession().store, TestSession().config, &name);
     EXPECT_NE(Screen().find(std::string(c.text) + "\nPress any key to continue...\n"),
               std::string::npos)
         << Screen();
@@ -391,8 +391,8 @@ TEST_F(ArchiversTest, PrepareWithoutOldPacketsStillDeletesTheDownload) {
   SetUnpacker(kPackerZIP, WriteFakeUnpacker().c_str(), "");
   TestSession().config.savedOldPackets = 0;
   WriteFile("dl/P.ZIP", "Command: Message\n");
-  char name[84] = "P.ZIP";
-  PreparePacket(TestSession().store, TestSession().config, name);
+  std::string name = "P.ZIP";
+  PreparePacket(TestSession().store, TestSession().config, &name);
   EXPECT_TRUE(Exists("P.td"));
   EXPECT_FALSE(Exists("dl/P.ZIP"));
   EXPECT_TRUE(std::filesystem::is_empty("OLDMSGS"));
@@ -400,9 +400,9 @@ TEST_F(ArchiversTest, PrepareWithoutOldPacketsStillDeletesTheDownload) {
 }
 
 TEST_F(ArchiversTest, PrepareWithoutAnyArchiveDoesNothing) {
-  char name[84] = "NONE";
-  PreparePacket(TestSession().store, TestSession().config, name);
-  EXPECT_STREQ(name, "NONE");
+  std::string name = "NONE";
+  PreparePacket(TestSession().store, TestSession().config, &name);
+  EXPECT_EQ(name, "NONE");
   EXPECT_FALSE(Exists("NONE.td"));
   EXPECT_EQ(Screen(), std::string(25, '\n'));
 }

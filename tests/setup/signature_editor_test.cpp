@@ -56,7 +56,7 @@ class SignatureEditorTest : public ScreenDialogTest {
     spy_ = std::make_unique<NoticeSpy>(&CurrentBackend());
     SetBackend(spy_.get());
     EnterScreen();
-    std::snprintf(TestSession().app.packetName, sizeof TestSession().app.packetName, "%s", "T");
+    TestSession().app.packetName = "T";
     std::snprintf(TestSession().store.state.systemName, sizeof TestSession().store.state.systemName,
                   "%s", "Nowhere BBS");
     SetIdleHook(TakeSnapshot);

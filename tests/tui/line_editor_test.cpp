@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -47,7 +48,6 @@ class LineEditorTest : public ::testing::Test {
     std::memset(&TestSession().config, 0, sizeof TestSession().config);
     g_views.clear();
     SetIdleHook(RecordView);
-    InputCancelled = false;
     HeadlessClearBeeps();
   }
   void TearDown() override {
@@ -58,17 +58,15 @@ class LineEditorTest : public ::testing::Test {
   static int X(int i) { return kFieldX + i; }
   static int Y() { return kFieldY; }
 
-  std::string Run(const char* initial, int max_len, std::initializer_list<int> keys,
-                  bool name = false) {
-    char buf[256];
-    std::strcpy(buf, initial);
+  // The field's answer: the text, or std::nullopt for Esc.
+  std::optional<std::string> Run(const char* initial, int max_len, std::initializer_list<int> keys,
+                                 bool name = false) {
     HeadlessPushKeys(keys);
-    if (name)
-      EditName(buf, max_len, kCol, kRow, kFieldAttr, TestSession().config.nameCaseConvert != 0);
-    else
-      EditLine(buf, max_len, kCol, kRow, kFieldAttr);
+    std::optional<std::string> answer = name ? EditName(initial, max_len, kCol, kRow, kFieldAttr,
+                                                        TestSession().config.nameCaseConvert != 0)
+                                             : EditLine(initial, max_len, kCol, kRow, kFieldAttr);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
-    return buf;
+    return answer;
   }
 };
 
@@ -107,12 +105,11 @@ TEST_F(LineEditorTest, KeyScripts) {
   for (const Script& s : scripts) {
     SCOPED_TRACE(s.name);
     HeadlessClearBeeps();
-    char buf[256];
-    std::strcpy(buf, s.initial);
     for (int k : s.keys) HeadlessPushKey(k);
-    EditLine(buf, s.max_len, kCol, kRow, kFieldAttr);
-    EXPECT_STREQ(buf, s.result);
-    EXPECT_FALSE(InputCancelled);
+    const std::optional<std::string> answer =
+        EditLine(s.initial, s.max_len, kCol, kRow, kFieldAttr);
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, s.result);
     EXPECT_EQ(HeadlessBeeps(), s.beeps);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
   }
@@ -184,20 +181,21 @@ TEST_F(LineEditorTest, LongValueIsCutAtTheFieldAndKeptWhole) {
   SetWindow(1, 1, 80, 25);
   ClrScr();
   SetWindow(3, 2, 20, 20);
-  char buf[64] = "";
   HeadlessPushText("0123456789abcdef");
   HeadlessPushKey(kKeyEnter);
-  EditLine(buf, 30, kCol, kRow, kFieldAttr);  // the field starts at 12: 9 cells to 20
-  EXPECT_STREQ(buf, "0123456789abcdef");
+  // The field starts at 12: 9 cells to 20.
+  EXPECT_EQ(EditLine("", 30, kCol, kRow, kFieldAttr), "0123456789abcdef");
   EXPECT_EQ(HeadlessText(Y(), X(0), 20), "89abcdef ");
   EXPECT_EQ(HeadlessAttr(21, Y()), 0x07);
 }
 
-TEST_F(LineEditorTest, EscEmptiesAndTheNextEnterClearsTheFlag) {
-  EXPECT_EQ(Run("abc", 35, {'x', 'y', kKeyEsc}), "");
-  EXPECT_TRUE(InputCancelled);
+TEST_F(LineEditorTest, EscGivesNoAnswerAndEnterGivesTheTextEvenWhenEmpty) {
+  EXPECT_EQ(Run("abc", 35, {'x', 'y', kKeyEsc}), std::nullopt);
   EXPECT_EQ(Run("abc", 35, {kKeyEnter}), "abc");
-  EXPECT_FALSE(InputCancelled);
+  const std::optional<std::string> emptied =
+      Run("abc", 35, {kKeyEnd, kKeyBackspace, kKeyBackspace, kKeyBackspace, kKeyEnter});
+  ASSERT_TRUE(emptied.has_value());  // an empty text is an answer, not a cancel
+  EXPECT_EQ(*emptied, "");
 }
 
 TEST_F(LineEditorTest, NameCaseMode) {
@@ -218,11 +216,10 @@ TEST_F(LineEditorTest, NameCaseMode) {
   };
   for (const Case& c : cases) {
     TestSession().config.nameCaseConvert = c.setting;
-    char buf[64] = "";
     for (int k : c.keys) HeadlessPushKey(k);
     HeadlessPushKey(kKeyEnter);
-    EditName(buf, 35, kCol, kRow, kFieldAttr, TestSession().config.nameCaseConvert != 0);
-    EXPECT_STREQ(buf, c.result);
+    EXPECT_EQ(EditName("", 35, kCol, kRow, kFieldAttr, TestSession().config.nameCaseConvert != 0),
+              c.result);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
   }
 }

@@ -27,7 +27,7 @@ int main() {
   BuildSf7Table(s.app.sf7Table);
   UpdateScreenLayout(s.app);
   s.app.startupMode = GetTextMode();
-  std::strcpy(s.app.packetName, "P");
+  s.app.packetName = "P";
   HeadlessPushKeys({kKeyAltQ, 'y', 'y'});
   RunReader(s);
   return 0;
