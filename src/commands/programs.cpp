@@ -21,6 +21,7 @@
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/terminal_restore.h"
 #include "tui/window.h"
 #include "viewer/message_screen.h"
 #include "viewer/session.h"

@@ -30,12 +30,8 @@
 
 namespace {
 
-// ToUpper437 as one table, so that the scan folds a byte with a single load.
-const std::array<unsigned char, 256> kFold = [] {
-  std::array<unsigned char, 256> t{};
-  for (int i = 0; i < 256; ++i) t[i] = ToUpper437(static_cast<unsigned char>(i));
-  return t;
-}();
+// The case table itself, so that the scan folds a byte with a single load.
+const unsigned char* const kFold = kCp437Case.up;
 
 // The search text, upper-cased, with the two raw forms its first and last bytes can have
 // (a byte and its lower-case partner fold to the same upper-case byte).

@@ -22,6 +22,7 @@
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/terminal_restore.h"
 #include "tui/text.h"
 #include "viewer/app_state.h"
 #include "viewer/session.h"

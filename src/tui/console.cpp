@@ -13,6 +13,7 @@
 
 #include "platform/current_backend.h"
 #include "tui/screen.h"
+#include "tui/terminal_restore.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "tui/screen.h"
+#include "tui/terminal_restore.h"
 
 namespace {
 FatalHook g_fatal_hook;
