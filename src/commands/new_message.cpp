@@ -51,6 +51,7 @@ std::string WithCrLf(const std::string& text) {
 // FinishMessageText without the stop; after kWriteError the file is as the editor left it.
 enum class Finish { kDone, kReadError, kWriteError };
 Finish TryFinishMessageText(ReaderSession& s, const char* path, bool signed_already_counts);
+Finish FinishText(ReaderSession& s, const char* path, std::string text, bool signed_already_counts);
 
 void StopUnlessFinished(const char* path, Finish finished) {
   if (finished == Finish::kReadError) Fatal(path, " read error", 1);
@@ -193,24 +194,25 @@ EditorFile ReadEditorFile(const char* path, std::string* text) {
   std::string bytes;
   if (!ReadWholeFile(path, &bytes))
     return errno == ENOENT ? EditorFile::kMissing : EditorFile::kReadError;
-  // CR LF and LF end a line, and so does a lone CR (an editor set to old Mac line ends).
-  text->reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\r')
-      *text += bytes[i];
-    else if (i + 1 >= bytes.size() || bytes[i + 1] != '\n')
-      *text += '\n';
-  }
+  *text = EditorLines(bytes);
   return EditorFile::kRead;
 }
 
-bool NothingWritten(const char* path) {
-  std::string text;
-  const EditorFile got = ReadEditorFile(path, &text);
-  if (got == EditorFile::kMissing) return true;
-  if (got == EditorFile::kReadError) return false;  // there may be text: it is never thrown away
-  return text.find_first_not_of(" \t\n") == std::string::npos;
+namespace {
+
+// The file as an editor result of its own: for a text that no editor has just left.
+EditorText ReadAsEdited(const char* path) {
+  EditorText t;
+  if (ReadWholeFile(path, &t.bytes))
+    t.file = EditorFile::kRead;
+  else
+    t.file = errno == ENOENT ? EditorFile::kMissing : EditorFile::kReadError;
+  return t;
 }
+
+}  // namespace
+
+bool NothingWritten(const char* path) { return ReadAsEdited(path).NothingWritten(); }
 
 void FinishMessageText(ReaderSession& s, const char* path) {
   StopUnlessFinished(path, TryFinishMessageText(s, path, false));
@@ -221,7 +223,12 @@ namespace {
 Finish TryFinishMessageText(ReaderSession& s, const char* path, bool signed_already_counts) {
   std::string text;
   if (ReadEditorFile(path, &text) != EditorFile::kRead) return Finish::kReadError;
+  return FinishText(s, path, std::move(text), signed_already_counts);
+}
 
+// Signs the text (EditorLines) and writes it once.
+Finish FinishText(ReaderSession& s, const char* path, std::string text,
+                  bool signed_already_counts) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
   const std::string signature = SignatureLine(s);
   // A text that a stop left after it was finished ends with its signature already.
@@ -240,7 +247,8 @@ void TellNothingWritten(ReaderSession& s) {
   ShowInfo(s, "Nothing written: the message is not recorded.");
 }
 
-// The window of a file error that the program goes on after.
+}  // namespace
+
 void TellFileError(ReaderSession& s, const char* path, int err, const char* doing) {
   OpenWindow(21, 11, 60, 17, 0, s.Color(kWindowFrames), s.Color(kWindowHightexts), "Error");
   Cprintf("\r\n Error %d (%s)\r\n", err, std::strerror(err));
@@ -250,9 +258,7 @@ void TellFileError(ReaderSession& s, const char* path, int err, const char* doin
   CloseWindow();
 }
 
-}  // namespace
-
-Edit EditAndConfirm(ReaderSession& s, const char* path) {
+Edit EditAndConfirm(ReaderSession& s, const char* path, EditorText* edited_text) {
   // No guard for a stop in here: the draft beside the file keeps the message for the next
   // start, where it is offered, never recorded unasked.
   bool edited = false;
@@ -274,8 +280,9 @@ Edit EditAndConfirm(ReaderSession& s, const char* path) {
     // An editor that cannot be started again after E keeps what its first run saved: the
     // question comes back instead of the text being thrown away.
     ShowMessage(s, s.pos.top);
+    if (edited_text) *edited_text = text;
     // An editor that removed or emptied its file was left without a message.
-    if (NothingWritten(path)) {
+    if (text.NothingWritten()) {
       RemovePath(path);
       TellNothingWritten(s);
       ShowMessage(s, s.pos.top);
@@ -294,10 +301,13 @@ Edit EditAndConfirm(ReaderSession& s, const char* path) {
   }
 }
 
-bool RecordMessage(ReaderSession& s, const char* path, const Operation& op, bool recovered) {
+bool RecordMessage(ReaderSession& s, const char* path, const Operation& op, bool recovered,
+                   const EditorText* edited) {
   const char* packet = s.app.packetName.c_str();
   const int n = PostTextNumber(op.kind);
-  if (NothingWritten(path)) {
+  // Read once: what is checked here is what is signed and written.
+  const EditorText text = edited ? *edited : ReadAsEdited(path);
+  if (text.NothingWritten()) {
     RemovePath(path);
     RemoveDraft(packet, n);
     TellNothingWritten(s);
@@ -305,7 +315,9 @@ bool RecordMessage(ReaderSession& s, const char* path, const Operation& op, bool
   }
   // The text is complete on disk before the operation that names it is appended, and the
   // draft goes only once the operation is there.
-  const Finish finished = TryFinishMessageText(s, path, recovered);
+  const Finish finished = text.file == EditorFile::kRead
+                              ? FinishText(s, path, EditorLines(text.bytes), recovered)
+                              : Finish::kReadError;
   // A text that could be read but not written back (a full disk) is still whole as the
   // editor saved it: the message is recorded with it before the program stops.
   if (finished != Finish::kReadError) {
@@ -327,9 +339,10 @@ Edit EditAndRecord(ReaderSession& s, const char* path, const Operation& op, bool
     ShowMessage(s, s.pos.top);
     return Edit::kNotStarted;
   }
-  const Edit edit = EditAndConfirm(s, path);
+  EditorText edited;
+  const Edit edit = EditAndConfirm(s, path, &edited);
   if (edit == Edit::kSaved) {
-    RecordMessage(s, path, op, !fresh);
+    RecordMessage(s, path, op, !fresh, &edited);
   } else if (edit == Edit::kGivenUp || fresh) {
     // A new message's file holds nothing written yet when the editor could not start; a
     // draft's text stays for the user to choose again.

@@ -8,6 +8,7 @@ struct ReaderSession;
 #include <cstddef>
 #include <string>
 
+#include "commands/programs.h"
 #include "tui/keyboard.h"
 
 struct Operation;
@@ -20,23 +21,27 @@ void WriteNewMessage(ReaderSession& s);
 // Esc, or an editor that left no text (its file removed or emptied, which is told), and the
 // file is deleted; kNotStarted: the editor could not be started (after the "Error" window),
 // and the file is as it was.
+// edited, when given, gets the last run of the editor (kSaved: the text to record).
 enum class Edit { kSaved, kGivenUp, kNotStarted };
-Edit EditAndConfirm(ReaderSession& s, const char* path);
+Edit EditAndConfirm(ReaderSession& s, const char* path, EditorText* edited = nullptr);
 // Ends the saved text with exactly one line end (none when it is empty) and appends an empty
 // line and the signature line when there is one. The file is replaced whole, never half; a
 // file error ends the program through Fatal (" read error", " create error").
 void FinishMessageText(ReaderSession& s, const char* path);
-// What the editor left, read back as message text: every line end (CR LF, LF or a lone CR)
-// made "\n".
-enum class EditorFile { kRead, kMissing, kReadError };
+// What the editor left, read back as message text (EditorLines).
 EditorFile ReadEditorFile(const char* path, std::string* text);
 // True when the file is gone or holds nothing but blanks and line ends.
 bool NothingWritten(const char* path);
 // Records the confirmed message of op (its text file at path): the text finished, the
 // operation appended, the draft removed; a text that left nothing written is removed instead,
 // which is told, and false returned. recovered: the text may have been finished before a stop,
-// and then keeps its one signature.
-bool RecordMessage(ReaderSession& s, const char* path, const Operation& op, bool recovered);
+// and then keeps its one signature. edited: what the editor just left in the file, which is
+// then not read again; without it the file is read once.
+bool RecordMessage(ReaderSession& s, const char* path, const Operation& op, bool recovered,
+                   const EditorText* edited = nullptr);
+// The "Error" window of a file error that the program goes on after: the error, what was
+// being done, the file.
+void TellFileError(ReaderSession& s, const char* path, int err, const char* doing);
 // The packet's signature, else the configured default, with its first "~" made
 // "Nobrak/2 <version>"; may be empty.
 std::string SignatureLine(ReaderSession& s);

@@ -198,21 +198,16 @@ void EditOperationSubject(ReaderSession& s, FILE* file, long index, Operation* o
 }
 
 // A text saved with lone CRs as line ends is written back with CR LF, so that the reply
-// packet, which ignores CR, does not glue its lines into one.
-void KeepLineEnds(const char* path) {
-  std::string raw;
-  ReadWholeFile(path, &raw);
-  bool lone = false;
-  for (size_t i = 0; i < raw.size() && !lone; ++i)
-    lone = raw[i] == '\r' && (i + 1 == raw.size() || raw[i + 1] != '\n');
-  std::string text;
-  if (!lone || ReadEditorFile(path, &text) != EditorFile::kRead) return;
+// packet, which ignores CR, does not glue its lines into one; false when it cannot be
+// written (the file is then as the editor left it).
+[[nodiscard]] bool KeepLineEnds(const char* path, const EditorText& text) {
+  if (!text.HasLoneCr()) return true;
   std::string out;
-  for (char c : text) {
+  for (char c : EditorLines(text.bytes)) {
     if (c == '\n') out += '\r';
     out += c;
   }
-  WriteFileAtomic(path, out.data(), out.size());
+  return WriteFileAtomic(path, out.data(), out.size());
 }
 
 void EditOperationText(ReaderSession& s, const Operation& op) {
@@ -225,14 +220,19 @@ void EditOperationText(ReaderSession& s, const Operation& op) {
   const bool have = ReadWholeFile(path.c_str(), &before);
   // The editor works in the locale's character set; the file is code page 437 again here.
   EditorText text;
-  RunEditorOnText(s, path.c_str(), &text);
+  // An editor that cannot be started has said so in its window; the file is then as it was
+  // and passes the checks below unchanged.
+  (void)RunEditorOnText(s, path.c_str(), &text);
   RemovePath(EditorBackupPath(s.app.packetName.c_str()).c_str());
-  if (have && NothingWritten(path.c_str())) {
+  if (have && text.NothingWritten()) {
     if (WriteFileAtomic(path.c_str(), before.data(), before.size()))
       ShowInfo(s, "Nothing written: the text is kept as it was.");
+    else
+      TellFileError(s, path.c_str(), errno, "while putting the text back in");
     return;
   }
-  KeepLineEnds(path.c_str());
+  if (!KeepLineEnds(path.c_str(), text))
+    TellFileError(s, path.c_str(), errno, "while writing the line ends of");
   TellEditorText(s, text);
 }
 

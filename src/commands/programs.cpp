@@ -116,6 +116,30 @@ std::string ReplacedList(const Replacements& r, bool as_code_points, size_t max)
 
 }  // namespace
 
+std::string EditorLines(const std::string& bytes) {
+  std::string text;
+  text.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] != '\r')
+      text += bytes[i];
+    else if (i + 1 >= bytes.size() || bytes[i + 1] != '\n')
+      text += '\n';
+  }
+  return text;
+}
+
+bool EditorText::NothingWritten() const {
+  if (file == EditorFile::kMissing) return true;
+  if (file == EditorFile::kReadError) return false;  // there may be text: never thrown away
+  return bytes.find_first_not_of(" \t\r\n") == std::string::npos;
+}
+
+bool EditorText::HasLoneCr() const {
+  for (size_t i = 0; i < bytes.size(); ++i)
+    if (bytes[i] == '\r' && (i + 1 == bytes.size() || bytes[i + 1] != '\n')) return true;
+  return false;
+}
+
 bool RunEditor(ReaderSession& s, const char* file) {
   int err = 0;
   const int rc = RunEditorProgram(s, file, &err);
@@ -143,7 +167,10 @@ bool RunEditorOnText(ReaderSession& s, const char* file, EditorText* result) {
   // Back to code page 437 before anything else can happen (a key wait may end the program).
   std::string back;
   bool settled = true;  // the file is code page 437 again (or gone)
-  if (ReadWholeFile(file, &back)) {
+  if (!ReadWholeFile(file, &back)) {
+    result->file = errno == ENOENT ? EditorFile::kMissing : EditorFile::kReadError;
+    result->changed = readable || result->file == EditorFile::kReadError;
+  } else {
     std::string text;
     if (readable && back == handed) {
       text = stored;
@@ -159,6 +186,9 @@ bool RunEditorOnText(ReaderSession& s, const char* file, EditorText* result) {
       if (noted && !WriteCharsetNote(note, result->charset, text)) RemovePath(note.c_str());
       settled = WriteFileAtomic(file, text.data(), text.size());
     }
+    result->file = EditorFile::kRead;
+    result->changed = !readable || back != handed;
+    result->bytes = std::move(text);
   }
   if (noted && settled) RemovePath(note.c_str());
   return EditorRan(s, rc, err);

@@ -11,6 +11,7 @@
 
 #include "commands/area_fixture.h"
 #include "config/config.h"
+#include "disk_full.h"
 #include "packet/operations_fixture.h"
 #include "platform/files.h"
 #include "scoped_env.h"
@@ -333,6 +334,35 @@ TEST_F(OperationsListTest, EditTextThatLeavesNothingKeepsTheRecordedText) {
   std::fclose(f);
   Run({'T', kKeyEsc});
   EXPECT_EQ(FileBytes("MSGS/P.005"), "one\r\ntwo\r\n");
+}
+
+// Lone CRs that cannot be written back as CR LF (a full disk) are told in the "Error" window,
+// and the text stays as the editor saved it.
+TEST_F(OperationsListTest, LineEndsThatCannotBeWrittenAreToldAndTheTextKept) {
+  ScopedEnv comspec("COMSPEC", "/bin/sh");
+  std::string lone;
+  for (int i = 0; i < 20; ++i) lone += "123456789\r";
+  ASSERT_EQ(lone.size(), 200u);
+  FILE* f = std::fopen("lone.txt", "wb");
+  std::fwrite(lone.data(), 1, lone.size(), f);
+  std::fclose(f);
+  std::strcpy(TestSession().config.editorCommand, "cp lone.txt");
+  WriteOperations("P", {Post(5, "General", 0, "Hello", "All")});
+  WriteMessageText("P", 5, "text\r\n");
+  // A file-size limit that the editor's file fits and its CR LF form does not.
+  EXPECT_EXIT(
+      {
+        LimitFileSize(200);
+        Run({'T', ' ', kKeyEsc});
+        bool told = false;
+        for (const Snapshot& snap : g_snaps)
+          for (const std::string& row : snap.text)
+            told = told || row.find("while writing the line ends of") != std::string::npos;
+        std::fprintf(stderr, "%s %s", told ? "told" : "silent",
+                     FileBytes("MSGS/P.005") == lone ? "kept" : "changed");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "told kept");
 }
 
 }  // namespace
