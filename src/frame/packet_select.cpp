@@ -9,6 +9,7 @@
 #include "config/colors.h"
 #include "config/config.h"
 #include "frame/idle.h"
+#include "packet/archivers.h"
 #include "platform/files.h"
 #include "setup/config_editor.h"
 #include "tui/clock.h"
@@ -135,23 +136,30 @@ std::string ChosenPacketName(const char* file_name) {
 
 namespace {
 bool g_no_files = false;
+std::string g_no_files_line;
 }  // namespace
 
 bool NoPacketsFound() { return g_no_files; }
+
+const std::string& NoPacketsLine() { return g_no_files_line; }
 
 void SelectPacket(char* packet_name) {
   packet_name[0] = '\0';
   g_no_files = false;
 
+  const std::vector<PacketPattern> patterns = PacketPatterns(g_config.downloadDir);
   std::vector<Entry> entries;
-  bool room = AddFiles("*.td", true, &entries);
-  const size_t unpacked = entries.size();
-  for (const char* type : kPackerNames) {
-    if (!room) break;
-    room = AddFiles(std::string(g_config.downloadDir) + "*." + type, false, &entries);
+  size_t unpacked = 0;  // the packet files come first
+  for (const PacketPattern& p : patterns) {
+    if (!AddFiles(p.dir + "*." + p.ext, p.unpacked, &entries)) break;
+    if (p.unpacked) unpacked = entries.size();
   }
   if (entries.empty()) {
+    // Where was looked and for what: alone, the first line reads like a failure.
+    g_no_files_line = NoPacketLine(patterns, "*");
     Cputs("\r\nNo files found.\r\n");
+    CputsData(g_no_files_line.c_str());
+    Cputs("\r\n");
     g_no_files = true;
     return;
   }

@@ -11,6 +11,8 @@
 void SelectPacket(char* packet_name);
 // True when the last SelectPacket returned because no file was found.
 bool NoPacketsFound();
+// Then the line that says where was looked and for which names (code page 437).
+const std::string& NoPacketsLine();
 // One 78-character list line: name cut to 20, size, day-month-year, time, description.
 std::string PacketListLine(const char* file_name, int64_t size, time_t mtime, bool unpacked);
 // The packet that choosing a file names: its whole name up to the first point.

@@ -344,6 +344,9 @@ void RedrawWhileWaiting() {
   PickUpResize();
 }
 
+// The packet whose file was missing and not made at the last RunReader.
+std::string g_missing_packet;
+
 // Opens or builds the index; false when the packet file is missing and the user declines.
 bool OpenPacket(const char* packet) {
   if (!*packet) return false;  // no name is left to form the file names from
@@ -378,11 +381,16 @@ bool OpenPacket(const char* packet) {
     Cputs("\r\n");
     return false;
   }
-  Cprintf("Message file (%s.td) not found!\r\nDo you want to create an empty message file (Y/N)? ",
-          packet);
+  // Where was looked and for which names, before the offer to make the file.
+  Cprintf("Message file (%s.td) not found!\r\n", packet);
+  CputsData(NoPacketLine(PacketPatterns(g_config.downloadDir), packet).c_str());
+  Cputs("\r\nDo you want to create an empty message file (Y/N)? ");
   const KeyCode key = ReadAnswerKey("YN");
   Cputs("\r\n");
-  if (key == 'N') return false;
+  if (key == 'N') {
+    g_missing_packet = packet;
+    return false;
+  }
   CreateEmptyMessageFile(packet);
   if (!BuildIndex(packet)) Fatal(packet, ".TD open error", 1);
   return true;
@@ -419,8 +427,11 @@ void LeavePacket(const char* packet) {
 
 }  // namespace
 
+const std::string& MissingPacketName() { return g_missing_packet; }
+
 void RunReader() {
   const char* packet = g_app.packetName;
+  g_missing_packet.clear();
   g_flags = ReaderFlags();
   if (!OpenPacket(packet)) return;
   LoadPacketReadMarks(packet);

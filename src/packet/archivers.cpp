@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "packet/format.h"
 #include "packet/indexer.h"
 #include "packet/store.h"
+#include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "tui/clock.h"
@@ -130,6 +132,35 @@ std::string MakeStage(const std::string& program) {
 std::string Generation(const std::string& base, const char* suffix) { return base + suffix; }
 
 }  // namespace
+
+std::vector<PacketPattern> PacketPatterns(const char* download_dir) {
+  std::vector<PacketPattern> patterns = {{"", "td", true}};
+  for (const char* type : kPackerNames) patterns.push_back({download_dir, type, false});
+  return patterns;
+}
+
+std::string NoPacketLine(const std::vector<PacketPattern>& patterns, const std::string& stem) {
+  // One group per directory as the user knows it, in the order first met: a download
+  // directory that is this one ("", "./", its own path) is said once.
+  std::vector<std::pair<std::string, std::string>> groups;
+  for (const PacketPattern& p : patterns) {
+    const std::string where = ShownPath(p.dir);
+    std::string ext = p.ext;
+    for (char& c : ext) c = static_cast<char>(ToLower437(static_cast<unsigned char>(c)));
+    auto g = std::find_if(groups.begin(), groups.end(),
+                          [&where](const auto& e) { return e.first == where; });
+    if (g == groups.end()) {
+      groups.push_back({where, std::string()});
+      g = groups.end() - 1;
+    }
+    g->second += (g->second.empty() ? "" : ", ") + stem + "." + ext;
+  }
+  std::string line;
+  for (const auto& [where, names] : groups)
+    line += (line.empty() ? "No packet (" : ", nor (") + names + ") in " + where;
+  // Directory and packet names are the locale's; the screen and the terminal take code page 437.
+  return LocaleToCp437(line + ".").text;
+}
 
 std::string PacketBaseName(const char* path) {
   std::string name(path ? path : "");

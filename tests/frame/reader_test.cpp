@@ -20,6 +20,7 @@
 #include "packet/indexer.h"
 #include "packet/store.h"
 #include "tui/window.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -559,13 +560,18 @@ TEST_F(ReaderWaitTest, ResizeUnderAWindowIsDrawnWhenItCloses) {
 }
 
 TEST_F(ReaderTest, MissingPacketAnsweredNo) {
+  std::strcpy(g_config.downloadDir, "dl/");
+  ScopedEnv home("HOME", std::filesystem::current_path().string().c_str());
   Run({'x', 'n'});
   EXPECT_EQ(Snapshots().size(), 2u);
-  std::string screen = ScreenRowsText(3);
-  EXPECT_NE(screen.find("Message file (P.td) not found!\nDo you want to create an empty message "
-                        "file (Y/N)?"),
+  std::string screen = ScreenRowsText(4);
+  // Where the packet was looked for, and under which names, comes before the offer.
+  EXPECT_NE(screen.find("Message file (P.td) not found!\nNo packet (P.td) in ~, nor (P.lzh, "
+                        "P.zip, P.arj) in ~/dl.\nDo you want to create an empty message file "
+                        "(Y/N)?"),
             std::string::npos)
       << screen;
+  EXPECT_EQ(MissingPacketName(), "P");
   EXPECT_FALSE(Exists("P.td"));
   EXPECT_FALSE(Exists("P.idx"));
   EXPECT_FALSE(Exists("P.dat"));
