@@ -371,7 +371,7 @@ void WriteNewMessage() {
   SetPostKind(&op, n);
   const std::string path = MessageTextPath(g_app.packetName, n);
   FILE* f = OpenLocked(path.c_str(), "wb");
-  if (!f || std::fclose(f) != 0) Fatal(path.c_str(), " create error", 1);
+  if (!f || std::fclose(f) != 0) Fatal(path.c_str(), " create error", 1, errno);
   // The editor gets the memory of the message on screen.
   FreeMessageText();
   EditAndRecord(path.c_str(), op, true);

@@ -1,6 +1,7 @@
 #include "commands/reply.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -81,7 +82,7 @@ std::string ReplyHeader(const MessageHeader& answered, const char* receiver, con
 void WriteReplyText(const char* path, const MessageHeader& answered, const char* receiver,
                     const char* area) {
   FILE* f = OpenLocked(path, "w");
-  if (!f) Fatal(path, " create error", 1);
+  if (!f) Fatal(path, " create error", 1, errno);
   bool ok = FputsCrLf(ReplyHeader(answered, receiver, area).c_str(), f) == 0;
   // A damaged configuration may hold no quote character; a NUL would cut every quoted line.
   const char q = g_config.quoteChar != 0 ? static_cast<char>(g_config.quoteChar) : '>';

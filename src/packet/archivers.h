@@ -53,8 +53,14 @@ bool PackReply(const char* reply_archive, const char* packet, const char* type);
 // Copies <downloadDir><packet>.<type> to OLDMSGS/<packet>.1, moving older generations up
 // and dropping the one beyond savedOldPackets; nothing when savedOldPackets is 0.
 void SaveOldPacket(const char* packet, const char* type);
-// Binary copy with share modes; true when every byte read was written.
-bool CopyFile(const char* from, const char* to);
+// Which file of a copy failed and the system's reason (errno).
+struct CopyError {
+  std::string path;
+  int err = 0;
+};
+// Binary copy with share modes; true when every byte read was written. On failure *error
+// (when given) names the file that failed.
+bool CopyFile(const char* from, const char* to, CopyError* error = nullptr);
 // Writes <packet>.td with the one empty message; Fatal when it cannot be created.
 void CreateEmptyMessageFile(const char* packet);
 // True when the path names an existing file or directory (names compared ignoring case).

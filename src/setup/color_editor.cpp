@@ -1,5 +1,6 @@
 #include "setup/color_editor.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "tui/fatal.h"
@@ -123,7 +124,7 @@ void ColorEditor() {
   CloseWindow();
   if (save) {
     g_colors = work;
-    if (!SaveColorFile(kColorFile)) Fatal(kColorFile, " create error", 1);
+    if (!SaveColorFile(kColorFile)) Fatal(kColorFile, " create error", 1, errno);
   }
   ShowMessage(g_pos.top);
 }

@@ -1,6 +1,7 @@
 #include "setup/config_editor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -272,7 +273,7 @@ void SaveConfig() {
   uint8_t file[kConfigFileSize];
   file[0] = kConfigVersion;
   EncodeConfig(g_config, file + 1);
-  if (!WriteFileAtomic("Nobrak2.cfg", file, sizeof file)) Fatal("Nobrak2.cfg", " create error", 1);
+  if (!WriteFileAtomic("Nobrak2.cfg", file, sizeof file)) Fatal("Nobrak2.cfg", " create error", 1, errno);
 }
 
 }  // namespace
