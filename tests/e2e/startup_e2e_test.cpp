@@ -242,6 +242,52 @@ TEST_F(StartupE2E, MissingNamedPacketDeclinedLeavesWhereItLooked) {
   EXPECT_FALSE(e2e::Exists(dir_ + "/DEMO.td"));
 }
 
+// make demo's script: the demo arrives as a download, its archive stays in OLDMSGS after
+// Alt-Q has removed the packet, and the next run brings a fresh copy.
+TEST_F(StartupE2E, DemoComesAsADownloadAndBackAfterQuitAndSave) {
+  if (e2e::Run("command -v zip >/dev/null 2>&1").first != 0)
+    GTEST_SKIP() << "zip is missing: tools/deps.sh installs it";
+  const std::string demo = dir_ + "/demo";
+  e2e::Options o;
+  o.dir = dir_;
+  o.program = "bash";
+  o.args = {std::string(NOBRAK_SOURCE_DIR) + "/tools/demo.sh", e2e::ProgramPath(), demo};
+  {
+    e2e::TmuxSession s;
+    ASSERT_TRUE(s.Start(o));
+    ASSERT_TRUE(s.WaitFor("Subject: Welcome to the offline reader")) << s.Capture();
+    // Unpacked from download/, its archive kept as the one old generation.
+    EXPECT_TRUE(e2e::Exists(demo + "/DEMO.td"));
+    EXPECT_FALSE(e2e::Exists(demo + "/download/DEMO.zip"));
+    auto [rc, listing] = e2e::Run("unzip -Z1 " + e2e::Quote(demo + "/OLDMSGS/DEMO.1"));
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(listing, "DEMO.td\n");
+    s.SendKey("M-q");
+    ASSERT_TRUE(s.WaitFor("Really want to quit and save (y/N)?")) << s.Capture();
+    s.SendKey("y");
+    EXPECT_EQ(s.WaitExit(20000), 0) << s.Capture();
+    const std::string screen = TrimmedRows(s.Capture());
+    EXPECT_NE(screen.find("Alt-Q has packed the replies and removed the demo packet; make demo "
+                          "brings a\nfresh copy. The archive you read stays as DEMO.1 in\n" +
+                          demo + "/OLDMSGS."),
+              std::string::npos)
+        << screen;
+  }
+  EXPECT_FALSE(e2e::Exists(demo + "/DEMO.td"));
+  EXPECT_TRUE(e2e::Exists(demo + "/OLDMSGS/DEMO.1"));
+  {
+    e2e::TmuxSession s;
+    ASSERT_TRUE(s.Start(o));
+    ASSERT_TRUE(s.WaitFor("Subject: Welcome to the offline reader")) << s.Capture();
+    s.SendKey("q");
+    EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
+    // Left with Q, the packet is there for the next run, and nothing more is said.
+    EXPECT_EQ(s.Capture().find("removed the demo packet"), std::string::npos) << s.Capture();
+  }
+  EXPECT_TRUE(e2e::Exists(demo + "/DEMO.td"));
+  EXPECT_FALSE(e2e::Exists(demo + "/OLDMSGS/DEMO.2"));  // one generation is kept
+}
+
 // A working directory the user may not write: as nobody when the tests run as root (root
 // writes anywhere), by the mode bits otherwise.
 TEST_F(StartupE2E, ReadOnlyWorkingDirectorySaysWhereAndWhyAndKeepsItOnTheTerminal) {
