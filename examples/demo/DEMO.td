@@ -43,10 +43,10 @@ Moving around
 
 Following a discussion
 ----------------------
-    <                the message this one answers
-    >                a reply to this message
+    < and >          the message this one answers, and a reply to it
     =                the next reply to the same message
     N                the next message from or to you
+    T                the discussion around the message as a tree
 
 Bookmarks
 ---------

@@ -213,8 +213,10 @@ TEST_F(StartupE2E, NoPacketsLeavesItsNoteAboveTheLogo) {
   ASSERT_NE(note, std::string::npos) << screen;
   ASSERT_NE(logo, std::string::npos) << screen;
   EXPECT_LT(note, logo);
-  // Where the program looked and for what stays with it (HOME is the scratch directory).
-  EXPECT_NE(TrimmedRows(screen).find("No files found.\nNo packet (*.td, *.lzh, *.zip, *.arj) in ~.\n"),
+  // Where the program looked and for what stays with it (HOME is the scratch directory; the
+  // demo's configuration has download/ as its download directory).
+  EXPECT_NE(TrimmedRows(screen).find(
+                "No files found.\nNo packet (*.td) in ~, nor (*.lzh, *.zip, *.arj) in ~/download.\n"),
             std::string::npos)
       << screen;
 }
@@ -227,8 +229,8 @@ TEST_F(StartupE2E, MissingNamedPacketDeclinedLeavesWhereItLooked) {
   o.dir = dir_;
   o.args = {"DEMO"};
   ASSERT_TRUE(s.Start(o));
-  const std::string said = "Message file (DEMO.td) not found!\nNo packet (DEMO.td, DEMO.lzh, "
-                           "DEMO.zip, DEMO.arj) in ~";
+  const std::string said = "Message file (DEMO.td) not found!\nNo packet (DEMO.td) in ~, nor "
+                           "(DEMO.lzh, DEMO.zip, DEMO.arj) in ~/download.";
   ASSERT_TRUE(WaitForRows(s, said)) << s.Capture();
   ASSERT_TRUE(s.WaitFor("(Y/N)?")) << s.Capture();
   s.SendKey("n");

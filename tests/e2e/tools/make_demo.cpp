@@ -19,7 +19,9 @@ constexpr char kDemoDownloadDir[] = "download/";
 constexpr char kDemoEditor[] = "sh -c '${VISUAL:-${EDITOR:-vi}} \"$0\"'";
 
 // The item list of the packet. Items follow the packet grammar: a command line, header lines,
-// "Lines:" with the count of the text lines that follow.
+// "Lines:" with the count of the text lines that follow. Lists are aligned with blanks (a tab
+// shows as wide as the column it falls in), and no line of a key list begins with ">", which
+// would read as a quote.
 struct Item {
   const char* head;  // header lines up to (not including) Lines
   const char* text;  // the text lines, each ended by "\n"
@@ -71,10 +73,10 @@ const Item kItems[] = {
      "\n"
      "Following a discussion\n"
      "----------------------\n"
-     "    <                the message this one answers\n"
-     "    >                a reply to this message\n"
+     "    < and >          the message this one answers, and a reply to it\n"
      "    =                the next reply to the same message\n"
      "    N                the next message from or to you\n"
+     "    T                the discussion around the message as a tree\n"
      "\n"
      "Bookmarks\n"
      "---------\n"
