@@ -1,14 +1,13 @@
 #!/usr/bin/env bash
-# Stops a build in a build directory that another user owns (a make run as root before, then
-# make as oneself), where CMake would fail with "Cannot open file for write". Says so in one
-# line, with the fix. Root builds anywhere.
+# Stops a build in a build directory that holds what the user cannot write (left by a make as
+# root, then make as oneself), where CMake or the compiler would fail with "Cannot open file
+# for write" or "Permission denied". Says so in one line, with the fix. Root builds anywhere.
 #   tools/build_owner.sh BUILD_DIR
 set -euo pipefail
 build=${1:?usage: tools/build_owner.sh BUILD_DIR}
 [ -e "$build" ] || exit 0
-me=$(id -u)
-[ "$me" -eq 0 ] && exit 0
-foreign=$(find "$build" ! -user "$me" -print -quit 2>/dev/null || true)
+[ "$(id -u)" -eq 0 ] && exit 0
+foreign=$(find "$build" ! -writable -print -quit 2>/dev/null || true)
 [ -z "$foreign" ] && exit 0
 owner=$(stat -c %U "$foreign" 2>/dev/null || echo "another user")
 where=$(cd "$build" && pwd)
