@@ -64,6 +64,7 @@ fuzz: deps
 
 install: all
 	DESTDIR='$(DESTDIR)' cmake --install '$(INSTALL_FROM)' --prefix '$(PREFIX)'
+	@tools/build_owner.sh --give-back $(BUILD)
 
 # Removes what the install rules put in place (found by installing into a scratch directory),
 # and the directories of the program's own that are then empty.

@@ -56,4 +56,23 @@ expect "a writable build directory passes" "rc=0" "rc=$rc"
 as_user "$src/tools/build_owner.sh" "$scratch/none" && rc=0 || rc=$?
 expect "no build directory yet passes" "rc=0" "rc=$rc"
 
+# make install as root after a build as oneself: what root made in the build directory goes
+# back to its owner, so that the owner's next make is not stopped.
+if [ "$(id -u)" -eq 0 ]; then
+  given=$scratch/given
+  mkdir -p "$given/release"
+  touch "$given/release/.ninja_log" "$given/release/install_manifest.txt"
+  chown -R 65534:65534 "$given"
+  touch "$given/release/build.ninja"  # made by root, as make install's build step does
+  "$src/tools/build_owner.sh" --give-back "$given"
+  left=$(find "$given" ! -user 65534 | wc -l)
+  expect "root's files go back to the build's owner" "left=0" "left=$left"
+  as_user "$src/tools/build_owner.sh" "$given" && rc=0 || rc=$?
+  expect "and the owner's next make goes on" "rc=0" "rc=$rc"
+  root_build=$scratch/rootbuild
+  mkdir -p "$root_build"
+  "$src/tools/build_owner.sh" --give-back "$root_build"
+  expect "root's own build directory stays root's" "root" "$(stat -c %U "$root_build")"
+fi
+
 [ "$failures" -eq 0 ]
