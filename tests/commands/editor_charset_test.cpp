@@ -11,6 +11,7 @@
 #include "commands/reply.h"
 #include "commands/writing_fixture.h"
 #include "latin1_locale.h"
+#include "session_fixture.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ class EditorCharsetTest : public WritingTest {
  protected:
   void SetUp() override {
     WritingTest::SetUp();
-    g_config.defaultSignature[0] = '\0';
+    TestSession().config.defaultSignature[0] = '\0';
   }
   ScopedEnv locale_{"LC_ALL", "C.UTF-8"};
 };
@@ -97,7 +98,7 @@ TEST_F(EditorCharsetTest, NoticeGrowsToTheScreenBeforeItSaysAndMore) {
     g_told = EditorText();
     for (size_t i = 0; i < c.letters; ++i)
       g_told.replaced.Add(0x100 + static_cast<uint32_t>(i), c.look);
-    Run(+[] { TellEditorText(g_told); }, {' '});
+    Run(+[](ReaderSession& s) { TellEditorText(s, g_told); }, {' '});
     ASSERT_EQ(Snapshots().size(), 1u);
     const WaitSnapshot& shot = Snapshots()[0];
     EXPECT_EQ(shot.Text(c.top, 9, 10), "\xDA\xC4");
