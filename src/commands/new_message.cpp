@@ -394,7 +394,7 @@ void WriteNewMessage(ReaderSession& s) {
   SetPostKind(&op, n);
   const std::string path = MessageTextPath(s.app.packetName.c_str(), n);
   FILE* f = OpenLocked(path.c_str(), "wb");
-  if (!f || std::fclose(f) != 0) Fatal(path.c_str(), " create error", 1);
+  if (!f || std::fclose(f) != 0) Fatal(path.c_str(), " create error", 1, errno);
   // The editor gets the memory of the message on screen.
   FreeMessageText(s.store);
   EditAndRecord(s, path.c_str(), op, true);

@@ -100,21 +100,44 @@ bool WriteCharsetNote(const std::string& note, const std::string& charset,
   return WriteFileAtomic(note.c_str(), body.data(), body.size());
 }
 
-// Up to max of the replaced characters, each by its code point or by what it became.
-std::string ReplacedList(const Replacements& r, bool as_code_points, size_t max) {
-  std::string out;
-  for (size_t i = 0; i < r.distinct.size(); ++i) {
-    if (i == max) return out + " and more";
+// Words laid into rows of at most width cells, one blank between them.
+std::vector<std::string> WrapWords(const std::vector<std::string>& words, size_t width) {
+  std::vector<std::string> rows;
+  for (const std::string& w : words) {
+    if (!rows.empty() && rows.back().size() + 1 + w.size() <= width)
+      rows.back() += " " + w;
+    else
+      rows.push_back(w.substr(0, width));
+  }
+  return rows;
+}
+
+// The first shown of the replaced characters as words: by code point, or by what each became;
+// "and more" ends a list that leaves some out.
+std::vector<std::string> ReplacedWords(const Replacements& r, bool as_code_points, size_t shown) {
+  std::vector<std::string> words;
+  if (!as_code_points) words = {"written", "as"};
+  for (size_t i = 0; i < shown && i < r.distinct.size(); ++i) {
     char code[16];
     std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(r.distinct[i].first));
-    if (!out.empty()) out += ' ';
     const std::string& look = r.distinct[i].second;
-    out += as_code_points ? code : look.empty() ? "(nothing)" : look;
+    words.push_back(as_code_points ? code : look.empty() ? "(nothing)" : look);
   }
-  return out;
+  if (shown < r.distinct.size() || r.moreDistinct) words.push_back("and more");
+  words.back() += as_code_points ? "," : ".";
+  return words;
 }
 
 }  // namespace
+
+ReplacedRows LayOutReplaced(const Replacements& r, size_t width, size_t room) {
+  // As many characters as both lists can show within the rows; at least one, cut if need be.
+  for (size_t shown = r.distinct.size();; --shown) {
+    ReplacedRows rows{WrapWords(ReplacedWords(r, true, shown), width),
+                      WrapWords(ReplacedWords(r, false, shown), width)};
+    if (shown <= 1 || rows.codes.size() + rows.looks.size() <= room) return rows;
+  }
+}
 
 std::string EditorLines(const std::string& bytes) {
   std::string text;
@@ -212,19 +235,29 @@ void RecoverEditorTexts(const char* packet) {
 
 void TellEditorText(ReaderSession& s, const EditorText& text) {
   if (text.replaced.count == 0 && !text.notValid) return;
-  OpenWindow(9, 9, 72, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), nullptr);
-  constexpr size_t kShown = 6;  // characters listed; the rest are counted
+  // Columns 9 to 72; the rows grow from 9 to 16 down, then up, as far as the lists need.
+  constexpr int kLeft = 9, kRight = 72, kTop = 9, kMinInner = 6;
+  constexpr size_t kWidth = kRight - kLeft - 3;  // a blank before the list, a cell to spare
+  const int screen_rows = ScreenRows();
+  ReplacedRows lists;
+  if (!text.notValid)
+    lists = LayOutReplaced(text.replaced, kWidth, static_cast<size_t>(screen_rows - 4));
+  const int inner =
+      std::max(kMinInner, 2 + static_cast<int>(lists.codes.size() + lists.looks.size()));
+  const int top = std::max(1, std::min(kTop, screen_rows - inner - 1));
+  const int bottom = top + inner + 1;
+  OpenWindow(kLeft, top, kRight, bottom, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), nullptr);
   if (text.notValid) {
     Cprintf("\r\n The editor's file is not valid %.20s text: it is taken\r\n",
             text.charset.c_str());
     Cputs(" byte for byte as code page 437.\r\n");
   } else {
-    Cprintf("\r\n %zu character%s no form in the packet:\r\n", text.replaced.count,
+    Cprintf("\r\n %zu character%s no form in the packet:", text.replaced.count,
             text.replaced.count == 1 ? " has" : "s have");
-    Cprintf(" %s,\r\n", ReplacedList(text.replaced, true, kShown).c_str());
-    Cprintf(" written as %s.\r\n", ReplacedList(text.replaced, false, kShown).c_str());
+    for (const std::vector<std::string>* list : {&lists.codes, &lists.looks})
+      for (const std::string& row : *list) Cprintf("\r\n %s", row.c_str());
   }
-  PutText(27, 16, " Press any key to continue ", s.Color(kWindowFrames), 1);
+  PutText(27, bottom, " Press any key to continue ", s.Color(kWindowFrames), 1);
   WaitKey();
   CloseWindow();
 }

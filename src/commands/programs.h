@@ -4,6 +4,7 @@
 struct ReaderSession;
 
 #include <string>
+#include <vector>
 
 #include "platform/cp437.h"
 
@@ -44,8 +45,16 @@ struct EditorText {
 // set (a kill, a crash): each such text back in code page 437, as if the editor had ended.
 void RecoverEditorTexts(const char* packet);
 // A window that says which letters had no form in the packet, or that the file was taken
-// byte for byte; nothing when all went through.
+// byte for byte; nothing when all went through. It grows up to the screen's height before a
+// list says "and more".
 void TellEditorText(ReaderSession& s, const EditorText& text);
+// The rows of that window's two lists ("U+0142 U+017A," and "written as l z."), each at most
+// width cells, together at most room rows: as many characters as fit in both, "and more"
+// after the last when some are left out.
+struct ReplacedRows {
+  std::vector<std::string> codes, looks;
+};
+ReplacedRows LayOutReplaced(const Replacements& r, size_t width, size_t room);
 // Alt-D: an interactive command processor; afterwards the directory and the reader's screen
 // are restored.
 void OsShell(ReaderSession& s);

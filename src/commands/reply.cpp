@@ -1,6 +1,7 @@
 #include "commands/reply.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -83,7 +84,7 @@ std::string ReplyHeader(ReaderSession& s, const MessageHeader& answered, const c
 void WriteReplyText(ReaderSession& s, const char* path, const MessageHeader& answered,
                     const char* receiver, const char* area) {
   FILE* f = OpenLocked(path, "w");
-  if (!f) Fatal(path, " create error", 1);
+  if (!f) Fatal(path, " create error", 1, errno);
   bool ok = FputsCrLf(ReplyHeader(s, answered, receiver, area).c_str(), f) == 0;
   // A damaged configuration may hold no quote character; a NUL would cut every quoted line.
   const char q = s.config.quoteChar != 0 ? static_cast<char>(s.config.quoteChar) : '>';

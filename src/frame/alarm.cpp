@@ -1,5 +1,6 @@
 #include "frame/alarm.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -53,7 +54,8 @@ void SaveAlarm(uint16_t hour, uint16_t minute) {
   const uint8_t bytes[kAlarmFileSize] = {static_cast<uint8_t>(hour), static_cast<uint8_t>(hour >> 8),
                                          static_cast<uint8_t>(minute),
                                          static_cast<uint8_t>(minute >> 8)};
-  if (!WriteFileAtomic(kAlarmFile, bytes, sizeof bytes)) Fatal(kAlarmFile, " create error", 1);
+  if (!WriteFileAtomic(kAlarmFile, bytes, sizeof bytes))
+    Fatal(kAlarmFile, " create error", 1, errno);
 }
 
 bool ParseAlarmTime(const char* text, uint16_t* hour, uint16_t* minute) {

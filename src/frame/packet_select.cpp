@@ -9,6 +9,7 @@
 #include "config/colors.h"
 #include "config/config.h"
 #include "frame/idle.h"
+#include "packet/archivers.h"
 #include "platform/files.h"
 #include "setup/config_editor.h"
 #include "tui/clock.h"
@@ -144,15 +145,19 @@ void SelectPacket(ReaderSession& s, std::string* packet_name) {
   packet_name->clear();
   g_no_files = false;
 
+  const std::vector<PacketPattern> patterns = PacketPatterns(s.config.downloadDir);
   std::vector<Entry> entries;
-  bool room = AddFiles("*.td", true, &entries);
-  const size_t unpacked = entries.size();
-  for (const char* type : kPackerNames) {
-    if (!room) break;
-    room = AddFiles(std::string(s.config.downloadDir) + "*." + type, false, &entries);
+  size_t unpacked = 0;  // the packet files come first
+  for (const PacketPattern& p : patterns) {
+    if (!AddFiles(p.dir + "*." + p.ext, p.unpacked, &entries)) break;
+    if (p.unpacked) unpacked = entries.size();
   }
   if (entries.empty()) {
+    // Where was looked and for what: alone, the first line reads like a failure.
+    s.app.noFilesLine = NoPacketLine(patterns, "*");
     Cputs("\r\nNo files found.\r\n");
+    CputsData(s.app.noFilesLine.c_str());
+    Cputs("\r\n");
     g_no_files = true;
     return;
   }

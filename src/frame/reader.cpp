@@ -384,11 +384,16 @@ bool OpenPacket(ReaderSession& s, const char* packet) {
     Cputs("\r\n");
     return false;
   }
-  Cprintf("Message file (%s.td) not found!\r\nDo you want to create an empty message file (Y/N)? ",
-          packet);
+  // Where was looked and for which names, before the offer to make the file.
+  Cprintf("Message file (%s.td) not found!\r\n", packet);
+  CputsData(NoPacketLine(PacketPatterns(s.config.downloadDir), packet).c_str());
+  Cputs("\r\nDo you want to create an empty message file (Y/N)? ");
   const KeyCode key = ReadAnswerKey("YN");
   Cputs("\r\n");
-  if (key == 'N') return false;
+  if (key == 'N') {
+    s.app.missingPacket = packet;
+    return false;
+  }
   CreateEmptyMessageFile(s.config, packet);
   if (!BuildIndex(s.store, s.config, packet)) Fatal(packet, ".TD open error", 1);
   return true;
@@ -429,6 +434,7 @@ std::span<const ReaderKey> ReaderKeys() { return kReaderKeys; }
 
 void RunReader(ReaderSession& s) {
   const char* packet = s.app.packetName.c_str();
+  s.app.missingPacket.clear();
   s.flags = ReaderFlags();
   if (!OpenPacket(s, packet)) return;
   LoadPacketReadMarks(s.store, packet);

@@ -8,7 +8,7 @@
 struct ReaderSession;
 
 // Runs the reader on the packet named by s.app.packetName until the user quits, or until the
-// user declines to create a missing packet file.
+// user declines to create a missing packet file (its name is then s.app.missingPacket).
 void RunReader(ReaderSession& s);
 
 // One key of the reader (or a range of keys, key to last): its name and what it does as the

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "config/config.h"
 #include "frame/alarm.h"
 #include "frame/command_line.h"
 #include "frame/idle.h"
@@ -45,6 +46,12 @@ const char kNeedTerminal[] = "Nobrak/2 needs a terminal to run in.\r\n";
 void Say(const char* text) {
   WriteCp437(stdout, text);
   std::fflush(stdout);
+}
+
+// A line of data (paths, names): its control bytes show as glyphs.
+void SayData(const std::string& line) {
+  WriteCp437(stdout, line.c_str(), true);
+  Say("\r\n");
 }
 
 // The command processor (COMSPEC, SHELL or /bin/sh) runs the editor, the archivers and the
@@ -240,7 +247,16 @@ int RunProgram(ReaderSession& s, int argc, char** argv) {
   SetTextAttr(0x07);
   LeaveFullScreen();
   // The console lines of the full screen go with it; this one must stay readable.
-  if (!has_argument && NoPacketsFound()) Say("\r\nNo files found.\r\n");
+  if (!has_argument && NoPacketsFound()) {
+    Say("\r\nNo files found.\r\n");
+    SayData(s.app.noFilesLine);
+  }
+  const std::string& missing = s.app.missingPacket;
+  if (has_argument && !missing.empty()) {
+    Say("\r\n");
+    SayData("Message file (" + missing + ".td) not found!");
+    SayData(NoPacketLine(PacketPatterns(s.config.downloadDir), missing));
+  }
   Say(LogoText());
   return 0;
 }

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "packet/format.h"
 #include "packet/indexer.h"
 #include "packet/store.h"
+#include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "tui/clock.h"
@@ -72,7 +74,7 @@ bool RunArchiver(bool found, const std::string& program, const std::string& args
   int err = errno;
   DiscardTypeAhead();
   // Every file of the program is named relative to its own directory.
-  if (!home.empty() && ChangeDirectory(home.c_str()) != 0) Fatal(home.c_str(), " open error", 1);
+  if (!home.empty() && ChangeDirectory(home.c_str()) != 0) Fatal(home.c_str(), " open error", 1, errno);
   if (rc == -1) {
     Cprintf("\r\nError %d (%s)\r\n", err, std::strerror(err));
     Cprintf("while trying to execute %s!\r\n", program.c_str());
@@ -122,6 +124,9 @@ std::string MakeStage(const std::string& program) {
     int err = errno;
     Cprintf("\r\nError %d (%s)\r\n", err, std::strerror(err));
     Cprintf("while trying to create a directory for %s!\r\n", program.c_str());
+    // In the working directory: that is where the user has to look.
+    CputsData(PathReason(kStagingPrefix + std::string("XXXXXX"), err).c_str());
+    Cputs("\r\n");
     WaitAfterError();
   }
   return stage;
@@ -129,7 +134,43 @@ std::string MakeStage(const std::string& program) {
 
 std::string Generation(const std::string& base, const char* suffix) { return base + suffix; }
 
+// The line under a copy error: which file, and why.
+void SayCopyError(const CopyError& why) {
+  if (why.path.empty()) return;
+  CputsData(PathReason(why.path, why.err).c_str());
+  Cputs("\r\n");
+}
+
 }  // namespace
+
+std::vector<PacketPattern> PacketPatterns(const char* download_dir) {
+  std::vector<PacketPattern> patterns = {{"", "td", true}};
+  for (const char* type : kPackerNames) patterns.push_back({download_dir, type, false});
+  return patterns;
+}
+
+std::string NoPacketLine(const std::vector<PacketPattern>& patterns, const std::string& stem) {
+  // One group per directory as the user knows it, in the order first met: a download
+  // directory that is this one ("", "./", its own path) is said once.
+  std::vector<std::pair<std::string, std::string>> groups;
+  for (const PacketPattern& p : patterns) {
+    const std::string where = ShownPath(p.dir);
+    std::string ext = p.ext;
+    for (char& c : ext) c = static_cast<char>(ToLower437(static_cast<unsigned char>(c)));
+    auto g = std::find_if(groups.begin(), groups.end(),
+                          [&where](const auto& e) { return e.first == where; });
+    if (g == groups.end()) {
+      groups.push_back({where, std::string()});
+      g = groups.end() - 1;
+    }
+    g->second += (g->second.empty() ? "" : ", ") + stem + "." + ext;
+  }
+  std::string line;
+  for (const auto& [where, names] : groups)
+    line += (line.empty() ? "No packet (" : ", nor (") + names + ") in " + where;
+  // Directory and packet names are the locale's; the screen and the terminal take code page 437.
+  return LocaleToCp437(line + ".").text;
+}
 
 std::string PacketBaseName(const char* path) {
   std::string name(path ? path : "");
@@ -182,10 +223,12 @@ bool UnpackPacket(const Config& config, const char* archive_path_without_ext, co
   // A copy, not a link: an archive that writes over its own name must not reach the download.
   std::string archive = ResolveName((std::string(archive_path_without_ext) + "." + type).c_str());
   std::string copy = PlainArchiveName(archive);
-  bool ok = CopyFile(archive.c_str(), (stage + "/" + copy).c_str());
+  CopyError why;
+  bool ok = CopyFile(archive.c_str(), (stage + "/" + copy).c_str(), &why);
   if (!ok) {
     Cprintf("\r\nError while trying to copy messages from %s\r\n", archive.c_str());
     Cprintf("to %s/%s!\r\n", stage.c_str(), copy.c_str());
+    SayCopyError(why);
     RemoveTree(stage.c_str());
     WaitAfterError();
     return false;
@@ -302,10 +345,12 @@ void SaveOldPacket(const Config& config, const char* packet, const char* type) {
   std::string from = std::string(config.downloadDir) + packet + "." + type;
   std::string base = std::string(kOldMsgsDir) + packet + ".";
   std::string copy = Generation(base, "$$$");
-  if (!CopyFile(from.c_str(), copy.c_str())) {
+  CopyError why;
+  if (!CopyFile(from.c_str(), copy.c_str(), &why)) {
     Cprintf("\r\nError while trying to copy messages from %s%s.%s\r\n", config.downloadDir, packet,
             type);
     Cprintf("to %s%s.$$$!\r\n", kOldMsgsDir, packet);
+    SayCopyError(why);
     // A half copy is no generation.
     RemovePath(copy.c_str());
     WaitAfterError();
@@ -320,28 +365,39 @@ void SaveOldPacket(const Config& config, const char* packet, const char* type) {
   RenamePath(copy.c_str(), Generation(base, "1").c_str());
 }
 
-bool CopyFile(const char* from, const char* to) {
+bool CopyFile(const char* from, const char* to, CopyError* error) {
+  CopyError failed;
   FILE* in = OpenLocked(from, "rb");
-  if (!in) return false;
-  FILE* out = OpenLocked(to, "wb");
-  if (!out) {
+  if (!in) failed = {from, errno};
+  FILE* out = in ? OpenLocked(to, "wb") : nullptr;
+  if (in && !out) {
+    failed = {to, errno};
     std::fclose(in);
-    return false;
   }
-  static char block[kCopyBlock];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, in)) > 0) std::fwrite(block, 1, n, out);
-  // A full disk may show only when the buffer goes out: flush before comparing positions.
-  bool ok = !std::ferror(in) && std::fflush(out) == 0 && std::ftell(in) == std::ftell(out);
-  std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
+  bool ok = in && out;
+  if (ok) {
+    static char block[kCopyBlock];
+    size_t n;
+    errno = 0;
+    while ((n = std::fread(block, 1, sizeof block, in)) > 0) std::fwrite(block, 1, n, out);
+    // A full disk may show only when the buffer goes out: flush before comparing positions.
+    if (std::ferror(in)) failed = {from, errno ? errno : EIO};
+    ok = !std::ferror(in) && std::fflush(out) == 0 && std::ftell(in) == std::ftell(out);
+    if (!ok && failed.path.empty()) failed = {to, errno ? errno : EIO};
+    std::fclose(in);
+    if (std::fclose(out) != 0 && ok) {
+      ok = false;
+      failed = {to, errno ? errno : EIO};
+    }
+  }
+  if (!ok && error) *error = failed;
   return ok;
 }
 
 void CreateEmptyMessageFile(const Config& config, const char* packet) {
   std::string name = std::string(packet) + ".td";
   FILE* f = OpenLocked(name.c_str(), "wb");
-  if (!f) Fatal(name.c_str(), " create error", 1);
+  if (!f) Fatal(name.c_str(), " create error", 1, errno);
   char date[15];
   PacketDateNow(date);
   std::string text = ToCrLf(EmptyMessageFileText(config.userName, packet, date));

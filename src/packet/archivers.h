@@ -6,11 +6,27 @@ struct Config;
 struct PacketStore;
 
 #include <string>
+#include <vector>
 
 // The old-packet directory, with its separator.
 inline constexpr char kOldMsgsDir[] = "OLDMSGS/";
 // Names of the unpacking directories in the current directory.
 inline constexpr char kStagingPrefix[] = ".nobrak-unpack.";
+
+// Where packets are looked for: a directory ("" for the current one, else ending in "/") and
+// the extension of the files there that count.
+struct PacketPattern {
+  std::string dir;
+  std::string ext;
+  bool unpacked;  // a packet file rather than an archive
+};
+// The patterns of the packet selection, in its order: *.td here, then each archiver's
+// extension in download_dir.
+std::vector<PacketPattern> PacketPatterns(const char* download_dir);
+// The line that says what was looked for where, for names of the form stem.ext ("*" for any):
+// "No packet (*.td, *.lzh, *.zip, *.arj) in ~/bbs.", or with a download directory elsewhere
+// "No packet (*.td) in ~/bbs, nor (*.lzh, *.zip, *.arj) in ~/dl.". In code page 437.
+std::string NoPacketLine(const std::vector<PacketPattern>& patterns, const std::string& stem);
 
 // Reduces the name in place to its base name; when <packet>.td is not here yet, unpacks the
 // first archive found (LZH, ZIP, ARJ) from the download directory, keeps an old generation of
@@ -42,8 +58,14 @@ bool PackReply(const Config& config, const char* reply_archive, const char* pack
 // Copies <downloadDir><packet>.<type> to OLDMSGS/<packet>.1, moving older generations up
 // and dropping the one beyond savedOldPackets; nothing when savedOldPackets is 0.
 void SaveOldPacket(const Config& config, const char* packet, const char* type);
-// Binary copy with share modes; true when every byte read was written.
-bool CopyFile(const char* from, const char* to);
+// Which file of a copy failed and the system's reason (errno).
+struct CopyError {
+  std::string path;
+  int err = 0;
+};
+// Binary copy with share modes; true when every byte read was written. On failure *error
+// (when given) names the file that failed.
+bool CopyFile(const char* from, const char* to, CopyError* error = nullptr);
 // Writes <packet>.td with the one empty message; Fatal when it cannot be created.
 void CreateEmptyMessageFile(const Config& config, const char* packet);
 // True when the path names an existing file or directory (names compared ignoring case).

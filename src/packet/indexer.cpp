@@ -109,11 +109,12 @@ struct Indexer {
   FILE* idx = nullptr;
   FILE* are = nullptr;
 
-  // A file of the index cannot be written: the new ones go, the old ones stay.
-  [[noreturn]] void Fail(const std::string& name) {
+  // A file of the index cannot be written: the new ones go, the old ones stay. With err the
+  // system's reason is told as well.
+  [[noreturn]] void Fail(const std::string& name, int err = 0) {
     if (!idx_temp.empty()) ::unlink(idx_temp.c_str());
     if (!are_temp.empty()) ::unlink(are_temp.c_str());
-    Fatal(name.c_str(), " create error", 1);
+    Fatal(name.c_str(), " create error", 1, err);
   }
 
   uint64_t masks[kReadBlock / 64 + 1];
@@ -560,9 +561,9 @@ bool BuildIndex(PacketStore& store, const Config& config, const char* packet) {
   ix.idx_name = std::string(packet) + ".idx";
   ix.are_name = std::string(packet) + ".are";
   ix.idx = CreateTempFile(ix.idx_name.c_str(), &ix.idx_temp);
-  if (!ix.idx) ix.Fail(ix.idx_name);
+  if (!ix.idx) ix.Fail(ix.idx_name, errno);
   ix.are = CreateTempFile(ix.are_name.c_str(), &ix.are_temp);
-  if (!ix.are) ix.Fail(ix.are_name);
+  if (!ix.are) ix.Fail(ix.are_name, errno);
   // The area list carries over until the packet brings one of its own.
   CopyOldAreaList(ix);
   s.packet = td;

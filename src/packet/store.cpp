@@ -307,7 +307,7 @@ void SavePacketState(PacketStore& store, const char* packet, bool sync) {
   }
   // A new file renamed into place: a crash never leaves the bookmarks half written.
   if (!WriteFileAtomic(name.c_str(), data.data(), data.size(), sync))
-    Fatal(name.c_str(), " create error", 1);
+    Fatal(name.c_str(), " create error", 1, errno);
 }
 
 void FreeAreaTable(PacketStore& store) { std::vector<AreaEntry>().swap(store.areaTable); }

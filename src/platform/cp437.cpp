@@ -220,7 +220,10 @@ void Replacements::Add(uint32_t cp, const char* text) {
   for (const auto& d : distinct)
     if (d.first == cp) return;
   // A text in another script can hold thousands of different letters; a report names a few.
-  if (distinct.size() < kMaxDistinct) distinct.emplace_back(cp, text);
+  if (distinct.size() < kMaxDistinct)
+    distinct.emplace_back(cp, text);
+  else
+    moreDistinct = true;
 }
 
 namespace {

@@ -34,6 +34,7 @@ struct Replacements {
   static constexpr size_t kMaxDistinct = 64;
   size_t count = 0;
   std::vector<std::pair<uint32_t, std::string>> distinct;
+  bool moreDistinct = false;  // some other characters did not fit into distinct
   void Add(uint32_t cp, const char* text);
 };
 // UTF-8 text as code page 437; a letter followed by a combining mark is the one letter they

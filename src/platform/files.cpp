@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/charset.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -343,3 +346,33 @@ std::string CurrentDirectory() {
 }
 
 int ChangeDirectory(const char* path) { return ::chdir(path); }
+
+std::string ShownPath(const std::string& path) {
+  std::string full = path;
+  if (full.empty() || full[0] != '/') {
+    const std::string here = CurrentDirectory();
+    if (!here.empty()) full = here + (full.empty() ? "" : "/" + full);
+  }
+  // Lexical only: the path may not exist, which is often what the message is about.
+  std::string shown;
+  size_t start = 0;
+  while (start <= full.size()) {
+    size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    const std::string part = full.substr(start, end - start);
+    if (!part.empty() && part != ".") shown += "/" + part;
+    start = end + 1;
+  }
+  if (shown.empty()) shown = full.empty() || full[0] != '/' ? full : "/";
+  const char* home = std::getenv("HOME");
+  std::string h = home ? home : "";
+  while (h.size() > 1 && h.back() == '/') h.pop_back();
+  if (h.size() > 1 && shown.compare(0, h.size(), h) == 0 &&
+      (shown.size() == h.size() || shown[h.size()] == '/'))
+    shown = "~" + shown.substr(h.size());
+  return shown;
+}
+
+std::string PathReason(const std::string& path, int err) {
+  return LocaleToCp437(ShownPath(path) + ": " + std::strerror(err)).text;
+}

@@ -67,3 +67,9 @@ bool WildcardMatch(const char* pattern, const char* name);
 // Current directory; and changing it (0 on success).
 std::string CurrentDirectory();
 int ChangeDirectory(const char* path);
+// The path as a person reads it in a message: absolute (from the current directory), without
+// "." parts or a trailing "/", and with the home directory ($HOME) shown as ~.
+std::string ShownPath(const std::string& path);
+// "path: reason" in code page 437, for a file or directory that could not be made or opened:
+// ShownPath and the system's text for err.
+std::string PathReason(const std::string& path, int err);

@@ -1,5 +1,6 @@
 #include "setup/color_editor.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "tui/fatal.h"
@@ -123,7 +124,7 @@ void ColorEditor(ReaderSession& s) {
   CloseWindow();
   if (save) {
     s.colors = work;
-    if (!SaveColorFile(kColorFile, s.colors)) Fatal(kColorFile, " create error", 1);
+    if (!SaveColorFile(kColorFile, s.colors)) Fatal(kColorFile, " create error", 1, errno);
   }
   ShowMessage(s, s.pos.top);
 }

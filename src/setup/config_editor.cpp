@@ -1,6 +1,7 @@
 #include "setup/config_editor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -283,7 +284,8 @@ void SaveConfig(ReaderSession& s) {
   uint8_t file[kConfigFileSize];
   file[0] = kConfigVersion;
   EncodeConfig(s.config, file + 1);
-  if (!WriteFileAtomic("Nobrak2.cfg", file, sizeof file)) Fatal("Nobrak2.cfg", " create error", 1);
+  if (!WriteFileAtomic("Nobrak2.cfg", file, sizeof file))
+    Fatal("Nobrak2.cfg", " create error", 1, errno);
 }
 
 }  // namespace

@@ -1,8 +1,10 @@
 #include "setup/settings.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "config/colors.h"
 #include "config/config.h"
@@ -11,6 +13,7 @@
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/terminal_restore.h"
 #include "viewer/session.h"
 
 namespace {
@@ -23,16 +26,39 @@ void PauseForKey() {
   Cputs("\r\n");
 }
 
-// False when the directory was missing and could not be made (its message already shown).
-bool EnsureDir(const char* name, const char* what) {
+// That a directory could not be made: the specified lines with the place and the system's
+// reason between them. The reason line is data (a control byte in the path shows as a glyph).
+struct DirectoryError {
+  std::string head, reason;
+};
+const char kDirectoryNeeded[] = "Please check, the directory is needed by Nobrak.\r\n";
+
+DirectoryError DescribeDirectoryError(const char* name, const char* what, int err) {
+  return {std::string("Error while trying to create ") + what + " " + name + "!\r\n",
+          PathReason(name, err)};
+}
+
+// Written to the terminal once the screen is gone, so that it stays readable.
+void WriteDirectoryError(const DirectoryError& e) {
+  WriteCp437(stderr, e.head.c_str());
+  WriteCp437(stderr, e.reason.c_str(), true);
+  WriteCp437(stderr, "\r\n");
+  WriteCp437(stderr, kDirectoryNeeded);
+}
+
+// True when the directory is there or was made; else false with its message shown and kept.
+bool EnsureDir(const char* name, const char* what, DirectoryError* error) {
   // Any existing entry counts, a plain file of that name included.
   if (PathExists(name)) return true;
   if (MakeDirectory(name) == 0) {
     Cprintf("(Created directory %s)\r\n", name);
     return true;
   }
-  Cprintf("Error while trying to create %s %s!\r\n", what, name);
-  Cputs("Please check, the directory is needed by Nobrak.\r\n");
+  *error = DescribeDirectoryError(name, what, errno);
+  Cputs(error->head.c_str());
+  CputsData(error->reason.c_str());
+  Cputs("\r\n");
+  Cputs(kDirectoryNeeded);
   PauseForKey();
   return false;
 }
@@ -40,9 +66,16 @@ bool EnsureDir(const char* name, const char* what) {
 }  // namespace
 
 void EnsureMessageDirs() {
-  bool msgs = EnsureDir("MSGS", "message directory");
-  bool old = EnsureDir("OLDMSGS", "message storage directory");
-  if (!msgs || !old) std::exit(1);
+  DirectoryError msgs_error, old_error;
+  const bool msgs = EnsureDir("MSGS", "message directory", &msgs_error);
+  const bool old = EnsureDir("OLDMSGS", "message storage directory", &old_error);
+  if (msgs && old) return;
+  // The screen goes with the program: what was wrong stays on the terminal.
+  LeaveFullScreen();
+  if (!msgs) WriteDirectoryError(msgs_error);
+  if (!old) WriteDirectoryError(old_error);
+  std::fflush(stderr);
+  std::exit(1);
 }
 
 void LoadSettings(ReaderSession& s, bool configure_only, LoadAlarmHook load_alarm) {

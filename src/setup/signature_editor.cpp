@@ -1,5 +1,6 @@
 #include "setup/signature_editor.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -41,6 +42,7 @@ void EditSignature(ReaderSession& s) {
   }
   // Written whole under a new name first: a full disk must not cost the old signature.
   const std::string line = store.signature + "\r\n";
-  if (!WriteFileAtomic(name.c_str(), line.data(), line.size())) Fatal(name.c_str(), " create error", 1);
+  if (!WriteFileAtomic(name.c_str(), line.data(), line.size()))
+    Fatal(name.c_str(), " create error", 1, errno);
   ShowInfo(s, "Signature saved.");
 }

@@ -5,8 +5,8 @@
 #include <functional>
 
 // Restores the terminal, writes "\nFATAL: %s%s\n" to stderr, runs the fatal hook and exits
-// with code.
-[[noreturn]] void Fatal(const char* text, const char* suffix, int code);
+// with code. With err (an errno) the text is a path, and a line "path: reason" follows.
+[[noreturn]] void Fatal(const char* text, const char* suffix, int code, int err = 0);
 // Work that a fatal stop must still do, given Fatal's text and suffix (the reader keeps the
 // reading state of the sitting); nullptr for none. A Fatal from inside it ends at once.
 using FatalHook = std::function<void(const char* text, const char* suffix)>;

@@ -16,6 +16,11 @@ struct AppState {
   bool fiftyRows = false;  // 50-row mode on
   bool sf7 = false;        // 7-bit Scandinavian display translation on
   uint8_t sf7Table[256] = {};
+  // What the last console lines of the full screen said, for after it: where the packet
+  // selection looked when it found no file, and the packet whose file was missing when the
+  // user declined to create it (empty when the last reader opened its packet).
+  std::string noFilesLine;
+  std::string missingPacket;
 };
 
 // Builds the 256-byte display translation for 7-bit Scandinavian text.

@@ -5,6 +5,7 @@
 #include <utime.h>
 
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <string>
 
@@ -19,6 +20,7 @@
 #include "tui/window.h"
 #include "viewer/app_state.h"
 #include "viewer/viewer_fixture.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -197,14 +199,34 @@ TEST_F(PacketSelectTest, FileThatNamesNoPacketIsNotListed) {
   EXPECT_EQ(Snapshots()[0].Row(3), std::string(80, ' '));
 }
 
-TEST_F(PacketSelectTest, NoFilesFound) {
+TEST_F(PacketSelectTest, NoFilesFoundSaysWhereItLookedAndForWhat) {
   MakeFile("dl/readme.txt", 1);
-  SetWindow(1, 1, 80, 25);
-  GotoXY(1, 1);
-  // No key is read: with an empty queue a read would end the test.
-  EXPECT_EQ(Select(), "");
-  EXPECT_EQ(HeadlessText(2, 1, 15), "No files found.");
-  EXPECT_TRUE(Snapshots().empty());
+  const std::string here = std::filesystem::current_path().string();
+  ScopedEnv home("HOME", here.c_str());
+  const struct Case {
+    std::string download_dir;
+    std::string line;
+  } cases[] = {
+      {"dl/", "No packet (*.td) in ~, nor (*.lzh, *.zip, *.arj) in ~/dl."},
+      // A download directory that is this one is said once, however it is written.
+      {"", "No packet (*.td, *.lzh, *.zip, *.arj) in ~."},
+      {"./", "No packet (*.td, *.lzh, *.zip, *.arj) in ~."},
+      {here + "/", "No packet (*.td, *.lzh, *.zip, *.arj) in ~."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.download_dir);
+    std::strcpy(TestSession().config.downloadDir, c.download_dir.c_str());
+    SetWindow(1, 1, 80, 25);
+    ClrScr();
+    GotoXY(1, 1);
+    // No key is read: with an empty queue a read would end the test.
+    EXPECT_EQ(Select(), "");
+    EXPECT_EQ(HeadlessText(2, 1, 15), "No files found.");
+    EXPECT_EQ(HeadlessText(3, 1, static_cast<int>(c.line.size()) + 1), c.line + " ");
+    EXPECT_TRUE(NoPacketsFound());
+    EXPECT_EQ(TestSession().app.noFilesLine, c.line);
+    EXPECT_TRUE(Snapshots().empty());
+  }
 }
 
 TEST_F(PacketSelectTest, QuickHelp) {

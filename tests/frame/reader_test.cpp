@@ -20,6 +20,7 @@
 #include "packet/store.h"
 #include "session_fixture.h"
 #include "tui/window.h"
+#include "scoped_env.h"
 #include "viewer/session.h"
 
 namespace {
@@ -560,13 +561,18 @@ TEST_F(ReaderWaitTest, ResizeUnderAWindowIsDrawnWhenItCloses) {
 }
 
 TEST_F(ReaderTest, MissingPacketAnsweredNo) {
+  std::strcpy(TestSession().config.downloadDir, "dl/");
+  ScopedEnv home("HOME", std::filesystem::current_path().string().c_str());
   Run({'x', 'n'});
   EXPECT_EQ(Snapshots().size(), 2u);
-  std::string screen = ScreenRowsText(3);
-  EXPECT_NE(screen.find("Message file (P.td) not found!\nDo you want to create an empty message "
-                        "file (Y/N)?"),
+  std::string screen = ScreenRowsText(4);
+  // Where the packet was looked for, and under which names, comes before the offer.
+  EXPECT_NE(screen.find("Message file (P.td) not found!\nNo packet (P.td) in ~, nor (P.lzh, "
+                        "P.zip, P.arj) in ~/dl.\nDo you want to create an empty message file "
+                        "(Y/N)?"),
             std::string::npos)
       << screen;
+  EXPECT_EQ(TestSession().app.missingPacket, "P");
   EXPECT_FALSE(Exists("P.td"));
   EXPECT_FALSE(Exists("P.idx"));
   EXPECT_FALSE(Exists("P.dat"));

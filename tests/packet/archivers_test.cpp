@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -297,9 +298,12 @@ TEST_F(ArchiversTest, FailedCopyLeavesTheGenerationsAlone) {
   // The copy cannot be created: a directory has its name.
   ::mkdir("OLDMSGS/P.$$$", 0755);
   HeadlessPushKey('x');
+  ScopedEnv home("HOME", std::filesystem::current_path().string().c_str());
   SaveOldPacket(TestSession().config, "P", "ZIP");
+  // Which file failed and why follows the two lines.
   EXPECT_NE(Screen().find("Copying...\nError while trying to copy messages from dl/P.ZIP\n"
-                          "to OLDMSGS/P.$$$!\nPress any key to continue...\n"),
+                          "to OLDMSGS/P.$$$!\n~/OLDMSGS/P.$$$: Is a directory\n"
+                          "Press any key to continue...\n"),
             std::string::npos)
       << Screen();
   EXPECT_EQ(HeadlessPendingKeys(), 0);
@@ -322,9 +326,15 @@ TEST_F(ArchiversTest, CopyFile) {
   ASSERT_TRUE(CopyFile("big", "big.copy"));
   EXPECT_EQ(ReadFile("big.copy"), big);
 
-  EXPECT_FALSE(CopyFile("missing", "missing.copy"));
+  // A failure names the file that failed and the system's reason.
+  CopyError why;
+  EXPECT_FALSE(CopyFile("missing", "missing.copy", &why));
   EXPECT_FALSE(Exists("missing.copy"));
-  EXPECT_FALSE(CopyFile("big", "no-dir/big.copy"));
+  EXPECT_EQ(why.path, "missing");
+  EXPECT_EQ(why.err, ENOENT);
+  EXPECT_FALSE(CopyFile("big", "no-dir/big.copy", &why));
+  EXPECT_EQ(why.path, "no-dir/big.copy");
+  EXPECT_EQ(why.err, ENOENT);
   // A file cannot be copied onto itself (the share modes refuse), and it stays whole.
   EXPECT_FALSE(CopyFile("big", "BIG"));
   EXPECT_EQ(ReadFile("big"), big);
@@ -429,7 +439,8 @@ TEST_F(ArchiversTest, EmptyMessageFile) {
 TEST_F(ArchiversTest, EmptyMessageFileThatCannotBeCreatedIsFatal) {
   ::mkdir("P.td", 0755);
   EXPECT_EXIT(CreateEmptyMessageFile(TestSession().config, "P"), ::testing::ExitedWithCode(1),
-              "FATAL: P.td create error");
+              "FATAL: P.td create error\n" + std::filesystem::current_path().string() +
+                  "/P.td: Is a directory\n");
 }
 
 TEST_F(ArchiversTest, FileExistsIgnoresCase) {

@@ -498,6 +498,16 @@ TEST_F(PacketIndexerTest, BuildThatFailsKeepsTheOldIndexAndState) {
       {"disk full",
        [] { LimitFileSize(4096); },
        "\nFATAL: H.idx create error\n"},
+      // No file beyond the packet can be opened: the system's reason follows (the path in
+      // full, so only its end is matched here).
+      {"no file can be opened",
+       [] {
+         const int next = ::dup(0);
+         ::close(next);
+         struct rlimit lim{static_cast<rlim_t>(next + 1), static_cast<rlim_t>(next + 1)};
+         ::setrlimit(RLIMIT_NOFILE, &lim);
+       },
+       "\nFATAL: H.idx create error\n/.*/H.idx: Too many open files\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

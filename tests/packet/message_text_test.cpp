@@ -260,6 +260,10 @@ TEST(PacketFatalTest, TextsAndExitCodes) {
               "^\nFATAL: P.idx create error\n$");
   EXPECT_EXIT(Fatal("MSGS/P.nob", " append/create error", 1), ::testing::ExitedWithCode(1),
               "^\nFATAL: MSGS/P.nob append/create error\n$");
+  // With the system's reason the path follows in full, on a line of its own.
+  const std::string here = std::filesystem::current_path().string();
+  EXPECT_EXIT(Fatal("P.idx", " create error", 1, ENOSPC), ::testing::ExitedWithCode(1),
+              "^\nFATAL: P.idx create error\n" + here + "/P.idx: No space left on device\n$");
   EXPECT_EXIT(Fatal("memory allocation error", "", 2), ::testing::ExitedWithCode(2),
               "^\nFATAL: memory allocation error\n$");
   EXPECT_EXIT(AllocOrDie(SIZE_MAX), ::testing::ExitedWithCode(2),

@@ -280,7 +280,8 @@ TEST_F(PacketStoreTest, ClosePacketDeletesAllButTheAreaList) {
 TEST_F(PacketStoreTest, StateThatCannotBeWrittenIsFatal) {
   std::filesystem::create_directory("Q.dat");
   EXPECT_EXIT(SavePacketState(TestSession().store, "Q"), ::testing::ExitedWithCode(1),
-              "\nFATAL: Q.dat create error\n");
+              "\nFATAL: Q.dat create error\n" + std::filesystem::current_path().string() +
+                  "/Q.dat: Is a directory\n");
 }
 
 TEST_F(PacketStoreTest, EmptyStoreAnswersSafely) {

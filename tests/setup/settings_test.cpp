@@ -118,10 +118,23 @@ TEST_F(SettingsTest, AnyExistingEntryCountsAsTheDirectory) {
   EXPECT_EQ(ScreenText(), std::string(25, '|'));  // nothing was said
 }
 
-TEST_F(SettingsDeathTest, BothDirectoriesFailingShowsBothMessagesAndExits1) {
+// The text as a death test's (extended) regular expression matches it literally.
+std::string Literal(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::strchr("\\^$.|?*+()[]{}", c)) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+TEST_F(SettingsDeathTest, BothDirectoriesFailingShowBothMessagesWithTheirReasonsAndExit1) {
   // Dangling links: the names do not exist, yet nothing can be created under them.
   fs::create_symlink("nowhere/a", "MSGS");
   fs::create_symlink("nowhere/b", "OLDMSGS");
+  const std::string msgs = fs::current_path().string() + "/MSGS: File exists";
+  const std::string old = fs::current_path().string() + "/OLDMSGS: File exists";
+  // On the terminal once the screen is gone (first), and on the screen before the key waits.
   EXPECT_EXIT(
       {
         std::atexit(DumpScreenAtExit);
@@ -130,12 +143,19 @@ TEST_F(SettingsDeathTest, BothDirectoriesFailingShowsBothMessagesAndExits1) {
         std::exit(99);
       },
       ::testing::ExitedWithCode(1),
-      "SCREEN\\[Error while trying to create message directory MSGS!\\|"
-      "Please check, the directory is needed by Nobrak\\.\\|"
-      "Press any key to continue\\.\\.\\.\\|"
-      "Error while trying to create message storage directory OLDMSGS!\\|"
-      "Please check, the directory is needed by Nobrak\\.\\|"
-      "Press any key to continue\\.\\.\\.\\|.*\\] PENDING=0");
+      "^Error while trying to create message directory MSGS!\r?\n" + Literal(msgs) +
+          "\r?\nPlease check, the directory is needed by Nobrak\\.\r?\n"
+          "Error while trying to create message storage directory OLDMSGS!\r?\n" +
+          Literal(old) +
+          "\r?\nPlease check, the directory is needed by Nobrak\\.\r?\n"
+          "SCREEN\\[Error while trying to create message directory MSGS!\\|" +
+          Literal(msgs) +
+          "\\|Please check, the directory is needed by Nobrak\\.\\|"
+          "Press any key to continue\\.\\.\\.\\|"
+          "Error while trying to create message storage directory OLDMSGS!\\|" +
+          Literal(old) +
+          "\\|Please check, the directory is needed by Nobrak\\.\\|"
+          "Press any key to continue\\.\\.\\.\\|.*\\] PENDING=0");
 }
 
 TEST_F(SettingsDeathTest, OneDirectoryFailingStillCreatesTheOther) {
