@@ -77,13 +77,25 @@ done
 # F in the reader as the user feels it (the index of BIG is there from the runs above).
 pty_out=$("$search_pty" "$build/nobrak2" "$work" BIG "$repeats" zqxjvbnq "bench bbs")
 echo
-echo "F in the real program in a pseudo-terminal, BIG.td, scope B, a missing word:"
-verdict=ok
-awk -v r="$(value ratio "$pty_out")" 'BEGIN { exit !(r <= 1.5) }' || { verdict=MISSED; status=1; }
-printf '%-28s ours %8ss  theirs %8ss  ratio %6s (goal <= 1.5)  %s\n' "F, Enter to the bell" \
-  "$(value ours_s "$pty_out")" "$(value theirs_s "$pty_out")" "$(value ratio "$pty_out")" "$verdict"
-printf '%-28s ours %8ss  (the bell'"'"'s 50 ms tone comes first)  ratio %6s\n' "F, Enter to the notice" \
-  "$(value notice_s "$pty_out")" "$(value notice_ratio "$pty_out")"
+echo "F in the real program in a pseudo-terminal, BIG.td, scope B, a missing word" \
+     "(medians of $repeats, lowest-highest):"
+spread() { echo "$(value "$1_low" "$2")-$(value "$1_high" "$2")"; }
+pty_line() {  # label, key of our time, key of the ratio, goal (empty: shown only)
+  local verdict=ok goal_text="(shown only)"
+  if [ -n "$4" ]; then
+    goal_text="(goal <= $4)"
+    awk -v r="$(value "$3" "$pty_out")" -v g="$4" 'BEGIN { exit !(r <= g) }' || { verdict=MISSED; status=1; }
+  else
+    verdict=
+  fi
+  printf '%-28s ours %7ss (%s)  grep %7ss (%s)  ratio %5s (%s) %s  %s\n' "$1" \
+    "$(value "$2" "$pty_out")" "$(spread "$2" "$pty_out")" \
+    "$(value theirs_s "$pty_out")" "$(spread theirs_s "$pty_out")" \
+    "$(value "$3" "$pty_out")" "$(spread "$3" "$pty_out")" "$goal_text" "$verdict"
+}
+pty_line "F, Enter to the notice" notice_s notice_ratio 1.5
+pty_line "F, Enter to the bell" ours_s ratio ""
+pty_line "F, notice, hit not taken off" notice_whole_s notice_whole_ratio ""
 verdict=ok
 awk -v e="$(value esc_s "$pty_out")" 'BEGIN { exit !(e <= 0.1) }' || { verdict=MISSED; status=1; }
 printf '%-28s %8ss at most (goal <= 0.1)  %s\n' "Esc during F, to the bell" "$(value esc_s "$pty_out")" "$verdict"

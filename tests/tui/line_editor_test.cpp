@@ -109,7 +109,9 @@ TEST_F(LineEditorTest, KeyScripts) {
     char buf[256];
     std::strcpy(buf, s.initial);
     for (int k : s.keys) HeadlessPushKey(k);
+    const int64_t t0 = HeadlessNow();
     EditLine(buf, s.max_len, kCol, kRow, kFieldAttr);
+    EXPECT_EQ(HeadlessNow(), t0);  // a refusal's beep holds up no key after it
     EXPECT_STREQ(buf, s.result);
     EXPECT_FALSE(InputCancelled);
     EXPECT_EQ(HeadlessBeeps(), s.beeps);
