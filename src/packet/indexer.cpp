@@ -622,6 +622,7 @@ bool BuildIndex(const char* packet) {
   if (std::fflush(ix.are) != 0 || std::ferror(ix.are))
     ix.Fail(ix.are_name);
   InstallIndexFiles(ix, packet);
+  TakeIndexSize();
 
   s.state.lastRead = 1;
   if (s.state.systemName[0] == '\0') CopyField(s.state.systemName, packet, sizeof s.state.systemName);

@@ -42,6 +42,14 @@ ReadWindow g_packet_window;
 
 std::vector<int> g_retired;
 
+// The index file's size, taken once it is complete (opened, or built to its end): it is only
+// read after that, so the record count needs no fstat per call. An index still being written
+// is asked each time.
+struct SizeOfFile {
+  FILE* file = nullptr;
+  int64_t size = -1;
+} g_index_size;
+
 void InvalidateWindows() {
   g_index_window = ReadWindow();
   g_packet_window = ReadWindow();
@@ -96,6 +104,7 @@ void CloseFile(FILE** f) {
 void CloseFiles() {
   CloseFile(&g_store.packet);
   CloseFile(&g_store.index);
+  g_index_size = SizeOfFile();
   CloseFile(&g_store.areas);
   for (int fd : g_retired) ::close(fd);
   g_retired.clear();
@@ -254,6 +263,7 @@ bool OpenIndex(const char* packet) {
     CloseFiles();
     return false;
   }
+  TakeIndexSize();
   g_store.areas = OpenLocked(FileName(packet, ".are").c_str(), "rb");
   // Record numbers are 16-bit in the packet state, so a longer index cannot be ours.
   int count = RecordCount();
@@ -316,8 +326,12 @@ void SavePacketState(const char* packet, bool sync) {
 
 void FreeAreaTable() { std::vector<AreaEntry>().swap(g_store.areaTable); }
 
+void TakeIndexSize() { g_index_size = {g_store.index, FileSize(g_store.index)}; }
+
 int RecordCount() {
-  int64_t size = FileSize(g_store.index);
+  const int64_t size = g_store.index != nullptr && g_index_size.file == g_store.index
+                           ? g_index_size.size
+                           : FileSize(g_store.index);
   if (size < 2 * kIndexRecordSize) return 0;
   int64_t n = size / kIndexRecordSize - 1;
   return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);

@@ -56,6 +56,8 @@ void LoadPacketReadMarks(const char* packet);
 void SavePacketState(const char* packet, bool sync = true);
 void FreeAreaTable();
 int RecordCount();
+// The open index is complete: its size, and so the record count, is taken once for all.
+void TakeIndexSize();
 void ReadHeader(int n, MessageHeader* out);
 int AreaInfoCount();
 void AreaInfoName(int n, char out[41]);
