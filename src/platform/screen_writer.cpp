@@ -19,13 +19,38 @@ namespace {
 bool IsBlank(uint8_t ch) { return ch == ' ' || ch == 0; }
 constexpr uint8_t kErased = 0;
 
+// Decimal digits of n (n >= 0) appended to out; the writer does this for every jump, so
+// without the formatting machinery.
+void AppendNumber(std::string* out, int n) {
+  char buf[12];
+  int len = 0;
+  do {
+    buf[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (len > 0) out->push_back(buf[--len]);
+}
+
+size_t Digits(int n) {
+  size_t d = 1;
+  for (; n >= 10; n /= 10) ++d;
+  return d;
+}
+
+void AppendCup(std::string* out, int x, int y) {
+  out->append("\x1b[", 2);
+  AppendNumber(out, y + 1);
+  if (x != 0) {
+    out->push_back(';');
+    AppendNumber(out, x + 1);
+  }
+  out->push_back('H');
+}
+
 std::string Cup(int x, int y) {
-  char buf[32];
-  if (x == 0)
-    std::snprintf(buf, sizeof buf, "\x1b[%dH", y + 1);
-  else
-    std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", y + 1, x + 1);
-  return buf;
+  std::string s;
+  AppendCup(&s, x, y);
+  return s;
 }
 
 std::string Param(const std::string& cap, int a, int b = 0) {
@@ -69,8 +94,19 @@ void ScreenWriter::Reset(int cols, int rows) {
 
 void ScreenWriter::Update(const uint8_t* want, std::string* out) {
   for (int round = 0; round < kMaxMoves; ++round) {
-    Move m = BestMove(want);
-    if (m.n == 0) break;
+    Outcome plain;
+    Move m = BestMove(want, &plain);
+    if (m.n == 0) {
+      if (plain.valid) {
+        // The rows written as they stand were worked out in the search: take that.
+        shadow_.cells.swap(plain.shadow.cells);
+        shadow_.known.swap(plain.shadow.known);
+        pen_ = plain.pen;
+        out->append(plain.bytes);
+        return;
+      }
+      break;
+    }
     ApplyMove(m, &shadow_, &pen_, out);
   }
   WriteRows(want, &shadow_, &pen_, out);
@@ -85,6 +121,8 @@ int ScreenWriter::Differing(const uint8_t* want, int y, const Shadow& s, int z) 
   if (!s.known[static_cast<size_t>(z)]) return cols_;
   const uint8_t* w = Row(want, y);
   const uint8_t* h = Row(s.cells.data(), z);
+  // Most rows that match do so byte for byte.
+  if (std::memcmp(w, h, static_cast<size_t>(cols_) * 2) == 0) return 0;
   int n = 0;
   for (int x = 0; x < cols_; ++x)
     if (!CellsLookAlike(w + 2 * x, h + 2 * x)) ++n;
@@ -155,7 +193,7 @@ size_t ScreenWriter::ApplyMove(const Move& m, Shadow* s, Pen* pen, std::string* 
   return pick->size();
 }
 
-ScreenWriter::Move ScreenWriter::BestMove(const uint8_t* want) const {
+ScreenWriter::Move ScreenWriter::BestMove(const uint8_t* want, Outcome* plain) const {
   const bool can_region = !caps_.csr.empty() && (!caps_.ind.empty() || !caps_.indn.empty()) &&
                           (!caps_.ri.empty() || !caps_.rin.empty());
   const bool can_lines = (!caps_.dl1.empty() || !caps_.dl.empty()) &&
@@ -225,10 +263,14 @@ ScreenWriter::Move ScreenWriter::BestMove(const uint8_t* want) const {
     }
   }
 
-  Shadow s = shadow_;
-  Pen p = pen_;
+  plain->shadow = shadow_;
+  plain->pen = pen_;
+  size_t best_cost = WriteRows(want, &plain->shadow, &plain->pen, &plain->bytes,
+                               static_cast<size_t>(-1), &plain->rows);
+  plain->valid = true;
+  Shadow s;
+  Pen p;
   std::string scratch;
-  size_t best_cost = WriteRows(want, &s, &p, &scratch);
   Move best;
   for (const Move& m : candidates) {
     if (m.top < 0 || m.bottom >= rows_ || std::abs(m.n) > m.bottom - m.top) continue;
@@ -236,8 +278,9 @@ ScreenWriter::Move ScreenWriter::BestMove(const uint8_t* want) const {
     p = pen_;
     scratch.clear();
     size_t cost = ApplyMove(m, &s, &p, &scratch);
-    if (cost == 0) continue;
-    cost += WriteRows(want, &s, &p, &scratch);
+    if (cost == 0 || cost >= best_cost) continue;
+    // Only a move that ends cheaper counts, so its rows are written no further than that.
+    cost += CostAfterMove(want, m, *plain, &s, &p, &scratch, best_cost - cost);
     if (cost < best_cost) {
       best_cost = cost;
       best = m;
@@ -246,17 +289,50 @@ ScreenWriter::Move ScreenWriter::BestMove(const uint8_t* want) const {
   return best;
 }
 
-size_t ScreenWriter::WriteRows(const uint8_t* want, Shadow* s, Pen* pen, std::string* out) const {
+size_t ScreenWriter::WriteRows(const uint8_t* want, Shadow* s, Pen* pen, std::string* out,
+                               size_t budget, std::vector<RowTrace>* trace) const {
   const size_t before = out->size();
-  for (int y = 0; y < rows_; ++y) WriteRow(want, y, s, pen, out);
+  if (trace) trace->assign(static_cast<size_t>(rows_), RowTrace());
+  for (int y = 0; y < rows_ && out->size() - before < budget; ++y) {
+    const size_t row_start = out->size();
+    if (trace) (*trace)[static_cast<size_t>(y)].before = *pen;
+    WriteRow(want, y, s, pen, out);
+    if (trace) {
+      (*trace)[static_cast<size_t>(y)].after = *pen;
+      (*trace)[static_cast<size_t>(y)].bytes = out->size() - row_start;
+    }
+  }
   return out->size() - before;
+}
+
+size_t ScreenWriter::CostAfterMove(const uint8_t* want, const Move& m, const Outcome& plain,
+                                   Shadow* s, Pen* pen, std::string* scratch,
+                                   size_t budget) const {
+  const size_t row_bytes = static_cast<size_t>(cols_) * 2;
+  size_t cost = 0;
+  for (int y = 0; y < rows_ && cost < budget; ++y) {
+    const RowTrace& t = plain.rows[static_cast<size_t>(y)];
+    if ((y < m.top || y > m.bottom) && *pen == t.before) {
+      std::memcpy(Row(s->cells.data(), y), Row(plain.shadow.cells.data(), y), row_bytes);
+      s->known[static_cast<size_t>(y)] = plain.shadow.known[static_cast<size_t>(y)];
+      *pen = t.after;
+      cost += t.bytes;
+      continue;
+    }
+    scratch->clear();
+    WriteRow(want, y, s, pen, scratch);
+    cost += scratch->size();
+  }
+  return cost;
 }
 
 void ScreenWriter::WriteRow(const uint8_t* want, int y, Shadow* s, Pen* pen, std::string* out) const {
   const uint8_t* w = Row(want, y);
   uint8_t* h = Row(s->cells.data(), y);
   const bool known = s->known[static_cast<size_t>(y)];
-  if (known && Differing(want, y, *s, y) == 0) return;
+  // A row that matches byte for byte needs nothing; one that only looks alike passes the
+  // loops below without a byte written.
+  if (known && std::memcmp(w, h, static_cast<size_t>(cols_) * 2) == 0) return;
   // Writing the screen's last cell would scroll a terminal that wraps at once.
   const int limit = y == rows_ - 1 && caps_.am && !caps_.xenl ? cols_ - 1 : cols_;
 
@@ -303,7 +379,7 @@ void ScreenWriter::GoTo(int x, int y, const uint8_t* w, uint8_t* h, Pen* pen, st
     // Cells between that need no colour or character-set change are written again when
     // that costs no more than the jump over them.
     const int gap = x - pen->x;
-    const size_t jump = gap == 1 ? 3 : 3 + std::to_string(gap).size();
+    const size_t jump = gap == 1 ? 3 : 3 + Digits(gap);
     size_t cost = 0;
     bool rewrite = pen->attr >= 0;
     for (int i = pen->x; i < x && rewrite; ++i) {
@@ -315,7 +391,9 @@ void ScreenWriter::GoTo(int x, int y, const uint8_t* w, uint8_t* h, Pen* pen, st
       for (int i = pen->x; i < x; ++i) PutCell(w + 2 * i, h + 2 * i, pen, out);
       return;
     }
-    out->append(gap == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(gap) + "C");
+    out->append("\x1b[", 2);
+    if (gap != 1) AppendNumber(out, gap);
+    out->push_back('C');
     pen->x = x;
     return;
   }
@@ -379,7 +457,7 @@ size_t ScreenWriter::GlyphBytes(uint8_t ch) const {
 }
 
 void ScreenWriter::Jump(int x, int y, Pen* pen, std::string* out) const {
-  out->append(Cup(x, y));
+  AppendCup(out, x, y);
   pen->x = x;
   pen->y = y;
 }
