@@ -123,9 +123,16 @@ int ScreenWriter::Differing(const uint8_t* want, int y, const Shadow& s, int z) 
   const uint8_t* h = Row(s.cells.data(), z);
   // Most rows that match do so byte for byte.
   if (std::memcmp(w, h, static_cast<size_t>(cols_) * 2) == 0) return 0;
+  // CellsLookAlike without branches: the move search compares every row under every shift.
   int n = 0;
-  for (int x = 0; x < cols_; ++x)
-    if (!CellsLookAlike(w + 2 * x, h + 2 * x)) ++n;
+  for (int x = 0; x < cols_; ++x) {
+    const unsigned w0 = w[2 * x], w1 = w[2 * x + 1], h0 = h[2 * x], h1 = h[2 * x + 1];
+    const unsigned shown_as = w0 | (static_cast<unsigned>(w0 == 0) << 5);  // byte 0 is a blank
+    const unsigned erased = h0 == kErased;
+    const unsigned alike_erased = (shown_as == ' ') & (((w1 ^ h1) & 0xF0) == 0);
+    const unsigned alike_written = (shown_as == h0) & (w1 == h1);
+    n += static_cast<int>(1 - ((erased & alike_erased) | ((1 - erased) & alike_written)));
+  }
   return n;
 }
 
