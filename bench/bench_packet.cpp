@@ -76,8 +76,11 @@ double TimeCommand(const std::vector<std::string>& args, const char* out = "/dev
   return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? t : -1;
 }
 
+// A first open's build: the index files of the run before are removed first (untimed), as
+// replacing them makes the file system write the new ones out at once.
 double TimeBuild(const char* packet) {
   ResetPacketStore();
+  for (const char* ext : {".idx", ".are", ".dat"}) std::remove((std::string(packet) + ext).c_str());
   double t0 = Now();
   bool ok = BuildIndex(packet);
   double t = Now() - t0;

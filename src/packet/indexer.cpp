@@ -30,7 +30,9 @@
 
 namespace {
 
-constexpr size_t kReadBlock = 20480;
+// The packet is read in blocks of this size straight from its descriptor: fewer, larger reads
+// (as wc does) cost less than the stream's split ones, and the masks of a block stay in cache.
+constexpr size_t kReadBlock = 131072;
 // Bytes after the read block that the scanner may load (never uses): its last chunk of 64
 // bytes is read whole.
 constexpr size_t kPad = 64;
@@ -347,11 +349,16 @@ struct Indexer {
       uint64_t m = masks[off / 64];
       while (m) {
         if (!header_mode) {
-          while (m && pending > 1) {
+          // A chunk whose line feeds all end text lines before the last is counted at once.
+          const int here = __builtin_popcountll(m);
+          if (here < pending) {
+            pending = static_cast<uint16_t>(pending - here);
+            break;
+          }
+          while (pending > 1) {
             m &= m - 1;
             --pending;
           }
-          if (!m) break;
           pending = 0;  // this one ends the last text line
         }
         size_t q = off + static_cast<size_t>(__builtin_ctzll(m));
@@ -581,8 +588,10 @@ bool BuildIndex(const char* packet) {
   std::memset(buf, 0, kReadBlock + kPad);
   int64_t base = 0;
   for (;;) {
-    size_t n = std::fread(buf, 1, kReadBlock, td);
-    if (n == 0) break;
+    ssize_t got = ::read(::fileno(td), buf, kReadBlock);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const size_t n = static_cast<size_t>(got);
     ix.Feed(buf, n, base);
     base += static_cast<int64_t>(n);
     ix.MaybeFlushProgress();
