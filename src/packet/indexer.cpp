@@ -82,6 +82,14 @@ __attribute__((target("avx2"))) void LineFeedMasksAvx2(const char* p, size_t chu
 
 using LineFeedMasksFn = void (*)(const char*, size_t, uint64_t*);
 
+// Set bits of m, without the library call that a build for any x86-64 makes of the builtin.
+inline int BitCount(uint64_t m) {
+  m -= (m >> 1) & 0x5555555555555555ull;
+  m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
+  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((m * 0x0101010101010101ull) >> 56);
+}
+
 // The widest variant that this processor runs.
 LineFeedMasksFn PickLineFeedMasks() {
 #if defined(__x86_64__)
@@ -350,7 +358,7 @@ struct Indexer {
       while (m) {
         if (!header_mode) {
           // A chunk whose line feeds all end text lines before the last is counted at once.
-          const int here = __builtin_popcountll(m);
+          const int here = BitCount(m);
           if (here < pending) {
             pending = static_cast<uint16_t>(pending - here);
             break;
