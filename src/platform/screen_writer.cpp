@@ -1,6 +1,7 @@
 #include "platform/screen_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -59,18 +60,6 @@ std::string Param(const std::string& cap, int a, int b = 0) {
   return p ? std::string(p) : std::string();
 }
 
-// n times the one-line form, or the counted form when that is shorter.
-std::string Repeat(const std::string& one, const std::string& counted, int n) {
-  std::string many;
-  if (!one.empty())
-    for (int i = 0; i < n; ++i) many += one;
-  if (!counted.empty() && (n > 1 || one.empty())) {
-    std::string c = Param(counted, n);
-    if (!c.empty() && (many.empty() || c.size() < many.size())) return c;
-  }
-  return many;
-}
-
 // At most this many rows are moved per update; each move is chosen from a full cost count.
 constexpr int kMaxMoves = 3;
 // Moves by more than this many rows are only looked for where whole rows match exactly.
@@ -82,6 +71,40 @@ constexpr size_t kMaxCandidates = 24;
 bool CellsLookAlike(const uint8_t* want, const uint8_t* shown) {
   if (shown[0] == kErased) return IsBlank(want[0]) && (want[1] & 0xF0) == (shown[1] & 0xF0);
   return (want[0] == 0 ? ' ' : want[0]) == shown[0] && want[1] == shown[1];
+}
+
+void ScreenWriter::SetCaps(const WriterCaps& caps) {
+  caps_ = caps;
+  params_.clear();
+}
+
+const std::string& ScreenWriter::CapString(CapId id) const {
+  switch (id) {
+    case kCsr: return caps_.csr;
+    case kIndn: return caps_.indn;
+    case kRin: return caps_.rin;
+    case kDl: return caps_.dl;
+    case kIl: break;
+  }
+  return caps_.il;
+}
+
+const std::string& ScreenWriter::Param(CapId id, int a, int b) const {
+  const std::array<int, 3> key = {static_cast<int>(id), a, b};
+  auto it = params_.find(key);
+  if (it != params_.end()) return it->second;
+  return params_.emplace(key, ::Param(CapString(id), a, b)).first->second;
+}
+
+std::string ScreenWriter::Repeat(const std::string& one, CapId counted, int n) const {
+  std::string many;
+  if (!one.empty())
+    for (int i = 0; i < n; ++i) many += one;
+  if (!CapString(counted).empty() && (n > 1 || one.empty())) {
+    const std::string& c = Param(counted, n);
+    if (!c.empty() && (many.empty() || c.size() < many.size())) return c;
+  }
+  return many;
 }
 
 void ScreenWriter::Reset(int cols, int rows) {
@@ -170,15 +193,15 @@ size_t ScreenWriter::ApplyMove(const Move& m, Shadow* s, Pen* pen, std::string* 
   const bool whole = m.top == 0 && m.bottom == rows_ - 1;
   // With the scroll region: the rows scroll inside it.
   std::string region;
-  std::string scroll = up ? Repeat(caps_.ind, caps_.indn, n) : Repeat(caps_.ri, caps_.rin, n);
+  std::string scroll = up ? Repeat(caps_.ind, kIndn, n) : Repeat(caps_.ri, kRin, n);
   if (!scroll.empty() && (whole || !caps_.csr.empty())) {
-    if (!whole) region += Param(caps_.csr, m.top, m.bottom);
+    if (!whole) region += Param(kCsr, m.top, m.bottom);
     region += Cup(0, up ? m.bottom : m.top) + scroll;
-    if (!whole) region += Param(caps_.csr, 0, rows_ - 1);
+    if (!whole) region += Param(kCsr, 0, rows_ - 1);
   }
   // With line delete and insert: what the deletion pulls up below the rows is pushed back.
   std::string lines_form;
-  std::string del = Repeat(caps_.dl1, caps_.dl, n), ins = Repeat(caps_.il1, caps_.il, n);
+  std::string del = Repeat(caps_.dl1, kDl, n), ins = Repeat(caps_.il1, kIl, n);
   if (!del.empty() && !ins.empty()) {
     const bool below = m.bottom < rows_ - 1;
     if (up) {

@@ -4,7 +4,9 @@
 // others only the changed cells, are written, with only the colour changes needed.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,7 +24,7 @@ struct WriterCaps {
 
 class ScreenWriter {
  public:
-  void SetCaps(const WriterCaps& caps) { caps_ = caps; }
+  void SetCaps(const WriterCaps& caps);
   // A terminal of cols x rows whose cells, colours and cursor are unknown, after a clear with
   // the line-drawing set left.
   void Reset(int cols, int rows);
@@ -91,7 +93,16 @@ class ScreenWriter {
   size_t GlyphBytes(uint8_t ch) const;
   void Jump(int x, int y, Pen* pen, std::string* out) const;
 
+  // The parameterized capabilities, and their strings as filled in so far: the move search
+  // asks for the same few again and again.
+  enum CapId { kCsr, kIndn, kRin, kDl, kIl };
+  const std::string& CapString(CapId id) const;
+  const std::string& Param(CapId id, int a, int b = 0) const;
+  // n times the one-line form, or the counted form when that is shorter.
+  std::string Repeat(const std::string& one, CapId counted, int n) const;
+
   WriterCaps caps_;
+  mutable std::map<std::array<int, 3>, std::string> params_;
   int cols_ = 0, rows_ = 0;
   Shadow shadow_;
   Pen pen_;
