@@ -31,7 +31,7 @@
 namespace {
 
 // The packet is read in blocks of this size straight from its descriptor: fewer, larger reads
-// (as wc does) cost less than the stream's split ones, and the masks of a block stay in cache.
+// (as wc does) cost less than many small ones, and the masks of a block still fit in cache.
 constexpr size_t kReadBlock = 131072;
 // Bytes after the read block that the scanner may load (never uses): its last chunk of 64
 // bytes is read whole.
