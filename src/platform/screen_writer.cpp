@@ -8,6 +8,10 @@
 
 #include "platform/cp437.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // terminfo comes last: its capability macros (lines, columns, bell, ...) are not used here.
 #include <curses.h>
 #include <term.h>
@@ -146,9 +150,38 @@ int ScreenWriter::Differing(const uint8_t* want, int y, const Shadow& s, int z) 
   const uint8_t* h = Row(s.cells.data(), z);
   // Most rows that match do so byte for byte.
   if (std::memcmp(w, h, static_cast<size_t>(cols_) * 2) == 0) return 0;
-  // CellsLookAlike without branches: the move search compares every row under every shift.
+  // CellsLookAlike without branches, eight cells at a time where SSE2 is there: the move search
+  // compares every row under every shift.
   int n = 0;
-  for (int x = 0; x < cols_; ++x) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi16(0x00FF), blank = _mm_set1_epi16(0x20);
+  const __m128i background = _mm_set1_epi16(static_cast<short>(0xF000)), zero = _mm_setzero_si128();
+  __m128i alike_count = zero;  // per lane, the cells that look alike (as -1 each)
+  for (; x + 8 <= cols_; x += 8) {
+    const __m128i wv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 2 * x));
+    const __m128i hv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 2 * x));
+    const __m128i wch = _mm_and_si128(wv, low);
+    const __m128i shown_as = _mm_or_si128(wch, _mm_and_si128(_mm_cmpeq_epi16(wch, zero), blank));
+    const __m128i wcell = _mm_or_si128(shown_as, _mm_andnot_si128(low, wv));
+    const __m128i alike_written = _mm_cmpeq_epi16(wcell, hv);
+    const __m128i erased = _mm_cmpeq_epi16(_mm_and_si128(hv, low), zero);
+    const __m128i alike_erased =
+        _mm_and_si128(_mm_cmpeq_epi16(shown_as, blank),
+                      _mm_cmpeq_epi16(_mm_and_si128(_mm_xor_si128(wv, hv), background), zero));
+    const __m128i alike = _mm_or_si128(_mm_and_si128(erased, alike_erased),
+                                       _mm_andnot_si128(erased, alike_written));
+    alike_count = _mm_add_epi16(alike_count, alike);
+  }
+  if (x > 0) {
+    int16_t lanes[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), alike_count);
+    int alike_cells = 0;
+    for (int16_t l : lanes) alike_cells -= l;
+    n = x - alike_cells;
+  }
+#endif
+  for (; x < cols_; ++x) {
     const unsigned w0 = w[2 * x], w1 = w[2 * x + 1], h0 = h[2 * x], h1 = h[2 * x + 1];
     const unsigned shown_as = w0 | (static_cast<unsigned>(w0 == 0) << 5);  // byte 0 is a blank
     const unsigned erased = h0 == kErased;
