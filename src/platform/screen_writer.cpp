@@ -80,6 +80,7 @@ bool CellsLookAlike(const uint8_t* want, const uint8_t* shown) {
 void ScreenWriter::SetCaps(const WriterCaps& caps) {
   caps_ = caps;
   params_.clear();
+  MakeGlyphs();
 }
 
 const std::string& ScreenWriter::CapString(CapId id) const {
@@ -487,10 +488,22 @@ void ScreenWriter::PutCell(const uint8_t* cell, uint8_t* shown, Pen* pen, std::s
   if (++pen->x >= cols_) pen->x = pen->y = -1;
 }
 
-char ScreenWriter::LineDrawn(uint8_t ch) const {
-  char a = caps_.utf8 ? 0 : Cp437LineDrawing(ch);
-  return a && !caps_.smacs.empty() ? caps_.acs[static_cast<unsigned char>(a)] : 0;
+void ScreenWriter::MakeGlyphs() {
+  for (int ch = 0; ch < 256; ++ch) {
+    GlyphForm& g = glyphs_[ch];
+    const uint8_t b = static_cast<uint8_t>(ch);
+    const char a = caps_.utf8 ? 0 : Cp437LineDrawing(b);
+    g.drawn = a && !caps_.smacs.empty() ? caps_.acs[static_cast<unsigned char>(a)] : 0;
+    if (caps_.utf8) {
+      g.len = static_cast<uint8_t>(Cp437GlyphUtf8(b, g.bytes));
+    } else {
+      g.bytes[0] = Cp437LookAlike(b);
+      g.len = 1;
+    }
+  }
 }
+
+char ScreenWriter::LineDrawn(uint8_t ch) const { return glyphs_[ch].drawn; }
 
 void ScreenWriter::Glyph(uint8_t ch, Pen* pen, std::string* out) const {
   if (char drawn = LineDrawn(ch)) {
@@ -505,19 +518,10 @@ void ScreenWriter::Glyph(uint8_t ch, Pen* pen, std::string* out) const {
     out->append(caps_.rmacs);
     pen->acs = false;
   }
-  if (caps_.utf8) {
-    char buf[4];
-    out->append(buf, static_cast<size_t>(Cp437GlyphUtf8(ch, buf)));
-  } else {
-    out->push_back(Cp437LookAlike(ch));
-  }
+  out->append(glyphs_[ch].bytes, glyphs_[ch].len);
 }
 
-size_t ScreenWriter::GlyphBytes(uint8_t ch) const {
-  if (!caps_.utf8) return 1;
-  char buf[4];
-  return static_cast<size_t>(Cp437GlyphUtf8(ch, buf));
-}
+size_t ScreenWriter::GlyphBytes(uint8_t ch) const { return glyphs_[ch].len; }
 
 void ScreenWriter::Jump(int x, int y, Pen* pen, std::string* out) const {
   AppendCup(out, x, y);

@@ -24,6 +24,7 @@ struct WriterCaps {
 
 class ScreenWriter {
  public:
+  ScreenWriter() { MakeGlyphs(); }
   void SetCaps(const WriterCaps& caps);
   // A terminal of cols x rows whose cells, colours and cursor are unknown, after a clear with
   // the line-drawing set left.
@@ -101,7 +102,17 @@ class ScreenWriter {
   // n times the one-line form, or the counted form when that is shorter.
   std::string Repeat(const std::string& one, CapId counted, int n) const;
 
+  // What each byte is sent as with these caps: its line-drawing character (0 when it goes as
+  // text), else its bytes; worked out once, as every cell written asks.
+  struct GlyphForm {
+    char bytes[4] = {};
+    uint8_t len = 1;
+    char drawn = 0;
+  };
+  void MakeGlyphs();
+
   WriterCaps caps_;
+  GlyphForm glyphs_[256];
   mutable std::map<std::array<int, 3>, std::string> params_;
   int cols_ = 0, rows_ = 0;
   Shadow shadow_;
