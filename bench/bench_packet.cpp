@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "results.h"
+#include "stats.h"
 #include "commands/text_search.h"
 #include "config/config.h"
 #include "packet/indexer.h"
@@ -80,8 +81,11 @@ double TimeCommand(const std::vector<std::string>& args, const char* out = "/dev
   return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? t : -1;
 }
 
+// A first open's build: the index files of the run before are removed first (untimed), as
+// replacing them makes the file system write the new ones out at once.
 double TimeBuild(const char* packet) {
   ResetPacketStore(g_session.store);
+  for (const char* ext : {".idx", ".are", ".dat"}) std::remove((std::string(packet) + ext).c_str());
   double t0 = Now();
   bool ok = BuildIndex(g_session.store, g_session.config, packet);
   double t = Now() - t0;
@@ -215,7 +219,19 @@ int main(int argc, char** argv) {
   const char* packet = argv[2];
   int repeats = std::max(1, std::atoi(argv[3]));
   std::string td = std::string(packet) + ".td";
-  double best_ours = 1e9, best_theirs = 1e9;
+  // Medians of the runs with their spread; the ratio is the median of each run's own ratio.
+  std::vector<double> ours_runs, theirs_runs, ratio_runs;
+  auto add_run = [&](double ours, double theirs) {
+    ours_runs.push_back(ours);
+    theirs_runs.push_back(theirs);
+    ratio_runs.push_back(theirs > 0 ? ours / theirs : 99.0);
+  };
+  auto print_runs = [&] {
+    bench::PrintStats(g_out, "ours_s", bench::Summarize(ours_runs));
+    bench::PrintStats(g_out, "theirs_s", bench::Summarize(theirs_runs));
+    bench::PrintStats(g_out, "ratio", bench::Summarize(ratio_runs), "%.2f");
+    std::fprintf(g_out, "peak_kib=%ld\n", PeakKib());
+  };
 
   if (mode == "build") {
     for (int i = 0; i < repeats; ++i) {
@@ -225,13 +241,11 @@ int main(int argc, char** argv) {
         std::fprintf(g_out, "error=wc failed\n");
         return 1;
       }
-      best_theirs = std::min(best_theirs, theirs);
-      best_ours = std::min(best_ours, ours);
+      add_run(ours, theirs);
     }
     std::fprintf(g_out, "records=%d\nareas=%zu\n", RecordCount(g_session.store),
                  g_session.store.areaTable.size());
-    std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
-                 best_theirs, best_ours / best_theirs, PeakKib());
+    print_runs();
   } else if (mode == "search") {
     HeadlessInit(80, 25);
     EnterFullScreen();
@@ -243,12 +257,10 @@ int main(int argc, char** argv) {
         std::fprintf(g_out, "error=grep failed\n");
         return 1;
       }
-      best_theirs = std::min(best_theirs, theirs);
-      best_ours = std::min(best_ours, ours);
+      add_run(ours, theirs);
     }
     std::fprintf(g_out, "records=%d\n", RecordCount(g_session.store));
-    std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
-                 best_theirs, best_ours / best_theirs, PeakKib());
+    print_runs();
   } else {
     if (!OpenIndex(g_session.store, packet)) TimeBuild(packet);
     long lines = 0;
@@ -259,12 +271,10 @@ int main(int argc, char** argv) {
         std::fprintf(g_out, "error=grep failed\n");
         return 1;
       }
-      best_theirs = std::min(best_theirs, theirs);
-      best_ours = std::min(best_ours, ours);
+      add_run(ours, theirs);
     }
     std::fprintf(g_out, "records=%d\nlines=%ld\n", RecordCount(g_session.store), lines);
-    std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
-                 best_theirs, best_ours / best_theirs, PeakKib());
+    print_runs();
   }
   ResetPacketStore(g_session.store);
   return 0;

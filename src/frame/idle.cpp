@@ -25,13 +25,15 @@ bool g_ringing = false;
 // ending (its guards run and every wait then ends at once).
 bool WaitForKeyUntil(int64_t due) { return WaitKeyUntil(due) && !LeavePending(); }
 
-// Three tones: 2000, 1000 and 2000 Hz.
+// Three tones: 2000, 1000 and 2000 Hz, 50 ms each with 70 ms between them. A beep returns at
+// once, so the series waits out each tone itself to keep its rhythm.
 void BeepSeries() {
   Beep(2000, 50);
-  PauseMs(70);
+  PauseMs(50 + 70);
   Beep(1000, 50);
-  PauseMs(70);
+  PauseMs(50 + 70);
   Beep(2000, 50);
+  PauseMs(50);
 }
 
 void RingAlarm(ReaderSession& s) {

@@ -30,7 +30,9 @@
 
 namespace {
 
-constexpr size_t kReadBlock = 20480;
+// The packet is read in blocks of this size straight from its descriptor: fewer, larger reads
+// (as wc does) cost less than many small ones, and the masks of a block still fit in cache.
+constexpr size_t kReadBlock = 131072;
 // Bytes after the read block that the scanner may load (never uses): its last chunk of 64
 // bytes is read whole.
 constexpr size_t kPad = 64;
@@ -79,6 +81,14 @@ __attribute__((target("avx2"))) void LineFeedMasksAvx2(const char* p, size_t chu
 #endif
 
 using LineFeedMasksFn = void (*)(const char*, size_t, uint64_t*);
+
+// Set bits of m, without the library call that a build for any x86-64 makes of the builtin.
+inline int BitCount(uint64_t m) {
+  m -= (m >> 1) & 0x5555555555555555ull;
+  m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
+  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((m * 0x0101010101010101ull) >> 56);
+}
 
 // The widest variant that this processor runs.
 LineFeedMasksFn PickLineFeedMasks() {
@@ -351,11 +361,16 @@ struct Indexer {
       uint64_t m = masks[off / 64];
       while (m) {
         if (!header_mode) {
-          while (m && pending > 1) {
+          // A chunk whose line feeds all end text lines before the last is counted at once.
+          const int here = BitCount(m);
+          if (here < pending) {
+            pending = static_cast<uint16_t>(pending - here);
+            break;
+          }
+          while (pending > 1) {
             m &= m - 1;
             --pending;
           }
-          if (!m) break;
           pending = 0;  // this one ends the last text line
         }
         size_t q = off + static_cast<size_t>(__builtin_ctzll(m));
@@ -585,8 +600,10 @@ bool BuildIndex(PacketStore& store, const Config& config, const char* packet) {
   std::memset(buf, 0, kReadBlock + kPad);
   int64_t base = 0;
   for (;;) {
-    size_t n = std::fread(buf, 1, kReadBlock, td);
-    if (n == 0) break;
+    ssize_t got = ::read(::fileno(td), buf, kReadBlock);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const size_t n = static_cast<size_t>(got);
     ix.Feed(buf, n, base);
     base += static_cast<int64_t>(n);
     ix.MaybeFlushProgress();
@@ -626,6 +643,7 @@ bool BuildIndex(PacketStore& store, const Config& config, const char* packet) {
   if (std::fflush(ix.are) != 0 || std::ferror(ix.are))
     ix.Fail(ix.are_name);
   InstallIndexFiles(ix, packet);
+  TakeIndexSize(store);
 
   s.state.lastRead = 1;
   if (s.state.systemName[0] == '\0') CopyField(s.state.systemName, packet, sizeof s.state.systemName);

@@ -94,6 +94,8 @@ void CloseFile(FILE** f) {
 void CloseFiles(PacketStore& store) {
   CloseFile(&store.packet);
   CloseFile(&store.index);
+  store.sizedIndex = nullptr;
+  store.indexSize = -1;
   CloseFile(&store.areas);
   for (int fd : g_retired) ::close(fd);
   g_retired.clear();
@@ -250,6 +252,7 @@ bool OpenIndex(PacketStore& store, const char* packet) {
     CloseFiles(store);
     return false;
   }
+  TakeIndexSize(store);
   store.areas = OpenLocked(FileName(packet, ".are").c_str(), "rb");
   // Record numbers are 16-bit in the packet state, so a longer index cannot be ours.
   int count = RecordCount(store);
@@ -312,8 +315,15 @@ void SavePacketState(PacketStore& store, const char* packet, bool sync) {
 
 void FreeAreaTable(PacketStore& store) { std::vector<AreaEntry>().swap(store.areaTable); }
 
+void TakeIndexSize(PacketStore& store) {
+  store.sizedIndex = store.index;
+  store.indexSize = FileSize(store.index);
+}
+
 int RecordCount(PacketStore& store) {
-  int64_t size = FileSize(store.index);
+  const int64_t size = store.index != nullptr && store.sizedIndex == store.index
+                           ? store.indexSize
+                           : FileSize(store.index);
   if (size < 2 * kIndexRecordSize) return 0;
   int64_t n = size / kIndexRecordSize - 1;
   return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);

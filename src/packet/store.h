@@ -32,6 +32,11 @@ struct PacketStore {
   std::vector<std::string> spareLines;
   std::string signature;  // the line of <packet>.sig, at most kMaxLineLength characters
   ReadMarks marks;  // one byte per record, <packet>.mrk
+  // The index file's size, taken once it is complete (opened, or built to its end): it is
+  // only read after that, so the record count needs no fstat per call. An index still being
+  // written (sizedIndex is not index) is asked each time.
+  FILE* sizedIndex = nullptr;
+  int64_t indexSize = -1;
 };
 
 // Closes whatever is open and clears every field (tests, and before each packet).
@@ -56,6 +61,8 @@ void LoadPacketReadMarks(PacketStore& store, const char* packet);
 void SavePacketState(PacketStore& store, const char* packet, bool sync = true);
 void FreeAreaTable(PacketStore& store);
 int RecordCount(PacketStore& store);
+// The open index is complete: its size, and so the record count, is taken once for all.
+void TakeIndexSize(PacketStore& store);
 void ReadHeader(PacketStore& store, int n, MessageHeader* out);
 int AreaInfoCount(PacketStore& store);
 void AreaInfoName(PacketStore& store, int n, char out[41]);

@@ -151,10 +151,9 @@ void PauseMs(int ms) {
   b.SleepUntil(b.NowMs() + ms);
 }
 
-void Beep(int hz, int ms) {
-  CurrentBackend().Bell(hz, ms);
-  PauseMs(ms);
-}
+// The terminal's bell is one byte and takes no time: waiting out the tone would only hold
+// back the answer that follows it. A series of tones spaces itself (the alarm).
+void Beep(int hz, int ms) { CurrentBackend().Bell(hz, ms); }
 
 void DiscardTypeAhead() {
   if (!CurrentBackend().DiscardInput()) return;

@@ -82,7 +82,7 @@ bool WaitKeyUntil(int64_t deadline_ms);
 int64_t MonotonicMs();
 // Pauses without spinning (a key does not end it).
 void PauseMs(int ms);
-// Rings the bell, then waits for the tone's duration.
+// Rings the bell and returns at once (the tone's duration is not waited for).
 void Beep(int hz, int ms);
 // Drops the keys typed ahead: those the program has read but not used and the terminal's input
 // queue. Before a question whose answer deletes, sends or keeps something, and around an

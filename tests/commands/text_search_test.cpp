@@ -185,9 +185,14 @@ TEST_F(TextSearchTest, OneRecordWithAHitOnlyInItsTopLine) {
 TEST_F(TextSearchTest, AMissBeepsAndNamesTheTextUpperCased) {
   OpenPacket(WalkPacket());
   HeadlessOnWait(RecordInfoBox);
+  const int64_t t0 = HeadlessNow();
   SearchFrom(2, 1, "n\x84rgens", kBoth);
   EXPECT_EQ(MissBeeps(), 1);
   EXPECT_EQ(InfoTexts(), std::vector<std::string>{"'N\x8ERGENS' not found."});
+  // The notice is on screen with the bell, not after the tone's length.
+  ASSERT_FALSE(InfoBoxes().empty());
+  EXPECT_EQ(InfoBoxes().front().now, t0);
+  EXPECT_EQ(InfoBoxes().front().beeps, 1);
   EXPECT_EQ(TestSession().search.LastSearchText, "N\x8ERGENS");
   // The message on screen and the loaded one are still the one searched from.
   EXPECT_EQ(TestSession().pos.current, 2);

@@ -226,6 +226,7 @@ TEST_F(ReaderTest, BookmarkKeysBeepAndSurviveQuitting) {
   EXPECT_EQ(s[9].current, 1);
   EXPECT_EQ(s[9].Text(4, 74, 80), "<Mark5>");
   EXPECT_EQ(Beeps(), 3);
+  EXPECT_EQ(s[9].now, s[0].now);  // the refusals' beeps kept no key waiting
   EXPECT_NE(s[11].Row(9).find("Reminder"), std::string::npos);
 
   PacketState saved = SavedState();

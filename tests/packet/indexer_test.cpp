@@ -181,6 +181,41 @@ TEST_F(PacketIndexerTest, TextLengthCoversEveryByteOfTheLines) {
   EXPECT_EQ(r.textLen, 18);
 }
 
+// Items of every shape over a packet of several read blocks: texts of short lines (many line
+// feeds to a 64-byte chunk, the last text line ending in the middle of one), empty lines, CR LF
+// and LF line ends, and headers that run across a block's end. Each record is where the
+// packet's bytes say.
+TEST_F(PacketIndexerTest, RecordsAreExactAcrossChunksAndBlocks) {
+  struct Expected {
+    int number;
+    int32_t pos, len;
+  };
+  std::string td;
+  std::vector<Expected> want;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string eol = i % 3 == 0 ? "\r\n" : "\n";
+    const int lines = i % 17 == 0 ? 0 : 1 + (i * 7) % 23;
+    td += "Command: Message" + eol + "Area: A" + std::to_string(i % 5) + eol;
+    td += "Subject: " + std::string(static_cast<size_t>(i % 41), 's') + eol;
+    td += "Number: " + std::to_string(i + 1) + eol + "Lines: " + std::to_string(lines) + eol;
+    const size_t pos = td.size();
+    for (int l = 0; l < lines; ++l) td += std::string(static_cast<size_t>((i + l * 5) % 11), 'x') + eol;
+    want.push_back({i + 1, static_cast<int32_t>(pos), static_cast<int32_t>(td.size() - pos)});
+  }
+  ASSERT_GT(td.size(), 3u * 131072);
+  WriteFile("K.td", td);
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "K"));
+  ASSERT_EQ(RecordCount(TestSession().store), 4000);
+  for (int n = 1; n <= 4000; ++n) {
+    const IndexRecord r = Record(n);
+    const Expected& e = want[static_cast<size_t>(n - 1)];
+    ASSERT_EQ(r.header.number, e.number) << n;
+    ASSERT_EQ(r.textPos, e.pos) << n;
+    ASSERT_EQ(r.textLen, e.len) << n;
+    ASSERT_EQ(std::string(r.header.subject), std::string(static_cast<size_t>((n - 1) % 41), 's')) << n;
+  }
+}
+
 TEST_F(PacketIndexerTest, AreaRuns) {
   struct Case {
     const char* name;

@@ -167,15 +167,20 @@ TEST_F(KeyboardTest, PauseIsNotEndedByAKey) {
   EXPECT_EQ(ReadKey(), 'a');
 }
 
-TEST_F(KeyboardTest, BeepRingsThenWaitsItsDuration) {
+// A bell is one byte to the terminal: the tone's duration is not waited for, so a key typed
+// meanwhile is read at once.
+TEST_F(KeyboardTest, BeepRingsAndReturnsAtOnce) {
   int64_t t0 = HeadlessNow();
+  HeadlessPushKey('k');
   Beep(2000, 50);
   Beep(1000, 50);
-  Beep(2000, 50);
-  const std::vector<std::pair<int, int>> want = {{2000, 50}, {1000, 50}, {2000, 50}};
+  Beep(100, 30);
+  const std::vector<std::pair<int, int>> want = {{2000, 50}, {1000, 50}, {100, 30}};
   EXPECT_EQ(HeadlessBeeps(), want);
-  EXPECT_EQ(HeadlessNow(), t0 + 150);
-  EXPECT_EQ(MonotonicMs(), t0 + 150);
+  EXPECT_EQ(HeadlessNow(), t0);
+  EXPECT_EQ(MonotonicMs(), t0);
+  EXPECT_EQ(ReadKey(), 'k');
+  EXPECT_EQ(HeadlessNow(), t0);
 }
 
 TEST_F(KeyboardTest, ResetDropsQueuedKeysAndHalfSequences) {

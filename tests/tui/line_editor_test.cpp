@@ -106,8 +106,10 @@ TEST_F(LineEditorTest, KeyScripts) {
     SCOPED_TRACE(s.name);
     HeadlessClearBeeps();
     for (int k : s.keys) HeadlessPushKey(k);
+    const int64_t t0 = HeadlessNow();
     const std::optional<std::string> answer =
         EditLine(s.initial, s.max_len, kCol, kRow, kFieldAttr);
+    EXPECT_EQ(HeadlessNow(), t0);  // a refusal's beep holds up no key after it
     ASSERT_TRUE(answer.has_value());
     EXPECT_EQ(*answer, s.result);
     EXPECT_EQ(HeadlessBeeps(), s.beeps);
