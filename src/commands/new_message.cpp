@@ -178,10 +178,9 @@ void TellAddressDoesNotFit(ReaderSession& s) {
 }
 
 std::string SignatureLine(ReaderSession& s) {
-  const char* own = s.store.signature;
   std::string line =
-      own[0] != '\0'
-          ? std::string(own, strnlen(own, sizeof s.store.signature))
+      !s.store.signature.empty()
+          ? s.store.signature
           : std::string(s.config.defaultSignature,
                         strnlen(s.config.defaultSignature, sizeof s.config.defaultSignature));
   const size_t tilde = line.find('~');

@@ -553,7 +553,7 @@ bool BuildIndex(PacketStore& store, const Config& config, const char* packet) {
   ClosePacket(store, packet, false);
   FreeAreaTable(store);
   FreeMessageText(store);
-  std::memset(s.signature, 0, sizeof s.signature);
+  s.signature.clear();
   s.header = MessageHeader();
 
   Indexer ix(store, config);

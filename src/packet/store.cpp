@@ -172,12 +172,12 @@ void LoadPacketSignature(PacketStore& store, const char* packet) {
   std::string name = std::string(packet) + ".sig";
   FILE* f = OpenLocked(name.c_str(), "r");
   if (!f) return;
-  PacketStore& s = store;
-  size_t len = 0;
+  std::string line;
   int c;
-  while (len < kMaxLineLength && (c = std::fgetc(f)) != EOF && c != '\n')
-    if (c != '\r') s.signature[len++] = static_cast<char>(c);
-  s.signature[len] = '\0';
+  while (line.size() < kMaxLineLength && (c = std::fgetc(f)) != EOF && c != '\n')
+    if (c != '\r') line += static_cast<char>(c);
+  // Up to a NUL, as a line of text is read everywhere.
+  store.signature = line.substr(0, line.find('\0'));
   std::fclose(f);
 }
 
@@ -188,7 +188,7 @@ void ResetPacketStore(PacketStore& store) {
   FreeMessageText(store);
   store.state = PacketState();
   store.header = MessageHeader();
-  std::memset(store.signature, 0, sizeof store.signature);
+  store.signature.clear();
 }
 
 const uint8_t* IndexRecordBytes(PacketStore& store, int n) {
@@ -228,7 +228,7 @@ bool OpenIndex(PacketStore& store, const char* packet) {
   FreeAreaTable(store);
   FreeMessageText(store);
   // Each packet starts without the signature of the one before.
-  std::memset(store.signature, 0, sizeof store.signature);
+  store.signature.clear();
 
   store.packet = OpenLocked(FileName(packet, ".td").c_str(), "rb");
   if (!store.packet) return false;

@@ -30,7 +30,7 @@ struct PacketStore {
   MessageText text;
   // Line strings of the message before, reused by the next one (LoadMessageText).
   std::vector<std::string> spareLines;
-  char signature[81] = {};
+  std::string signature;  // the line of <packet>.sig, at most kMaxLineLength characters
   ReadMarks marks;  // one byte per record, <packet>.mrk
 };
 

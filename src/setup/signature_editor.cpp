@@ -25,23 +25,22 @@ void EditSignature(ReaderSession& s) {
   // Room for the editor's whole text: a signature read from the file may be longer than
   // the 60 characters that can be typed.
   const std::optional<std::string> edited =
-      EditLine(FieldText(store.signature, sizeof store.signature), 60, WhereX(), WhereY(),
-               s.Color(kWindowHightexts));
+      EditLine(store.signature, 60, WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
   if (!edited) return;
   char text[256];
   CopyField(text, edited->c_str(), sizeof text);
 
   TrimRight(text);
-  CopyField(store.signature, text, sizeof store.signature);
+  store.signature = std::string(text).substr(0, kMaxLineLength);
   const std::string name = s.app.packetName + ".sig";
-  if (store.signature[0] == '\0') {
+  if (store.signature.empty()) {
     RemovePath(name.c_str());  // a missing file is no error
     ShowInfo(s, "Signature deleted.");
     return;
   }
   // Written whole under a new name first: a full disk must not cost the old signature.
-  const std::string line = std::string(store.signature) + "\r\n";
+  const std::string line = store.signature + "\r\n";
   if (!WriteFileAtomic(name.c_str(), line.data(), line.size())) Fatal(name.c_str(), " create error", 1);
   ShowInfo(s, "Signature saved.");
 }

@@ -289,8 +289,7 @@ TEST_F(NewMessageTest, FinishedTextEndsWithOneLineEndAndTheSignature) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     WriteFile("MSGS/P.001", c.text);
-    CopyField(TestSession().store.signature, c.packet_signature,
-              sizeof TestSession().store.signature);
+    TestSession().store.signature = c.packet_signature;
     CopyField(TestSession().config.defaultSignature, c.default_signature,
               sizeof TestSession().config.defaultSignature);
     FinishMessageText(TestSession(), "MSGS/P.001");

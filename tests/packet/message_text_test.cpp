@@ -229,15 +229,15 @@ TEST_F(PacketTextTest, Signature) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::strcpy(TestSession().store.signature, "old");
+    TestSession().store.signature = "old";
     WriteFile("G.sig", c.file);
     LoadPacketSignature(TestSession().store, "G");
-    EXPECT_EQ(std::string(TestSession().store.signature), c.want ? c.want : hundred.substr(0, 80));
+    EXPECT_EQ(TestSession().store.signature, c.want ? c.want : hundred.substr(0, 80));
   }
   RemovePath("G.sig");
-  std::strcpy(TestSession().store.signature, "old");
+  TestSession().store.signature = "old";
   LoadPacketSignature(TestSession().store, "G");
-  EXPECT_STREQ(TestSession().store.signature, "old");
+  EXPECT_EQ(TestSession().store.signature, "old");
 }
 
 TEST_F(PacketTextTest, EachPacketStartsWithItsOwnSignature) {
@@ -246,13 +246,13 @@ TEST_F(PacketTextTest, EachPacketStartsWithItsOwnSignature) {
   WriteFile("TWO.td", Item("b\n", 1));
   // Loaded after a build as well as after an open.
   ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "ONE"));
-  EXPECT_STREQ(TestSession().store.signature, "One's signature");
+  EXPECT_EQ(TestSession().store.signature, "One's signature");
   ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "TWO"));
-  EXPECT_STREQ(TestSession().store.signature, "");
+  EXPECT_EQ(TestSession().store.signature, "");
   ASSERT_TRUE(OpenIndex(TestSession().store, "ONE"));
-  EXPECT_STREQ(TestSession().store.signature, "One's signature");
+  EXPECT_EQ(TestSession().store.signature, "One's signature");
   ASSERT_TRUE(OpenIndex(TestSession().store, "TWO"));
-  EXPECT_STREQ(TestSession().store.signature, "");
+  EXPECT_EQ(TestSession().store.signature, "");
 }
 
 TEST(PacketFatalTest, TextsAndExitCodes) {

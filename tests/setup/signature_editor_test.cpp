@@ -77,9 +77,7 @@ class SignatureEditorTest : public ScreenDialogTest {
     struct stat st;
     return ::stat(name.c_str(), &st) == 0;
   }
-  static void SetSignature(const char* text) {
-    std::snprintf(TestSession().store.signature, sizeof TestSession().store.signature, "%s", text);
-  }
+  static void SetSignature(const char* text) { TestSession().store.signature = text; }
   // Replaces the proposed value by typing (the first typed key discards it).
   static void Type(const std::string& text, int last_key) {
     for (char c : text) HeadlessPushKey(static_cast<unsigned char>(c));
@@ -109,7 +107,7 @@ TEST_F(SignatureEditorTest, WindowShowsTheSystemNameAndTheOldSignature) {
 TEST_F(SignatureEditorTest, SavedWithoutTrailingBlanksAndWithOneLineEnd) {
   Type("Bob from the north   ", kKeyEnter);
   EditSignature(TestSession());
-  EXPECT_STREQ(TestSession().store.signature, "Bob from the north");
+  EXPECT_EQ(TestSession().store.signature, "Bob from the north");
   EXPECT_EQ(ReadFile("T.sig"), "Bob from the north\r\n");
   EXPECT_TRUE(spy_->Saw(" Signature saved. "));
   EXPECT_FALSE(spy_->Saw("Signature deleted."));
@@ -120,7 +118,7 @@ TEST_F(SignatureEditorTest, FieldTakesAtMostSixtyCharacters) {
   SetSignature("x");
   Type(std::string(70, 'a'), kKeyEnter);
   EditSignature(TestSession());
-  EXPECT_EQ(std::string(TestSession().store.signature), std::string(60, 'a'));
+  EXPECT_EQ(TestSession().store.signature, std::string(60, 'a'));
   EXPECT_EQ(ReadFile("T.sig"), std::string(60, 'a') + "\r\n");
 }
 
@@ -140,7 +138,7 @@ TEST_F(SignatureEditorTest, EmptyOrBlankSignatureDeletesTheFile) {
     spy_->notices.clear();
     for (int k : c.keys) HeadlessPushKey(k);
     EditSignature(TestSession());
-    EXPECT_STREQ(TestSession().store.signature, "") << c.name;
+    EXPECT_EQ(TestSession().store.signature, "") << c.name;
     EXPECT_FALSE(Exists("T.sig")) << c.name;
     EXPECT_TRUE(spy_->Saw(" Signature deleted. ")) << c.name;
     EXPECT_FALSE(spy_->Saw("Signature saved.")) << c.name;
@@ -152,7 +150,7 @@ TEST_F(SignatureEditorTest, EscKeepsTheOldSignatureAndFileAndSaysNothing) {
   WriteFile("T.sig", "Old words\r\n");
   Type("New", kKeyEsc);
   EditSignature(TestSession());
-  EXPECT_STREQ(TestSession().store.signature, "Old words");
+  EXPECT_EQ(TestSession().store.signature, "Old words");
   EXPECT_EQ(ReadFile("T.sig"), "Old words\r\n");
   EXPECT_FALSE(spy_->Saw("Signature"));
   EXPECT_EQ(WindowDepth(), 0);
