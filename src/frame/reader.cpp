@@ -29,6 +29,7 @@
 #include "setup/area_list.h"
 #include "setup/color_editor.h"
 #include "setup/config_editor.h"
+#include "setup/options_editor.h"
 #include "setup/signature_editor.h"
 #include "tui/clock.h"
 #include "tui/console.h"
@@ -200,6 +201,11 @@ void ToggleSf7(ReaderSession& s) {
   ShowInfo(s, s.app.sf7 ? "SF7 conversion on." : "SF7 conversion off.");
 }
 
+// The options can change how the message is laid out: it is drawn again from its top line.
+void EditOptions(ReaderSession& s) {
+  if (OptionsEditor(s)) ShowMessage(s, s.pos.top);
+}
+
 const char* const kHelpLines[] = {
     " Enter  Read messages     \x19\x18/PgDn/PgUp/Home/End  Browse message",
     " \x1a\x1b     Next/Previous     Ctrl-Home/End          To first/last msg",
@@ -302,6 +308,7 @@ const ReaderKey kReaderKeys[] = {
     {'Q', 'Q', "Q", "Quit", kWindow, Run<Quit>},
     {kKeyAltQ, kKeyAltQ, "Alt-Q", "Quit and save", kWindow, Run<QuitAndSave>},
     {kKeyAltC, kKeyAltC, "Alt-C", "Configure Nobrak", kWindow, Run<ConfigEditor>},
+    {kKeyAltO, kKeyAltO, "Alt-O", "Options", kWindow, Run<EditOptions>},
     {kKeyAltS, kKeyAltS, "Alt-S", "Edit screen colors", kWindow, Run<ColorEditor>},
     {kKeyAltD, kKeyAltD, "Alt-D", "OS shell", kWindow, Run<OsShell>},
     {kKeyAltR, kKeyAltR, "Alt-R", "Toggle 25/50 rows mode", kNoWindow, Run<ToggleRows>},

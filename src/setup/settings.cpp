@@ -8,6 +8,7 @@
 
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "platform/files.h"
 #include "setup/config_editor.h"
 #include "tui/console.h"
@@ -128,6 +129,13 @@ void LoadSettings(ReaderSession& s, bool configure_only, LoadAlarmHook load_alar
       SetCursorShape(1);
       std::exit(0);
     }
+  }
+
+  // The program's own options: a damaged line keeps that option's default, said aloud.
+  const std::string notice = OptionsLoadNotice(LoadOptions(kOptionsFile, &s.options));
+  if (!notice.empty()) {
+    Cprintf("%s\r\nCheck them with key Alt-O.\r\n", notice.c_str());
+    PauseForKey();
   }
 
   if (load_alarm) load_alarm(s);

@@ -9,6 +9,7 @@
 
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "packet/store.h"
 #include "viewer/app_state.h"
 
@@ -47,6 +48,7 @@ struct ReaderFlags {
 struct ReaderSession {
   Config config{};       // Nobrak2.cfg; all zero until loaded or set to defaults
   ColorScheme colors{};  // Nobrak.col; all zero until loaded or set to defaults
+  Options options;       // Nobrak2.opt; the defaults until loaded
   PacketStore store;     // the open packet (bookmarks in its state)
   ReaderPosition pos;
   AppState app;
