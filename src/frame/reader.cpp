@@ -26,6 +26,7 @@
 #include "packet/indexer.h"
 #include "packet/reply_packet.h"
 #include "packet/store.h"
+#include "platform/files.h"
 #include "setup/area_list.h"
 #include "setup/color_editor.h"
 #include "setup/config_editor.h"
@@ -344,21 +345,25 @@ void RedrawWhileWaiting() {
   PickUpResize();
 }
 
+void SayPacketInUse(const char* packet, long holder) {
+  if (holder > 0)
+    Cprintf("\r\nMessage file %s.td is open in another Nobrak/2 (process %ld)!\r\n", packet,
+            holder);
+  else
+    Cprintf("\r\nMessage file %s.td is open in another Nobrak/2!\r\n", packet);
+  Cputs("Leave the packet there first, then open it here again.\r\n");
+  Cputs("Press any key to continue...");
+  ClockOff();
+  WaitKey();
+  Cputs("\r\n");
+}
+
 // Opens or builds the index; false when the packet file is missing and the user declines.
 bool OpenPacket(const char* packet) {
   if (!*packet) return false;  // no name is left to form the file names from
   // Two readers on one packet would rebuild and remove each other's files.
   if (const long holder = PacketInUseBy(packet)) {
-    if (holder > 0)
-      Cprintf("\r\nMessage file %s.td is open in another Nobrak/2 (process %ld)!\r\n", packet,
-              holder);
-    else
-      Cprintf("\r\nMessage file %s.td is open in another Nobrak/2!\r\n", packet);
-    Cputs("Leave the packet there first, then open it here again.\r\n");
-    Cputs("Press any key to continue...");
-    ClockOff();
-    WaitKey();
-    Cputs("\r\n");
+    SayPacketInUse(packet, holder);
     return false;
   }
   if (OpenIndex(packet) || BuildIndex(packet)) return true;
@@ -418,6 +423,37 @@ void LeavePacket(const char* packet) {
 }
 
 }  // namespace
+
+void ReadPacket() {
+  const std::string base = PacketBaseName(g_app.packetName);
+  if (base.empty()) return;
+  // Taken before the packet is unpacked, indexed or removed: of two readers started at once
+  // exactly one goes on.
+  const std::string lock_name = base + ".lck";
+  long holder = 0;
+  const int lock = TakeLockFile(lock_name.c_str(), &holder);
+  if (lock < 0 && holder >= 0) {
+    SayPacketInUse(base.c_str(), holder);
+    return;
+  }
+  // Where no file can be made (a read-only directory) nothing can be rebuilt or removed
+  // either: the reader goes on with the check of the packet file alone.
+  if (lock < 0 && errno != EACCES && errno != EROFS) {
+    const int err = errno;
+    Cprintf("\r\nError %d (%s)\r\nwhile trying to open %s!\r\n", err, std::strerror(err),
+            lock_name.c_str());
+    Cputs("Press any key to continue...");
+    ClockOff();
+    WaitKey();
+    Cputs("\r\n");
+    return;
+  }
+  // A hangup or signal leaves no lock file behind (the guard's work runs only then).
+  LeaveGuard unlock([&] { ReleaseLockFile(lock_name.c_str(), lock); });
+  PreparePacket(g_app.packetName);
+  RunReader();
+  ReleaseLockFile(lock_name.c_str(), lock);
+}
 
 void RunReader() {
   const char* packet = g_app.packetName;

@@ -222,14 +222,12 @@ int NobrakMain(int argc, char** argv) {
   IdleHook = IdleRoutine;
 
   if (has_argument) {
-    PreparePacket(g_app.packetName);
-    RunReader();
+    ReadPacket();
   } else {
     for (;;) {
       SelectPacket(g_app.packetName);
       if (g_app.packetName[0] == '\0') break;
-      PreparePacket(g_app.packetName);
-      RunReader();
+      ReadPacket();
     }
   }
 
