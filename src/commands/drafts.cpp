@@ -201,6 +201,11 @@ void OfferUnfinishedWriting() {
   // A text that a stop left in the editor's character set is code page 437 before it is shown.
   RecoverEditorTexts(g_app.packetName);
   const UnfinishedWriting found = FindUnfinishedWriting(g_app.packetName);
+  // Never read and never sent, but never passed over in silence either.
+  for (const std::string& path : found.irregular) {
+    ShowInfo((path + " is not a regular file: left alone.").c_str());
+    ShowMessage(g_pos.top);
+  }
   for (int n : found.drafts) {
     OfferDraft(n);
     ShowMessage(g_pos.top);

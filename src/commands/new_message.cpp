@@ -182,7 +182,7 @@ std::string SignatureLine() {
 EditorFile ReadEditorFile(const char* path, std::string* text) {
   text->clear();
   std::string bytes;
-  if (!ReadWholeFile(path, &bytes))
+  if (!ReadRegularFile(path, &bytes))
     return errno == ENOENT ? EditorFile::kMissing : EditorFile::kReadError;
   // CR LF and LF end a line, and so does a lone CR (an editor set to old Mac line ends).
   text->reserve(bytes.size());

@@ -83,7 +83,7 @@ std::string TextFileNote(const Operation& op) {
   // Only a text number of this program's form names a file, so that a damaged kind never
   // reaches outside the message directory.
   const int number = PostTextNumber(op.kind);
-  FILE* f = number > 0 ? OpenLocked(MessageTextPath(g_app.packetName, number).c_str(), "rb")
+  FILE* f = number > 0 ? OpenRegularLocked(MessageTextPath(g_app.packetName, number).c_str(), "rb")
                        : nullptr;
   long size = -1;
   if (f) {
@@ -196,7 +196,7 @@ void EditOperationSubject(FILE* file, long index, Operation* op) {
 // packet, which ignores CR, does not glue its lines into one.
 void KeepLineEnds(const char* path) {
   std::string raw;
-  ReadWholeFile(path, &raw);
+  ReadRegularFile(path, &raw);
   bool lone = false;
   for (size_t i = 0; i < raw.size() && !lone; ++i)
     lone = raw[i] == '\r' && (i + 1 == raw.size() || raw[i + 1] != '\n');
@@ -217,7 +217,7 @@ void EditOperationText(const Operation& op) {
   // The recorded text as it was: an editor that removes or empties the file must not leave an
   // operation without its text.
   std::string before;
-  const bool have = ReadWholeFile(path.c_str(), &before);
+  const bool have = ReadRegularFile(path.c_str(), &before);
   // The editor works in the locale's character set; the file is code page 437 again here.
   EditorText text;
   RunEditorOnText(path.c_str(), &text);
@@ -254,7 +254,7 @@ void UndeleteOperation(FILE* file, long index, Operation* op) {
 
 void OperationsList() {
   const std::string path = OperationsFilePath(g_app.packetName);
-  FILE* file = OpenLocked(path.c_str(), "r+b");
+  FILE* file = OpenRegularLocked(path.c_str(), "r+b");
   const long count = file ? OperationCount(file) : 0;
   // A file without one whole record has nothing to show or write back.
   if (count == 0) {

@@ -128,7 +128,7 @@ bool RunEditorOnText(const char* file, EditorText* result) {
   // The file as it was and as the editor got it: a file that comes back untouched is put
   // back byte for byte, even where the locale's set lacks some of its glyphs.
   std::string stored, handed;
-  const bool readable = ReadWholeFile(file, &stored);
+  const bool readable = ReadRegularFile(file, &stored);
   // While the editor has it, the file is in the locale's set: the note says so for a stop
   // in that time (even a file that reads the same there gets the editor's letters).
   const bool noted = readable && converts && WriteCharsetNote(note, result->charset, stored);
@@ -141,7 +141,7 @@ bool RunEditorOnText(const char* file, EditorText* result) {
   // Back to code page 437 before anything else can happen (a key wait may end the program).
   std::string back;
   bool settled = true;  // the file is code page 437 again (or gone)
-  if (ReadWholeFile(file, &back)) {
+  if (ReadRegularFile(file, &back)) {
     std::string text;
     if (readable && back == handed) {
       text = stored;
@@ -166,9 +166,9 @@ void RecoverEditorTexts(const char* packet) {
   for (int n : CharsetNoteNumbers(packet)) {
     const std::string file = MessageTextPath(packet, n), note = CharsetNotePath(packet, n);
     std::string says, text;
-    if (!ReadWholeFile(note.c_str(), &says)) continue;
+    if (!ReadRegularFile(note.c_str(), &says)) continue;
     const size_t eol = says.find('\n');
-    if (ReadWholeFile(file.c_str(), &text) && eol != std::string::npos &&
+    if (ReadRegularFile(file.c_str(), &text) && eol != std::string::npos &&
         says.substr(eol + 1) != TextMark(text)) {
       // Still in the editor's set: as when the editor ends, back to code page 437.
       const std::string cp437 = CharsetToCp437(text, says.substr(0, eol)).text;

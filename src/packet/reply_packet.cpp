@@ -46,7 +46,7 @@ struct ReplyFile {
 bool ReadText(const std::string& path, std::string* text, bool* read_error) {
   *read_error = false;
   text->clear();
-  FILE* f = OpenLocked(path.c_str(), "rb");
+  FILE* f = OpenRegularLocked(path.c_str(), "rb");
   if (!f) return false;
   // Read straight into the text, no stdio buffer in between: the file is read only here.
   const int fd = ::fileno(f);
@@ -190,7 +190,7 @@ std::string TempReplyPath(const char* packet) { return ReplyPacketPath(packet) +
 void FinishInterruptedReply(const char* packet) {
   const std::string sent_path = SentOperationsPath(packet);
   const std::string temp = TempReplyPath(packet);
-  FILE* sent = OpenLocked(sent_path.c_str(), "rb");
+  FILE* sent = OpenRegularLocked(sent_path.c_str(), "rb");
   if (!sent) {
     // Without the journal a temporary packet is one that a stop cut off while it was written.
     ::unlink(temp.c_str());
@@ -223,7 +223,7 @@ std::string ReplyPacketPath(const char* packet) { return std::string(packet ? pa
 bool BuildReplyPacket(const char* packet) {
   FinishInterruptedReply(packet);
   const std::string ops_path = OperationsFilePath(packet);
-  FILE* ops = OpenLocked(ops_path.c_str(), "rb");
+  FILE* ops = OpenRegularLocked(ops_path.c_str(), "rb");
   // No file: nothing pending. One that is there but cannot be read must not pass for none,
   // or the packet would be removed with the user's work unsent.
   if (!ops && errno != ENOENT) Fatal(ops_path.c_str(), " open error", 1);

@@ -440,6 +440,17 @@ std::vector<FoundFile> FindFiles(const char* pattern) {
   return out;
 }
 
+std::vector<std::string> ListDirectory(const char* dir) {
+  std::vector<std::string> out;
+  DIR* d = ::opendir(ResolveName(dir).c_str());
+  if (!d) return out;
+  while (struct dirent* e = ::readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      out.push_back(e->d_name);
+  ::closedir(d);
+  return out;
+}
+
 std::string CurrentDirectory() {
   char buf[PATH_MAX];
   if (!::getcwd(buf, sizeof buf)) return std::string();

@@ -80,6 +80,9 @@ struct FoundFile {
 // Regular files matching a pattern whose last component may hold * and ? (ignoring case),
 // sorted by name. A directory that cannot be read gives no files.
 std::vector<FoundFile> FindFiles(const char* pattern);
+// The names of every entry of the directory but "." and "..", of any kind, unsorted; empty
+// when it cannot be read.
+std::vector<std::string> ListDirectory(const char* dir);
 // True when name matches the wildcard pattern ignoring case (code page 437 rules).
 bool WildcardMatch(const char* pattern, const char* name);
 // Current directory; and changing it (0 on success).
