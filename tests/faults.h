@@ -43,6 +43,18 @@ inline Ending RunKilledAt(const std::string& dir, const std::string& program,
   return {code == 128 + SIGKILL, code};
 }
 
+// Runs the program in the directory with every call of syscall on path failing with the error
+// (EPERM, EIO, ...), the program's other calls as they are; its exit code.
+inline int RunFailingOn(const std::string& dir, const std::string& program,
+                        const std::string& syscall, const std::string& path,
+                        const std::string& error) {
+  const std::string line = "cd '" + dir + "' && ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -P '" +
+                           path + "' -e trace=" + syscall + " -e inject=" + syscall + ":error=" +
+                           error + " '" + program + "' >/dev/null 2>&1";
+  const int status = std::system(line.c_str());
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Runs the program in the directory without faults; its exit code.
 inline int RunPlain(const std::string& dir, const std::string& program) {
   const std::string line = "cd '" + dir + "' && '" + program + "' >/dev/null 2>&1";

@@ -21,4 +21,7 @@ std::string ReplyArchiveName(const char* packet);
 // The copy of the packed reply (MSGS/<packet>.packed) is kept from before packing until the
 // packet's files are removed; ForgetPackedReply then deletes it.
 void MakeReplyArchive();
+// True once a quit and save of this run sent texts that could not be deleted afterwards (the
+// program then ends with exit status 3).
+bool TextsLeftAfterSave();
 void ForgetPackedReply(const char* packet);

@@ -14,6 +14,7 @@
 #include "frame/command_line.h"
 #include "frame/idle.h"
 #include "frame/packet_select.h"
+#include "frame/quit.h"
 #include "frame/reader.h"
 #include "packet/archivers.h"
 #include "platform/files.h"
@@ -237,5 +238,6 @@ int NobrakMain(int argc, char** argv) {
   // The console lines of the full screen go with it; this one must stay readable.
   if (!has_argument && NoPacketsFound()) Say("\r\nNo files found.\r\n");
   Say(LogoText());
-  return 0;
+  // The reply went out, but a text of it is still on disk.
+  return TextsLeftAfterSave() ? 3 : 0;
 }

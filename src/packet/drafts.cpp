@@ -97,6 +97,7 @@ std::vector<int> RecordedTextNumbers(const char* packet) {
   std::vector<int> out;
   AddPostNumbers(OperationsFilePath(packet), &out);
   AddPostNumbers(SentOperationsPath(packet), &out);
+  AddPostNumbers(UnremovedTextsPath(packet), &out);
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
@@ -134,7 +135,8 @@ std::vector<std::string> IrregularWritingFiles(const char* packet) {
     const bool ours = NumberOfName(name, packet, "") || NumberOfName(name, packet, ".draft") ||
                       NumberOfName(name, packet, ".charset") ||
                       CompareNoCase(name.c_str(), (std::string(packet) + ".nob").c_str()) == 0 ||
-                      CompareNoCase(name.c_str(), (std::string(packet) + ".sent").c_str()) == 0;
+                      CompareNoCase(name.c_str(), (std::string(packet) + ".sent").c_str()) == 0 ||
+                      CompareNoCase(name.c_str(), (std::string(packet) + ".unremoved").c_str()) == 0;
     if (ours && !RegularOrMissing((dir + name).c_str())) out.push_back(dir + name);
   }
   std::sort(out.begin(), out.end());

@@ -65,6 +65,8 @@ std::string EditorBackupPath(const char* packet) { return PacketPath(packet, "ba
 
 std::string SentOperationsPath(const char* packet) { return PacketPath(packet, "sent"); }
 
+std::string UnremovedTextsPath(const char* packet) { return PacketPath(packet, "unremoved"); }
+
 int PostTextNumber(const char* kind, bool* deleted) {
   if (deleted) *deleted = false;
   if (kind == nullptr) return 0;

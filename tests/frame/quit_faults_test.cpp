@@ -108,4 +108,36 @@ TEST_F(QuitFaultsTest, TheCopyOfAPackedReplyGoesOutOnlyInPlaceOfItsArchive) {
   }
 }
 
+// A sent text that cannot be deleted (unlink failing with EPERM or EIO, as for an immutable
+// file): the run says so by its exit status and notes the text, so that the next start neither
+// offers nor sends it again; that start deletes it, and its Alt-Q sends only what is new.
+TEST_F(QuitFaultsTest, ASentTextThatCannotBeDeletedIsNeverOfferedOrSentAgain) {
+  if (!faults::StraceAvailable()) GTEST_SKIP() << "strace is needed to inject the failures";
+  ScopedEnv comspec("COMSPEC", "/bin/sh");
+  for (const char* error : {"EPERM", "EIO"}) {
+    SCOPED_TRACE(error);
+    Prepare("mv \"$2\" \"$1\"");
+    ASSERT_EQ(faults::RunFailingOn(dir_, Program(), "unlink", "MSGS/P.002", error), 3);
+    const std::string first = ReadFile("up/P.tra");
+    EXPECT_TRUE(Exists("MSGS/P.002"));
+    EXPECT_TRUE(Exists("MSGS/P.unremoved"));
+    EXPECT_FALSE(Exists("MSGS/P.sent"));
+    EXPECT_FALSE(Exists("MSGS/P.001"));
+    // The first archive is on its way; a new packet comes, with one new message written.
+    std::filesystem::rename("up/P.tra", "sent.tra");
+    WriteFile("P.td", PacketText({TestMsg()}));
+    WriteOperations("P", {Post(3, "GENERAL", 0, "Three", "All")});
+    WriteMessageText("P", 3, "third text\r\n");
+    ASSERT_EQ(faults::RunPlain(dir_, Program()), 0);
+    const std::string all = first + ReadFile("up/P.tra");
+    EXPECT_EQ(Occurrences(all, "Subject: One\r\n"), 1) << all;
+    EXPECT_EQ(Occurrences(all, "Subject: Two\r\n"), 1) << all;
+    EXPECT_EQ(Occurrences(all, "second text\r\n"), 1) << all;
+    EXPECT_EQ(Occurrences(all, "Subject: Three\r\n"), 1) << all;
+    for (const char* f : {"MSGS/P.002", "MSGS/P.003", "MSGS/P.unremoved", "MSGS/P.nob"})
+      EXPECT_FALSE(Exists(f)) << f;
+    std::filesystem::remove("sent.tra");
+  }
+}
+
 }  // namespace
