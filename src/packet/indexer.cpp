@@ -285,11 +285,11 @@ struct Indexer {
     } else if ((msg || cmd == kCmdBulletin) && key == kHeaderNumber) {
       h.number = ParsePacketNumber(value);
     } else if (msg && key == kHeaderReply) {
-      h.reply = ParsePacketNumber(value);
+      h.reply = ParseLinkNumber(value);
     } else if (msg && key == kHeaderNext) {
-      h.next = ParsePacketNumber(value);
+      h.next = ParseLinkNumber(value);
     } else if (msg && key == kHeaderNReply) {
-      h.nreply = ParsePacketNumber(value);
+      h.nreply = ParseLinkNumber(value);
     } else if (msg && key == kHeaderSubject) {
       SetField(h.subject, value, sizeof h.subject);
     } else if (msg && key == kHeaderDate) {
