@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/area_picker.h"
 #include "commands/new_message.h"
 #include "commands/programs.h"
 #include "config/colors.h"
@@ -13,6 +14,7 @@
 #include "platform/files.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
+#include "tui/text.h"
 #include "tui/window.h"
 #include "tui/yes_no.h"
 #include "viewer/app_state.h"
@@ -23,6 +25,8 @@ namespace {
 constexpr int kLeft = 3, kTop = 5, kRight = 78, kBottom = 20;
 constexpr int kShownLines = 5;
 constexpr size_t kLineRoom = kRight - kLeft - 5;
+
+bool HasControls(const char* text) { return WithoutControls(text) != text; }
 
 void PrintField(const char* label, const char* value) {
   Cputs(label);
@@ -111,7 +115,16 @@ void DraftBody(const void* what) {
   const Shown& s = *static_cast<const Shown*>(what);
   static const char kWords[] = " A message that was not recorded (";
   Cprintf("%s%s):\r\n", kWords, ShownPath(s.path, kWords).c_str());
-  PrintField(" Area: ", s.op->area);
+  if (HasControls(s.op->area)) {
+    // Shown with its control bytes as glyphs, and said why it is asked again.
+    Cputs(" Area: ");
+    SetTextAttr(Color(kWindowHightexts));
+    CputsData(s.op->area);
+    SetTextAttr(Color(kWindowTexts));
+    Cputs("  (not valid: chosen again)\r\n");
+  } else {
+    PrintField(" Area: ", s.op->area);
+  }
   PrintField(" To: ", s.op->receiver);
   // A subject on two rows takes the room of the last line shown.
   const int rows = PrintLongField(" Subject: ", s.op->subject);
@@ -129,6 +142,21 @@ void OrphanBody(const void* what) {
   Cputs("\r\n");
 }
 
+// An area holding control bytes cannot go into the reply packet: it is chosen again, as for a
+// new message. False when the user gives it up (the draft then stays as it is).
+bool ChooseAreaAgain(Operation* op) {
+  int picked = PickArea("Area for message", "");
+  if (picked == -1) return false;
+  // There is no current area to offer: the name is typed.
+  if (picked == -2) picked = 0;
+  OpenMessageWindow("Enter message");
+  char area[41];
+  if (!AskAreaName(picked, "", "", area)) return false;
+  CloseWindow();
+  CopyField(op->area, area, sizeof op->area);
+  return true;
+}
+
 void OfferDraft(int n) {
   const char* packet = g_app.packetName;
   Operation op;
@@ -139,6 +167,20 @@ void OfferDraft(int n) {
                             DraftBody, &shown);
     if (key == kKeyEsc) return;  // kept as it is, offered again at the next start
     if (key == 'D' && !ReallyDelete()) continue;
+    // Nothing is recorded without a text; the draft stays for its text to come back.
+    if (key == 'R' && !PathExists(shown.path.c_str())) {
+      ShowInfo("The draft has no text: nothing recorded.");
+      return;
+    }
+    if ((key == 'R' || key == 'E') && HasControls(op.area)) {
+      if (!ChooseAreaAgain(&op)) {
+        ShowMessage(g_pos.top);
+        continue;
+      }
+      ShowMessage(g_pos.top);
+      // The draft keeps the area chosen, should a stop come before the message is recorded.
+      WriteDraft(packet, op);
+    }
     if (key == 'R') {
       if (RecordMessage(shown.path.c_str(), op, true)) ShowInfo("Message recorded.");
     } else if (key == 'E') {

@@ -127,14 +127,9 @@ void AppendF(std::string* out, const char* format, ...) {
   if (n > 0) out->append(buf, std::min(static_cast<size_t>(n), sizeof buf - 1));
 }
 
-// The area names the BBS's own area and goes back byte for byte, but for CR and LF, which
-// would end its header line and start another item.
-std::string AreaValue(const char* area) {
-  std::string out;
-  for (const char* p = area; *p; ++p)
-    if (*p != '\r' && *p != '\n') out += *p;
-  return out;
-}
+// The area names the BBS's own area and goes back byte for byte, but for control bytes: CR
+// and LF would end its header line and start another item, and none belongs in a header line.
+std::string AreaValue(const char* area) { return WithoutControls(area); }
 
 // So that the rename is on disk before the files it replaces are deleted.
 void SyncDirectory(const char* dir) {
