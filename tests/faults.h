@@ -55,6 +55,24 @@ inline int RunFailingOn(const std::string& dir, const std::string& program,
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
+// Runs the program in the directory with strace's injection spec for syscall ("error=EIO:
+// when=5+": the fifth call and every later one fail); its exit code, and in *output what it
+// wrote to stdout and stderr.
+inline int RunInjected(const std::string& dir, const std::string& program,
+                       const std::string& syscall, const std::string& spec, std::string* output) {
+  const std::string line = "cd '" + dir + "' && ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=" +
+                           syscall + " -e inject=" + syscall + ":" + spec + " '" + program +
+                           "' 2>&1";
+  output->clear();
+  FILE* p = ::popen(line.c_str(), "r");
+  if (!p) return -1;
+  char block[4096];
+  size_t got;
+  while ((got = std::fread(block, 1, sizeof block, p)) > 0) output->append(block, got);
+  const int status = ::pclose(p);
+  return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
 // Runs the program in the directory without faults; its exit code.
 inline int RunPlain(const std::string& dir, const std::string& program) {
   const std::string line = "cd '" + dir + "' && '" + program + "' >/dev/null 2>&1";

@@ -107,10 +107,11 @@ struct Indexer {
   FILE* are = nullptr;
 
   // A file of the index cannot be written: the new ones go, the old ones stay.
-  [[noreturn]] void Fail(const std::string& name) {
+  [[noreturn]] void Fail(const std::string& name, const std::string& kept = std::string()) {
     if (!idx_temp.empty()) ::unlink(idx_temp.c_str());
     if (!are_temp.empty()) ::unlink(are_temp.c_str());
-    Fatal(name.c_str(), " create error", 1);
+    const std::string suffix = " create error" + (kept.empty() ? "" : " (" + kept + ")");
+    Fatal(name.c_str(), suffix.c_str(), 1);
   }
 
   uint64_t masks[kReadBlock / 64 + 1];
@@ -427,7 +428,10 @@ struct Replacement {
 // Renames every new file of the set over its old one; the old ones are set aside first and
 // put back when any step fails, so that the set is either all old or all new. A crash half-way
 // leaves files set aside and no state, which is rebuilt.
-bool ReplaceTogether(std::vector<Replacement>& set) {
+// An old file that cannot be put back stays under its set-aside name, named in *stranded
+// ("<name> is kept as <aside>"), and is never deleted: it may hold the reading position and
+// the bookmarks.
+bool ReplaceTogether(std::vector<Replacement>& set, std::string* stranded) {
   bool ok = true;
   for (Replacement& r : set) {
     struct stat st;
@@ -447,7 +451,10 @@ bool ReplaceTogether(std::vector<Replacement>& set) {
   }
   for (auto r = set.rbegin(); r != set.rend(); ++r) {
     if (!ok && r->had_old) {
-      std::rename(r->aside.c_str(), r->to.c_str());
+      if (std::rename(r->aside.c_str(), r->to.c_str()) != 0) {
+        *stranded += (stranded->empty() ? "" : ", ") + r->to + " is kept as " + r->aside;
+        continue;
+      }
     } else if (!ok && r->placed && !r->from.empty()) {
       // Back to the temporary name, which the failure path removes.
       std::rename(r->to.c_str(), r->from.c_str());
@@ -470,10 +477,11 @@ void InstallIndexFiles(Indexer& ix, const char* packet) {
   set[1].from = ix.idx_temp;
   set[1].to = ResolveName(ix.idx_name.c_str());
   set[2].to = ResolveName((std::string(packet) + ".dat").c_str());
-  if (!ReplaceTogether(set)) {
+  std::string stranded;
+  if (!ReplaceTogether(set, &stranded)) {
     // The name that failed is the one to report.
     bool are_failed = !set[0].placed;
-    ix.Fail(are_failed ? ix.are_name : ix.idx_name);
+    ix.Fail(are_failed ? ix.are_name : ix.idx_name, stranded);
   }
   ix.are_temp.clear();
   ix.idx_temp.clear();

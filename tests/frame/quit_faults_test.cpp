@@ -140,4 +140,49 @@ TEST_F(QuitFaultsTest, ASentTextThatCannotBeDeletedIsNeverOfferedOrSentAgain) {
   }
 }
 
+// The old index files are set aside while the new ones are put in place, and put back when a
+// step fails. With every rename from the nth on failing (so that putting back fails as well),
+// an old file is never deleted: it is under its own name or under its set-aside name, which
+// the fatal message names.
+TEST_F(QuitFaultsTest, ARollbackThatCannotPutBackKeepsTheOldFiles) {
+  if (!faults::StraceAvailable()) GTEST_SKIP() << "strace is needed to inject the failures";
+  ScopedEnv comspec("COMSPEC", "/bin/sh");
+  int stranded = 0;
+  for (int n = 1; n <= 12; ++n) {
+    SCOPED_TRACE("rename #" + std::to_string(n) + " on");
+    Prepare("mv \"$2\" \"$1\"");
+    for (const auto& e : std::filesystem::directory_iterator("."))
+      if (e.path().filename().string().rfind(".P.", 0) == 0) std::filesystem::remove(e.path());
+    // An index of another packet: it is built anew, over the old files.
+    WriteFile("P.idx", "OLD-IDX");
+    WriteFile("P.are", "OLD-ARE");
+    std::string said;
+    const int code =
+        faults::RunInjected(dir_, Program(), "rename", "error=EIO:when=" + std::to_string(n) + "+", &said);
+    if (code != 1) continue;  // the failing renames came after the index (or none failed)
+    for (const std::string& name : {std::string("P.idx"), std::string("P.are")}) {
+      const std::string old = name == "P.idx" ? "OLD-IDX" : "OLD-ARE";
+      bool kept = false;
+      std::string aside;
+      for (const auto& e : std::filesystem::directory_iterator(".")) {
+        const std::string f = e.path().filename().string();
+        if ((f == name || f.rfind("." + name + ".", 0) == 0) && ReadFile(f) == old) {
+          kept = true;
+          if (f != name) aside = f;
+        }
+      }
+      // A new file in place is fine as well: then the old one was not needed any more.
+      const bool replaced = Exists(name) && ReadFile(name) != old;
+      EXPECT_TRUE(kept || replaced) << name << "\n" << said;
+      if (!aside.empty()) {
+        ++stranded;
+        EXPECT_NE(said.find(name + " is kept as " + aside), std::string::npos)
+            << said << " (" << aside << ")";
+      }
+    }
+  }
+  // The walk met a rollback that could not put back.
+  EXPECT_GT(stranded, 0);
+}
+
 }  // namespace
