@@ -241,7 +241,11 @@ void OfferOrphan(int n) {
 
 void OfferUnfinishedWriting() {
   // A text that a stop left in the editor's character set is code page 437 before it is shown.
-  RecoverEditorTexts(g_app.packetName);
+  // Each outcome is said as after an editor run.
+  for (const RecoveredText& recovered : RecoverEditorTexts(g_app.packetName)) {
+    TellRecoveredText(recovered);
+    ShowMessage(g_pos.top);
+  }
   const UnfinishedWriting found = FindUnfinishedWriting(g_app.packetName);
   // Never read and never sent, but never passed over in silence either.
   for (const std::string& path : found.irregular) {

@@ -162,7 +162,8 @@ bool RunEditorOnText(const char* file, EditorText* result) {
   return EditorRan(rc, err);
 }
 
-void RecoverEditorTexts(const char* packet) {
+std::vector<RecoveredText> RecoverEditorTexts(const char* packet) {
+  std::vector<RecoveredText> out;
   for (int n : CharsetNoteNumbers(packet)) {
     const std::string file = MessageTextPath(packet, n), note = CharsetNotePath(packet, n);
     std::string says, text;
@@ -170,12 +171,41 @@ void RecoverEditorTexts(const char* packet) {
     const size_t eol = says.find('\n');
     if (ReadRegularFile(file.c_str(), &text) && eol != std::string::npos &&
         says.substr(eol + 1) != TextMark(text)) {
-      // Still in the editor's set: as when the editor ends, back to code page 437.
-      const std::string cp437 = CharsetToCp437(text, says.substr(0, eol)).text;
-      if (!WriteFileAtomic(file.c_str(), cp437.data(), cp437.size())) continue;
+      RecoveredText done;
+      done.path = file;
+      done.text.charset = says.substr(0, eol);
+      if (!CharsetConverts(done.text.charset)) {
+        // A note is written only for a set that converts: this one cannot be trusted to say
+        // what the file holds. The text stays as it is, for the user to look at.
+        done.unknownSet = true;
+      } else {
+        // Still in the editor's set: as when the editor ends, back to code page 437.
+        CharsetText cp437 = CharsetToCp437(text, done.text.charset);
+        if (!WriteFileAtomic(file.c_str(), cp437.text.data(), cp437.text.size())) continue;
+        done.text.replaced = std::move(cp437.replaced);
+        done.text.notValid = cp437.notValid;
+      }
+      out.push_back(std::move(done));
     }
     RemovePath(note.c_str());
   }
+  return out;
+}
+
+void TellRecoveredText(const RecoveredText& recovered) {
+  if (!recovered.unknownSet) {
+    TellEditorText(recovered.text);
+    return;
+  }
+  OpenWindow(9, 9, 72, 16, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
+  Cputs("\r\n The editor's file\r\n ");
+  CputsData(recovered.path.substr(0, 58).c_str());
+  Cputs("\r\n was left in the character set \"");
+  CputsData(recovered.text.charset.substr(0, 20).c_str());
+  Cputs("\",\r\n which is not known here: it is offered as it is.\r\n");
+  PutText(27, 16, " Press any key to continue ", Color(kWindowFrames), 1);
+  WaitKey();
+  CloseWindow();
 }
 
 void TellEditorText(const EditorText& text) {
