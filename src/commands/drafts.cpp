@@ -246,6 +246,9 @@ void OfferUnfinishedWriting() {
     TellRecoveredText(recovered);
     ShowMessage(g_pos.top);
   }
+  // A message recorded with such an area (another program's record, an older run) is offered
+  // as a draft, so that its area is chosen again.
+  ReturnBadAreasToDrafts(g_app.packetName);
   const UnfinishedWriting found = FindUnfinishedWriting(g_app.packetName);
   // Never read and never sent, but never passed over in silence either.
   for (const std::string& path : found.irregular) {

@@ -142,3 +142,33 @@ std::vector<std::string> IrregularWritingFiles(const char* packet) {
   std::sort(out.begin(), out.end());
   return out;
 }
+
+std::vector<int> ReturnBadAreasToDrafts(const char* packet) {
+  std::vector<int> out;
+  const std::string path = OperationsFilePath(packet);
+  std::string records;
+  if (!ReadRegularFile(path.c_str(), &records)) return out;
+  records.resize(records.size() - records.size() % kOperationSize);
+  std::string kept;
+  for (size_t at = 0; at < records.size(); at += kOperationSize) {
+    Operation op;
+    DecodeOperation(reinterpret_cast<const uint8_t*>(records.data() + at), &op);
+    bool deleted = false;
+    const int n = PostTextNumber(op.kind, &deleted);
+    // The draft first: a stop before the record leaves the file has both, and the record wins.
+    if (n > 0 && !deleted && WithoutControls(op.area) != op.area && WriteDraft(packet, op)) {
+      out.push_back(n);
+      continue;
+    }
+    kept.append(records, at, kOperationSize);
+  }
+  if (out.empty()) return out;
+  const bool ok = kept.empty() ? RemovePath(path.c_str()) == 0
+                               : WriteFileAtomic(path.c_str(), kept.data(), kept.size());
+  if (!ok) {
+    // The record stays; its draft would be removed as recorded already.
+    for (int n : out) RemoveDraft(packet, n);
+    out.clear();
+  }
+  return out;
+}

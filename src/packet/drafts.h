@@ -47,3 +47,7 @@ UnfinishedWriting FindUnfinishedWriting(const char* packet);
 // "MSGS/<packet>...." of every text, draft, note, operations file and journal of the packet
 // that is not a regular file, sorted.
 std::vector<std::string> IrregularWritingFiles(const char* packet);
+// Post operations of the operations file whose area holds control bytes (which cannot go into
+// the reply packet) become drafts again, to be offered with the area to choose anew: each
+// draft is written before its record leaves the file. Their text numbers.
+std::vector<int> ReturnBadAreasToDrafts(const char* packet);
