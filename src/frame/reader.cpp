@@ -424,24 +424,46 @@ void LeavePacket(const char* packet) {
 
 }  // namespace
 
+namespace {
+
+// The packet lock of the run. A fatal stop ends through exit, which runs this destructor: no
+// lock file is left behind then either.
+struct HeldLock {
+  std::string path;
+  int fd = -1;
+  void Release() {
+    ReleaseLockFile(path.c_str(), fd);
+    fd = -1;
+  }
+  ~HeldLock() { Release(); }
+};
+
+HeldLock& PacketLock() {
+  static HeldLock held;
+  return held;
+}
+
+}  // namespace
+
 void ReadPacket() {
   const std::string base = PacketBaseName(g_app.packetName);
   if (base.empty()) return;
   // Taken before the packet is unpacked, indexed or removed: of two readers started at once
   // exactly one goes on.
-  const std::string lock_name = base + ".lck";
+  HeldLock& held = PacketLock();
+  held.path = base + ".lck";
   long holder = 0;
-  const int lock = TakeLockFile(lock_name.c_str(), &holder);
-  if (lock < 0 && holder >= 0) {
+  held.fd = TakeLockFile(held.path.c_str(), &holder);
+  if (held.fd < 0 && holder >= 0) {
     SayPacketInUse(base.c_str(), holder);
     return;
   }
   // Where no file can be made (a read-only directory) nothing can be rebuilt or removed
   // either: the reader goes on with the check of the packet file alone.
-  if (lock < 0 && errno != EACCES && errno != EROFS) {
+  if (held.fd < 0 && errno != EACCES && errno != EROFS) {
     const int err = errno;
     Cprintf("\r\nError %d (%s)\r\nwhile trying to open %s!\r\n", err, std::strerror(err),
-            lock_name.c_str());
+            held.path.c_str());
     Cputs("Press any key to continue...");
     ClockOff();
     WaitKey();
@@ -449,10 +471,10 @@ void ReadPacket() {
     return;
   }
   // A hangup or signal leaves no lock file behind (the guard's work runs only then).
-  LeaveGuard unlock([&] { ReleaseLockFile(lock_name.c_str(), lock); });
+  LeaveGuard unlock([&held] { held.Release(); });
   PreparePacket(g_app.packetName);
   RunReader();
-  ReleaseLockFile(lock_name.c_str(), lock);
+  held.Release();
 }
 
 void RunReader() {

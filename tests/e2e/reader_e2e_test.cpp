@@ -308,21 +308,24 @@ TEST_F(ReaderE2E, ReadersStartedAtOnceOpenThePacketOnce) {
       return l;
     }();
     ASSERT_EQ(::write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    // Each reader ends up on one of the two screens; a loaded machine may take a while.
     int opened = 0, refused = 0;
-    for (auto& r : readers) {
-      for (int tries = 0; tries < 200; ++tries) {
-        const std::string screen = r->Capture();
+    std::vector<bool> told(readers.size(), false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (opened + refused < kReaders && std::chrono::steady_clock::now() < deadline) {
+      for (size_t i = 0; i < readers.size(); ++i) {
+        if (told[i]) continue;
+        const std::string screen = readers[i]->Capture();
         if (screen.find("Subject: Welcome") != std::string::npos) {
           ++opened;
-          break;
-        }
-        if (screen.find("is open in another Nobrak/2 (process ") != std::string::npos &&
-            screen.find("Press any key to continue...") != std::string::npos) {
+          told[i] = true;
+        } else if (screen.find("is open in another Nobrak/2 (process ") != std::string::npos &&
+                   screen.find("Press any key to continue...") != std::string::npos) {
           ++refused;
-          break;
+          told[i] = true;
         }
-        ::usleep(50000);
       }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ::close(fd);
     EXPECT_EQ(opened, 1) << "round " << round;
