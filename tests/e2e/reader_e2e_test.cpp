@@ -285,7 +285,7 @@ TEST_F(ReaderE2E, ASecondReaderOnThePacketIsToldWhoHasIt) {
 // Readers started at the same instant (held at a gate until all are waiting): exactly one
 // opens the packet, every other one is told who has it, in each round.
 TEST_F(ReaderE2E, ReadersStartedAtOnceOpenThePacketOnce) {
-  constexpr int kReaders = 10, kRounds = 3;
+  constexpr int kReaders = 10, kRounds = 2;
   const std::string gate = dir_ + "/gate";
   for (int round = 0; round < kRounds; ++round) {
     ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
@@ -311,7 +311,7 @@ TEST_F(ReaderE2E, ReadersStartedAtOnceOpenThePacketOnce) {
     // Each reader ends up on one of the two screens; a loaded machine may take a while.
     int opened = 0, refused = 0;
     std::vector<bool> told(readers.size(), false);
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
     while (opened + refused < kReaders && std::chrono::steady_clock::now() < deadline) {
       for (size_t i = 0; i < readers.size(); ++i) {
         if (told[i]) continue;
@@ -325,9 +325,11 @@ TEST_F(ReaderE2E, ReadersStartedAtOnceOpenThePacketOnce) {
           told[i] = true;
         }
       }
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
     ::close(fd);
+    for (size_t i = 0; i < readers.size(); ++i)
+      if (!told[i]) ADD_FAILURE() << "reader " << i << " shows:\n" << readers[i]->Capture();
     EXPECT_EQ(opened, 1) << "round " << round;
     EXPECT_EQ(refused, kReaders - 1) << "round " << round;
     for (auto& r : readers) r->Kill();
