@@ -1,12 +1,15 @@
 // Faults for the tests of what a stop leaves behind: a kill (SIGKILL) of a program at the nth
 // call of one system call, injected by strace before the call is made, and (disk_full.h) a
 // full disk. Every point where the program changes its files is reached by walking the
-// calls that change them, n = 1, 2, ... until a run ends without meeting the kill.
+// calls that change them, n = 1, 2, ... until a run ends without meeting the kill. strace
+// also makes calls fail with an error (an unlink of a file that cannot be deleted, a rename
+// that cannot put a file back) for the tests of what the program says and keeps then.
 #pragma once
 
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -55,13 +58,13 @@ inline int RunFailingOn(const std::string& dir, const std::string& program,
   return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
-// Runs the program in the directory with strace's injection spec for syscall ("error=EIO:
+// Runs the program in the directory with strace's injection of syscall ("error=EIO:
 // when=5+": the fifth call and every later one fail); its exit code, and in *output what it
 // wrote to stdout and stderr.
 inline int RunInjected(const std::string& dir, const std::string& program,
-                       const std::string& syscall, const std::string& spec, std::string* output) {
+                       const std::string& syscall, const std::string& inject, std::string* output) {
   const std::string line = "cd '" + dir + "' && ASAN_OPTIONS=detect_leaks=0 strace -o /dev/null -e trace=" +
-                           syscall + " -e inject=" + syscall + ":" + spec + " '" + program +
+                           syscall + " -e inject=" + syscall + ":" + inject + " '" + program +
                            "' 2>&1";
   output->clear();
   FILE* p = ::popen(line.c_str(), "r");
