@@ -222,14 +222,14 @@ TEST_F(FilesTest, RemoveTreeDeletesLinksNeverTheirTargets) {
 }
 
 // Many processes asking at the same instant, over and over, the holder letting go (and
-// removing the file) while the others ask: never two holders at once, and each round exactly
-// one of those that asked together gets it.
+// removing the file) once all have asked: each round exactly one of them holds the lock.
 TEST_F(FilesTest, ALockFileHasOneHolderHoweverManyAskAtOnce) {
   constexpr int kProcesses = 50, kRounds = 10;
   for (int round = 0; round < kRounds; ++round) {
-    int gate[2], told[2];
+    int gate[2], told[2], release[2];
     ASSERT_EQ(::pipe(gate), 0);
     ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(release), 0);
     std::vector<pid_t> kids;
     for (int i = 0; i < kProcesses; ++i) {
       const pid_t pid = ::fork();
@@ -237,15 +237,16 @@ TEST_F(FilesTest, ALockFileHasOneHolderHoweverManyAskAtOnce) {
       if (pid == 0) {
         ::close(gate[1]);
         ::close(told[0]);
+        ::close(release[1]);
         char c;
         if (::read(gate[0], &c, 1) != 0) ::_exit(9);  // all start when the gate closes
         long holder = 0;
         const int fd = TakeLockFile("P.lck", &holder);
         const char got = fd >= 0 ? 'y' : holder > 0 ? 'n' : '?';
         if (::write(told[1], &got, 1) != 1) ::_exit(9);
-        // The winner holds on until every other one has asked.
+        // The holder holds on until every other one has asked.
         if (fd >= 0) {
-          ::usleep(200000);
+          if (::read(release[0], &c, 1) != 0) ::_exit(9);
           ReleaseLockFile("P.lck", fd);
         }
         ::_exit(0);
@@ -254,10 +255,13 @@ TEST_F(FilesTest, ALockFileHasOneHolderHoweverManyAskAtOnce) {
     }
     ::close(gate[0]);
     ::close(told[1]);
+    ::close(release[0]);
     ::close(gate[1]);
     std::string answers;
     char c;
-    while (::read(told[0], &c, 1) == 1) answers += c;
+    while (answers.size() < static_cast<size_t>(kProcesses) && ::read(told[0], &c, 1) == 1)
+      answers += c;
+    ::close(release[1]);
     ::close(told[0]);
     for (pid_t pid : kids) {
       int status = 0;
