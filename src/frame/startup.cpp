@@ -14,7 +14,6 @@
 #include "frame/command_line.h"
 #include "frame/idle.h"
 #include "frame/packet_select.h"
-#include "frame/quit.h"
 #include "frame/reader.h"
 #include "packet/archivers.h"
 #include "platform/files.h"
@@ -23,8 +22,10 @@
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/terminal_restore.h"
 #include "tui/text.h"
 #include "viewer/app_state.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -150,7 +151,9 @@ const char* LogoText() {
   return text;
 }
 
-int NobrakMain(int argc, char** argv) {
+namespace {
+
+int RunProgram(ReaderSession& s, int argc, char** argv) {
   // The options every POSIX program answers, wherever it is started: no screen is needed.
   const CommandLine line = ParseCommandLine(argc, argv);
   switch (line.action) {
@@ -172,8 +175,8 @@ int NobrakMain(int argc, char** argv) {
   if (!EnterWorkDir(line)) return 1;
 
   // The console: size, text mode, layout.
-  UpdateScreenLayout();
-  g_app.startupMode = GetTextMode();
+  UpdateScreenLayout(s.app);
+  s.app.startupMode = GetTextMode();
 
   // Screen checks come before anything else is looked at or touched.
   if (TerminalCols() < kMinColumns) {
@@ -192,7 +195,7 @@ int NobrakMain(int argc, char** argv) {
     Say("The packet name is too long (at most 83 characters).\r\n");
     return 1;
   }
-  std::strcpy(g_app.packetName, arg);
+  s.app.packetName = arg;
   if (std::strcmp(arg, "/?") == 0 || std::strcmp(arg, "?") == 0) {
     Say(UsageText());
     return 0;
@@ -220,23 +223,22 @@ int NobrakMain(int argc, char** argv) {
   SetTextAttr(0x07);
   ClrScr();
 
-  BuildSf7Table(g_app.sf7Table);
+  BuildSf7Table(s.app.sf7Table);
   // Directories, colours, settings and the alarm (a configure-only run ends in LoadSettings).
   EnsureMessageDirs();
-  LoadAlarmHook = LoadAlarm;
-  LoadSettings(configure_only);
+  LoadSettings(s, configure_only, LoadAlarm);
   // The screen saver picks its places at random.
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   // From here on every key wait runs the clock, the alarm and the screen saver.
-  IdleHook = IdleRoutine;
+  InstallIdleWork(s);
 
   if (has_argument) {
-    ReadPacket();
+    ReadPacket(s);
   } else {
     for (;;) {
-      SelectPacket(g_app.packetName);
-      if (g_app.packetName[0] == '\0') break;
-      ReadPacket();
+      SelectPacket(s, &s.app.packetName);
+      if (s.app.packetName.empty()) break;
+      ReadPacket(s);
     }
   }
 
@@ -247,5 +249,14 @@ int NobrakMain(int argc, char** argv) {
   if (!has_argument && NoPacketsFound()) Say("\r\nNo files found.\r\n");
   Say(LogoText());
   // The reply went out, but a text of it is still on disk.
-  return TextsLeftAfterSave() ? 3 : 0;
+  return s.app.textsLeft ? 3 : 0;
+}
+
+}  // namespace
+
+int NobrakMain(int argc, char** argv) {
+  // The one session of the run: the packets opened one after another share its settings,
+  // search and alarm.
+  ReaderSession session;
+  return RunProgram(session, argc, argv);
 }

@@ -140,37 +140,38 @@ std::string PacketBaseName(const char* path) {
   return name;
 }
 
-bool UnpackCommand(const char* archive_path_without_ext, const char* type, std::string* program,
-                   std::string* args, const char* in_dir) {
+bool UnpackCommand(const Config& config, const char* archive_path_without_ext, const char* type,
+                   std::string* program, std::string* args, const char* in_dir) {
   program->clear();
   args->clear();
   int t = ArchiverIndex(type);
   if (t < 0) return false;
-  *program = PackerString(t, kUnpacker);
+  *program = PackerString(config, t, kUnpacker);
   // The archiver gets the file as it is on disk: POSIX archivers do not all add the
   // extension, and the case of the name matters.
   std::string archive = std::string(archive_path_without_ext) + "." + type;
   std::string dir = in_dir ? std::string(in_dir) + "/" : std::string();
   archive = ResolveName((dir + archive).c_str()).substr(dir.size());
-  *args = std::string(PackerString(t, kUnpackerParams)) + " " + CommandWord(archive);
+  *args = std::string(PackerString(config, t, kUnpackerParams)) + " " + CommandWord(archive);
   return !program->empty();
 }
 
-bool PackCommand(const char* reply_archive, const char* packet, const char* type,
-                 std::string* program, std::string* args) {
+bool PackCommand(const Config& config, const char* reply_archive, const char* packet,
+                 const char* type, std::string* program, std::string* args) {
   program->clear();
   args->clear();
   int t = ArchiverIndex(type);
   if (t < 0) return false;
-  *program = PackerString(t, kPacker);
-  *args = std::string(PackerString(t, kPackerParams)) + " " + CommandWord(reply_archive) + " " +
-          CommandWord(std::string(packet) + ".tr");
+  *program = PackerString(config, t, kPacker);
+  *args = std::string(PackerString(config, t, kPackerParams)) + " " + CommandWord(reply_archive) +
+          " " + CommandWord(std::string(packet) + ".tr");
   return !program->empty();
 }
 
-bool UnpackPacket(const char* archive_path_without_ext, const char* type, const char* packet) {
+bool UnpackPacket(const Config& config, const char* archive_path_without_ext, const char* type,
+                  const char* packet) {
   std::string program, args;
-  if (!UnpackCommand(archive_path_without_ext, type, &program, &args))
+  if (!UnpackCommand(config, archive_path_without_ext, type, &program, &args))
     return RunArchiver(false, program, args);
   // The archive comes from outside: it is unpacked in a directory of its own, where whatever
   // it holds besides the packet file (settings, other packets, links, paths) reaches nothing
@@ -190,7 +191,7 @@ bool UnpackPacket(const char* archive_path_without_ext, const char* type, const 
     return false;
   }
   copy.erase(copy.size() - std::strlen(type) - 1);
-  UnpackCommand(copy.c_str(), type, &program, &args, stage.c_str());
+  UnpackCommand(config, copy.c_str(), type, &program, &args, stage.c_str());
   ok = RunArchiver(true, program, args, stage);
   // After a failure nothing is taken, not even a packet file: it may be cut short.
   if (ok) TakePacketFile(stage, packet);
@@ -204,9 +205,10 @@ namespace {
 // or not): for a packet named like a pattern they would take other packets' reply files along
 // and, moving them, take them away. The reply packet goes alone into a directory of its own,
 // where the pattern finds nothing else, and comes back if the packer leaves it.
-bool PackAlone(const char* reply_archive, const char* packet, const char* type) {
+bool PackAlone(const Config& config, const char* reply_archive, const char* packet,
+               const char* type) {
   std::string program, args;
-  PackCommand(reply_archive, packet, type, &program, &args);
+  PackCommand(config, reply_archive, packet, type, &program, &args);
   const std::string stage = MakeStage(program);
   if (stage.empty()) return false;
   const std::string tr = ResolveName((std::string(packet) + ".tr").c_str());
@@ -229,7 +231,7 @@ bool PackAlone(const char* reply_archive, const char* packet, const char* type) 
   // The staging directory is one level below the current one.
   const std::string archive =
       reply_archive[0] == '/' ? std::string(reply_archive) : "../" + std::string(reply_archive);
-  PackCommand(archive.c_str(), packet, type, &program, &args);
+  PackCommand(config, archive.c_str(), packet, type, &program, &args);
   bool ok = RunArchiver(true, program, args, stage);
   put_back();
   return ok;
@@ -237,11 +239,12 @@ bool PackAlone(const char* reply_archive, const char* packet, const char* type) 
 
 }  // namespace
 
-bool PackReply(const char* reply_archive, const char* packet, const char* type) {
+bool PackReply(const Config& config, const char* reply_archive, const char* packet,
+               const char* type) {
   std::string program, args;
-  bool found = PackCommand(reply_archive, packet, type, &program, &args);
+  bool found = PackCommand(config, reply_archive, packet, type, &program, &args);
   if (found && !IsPlainName(std::string(packet) + ".tr")) {
-    if (!PackAlone(reply_archive, packet, type)) return false;
+    if (!PackAlone(config, reply_archive, packet, type)) return false;
   } else if (!RunArchiver(found, program, args)) {
     return false;
   }
@@ -255,19 +258,19 @@ bool PackReply(const char* reply_archive, const char* packet, const char* type) 
   return true;
 }
 
-void PreparePacket(char* packet_name) {
+void PreparePacket(PacketStore& store, const Config& config, std::string* packet) {
   // The archiver type belongs to this packet: one left from the previous packet of the run
   // would pack this one's reply with the wrong archiver.
-  Store().state.archiverType[0] = '\0';
-  std::string base = PacketBaseName(packet_name);
-  CopyField(packet_name, base.c_str(), static_cast<int>(std::strlen(packet_name)) + 1);
-  if (!*packet_name) return;
+  store.state.archiverType[0] = '\0';
+  *packet = PacketBaseName(packet->c_str());
+  if (packet->empty()) return;
+  const char* packet_name = packet->c_str();
 
   std::string td = std::string(packet_name) + ".td";
   if (FileExists(td.c_str())) return;
 
   const char* type = nullptr;
-  std::string without_ext = std::string(g_config.downloadDir) + packet_name;
+  std::string without_ext = std::string(config.downloadDir) + packet_name;
   std::string archive;
   for (const char* t : kPackerNames) {
     archive = without_ext + "." + t;
@@ -278,8 +281,8 @@ void PreparePacket(char* packet_name) {
   }
   if (!type) return;
 
-  CopyField(Store().state.archiverType, type, sizeof Store().state.archiverType);
-  if (!UnpackPacket(without_ext.c_str(), type, packet_name)) return;
+  CopyField(store.state.archiverType, type, sizeof store.state.archiverType);
+  if (!UnpackPacket(config, without_ext.c_str(), type, packet_name)) return;
   // An unpacker may end with 0 and still leave no packet (a different file inside, a damaged
   // archive): then the download is all the user has, and it stays.
   if (!FileExists(td.c_str())) {
@@ -288,20 +291,20 @@ void PreparePacket(char* packet_name) {
     WaitAfterError();
     return;
   }
-  SaveOldPacket(packet_name, type);
+  SaveOldPacket(config, packet_name, type);
   RemovePath(archive.c_str());
 }
 
-void SaveOldPacket(const char* packet, const char* type) {
-  int keep = g_config.savedOldPackets;
+void SaveOldPacket(const Config& config, const char* packet, const char* type) {
+  int keep = config.savedOldPackets;
   if (keep == 0) return;
   Cputs("Copying...");
-  std::string from = std::string(g_config.downloadDir) + packet + "." + type;
+  std::string from = std::string(config.downloadDir) + packet + "." + type;
   std::string base = std::string(kOldMsgsDir) + packet + ".";
   std::string copy = Generation(base, "$$$");
   if (!CopyFile(from.c_str(), copy.c_str())) {
-    Cprintf("\r\nError while trying to copy messages from %s%s.%s\r\n", g_config.downloadDir,
-            packet, type);
+    Cprintf("\r\nError while trying to copy messages from %s%s.%s\r\n", config.downloadDir, packet,
+            type);
     Cprintf("to %s%s.$$$!\r\n", kOldMsgsDir, packet);
     // A half copy is no generation.
     RemovePath(copy.c_str());
@@ -335,13 +338,13 @@ bool CopyFile(const char* from, const char* to) {
   return ok;
 }
 
-void CreateEmptyMessageFile(const char* packet) {
+void CreateEmptyMessageFile(const Config& config, const char* packet) {
   std::string name = std::string(packet) + ".td";
   FILE* f = OpenLocked(name.c_str(), "wb");
   if (!f) Fatal(name.c_str(), " create error", 1);
   char date[15];
   PacketDateNow(date);
-  std::string text = ToCrLf(EmptyMessageFileText(g_config.userName, packet, date));
+  std::string text = ToCrLf(EmptyMessageFileText(config.userName, packet, date));
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (std::fclose(f) != 0) ok = false;
   if (!ok) Fatal(name.c_str(), " create error", 1);

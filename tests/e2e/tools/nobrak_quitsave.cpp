@@ -7,28 +7,29 @@
 
 #include "config/colors.h"
 #include "config/config.h"
-#include "frame/quit.h"
 #include "frame/reader.h"
 #include "platform/headless.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "viewer/app_state.h"
+#include "viewer/session.h"
 
 int main() {
-  SetDefaultConfig(&g_config);
-  SetDefaultColors();
-  g_config.defaultNameExt = kPackerZIP;
-  std::strcpy(g_config.uploadDir, "up/");
-  std::strcpy(PackerString(kPackerZIP, kPacker), "sh");
-  std::strcpy(PackerString(kPackerZIP, kPackerParams), "pack.sh");
+  ReaderSession s;
+  SetDefaultConfig(&s.config);
+  SetDefaultColors(&s.colors);
+  s.config.defaultNameExt = kPackerZIP;
+  std::strcpy(s.config.uploadDir, "up/");
+  std::strcpy(PackerString(s.config, kPackerZIP, kPacker), "sh");
+  std::strcpy(PackerString(s.config, kPackerZIP, kPackerParams), "pack.sh");
   HeadlessInit();
-  BuildSf7Table(g_app.sf7Table);
-  UpdateScreenLayout();
-  g_app.startupMode = GetTextMode();
-  std::strcpy(g_app.packetName, "P");
+  BuildSf7Table(s.app.sf7Table);
+  UpdateScreenLayout(s.app);
+  s.app.startupMode = GetTextMode();
+  s.app.packetName = "P";
   HeadlessPushKeys({kKeyAltQ, 'y', 'y'});
-  ReadPacket();
+  ReadPacket(s);
   // As the program ends: a sent text that could not be deleted is said by the exit status.
-  return TextsLeftAfterSave() ? 3 : 0;
+  return s.app.textsLeft ? 3 : 0;
 }
