@@ -38,7 +38,13 @@ check:
 	cmake --build $(BUILD)/check -j $(JOBS)
 	cd $(BUILD)/check && ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	  ctest --output-on-failure -j $(JOBS) --timeout 300
+	  ctest --output-on-failure -j $(JOBS) --timeout 300 -O Testing/check.log
+	@# ctest counts a test that gtest skipped as skipped whatever its exit code: under CI the
+	@# skip fails here (tests/test_main.cpp fails it for a direct run).
+	@if [ -n "$$CI" ] && [ -z "$$NOBRAK_ALLOW_SKIPS" ] && \
+	  grep -q '(Skipped)$$' $(BUILD)/check/Testing/check.log; then \
+	  echo "make check: tests were skipped, which fails under CI (NOBRAK_ALLOW_SKIPS=1 allows it)"; \
+	  exit 1; fi
 	@if [ -n "$$CI" ]; then $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=$${FUZZ_SECONDS:-60}; fi
 
 # Opens the reader on the bundled demo packet in a scratch directory.

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "commands/area_picker.h"
 #include "commands/new_message.h"
 #include "commands/programs.h"
 #include "config/colors.h"
@@ -13,6 +14,7 @@
 #include "platform/files.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
+#include "tui/text.h"
 #include "tui/window.h"
 #include "tui/yes_no.h"
 #include "viewer/app_state.h"
@@ -24,6 +26,8 @@ namespace {
 constexpr int kLeft = 3, kTop = 5, kRight = 78, kBottom = 20;
 constexpr int kShownLines = 5;
 constexpr size_t kLineRoom = kRight - kLeft - 5;
+
+bool HasControls(const char* text) { return WithoutControls(text) != text; }
 
 void PrintField(ReaderSession& s, const char* label, const char* value) {
   Cputs(label);
@@ -115,7 +119,16 @@ void DraftBody(const void* what) {
   ReaderSession& s = *shown.session;
   static const char kWords[] = " A message that was not recorded (";
   Cprintf("%s%s):\r\n", kWords, ShownPath(shown.path, kWords).c_str());
-  PrintField(s, " Area: ", shown.op->area);
+  if (HasControls(shown.op->area)) {
+    // Shown with its control bytes as glyphs, and said why it is asked again.
+    Cputs(" Area: ");
+    SetTextAttr(s.Color(kWindowHightexts));
+    CputsData(shown.op->area);
+    SetTextAttr(s.Color(kWindowTexts));
+    Cputs("  (not valid: chosen again)\r\n");
+  } else {
+    PrintField(s, " Area: ", shown.op->area);
+  }
   PrintField(s, " To: ", shown.op->receiver);
   // A subject on two rows takes the room of the last line shown.
   const int rows = PrintLongField(s, " Subject: ", shown.op->subject);
@@ -133,6 +146,21 @@ void OrphanBody(const void* what) {
   Cputs("\r\n");
 }
 
+// An area holding control bytes cannot go into the reply packet: it is chosen again, as for a
+// new message. False when the user gives it up (the draft then stays as it is).
+bool ChooseAreaAgain(ReaderSession& s, Operation* op) {
+  int picked = PickArea(s, "Area for message", "");
+  if (picked == -1) return false;
+  // There is no current area to offer: the name is typed.
+  if (picked == -2) picked = 0;
+  OpenMessageWindow(s, "Enter message");
+  char area[41];
+  if (!AskAreaName(s, picked, "", "", area)) return false;
+  CloseWindow();
+  CopyField(op->area, area, sizeof op->area);
+  return true;
+}
+
 void OfferDraft(ReaderSession& s, int n) {
   const char* packet = s.app.packetName.c_str();
   Operation op;
@@ -143,6 +171,20 @@ void OfferDraft(ReaderSession& s, int n) {
         Ask(s, "Draft", " Record it, edit it again or delete it (r/e/d)? ", DraftBody, &shown);
     if (key == kKeyEsc) return;  // kept as it is, offered again at the next start
     if (key == 'D' && !ReallyDelete(s)) continue;
+    // Nothing is recorded without a text; the draft stays for its text to come back.
+    if (key == 'R' && !PathExists(shown.path.c_str())) {
+      ShowInfo(s, "The draft has no text: nothing recorded.");
+      return;
+    }
+    if ((key == 'R' || key == 'E') && HasControls(op.area)) {
+      if (!ChooseAreaAgain(s, &op)) {
+        ShowMessage(s, s.pos.top);
+        continue;
+      }
+      ShowMessage(s, s.pos.top);
+      // The draft keeps the area chosen, should a stop come before the message is recorded.
+      WriteDraft(packet, op);
+    }
     if (key == 'R') {
       if (RecordMessage(s, shown.path.c_str(), op, true)) ShowInfo(s, "Message recorded.");
     } else if (key == 'E') {
@@ -204,8 +246,21 @@ void OfferOrphan(ReaderSession& s, int n) {
 
 void OfferUnfinishedWriting(ReaderSession& s) {
   // A text that a stop left in the editor's character set is code page 437 before it is shown.
-  RecoverEditorTexts(s.app.packetName.c_str());
-  const UnfinishedWriting found = FindUnfinishedWriting(s.app.packetName.c_str());
+  // Each outcome is said as after an editor run.
+  const char* packet = s.app.packetName.c_str();
+  for (const RecoveredText& recovered : RecoverEditorTexts(packet)) {
+    TellRecoveredText(s, recovered);
+    ShowMessage(s, s.pos.top);
+  }
+  // A message recorded with such an area (another program's record, an older run) is offered
+  // as a draft, so that its area is chosen again.
+  ReturnBadAreasToDrafts(packet);
+  const UnfinishedWriting found = FindUnfinishedWriting(packet);
+  // Never read and never sent, but never passed over in silence either.
+  for (const std::string& path : found.irregular) {
+    ShowInfo(s, (path + " is not a regular file: left alone.").c_str());
+    ShowMessage(s, s.pos.top);
+  }
   for (int n : found.drafts) {
     OfferDraft(s, n);
     ShowMessage(s, s.pos.top);

@@ -191,7 +191,7 @@ std::string SignatureLine(ReaderSession& s) {
 EditorFile ReadEditorFile(const char* path, std::string* text) {
   text->clear();
   std::string bytes;
-  if (!ReadWholeFile(path, &bytes))
+  if (!ReadRegularFile(path, &bytes))
     return errno == ENOENT ? EditorFile::kMissing : EditorFile::kReadError;
   *text = EditorLines(bytes);
   return EditorFile::kRead;

@@ -84,8 +84,9 @@ std::string TextFileNote(ReaderSession& s, const Operation& op) {
   // Only a text number of this program's form names a file, so that a damaged kind never
   // reaches outside the message directory.
   const int number = PostTextNumber(op.kind);
-  FILE* f = number > 0 ? OpenLocked(MessageTextPath(s.app.packetName.c_str(), number).c_str(), "rb")
-                       : nullptr;
+  FILE* f = number > 0
+                ? OpenRegularLocked(MessageTextPath(s.app.packetName.c_str(), number).c_str(), "rb")
+                : nullptr;
   long size = -1;
   if (f) {
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
@@ -217,7 +218,7 @@ void EditOperationText(ReaderSession& s, const Operation& op) {
   // The recorded text as it was: an editor that removes or empties the file must not leave an
   // operation without its text.
   std::string before;
-  const bool have = ReadWholeFile(path.c_str(), &before);
+  const bool have = ReadRegularFile(path.c_str(), &before);
   // The editor works in the locale's character set; the file is code page 437 again here.
   EditorText text;
   // An editor that cannot be started has said so in its window; the file is then as it was
@@ -259,7 +260,7 @@ void UndeleteOperation(FILE* file, long index, Operation* op) {
 
 void OperationsList(ReaderSession& s) {
   const std::string path = OperationsFilePath(s.app.packetName.c_str());
-  FILE* file = OpenLocked(path.c_str(), "r+b");
+  FILE* file = OpenRegularLocked(path.c_str(), "r+b");
   const long count = file ? OperationCount(file) : 0;
   // A file without one whole record has nothing to show or write back.
   if (count == 0) {

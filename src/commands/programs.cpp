@@ -177,7 +177,7 @@ bool RunEditorOnText(ReaderSession& s, const char* file, EditorText* result) {
   // The file as it was and as the editor got it: a file that comes back untouched is put
   // back byte for byte, even where the locale's set lacks some of its glyphs.
   std::string stored, handed;
-  const bool readable = ReadWholeFile(file, &stored);
+  const bool readable = ReadRegularFile(file, &stored);
   // While the editor has it, the file is in the locale's set: the note says so for a stop
   // in that time (even a file that reads the same there gets the editor's letters).
   const bool noted = readable && converts && WriteCharsetNote(note, result->charset, stored);
@@ -190,7 +190,7 @@ bool RunEditorOnText(ReaderSession& s, const char* file, EditorText* result) {
   // Back to code page 437 before anything else can happen (a key wait may end the program).
   std::string back;
   bool settled = true;  // the file is code page 437 again (or gone)
-  if (!ReadWholeFile(file, &back)) {
+  if (!ReadRegularFile(file, &back)) {
     result->file = errno == ENOENT ? EditorFile::kMissing : EditorFile::kReadError;
     result->changed = readable || result->file == EditorFile::kReadError;
   } else {
@@ -217,20 +217,50 @@ bool RunEditorOnText(ReaderSession& s, const char* file, EditorText* result) {
   return EditorRan(s, rc, err);
 }
 
-void RecoverEditorTexts(const char* packet) {
+std::vector<RecoveredText> RecoverEditorTexts(const char* packet) {
+  std::vector<RecoveredText> out;
   for (int n : CharsetNoteNumbers(packet)) {
     const std::string file = MessageTextPath(packet, n), note = CharsetNotePath(packet, n);
     std::string says, text;
-    if (!ReadWholeFile(note.c_str(), &says)) continue;
+    if (!ReadRegularFile(note.c_str(), &says)) continue;
     const size_t eol = says.find('\n');
-    if (ReadWholeFile(file.c_str(), &text) && eol != std::string::npos &&
+    if (ReadRegularFile(file.c_str(), &text) && eol != std::string::npos &&
         says.substr(eol + 1) != TextMark(text)) {
-      // Still in the editor's set: as when the editor ends, back to code page 437.
-      const std::string cp437 = CharsetToCp437(text, says.substr(0, eol)).text;
-      if (!WriteFileAtomic(file.c_str(), cp437.data(), cp437.size())) continue;
+      RecoveredText done;
+      done.path = file;
+      done.text.charset = says.substr(0, eol);
+      if (!CharsetConverts(done.text.charset)) {
+        // A note is written only for a set that converts: this one cannot be trusted to say
+        // what the file holds. The text stays as it is, for the user to look at.
+        done.unknownSet = true;
+      } else {
+        // Still in the editor's set: as when the editor ends, back to code page 437.
+        CharsetText cp437 = CharsetToCp437(text, done.text.charset);
+        if (!WriteFileAtomic(file.c_str(), cp437.text.data(), cp437.text.size())) continue;
+        done.text.replaced = std::move(cp437.replaced);
+        done.text.notValid = cp437.notValid;
+      }
+      out.push_back(std::move(done));
     }
     RemovePath(note.c_str());
   }
+  return out;
+}
+
+void TellRecoveredText(ReaderSession& s, const RecoveredText& recovered) {
+  if (!recovered.unknownSet) {
+    TellEditorText(s, recovered.text);
+    return;
+  }
+  OpenWindow(9, 9, 72, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), nullptr);
+  Cputs("\r\n The editor's file\r\n ");
+  CputsData(recovered.path.substr(0, 58).c_str());
+  Cputs("\r\n was left in the character set \"");
+  CputsData(recovered.text.charset.substr(0, 20).c_str());
+  Cputs("\",\r\n which is not known here: it is offered as it is.\r\n");
+  PutText(27, 16, " Press any key to continue ", s.Color(kWindowFrames), 1);
+  WaitKey();
+  CloseWindow();
 }
 
 void TellEditorText(ReaderSession& s, const EditorText& text) {

@@ -43,7 +43,16 @@ struct EditorText {
 [[nodiscard]] bool RunEditorOnText(ReaderSession& s, const char* file, EditorText* result);
 // After a stop while the editor had a message text of the packet in the locale's character
 // set (a kill, a crash): each such text back in code page 437, as if the editor had ended.
-void RecoverEditorTexts(const char* packet);
+// What each text that was converted back, or left alone, came to.
+struct RecoveredText {
+  std::string path;        // MSGS/<packet>.nnn
+  EditorText text;         // as after an editor run (letters written as look-alikes, ...)
+  bool unknownSet = false; // the note names a set that is not known here: the text is as it was
+};
+std::vector<RecoveredText> RecoverEditorTexts(const char* packet);
+// Says what RecoverEditorTexts did to a text: the look-alike notice of an editor run, or that
+// the note's set is not known and the text is offered as it is; nothing when all went through.
+void TellRecoveredText(ReaderSession& s, const RecoveredText& recovered);
 // A window that says which letters had no form in the packet, or that the file was taken
 // byte for byte; nothing when all went through. It grows up to the screen's height before a
 // list says "and more".

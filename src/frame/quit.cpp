@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "commands/bookmarks.h"
 #include "config/colors.h"
@@ -126,7 +127,11 @@ void MakeReplyArchive(ReaderSession& s) {
   // where it stays after the program: on the full screen it would vanish with the packer.
   const bool full = FullScreenActive();
   if (full) LeaveFullScreen();
-  const bool built = BuildReplyPacket(packet);
+  std::vector<std::string> not_removed;
+  const bool built = BuildReplyPacket(packet, &not_removed);
+  // Told where the progress stays, after the program too; the exit status says it as well.
+  for (const std::string& line : not_removed) Cprintf("%s\r\n", line.c_str());
+  if (!not_removed.empty()) s.app.textsLeft = true;
   if (full) EnterFullScreen();
   if (!built) return;
   const std::string packed = PackedReplyPath(packet);

@@ -22,5 +22,6 @@ std::string ReplyArchiveName(ReaderSession& s, const char* packet);
 // where it lies.
 // The copy of the packed reply (MSGS/<packet>.packed) is kept from before packing until the
 // packet's files are removed; ForgetPackedReply then deletes it.
+// Sent texts that cannot be deleted afterwards are listed and noted in s.app.textsLeft.
 void MakeReplyArchive(ReaderSession& s);
 void ForgetPackedReply(const char* packet);

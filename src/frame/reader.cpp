@@ -26,6 +26,7 @@
 #include "packet/indexer.h"
 #include "packet/reply_packet.h"
 #include "packet/store.h"
+#include "platform/files.h"
 #include "setup/area_list.h"
 #include "setup/color_editor.h"
 #include "setup/config_editor.h"
@@ -357,21 +358,25 @@ void RedrawWhileWaiting(ReaderSession& s) {
   PickUpResize(s);
 }
 
+void SayPacketInUse(const char* packet, long holder) {
+  if (holder > 0)
+    Cprintf("\r\nMessage file %s.td is open in another Nobrak/2 (process %ld)!\r\n", packet,
+            holder);
+  else
+    Cprintf("\r\nMessage file %s.td is open in another Nobrak/2!\r\n", packet);
+  Cputs("Leave the packet there first, then open it here again.\r\n");
+  Cputs("Press any key to continue...");
+  ClockOff();
+  WaitKey();
+  Cputs("\r\n");
+}
+
 // Opens or builds the index; false when the packet file is missing and the user declines.
 bool OpenPacket(ReaderSession& s, const char* packet) {
   if (!*packet) return false;  // no name is left to form the file names from
   // Two readers on one packet would rebuild and remove each other's files.
   if (const long holder = PacketInUseBy(packet)) {
-    if (holder > 0)
-      Cprintf("\r\nMessage file %s.td is open in another Nobrak/2 (process %ld)!\r\n", packet,
-              holder);
-    else
-      Cprintf("\r\nMessage file %s.td is open in another Nobrak/2!\r\n", packet);
-    Cputs("Leave the packet there first, then open it here again.\r\n");
-    Cputs("Press any key to continue...");
-    ClockOff();
-    WaitKey();
-    Cputs("\r\n");
+    SayPacketInUse(packet, holder);
     return false;
   }
   if (OpenIndex(s.store, packet) || BuildIndex(s.store, s.config, packet)) return true;
@@ -438,6 +443,60 @@ void LeavePacket(ReaderSession& s, const char* packet) {
 }  // namespace
 
 std::span<const ReaderKey> ReaderKeys() { return kReaderKeys; }
+
+namespace {
+
+// The packet lock of the run. A fatal stop ends through exit, which runs this destructor: no
+// lock file is left behind then either. Process-wide, as the lock itself is (a POSIX record
+// lock belongs to the process): the session's own destructor does not run on exit.
+struct HeldLock {
+  std::string path;
+  int fd = -1;
+  void Release() {
+    ReleaseLockFile(path.c_str(), fd);
+    fd = -1;
+  }
+  ~HeldLock() { Release(); }
+};
+
+HeldLock& PacketLock() {
+  static HeldLock held;
+  return held;
+}
+
+}  // namespace
+
+void ReadPacket(ReaderSession& s) {
+  const std::string base = PacketBaseName(s.app.packetName.c_str());
+  if (base.empty()) return;
+  // Taken before the packet is unpacked, indexed or removed: of two readers started at once
+  // exactly one goes on.
+  HeldLock& held = PacketLock();
+  held.path = base + ".lck";
+  long holder = 0;
+  held.fd = TakeLockFile(held.path.c_str(), &holder);
+  if (held.fd < 0 && holder >= 0) {
+    SayPacketInUse(base.c_str(), holder);
+    return;
+  }
+  // Where no file can be made (a read-only directory) nothing can be rebuilt or removed
+  // either: the reader goes on with the check of the packet file alone.
+  if (held.fd < 0 && errno != EACCES && errno != EROFS) {
+    const int err = errno;
+    Cprintf("\r\nError %d (%s)\r\nwhile trying to open %s!\r\n", err, std::strerror(err),
+            held.path.c_str());
+    Cputs("Press any key to continue...");
+    ClockOff();
+    WaitKey();
+    Cputs("\r\n");
+    return;
+  }
+  // A hangup or signal leaves no lock file behind (the guard's work runs only then).
+  LeaveGuard unlock([&held] { held.Release(); });
+  PreparePacket(s.store, s.config, &s.app.packetName);
+  RunReader(s);
+  held.Release();
+}
 
 void RunReader(ReaderSession& s) {
   const char* packet = s.app.packetName.c_str();

@@ -80,6 +80,14 @@ bool EnterWorkDir(const CommandLine& line) {
   const WorkDir choice = ChooseWorkDir(line);
   if (choice.source == WorkDir::Source::kCurrent) return true;
   const std::string dir = PrintableArgument(choice.dir.c_str());
+  // Settings that another user can change would let that user choose the commands run here.
+  const std::string refusal = SettingsRefusal(choice.dir, static_cast<unsigned>(::geteuid()));
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "nobrak2: not working in %s%s: %s.\n", dir.c_str(),
+                 choice.source == WorkDir::Source::kEnvironment ? " (NOBRAK2_DIR)" : "",
+                 refusal.c_str());
+    return false;
+  }
   if (ChangeDirectory(choice.dir.c_str()) != 0) {
     int err = errno;
     std::fprintf(stderr, "nobrak2: cannot work in %s%s: %s\n", dir.c_str(),
@@ -232,14 +240,12 @@ int RunProgram(ReaderSession& s, int argc, char** argv) {
   InstallIdleWork(s);
 
   if (has_argument) {
-    PreparePacket(s.store, s.config, &s.app.packetName);
-    RunReader(s);
+    ReadPacket(s);
   } else {
     for (;;) {
       SelectPacket(s, &s.app.packetName);
       if (s.app.packetName.empty()) break;
-      PreparePacket(s.store, s.config, &s.app.packetName);
-      RunReader(s);
+      ReadPacket(s);
     }
   }
 
@@ -258,7 +264,8 @@ int RunProgram(ReaderSession& s, int argc, char** argv) {
     SayData(NoPacketLine(PacketPatterns(s.config.downloadDir), missing));
   }
   Say(LogoText());
-  return 0;
+  // The reply went out, but a text of it is still on disk.
+  return s.app.textsLeft ? 3 : 0;
 }
 
 }  // namespace

@@ -108,6 +108,18 @@ uint16_t ParsePacketNumber(const char* value) {
   return static_cast<uint16_t>(n);
 }
 
+uint16_t ParseLinkNumber(const char* value) {
+  const char* p = value;
+  if (*p == '-') return 0;
+  if (*p == '+') ++p;
+  uint32_t n = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    n = n * 10 + static_cast<uint32_t>(*p - '0');
+    if (n > 65535) return 0;  // wrapped it would point at an unrelated message
+  }
+  return static_cast<uint16_t>(n);
+}
+
 const char* const kAreaFlagWords[12] = {"MUST",    "NET",     "MAIL",   "PRIVATE",
                                         "NOREPLY", "ALLFIX",  "NAMEFIX", "RESUME",
                                         "FILEINFO", "MEMBER", "READ",   "WRITE"};

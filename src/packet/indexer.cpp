@@ -119,12 +119,14 @@ struct Indexer {
   FILE* idx = nullptr;
   FILE* are = nullptr;
 
-  // A file of the index cannot be written: the new ones go, the old ones stay. With err the
-  // system's reason is told as well.
-  [[noreturn]] void Fail(const std::string& name, int err = 0) {
+  // A file of the index cannot be written: the new ones go, the old ones stay (kept names
+  // the set-aside files that could not be put back). With err the system's reason is told.
+  [[noreturn]] void Fail(const std::string& name, int err = 0,
+                         const std::string& kept = std::string()) {
     if (!idx_temp.empty()) ::unlink(idx_temp.c_str());
     if (!are_temp.empty()) ::unlink(are_temp.c_str());
-    Fatal(name.c_str(), " create error", 1, err);
+    const std::string suffix = " create error" + (kept.empty() ? "" : " (" + kept + ")");
+    Fatal(name.c_str(), suffix.c_str(), 1, err);
   }
 
   uint64_t masks[kReadBlock / 64 + 1];
@@ -299,11 +301,11 @@ struct Indexer {
     } else if ((msg || cmd == kCmdBulletin) && key == kHeaderNumber) {
       h.number = ParsePacketNumber(value);
     } else if (msg && key == kHeaderReply) {
-      h.reply = ParsePacketNumber(value);
+      h.reply = ParseLinkNumber(value);
     } else if (msg && key == kHeaderNext) {
-      h.next = ParsePacketNumber(value);
+      h.next = ParseLinkNumber(value);
     } else if (msg && key == kHeaderNReply) {
-      h.nreply = ParsePacketNumber(value);
+      h.nreply = ParseLinkNumber(value);
     } else if (msg && key == kHeaderSubject) {
       SetField(h.subject, value, sizeof h.subject);
     } else if (msg && key == kHeaderDate) {
@@ -446,7 +448,10 @@ struct Replacement {
 // Renames every new file of the set over its old one; the old ones are set aside first and
 // put back when any step fails, so that the set is either all old or all new. A crash half-way
 // leaves files set aside and no state, which is rebuilt.
-bool ReplaceTogether(std::vector<Replacement>& set) {
+// An old file that cannot be put back stays under its set-aside name, named in *stranded
+// ("<name> is kept as <aside>"), and is never deleted: it may hold the reading position and
+// the bookmarks.
+bool ReplaceTogether(std::vector<Replacement>& set, std::string* stranded) {
   bool ok = true;
   for (Replacement& r : set) {
     struct stat st;
@@ -466,7 +471,10 @@ bool ReplaceTogether(std::vector<Replacement>& set) {
   }
   for (auto r = set.rbegin(); r != set.rend(); ++r) {
     if (!ok && r->had_old) {
-      std::rename(r->aside.c_str(), r->to.c_str());
+      if (std::rename(r->aside.c_str(), r->to.c_str()) != 0) {
+        *stranded += (stranded->empty() ? "" : ", ") + r->to + " is kept as " + r->aside;
+        continue;
+      }
     } else if (!ok && r->placed && !r->from.empty()) {
       // Back to the temporary name, which the failure path removes.
       std::rename(r->to.c_str(), r->from.c_str());
@@ -489,10 +497,11 @@ void InstallIndexFiles(Indexer& ix, const char* packet) {
   set[1].from = ix.idx_temp;
   set[1].to = ResolveName(ix.idx_name.c_str());
   set[2].to = ResolveName((std::string(packet) + ".dat").c_str());
-  if (!ReplaceTogether(set)) {
+  std::string stranded;
+  if (!ReplaceTogether(set, &stranded)) {
     // The name that failed is the one to report.
     bool are_failed = !set[0].placed;
-    ix.Fail(are_failed ? ix.are_name : ix.idx_name);
+    ix.Fail(are_failed ? ix.are_name : ix.idx_name, 0, stranded);
   }
   ix.are_temp.clear();
   ix.idx_temp.clear();

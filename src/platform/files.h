@@ -29,6 +29,25 @@ bool MarkInUse(FILE* file);
 // or 0 when there is none or it cannot be told. Must not be asked of a file this process has
 // open, since closing the probe would drop this process's own locks on it.
 long InUseBy(const char* path);
+// Takes the lock file at path for this process alone: a POSIX write lock over all of it, set
+// in one step, so that of any number of processes asking at once exactly one gets it. The lock
+// ends with the process, so a reader that was killed leaves no lock behind (only the file,
+// which the next one takes over). The descriptor to keep while the lock is needed, or -1:
+// then *holder is the id of the process that holds it (0 when it cannot be told), or -1 with
+// errno set when the file cannot be opened (a link in its place is never followed).
+int TakeLockFile(const char* path, long* holder);
+// Removes the lock file and drops the lock.
+void ReleaseLockFile(const char* path, int fd);
+// OpenLocked for files that must be plain files: the name is opened without following a
+// symbolic link and without waiting (a FIFO never blocks), and anything but a regular file
+// fails without being read or written (errno ELOOP for a link, EISDIR for a directory,
+// ENODEV for a FIFO, socket or device).
+FILE* OpenRegularLocked(const char* path, const char* mode);
+// ReadWholeFile through OpenRegularLocked.
+bool ReadRegularFile(const char* path, std::string* out);
+// False for a name that exists and is not a regular file (a link, FIFO, device, directory);
+// true for a regular file and for a name that does not exist.
+bool RegularOrMissing(const char* path);
 // Creates a new file under a unique name in the directory of path, opened "w+b" with an
 // exclusive lock; it never follows, empties or replaces an existing entry. The name goes to
 // *temp_name. nullptr with errno set on failure.
@@ -62,6 +81,9 @@ struct FoundFile {
 // Regular files matching a pattern whose last component may hold * and ? (ignoring case),
 // sorted by name. A directory that cannot be read gives no files.
 std::vector<FoundFile> FindFiles(const char* pattern);
+// The names of every entry of the directory but "." and "..", of any kind, unsorted; empty
+// when it cannot be read.
+std::vector<std::string> ListDirectory(const char* dir);
 // True when name matches the wildcard pattern ignoring case (code page 437 rules).
 bool WildcardMatch(const char* pattern, const char* name);
 // Current directory; and changing it (0 on success).

@@ -21,6 +21,9 @@ struct AppState {
   // user declined to create it (empty when the last reader opened its packet).
   std::string noFilesLine;
   std::string missingPacket;
+  // A quit and save of this run sent texts that could not be deleted afterwards: the program
+  // then ends with exit status 3.
+  bool textsLeft = false;
 };
 
 // Builds the 256-byte display translation for 7-bit Scandinavian text.

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "commands/drafts.h"
 #include "commands/operations_list.h"
 #include "commands/programs.h"
 #include "commands/reply.h"
@@ -257,6 +258,37 @@ TEST_F(EditorCharsetTest, AStopWhileTheEditorHasTheTextIsPutRightAtTheNextStart)
       EXPECT_EQ(ReadFile("MSGS/P.001"), c.after);
     }
   }
+}
+
+// A text converted back at the start after a kill during the editor is told as after an
+// editor run (letters written as look-alikes); a note naming a set not known here leaves the
+// text as it is and says so, naming the set, before the text is offered.
+TEST_F(EditorCharsetTest, WhatTheStartDidToATextLeftInTheEditorsSetIsSaid) {
+  OpenAreaPacket(kAreas, {German()});
+  WriteFile("MSGS/P.nob", OperationBytes("MSG001", "GENERAL", 0, "Subj", "All"));
+  struct Case {
+    const char* name;
+    std::string note;
+    std::string after;  // MSGS/P.001
+    const char* said;
+  } cases[] = {
+      {"converted", "UTF-8\n1 0000000000000000\n", "Stra\xe1" "e EUR 5\r\n",
+       "1 character has no form in the packet:"},
+      {"a set not known here", "JUNK\x1b[2J\n1 0000000000000000\n",
+       "Stra\xc3\x9f" "e \xe2\x82\xac 5\r\n", "which is not known here: it is offered as it is."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WriteFile("MSGS/P.001", "Stra\xc3\x9f" "e \xe2\x82\xac 5\r\n");
+    WriteFile("MSGS/P.001.charset", c.note);
+    Snapshots().clear();
+    RunKeys(OfferUnfinishedWriting, {' '});
+    EXPECT_EQ(ReadFile("MSGS/P.001"), c.after);
+    EXPECT_FALSE(Exists("MSGS/P.001.charset"));
+    EXPECT_NE(ShotWith(c.said), nullptr);
+  }
+  // The set is named with its control bytes as glyphs.
+  EXPECT_NE(ShotWith(" was left in the character set \"JUNK\x1b[2J\","), nullptr);
 }
 
 }  // namespace

@@ -534,3 +534,68 @@ TEST_F(WorkDirE2E, DataDirectoryServesWhenTheCurrentOneHasNoConfiguration) {
 }
 
 }  // namespace
+
+namespace {
+
+// Run as another user (nobody, through setpriv): settings that root owns, or that every user
+// can write, are refused with the directory or file and the reason, whether the data directory
+// offers them or -d or NOBRAK2_DIR names them; the user's own are taken. Needs root to make
+// the owners.
+TEST_F(StartupE2E, SettingsOfAnotherUserAreNotTaken) {
+  if (::geteuid() != 0) GTEST_SKIP() << "root is needed to run as another user";
+  if (e2e::Run("command -v setpriv >/dev/null 2>&1").first != 0) GTEST_SKIP() << "setpriv is missing";
+  ::chmod(dir_.c_str(), 0755);
+  const std::string here = dir_ + "/here", data = dir_ + "/xdg/nobrak2";
+  ::mkdir(here.c_str(), 0755);
+  ASSERT_EQ(::chown(here.c_str(), 65534, 65534), 0);
+  ::mkdir((dir_ + "/xdg").c_str(), 0755);
+  ::mkdir(data.c_str(), 0755);
+  e2e::WriteFile(data + "/Nobrak2.cfg", "x");
+  const auto run = [&](const std::string& args, const std::string& env) {
+    return e2e::Run("cd " + e2e::Quote(here) +
+                    " && setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin "
+                    "HOME=/nonexistent XDG_DATA_HOME=" + e2e::Quote(dir_ + "/xdg") + " " + env + " " +
+                    e2e::Quote(e2e::ProgramPath()) + " " + args + " P 2>&1 </dev/null");
+  };
+  struct Case {
+    const char* name;
+    std::string args, env;
+    std::string told;
+  } cases[] = {
+      {"the data directory", "", "", "nobrak2: not working in " + data + ": " + data +
+                                         " is owned by another user (uid 0).\n"},
+      {"-d", "-d " + e2e::Quote(data), "", "nobrak2: not working in " + data + ": " + data +
+                                               " is owned by another user (uid 0).\n"},
+      {"NOBRAK2_DIR", "", "NOBRAK2_DIR=" + e2e::Quote(data),
+       "nobrak2: not working in " + data + " (NOBRAK2_DIR): " + data +
+           " is owned by another user (uid 0).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [code, said] = run(c.args, c.env);
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(said, c.told);
+  }
+  // The user's own directory, with a link to root's file as its settings; then writable by all.
+  ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(std::rename((data + "/Nobrak2.cfg").c_str(), (dir_ + "/root.cfg").c_str()), 0);
+  ASSERT_EQ(::symlink((dir_ + "/root.cfg").c_str(), (data + "/Nobrak2.cfg").c_str()), 0);
+  ASSERT_EQ(::lchown((data + "/Nobrak2.cfg").c_str(), 65534, 65534), 0);
+  auto [code, said] = run("", "");
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(said, "nobrak2: not working in " + data + ": " + data +
+                      "/Nobrak2.cfg (what the link names) is owned by another user (uid 0).\n");
+  ::unlink((data + "/Nobrak2.cfg").c_str());
+  e2e::WriteFile(data + "/Nobrak2.cfg", "x");
+  ASSERT_EQ(::chown((data + "/Nobrak2.cfg").c_str(), 65534, 65534), 0);
+  ::chmod(data.c_str(), 0777);
+  std::tie(code, said) = run("", "");
+  EXPECT_EQ(said, "nobrak2: not working in " + data + ": " + data + " is writable by every user.\n");
+  // Its own settings are taken: the run goes on to need a terminal.
+  ::chmod(data.c_str(), 0755);
+  std::tie(code, said) = run("", "");
+  EXPECT_EQ(said.find("not working in"), std::string::npos) << said;
+  EXPECT_NE(said.find("Nobrak2.cfg found in " + data + ": working there."), std::string::npos) << said;
+}
+
+}  // namespace

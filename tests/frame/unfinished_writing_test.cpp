@@ -197,6 +197,56 @@ TEST_F(UnfinishedWritingTest, EachAnswerToADraft) {
   }
 }
 
+// A draft whose area holds control bytes (an escape sequence) shows them as glyphs with the
+// reason, and R has the area chosen again: none of them reaches the operations file.
+TEST_F(UnfinishedWritingTest, ADraftWhoseAreaHoldsControlBytesHasItChosenAgain) {
+  WriteFile("MSGS/P.001", "Draft line\r\n");
+  WriteFile("MSGS/P.001.draft", OperationBytes("MSG001", "AREA.001.THEY\x1b[2J", 0, "s", "All"));
+  // The picker's first row types the name.
+  RunReaderWith({'r', kKeyEnter, 'G', 'E', 'N', 'E', 'R', 'A', 'L', kKeyEnter, 'q'});
+  const WaitSnapshot* s = ShotWith("(r/e/d)?");
+  ASSERT_NE(s, nullptr);
+  std::string row = s->Text(8, 4, 77);
+  row.erase(row.find_last_not_of(' ') + 1);
+  EXPECT_EQ(row, " Area: AREA.001.THEY\x1b[2J  (not valid: chosen again)");
+  EXPECT_NE(ShotWith("Area for message"), nullptr);
+  EXPECT_EQ(ReadFile("MSGS/P.nob"), OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+  EXPECT_FALSE(Exists("MSGS/P.001.draft"));
+}
+
+// A recorded message whose area holds control bytes is offered as a draft with the area to
+// choose again; the other operations stay as they were.
+TEST_F(UnfinishedWritingTest, AnOperationWhoseAreaHoldsControlBytesIsOfferedAsADraft) {
+  WriteFile("MSGS/P.001", "Draft line\r\n");
+  WriteFile("MSGS/P.002", "Fine\r\n");
+  const std::string join = OperationBytes("Join", "CHAT", 0, "", "");
+  const std::string fine = OperationBytes("MSG002", "GENERAL", 0, "t", "All");
+  WriteFile("MSGS/P.nob", join + OperationBytes("MSG001", "BAD\x1b[2J", 0, "s", "All") + fine);
+  RunReaderWith({'r', kKeyEnter, 'G', 'E', 'N', 'E', 'R', 'A', 'L', kKeyEnter, 'q'});
+  EXPECT_NE(ShotWith(" Area: BAD\x1b[2J  (not valid: chosen again)"), nullptr);
+  EXPECT_EQ(ReadFile("MSGS/P.nob"), join + fine + OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+  EXPECT_FALSE(Exists("MSGS/P.001.draft"));
+  // Given up at the area (Esc), the draft is kept for the next start: nothing is lost.
+  std::remove("MSGS/P.002");
+  WriteFile("MSGS/P.nob", OperationBytes("MSG001", "BAD\x07", 0, "s", "All"));
+  RunReaderWith({'r', kKeyEsc, kKeyEsc, 'q'});
+  EXPECT_FALSE(Exists("MSGS/P.nob"));
+  EXPECT_TRUE(Exists("MSGS/P.001.draft"));
+  EXPECT_TRUE(Exists("MSGS/P.001"));
+}
+
+// A draft whose text is gone is not recorded and not thrown away: R says so, the draft stays.
+TEST_F(UnfinishedWritingTest, ADraftWithoutItsTextIsKeptAndSaidSo) {
+  WriteFile("MSGS/P.001.draft", OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+  // The notice shows while the program waits with no key typed.
+  HeadlessOnWait(RecordSnapshot);
+  RunReaderWith({'r', 'q'});
+  HeadlessOnWait(nullptr);
+  EXPECT_NE(ShotWith("The draft has no text: nothing recorded."), nullptr);
+  EXPECT_TRUE(Exists("MSGS/P.001.draft"));
+  EXPECT_FALSE(Exists("MSGS/P.nob"));
+}
+
 // An editor that cannot start for a draft's E costs nothing: the window comes back.
 TEST_F(UnfinishedWritingTest, ADraftWhoseEditorCannotStartIsAskedAboutAgain) {
   WriteDraft(1, "Draft line\n");

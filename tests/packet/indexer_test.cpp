@@ -270,6 +270,7 @@ TEST_F(PacketIndexerTest, MessageFields) {
             "Number: 65537\n"
             "Reply: -1\n"
             "Next: abc\n"
+            "NReply: 99999\n"
             "Lines: 0\n"
             "COMMAND: Message\n"
             "Subject: " + long_subject + "\n"
@@ -292,8 +293,10 @@ TEST_F(PacketIndexerTest, MessageFields) {
   EXPECT_STREQ(h.subject, "a: b  ");
   EXPECT_EQ(h.status, kStatusPrivate | kStatusRead);
   EXPECT_EQ(h.number, 1);
-  EXPECT_EQ(h.reply, 65535);
+  // Links outside 1 to 65535 are no link (wrapped, they would point at unrelated messages).
+  EXPECT_EQ(h.reply, 0);
   EXPECT_EQ(h.next, 0);
+  EXPECT_EQ(h.nreply, 0);
   EXPECT_STREQ(h.date, "");
   h = Record(2).header;
   EXPECT_EQ(std::string(h.subject), long_subject.substr(0, 70));
