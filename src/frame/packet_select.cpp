@@ -9,6 +9,7 @@
 #include "config/colors.h"
 #include "config/config.h"
 #include "frame/idle.h"
+#include "packet/archivers.h"
 #include "platform/files.h"
 #include "setup/config_editor.h"
 #include "tui/clock.h"
@@ -146,9 +147,9 @@ void SelectPacket(char* packet_name) {
   std::vector<Entry> entries;
   bool room = AddFiles("*.td", true, &entries);
   const size_t unpacked = entries.size();
-  for (const char* type : kPackerNames) {
+  for (const ArchiveKind& kind : kArchiveKinds) {
     if (!room) break;
-    room = AddFiles(std::string(g_config.downloadDir) + "*." + type, false, &entries);
+    room = AddFiles(std::string(g_config.downloadDir) + "*." + kind.ext, false, &entries);
   }
   if (entries.empty()) {
     Cputs("\r\nNo files found.\r\n");

@@ -83,6 +83,9 @@ void QuitCommand(bool* quit) {
 }
 
 std::string ReplyArchiveName(const char* packet) {
+  // A QWK packet's answer is the REP its BBS takes.
+  QwkInfo qwk;
+  if (packet && LoadQwkInfo(packet, &qwk)) return std::string(g_config.uploadDir) + RepArchiveName(qwk);
   return std::string(g_config.uploadDir) + (packet ? packet : "") + ".tra";
 }
 
@@ -127,7 +130,10 @@ void MakeReplyArchive() {
   if (!built) return;
   const std::string packed = PackedReplyPath(packet);
   KeepPackedCopy(ReplyPacketPath(packet), packed);
-  if (!PackReply(archive.c_str(), packet, Store().state.archiverType)) {
+  QwkInfo qwk;
+  const bool rep = LoadQwkInfo(packet, &qwk);
+  if (!(rep ? PackRep(archive.c_str(), packet, qwk, Store().state.archiverType)
+            : PackReply(archive.c_str(), packet, Store().state.archiverType))) {
     RemovePath(packed.c_str());
     TellReplyNotPacked(packet);
     return;

@@ -5,10 +5,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 
 #include "config/config.h"
 #include "packet/format.h"
 #include "packet/indexer.h"
+#include "packet/qwk.h"
+#include "packet/reply_packet.h"
 #include "packet/store.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -112,7 +115,48 @@ bool TakePacketFile(const std::string& stage, const char* packet) {
   std::string found = ResolveName((stage + "/" + packet + ".td").c_str());
   struct stat st;
   if (::lstat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return std::rename(found.c_str(), found.substr(stage.size() + 1).c_str()) == 0;
+  if (std::rename(found.c_str(), found.substr(stage.size() + 1).c_str()) != 0) return false;
+  // A packet of the text format answers with a reply packet, whatever came before it.
+  RemovePath(QwkInfoPath(packet).c_str());
+  return true;
+}
+
+// A regular file of the staging directory (any case), read whole; false when there is none.
+bool ReadStaged(const std::string& stage, const char* name, std::string* data) {
+  std::string found = ResolveName((stage + "/" + name).c_str());
+  struct stat st;
+  if (::lstat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  return ReadWholeFile(found.c_str(), data);
+}
+
+// A QWK packet in the staging directory becomes <packet>.td, with <packet>.qwi beside it
+// written first (the packet file is what says the packet is unpacked). False when there is
+// none, or it is refused (told on the console).
+bool TakeQwkPacket(const std::string& stage, const char* packet, const std::string& archive,
+                   bool* refused) {
+  *refused = false;
+  std::string control, messages;
+  if (!ReadStaged(stage, "CONTROL.DAT", &control) || !ReadStaged(stage, "MESSAGES.DAT", &messages))
+    return false;
+  const QwkConversion c = ConvertQwk(control, messages);
+  messages = std::string();
+  if (!c.ok) {
+    *refused = true;
+    Cputs("\r\nThe QWK packet ");
+    CputsData(archive.c_str());
+    Cprintf(" is refused: %s.\r\n", c.error.c_str());
+    WaitAfterError();
+    return false;
+  }
+  const std::string info = EncodeQwkInfo(c.info);
+  const std::string qwi = QwkInfoPath(packet), td = std::string(packet) + ".td";
+  if (!WriteFileAtomic(qwi.c_str(), info.data(), info.size())) Fatal(qwi.c_str(), " create error", 1);
+  if (!WriteFileAtomic(td.c_str(), c.td.data(), c.td.size())) Fatal(td.c_str(), " create error", 1);
+  if (c.damaged > 0) {
+    Cprintf("\r\n%s\r\n", QwkDamageNotice(c.damaged).c_str());
+    WaitAfterError();
+  }
+  return true;
 }
 
 // A new staging directory here for the archiver; empty, reported, when it cannot be made.
@@ -141,7 +185,7 @@ std::string PacketBaseName(const char* path) {
 }
 
 bool UnpackCommand(const char* archive_path_without_ext, const char* type, std::string* program,
-                   std::string* args, const char* in_dir) {
+                   std::string* args, const char* in_dir, const char* ext) {
   program->clear();
   args->clear();
   int t = ArchiverIndex(type);
@@ -149,28 +193,39 @@ bool UnpackCommand(const char* archive_path_without_ext, const char* type, std::
   *program = PackerString(t, kUnpacker);
   // The archiver gets the file as it is on disk: POSIX archivers do not all add the
   // extension, and the case of the name matters.
-  std::string archive = std::string(archive_path_without_ext) + "." + type;
+  std::string archive = std::string(archive_path_without_ext) + "." + (ext ? ext : type);
   std::string dir = in_dir ? std::string(in_dir) + "/" : std::string();
   archive = ResolveName((dir + archive).c_str()).substr(dir.size());
   *args = std::string(PackerString(t, kUnpackerParams)) + " " + CommandWord(archive);
   return !program->empty();
 }
 
-bool PackCommand(const char* reply_archive, const char* packet, const char* type,
-                 std::string* program, std::string* args) {
+namespace {
+
+bool PackFileCommand(const char* reply_archive, const std::string& file, const char* type,
+                     std::string* program, std::string* args) {
   program->clear();
   args->clear();
   int t = ArchiverIndex(type);
   if (t < 0) return false;
   *program = PackerString(t, kPacker);
   *args = std::string(PackerString(t, kPackerParams)) + " " + CommandWord(reply_archive) + " " +
-          CommandWord(std::string(packet) + ".tr");
+          CommandWord(file);
   return !program->empty();
 }
 
-bool UnpackPacket(const char* archive_path_without_ext, const char* type, const char* packet) {
+}  // namespace
+
+bool PackCommand(const char* reply_archive, const char* packet, const char* type,
+                 std::string* program, std::string* args) {
+  return PackFileCommand(reply_archive, std::string(packet) + ".tr", type, program, args);
+}
+
+bool UnpackPacket(const char* archive_path_without_ext, const char* type, const char* packet,
+                  const char* ext) {
+  if (!ext) ext = type;
   std::string program, args;
-  if (!UnpackCommand(archive_path_without_ext, type, &program, &args))
+  if (!UnpackCommand(archive_path_without_ext, type, &program, &args, nullptr, ext))
     return RunArchiver(false, program, args);
   // The archive comes from outside: it is unpacked in a directory of its own, where whatever
   // it holds besides the packet file (settings, other packets, links, paths) reaches nothing
@@ -179,7 +234,7 @@ bool UnpackPacket(const char* archive_path_without_ext, const char* type, const 
   if (stage.empty()) return false;
   LeaveGuard remove_stage([&stage] { RemoveTree(stage.c_str()); });
   // A copy, not a link: an archive that writes over its own name must not reach the download.
-  std::string archive = ResolveName((std::string(archive_path_without_ext) + "." + type).c_str());
+  std::string archive = ResolveName((std::string(archive_path_without_ext) + "." + ext).c_str());
   std::string copy = PlainArchiveName(archive);
   bool ok = CopyFile(archive.c_str(), (stage + "/" + copy).c_str());
   if (!ok) {
@@ -189,11 +244,13 @@ bool UnpackPacket(const char* archive_path_without_ext, const char* type, const 
     WaitAfterError();
     return false;
   }
-  copy.erase(copy.size() - std::strlen(type) - 1);
-  UnpackCommand(copy.c_str(), type, &program, &args, stage.c_str());
+  copy.erase(copy.size() - std::strlen(ext) - 1);
+  UnpackCommand(copy.c_str(), type, &program, &args, stage.c_str(), ext);
   ok = RunArchiver(true, program, args, stage);
   // After a failure nothing is taken, not even a packet file: it may be cut short.
-  if (ok) TakePacketFile(stage, packet);
+  bool refused = false;
+  if (ok && !TakePacketFile(stage, packet)) TakeQwkPacket(stage, packet, archive, &refused);
+  if (refused) ok = false;
   RemoveTree(stage.c_str());
   return ok;
 }
@@ -204,13 +261,13 @@ namespace {
 // or not): for a packet named like a pattern they would take other packets' reply files along
 // and, moving them, take them away. The reply packet goes alone into a directory of its own,
 // where the pattern finds nothing else, and comes back if the packer leaves it.
-bool PackAlone(const char* reply_archive, const char* packet, const char* type) {
+bool PackAlone(const char* reply_archive, const std::string& file, const char* type) {
   std::string program, args;
-  PackCommand(reply_archive, packet, type, &program, &args);
+  PackFileCommand(reply_archive, file, type, &program, &args);
   const std::string stage = MakeStage(program);
   if (stage.empty()) return false;
-  const std::string tr = ResolveName((std::string(packet) + ".tr").c_str());
-  const std::string staged = stage + "/" + packet + ".tr";
+  const std::string tr = ResolveName(file.c_str());
+  const std::string staged = stage + "/" + file;
   auto put_back = [&] {
     struct stat st;
     // A reply that cannot be put back stays where it is rather than go with the directory.
@@ -229,7 +286,7 @@ bool PackAlone(const char* reply_archive, const char* packet, const char* type) 
   // The staging directory is one level below the current one.
   const std::string archive =
       reply_archive[0] == '/' ? std::string(reply_archive) : "../" + std::string(reply_archive);
-  PackCommand(archive.c_str(), packet, type, &program, &args);
+  PackFileCommand(archive.c_str(), file, type, &program, &args);
   bool ok = RunArchiver(true, program, args, stage);
   put_back();
   return ok;
@@ -238,10 +295,14 @@ bool PackAlone(const char* reply_archive, const char* packet, const char* type) 
 }  // namespace
 
 bool PackReply(const char* reply_archive, const char* packet, const char* type) {
+  return PackReplyFile(reply_archive, (std::string(packet) + ".tr").c_str(), type);
+}
+
+bool PackReplyFile(const char* reply_archive, const char* file, const char* type) {
   std::string program, args;
-  bool found = PackCommand(reply_archive, packet, type, &program, &args);
-  if (found && !IsPlainName(std::string(packet) + ".tr")) {
-    if (!PackAlone(reply_archive, packet, type)) return false;
+  bool found = PackFileCommand(reply_archive, file, type, &program, &args);
+  if (found && !IsPlainName(file)) {
+    if (!PackAlone(reply_archive, file, type)) return false;
   } else if (!RunArchiver(found, program, args)) {
     return false;
   }
@@ -267,19 +328,21 @@ void PreparePacket(char* packet_name) {
   if (FileExists(td.c_str())) return;
 
   const char* type = nullptr;
+  const char* ext = nullptr;
   std::string without_ext = std::string(g_config.downloadDir) + packet_name;
   std::string archive;
-  for (const char* t : kPackerNames) {
-    archive = without_ext + "." + t;
+  for (const ArchiveKind& k : kArchiveKinds) {
+    archive = without_ext + "." + k.ext;
     if (FileExists(archive.c_str())) {
-      type = t;
+      type = k.type;
+      ext = k.ext;
       break;
     }
   }
   if (!type) return;
 
   CopyField(Store().state.archiverType, type, sizeof Store().state.archiverType);
-  if (!UnpackPacket(without_ext.c_str(), type, packet_name)) return;
+  if (!UnpackPacket(without_ext.c_str(), type, packet_name, ext)) return;
   // An unpacker may end with 0 and still leave no packet (a different file inside, a damaged
   // archive): then the download is all the user has, and it stays.
   if (!FileExists(td.c_str())) {
@@ -288,20 +351,21 @@ void PreparePacket(char* packet_name) {
     WaitAfterError();
     return;
   }
-  SaveOldPacket(packet_name, type);
+  SaveOldPacket(packet_name, type, ext);
   RemovePath(archive.c_str());
 }
 
-void SaveOldPacket(const char* packet, const char* type) {
+void SaveOldPacket(const char* packet, const char* type, const char* ext) {
+  if (!ext) ext = type;
   int keep = g_config.savedOldPackets;
   if (keep == 0) return;
   Cputs("Copying...");
-  std::string from = std::string(g_config.downloadDir) + packet + "." + type;
+  std::string from = std::string(g_config.downloadDir) + packet + "." + ext;
   std::string base = std::string(kOldMsgsDir) + packet + ".";
   std::string copy = Generation(base, "$$$");
   if (!CopyFile(from.c_str(), copy.c_str())) {
     Cprintf("\r\nError while trying to copy messages from %s%s.%s\r\n", g_config.downloadDir,
-            packet, type);
+            packet, ext);
     Cprintf("to %s%s.$$$!\r\n", kOldMsgsDir, packet);
     // A half copy is no generation.
     RemovePath(copy.c_str());
@@ -345,6 +409,36 @@ void CreateEmptyMessageFile(const char* packet) {
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (std::fclose(f) != 0) ok = false;
   if (!ok) Fatal(name.c_str(), " create error", 1);
+  // The new file is no converted QWK packet.
+  RemovePath(QwkInfoPath(packet).c_str());
+}
+
+bool LoadQwkInfo(const char* packet, QwkInfo* info) {
+  std::string text;
+  return ReadWholeFile(QwkInfoPath(packet).c_str(), &text) && DecodeQwkInfo(text, info);
+}
+
+bool PackRep(const char* reply_archive, const char* packet, const QwkInfo& info, const char* type) {
+  std::string tr;
+  if (!ReadWholeFile(ReplyPacketPath(packet).c_str(), &tr))
+    Fatal(ReplyPacketPath(packet).c_str(), " read error", 1);
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  const RepBuild rep = BuildRepMessages(tr, info, g_config.userName, local);
+  if (!rep.ok) {
+    Cputs("\r\n");
+    CputsData(rep.error.c_str());
+    Cputs("\r\n");
+    WaitAfterError();
+    return false;
+  }
+  // Made again from <packet>.tr at every try: one left by a stop is simply overwritten.
+  const std::string msg = RepMessagesName(info);
+  if (!WriteFileAtomic(msg.c_str(), rep.msg.data(), rep.msg.size())) Fatal(msg.c_str(), " create error", 1);
+  const bool ok = PackReplyFile(reply_archive, msg.c_str(), type);
+  RemovePath(msg.c_str());
+  return ok;
 }
 
 bool FileExists(const char* path) { return PathExists(path); }
