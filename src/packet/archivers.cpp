@@ -326,6 +326,8 @@ void PreparePacket(char* packet_name) {
 
   std::string td = std::string(packet_name) + ".td";
   if (FileExists(td.c_str())) return;
+  // QWK information without its packet file was left by a stop as the packet was removed.
+  RemovePath(QwkInfoPath(packet_name).c_str());
 
   const char* type = nullptr;
   const char* ext = nullptr;
