@@ -42,12 +42,6 @@ std::string FieldText(const char* p, size_t width) {
   return std::string(p, n);
 }
 
-void DropTrailingBlanks(std::string* s) {
-  size_t n = s->size();
-  while (n > 0 && ((*s)[n - 1] == ' ' || (*s)[n - 1] == '\0')) --n;
-  s->resize(n);
-}
-
 // A header value of the packet text: a line end would start another header line, and the
 // reader drops CR; the rest travels on and is shown as glyphs.
 std::string HeaderValue(std::string_view s, size_t width) {
@@ -77,19 +71,28 @@ bool SameNoCase(const std::string& a, const std::string& b) {
 
 // The lines of a text: split at E3h and LF, CR dropped; a line end at the very end makes no
 // empty line.
-void SplitText(const std::string& text, std::vector<std::string>* lines) {
-  lines->clear();
-  std::string line;
-  for (char c : text) {
-    const unsigned char b = static_cast<unsigned char>(c);
+// Returns the number of lines; the strings of *lines are reused from message to message.
+size_t SplitText(std::string_view text, std::vector<std::string>* lines) {
+  size_t n = 0;
+  auto add = [&](size_t from, size_t to) {
+    if (n == lines->size()) lines->emplace_back();
+    std::string& l = (*lines)[n++];
+    l.assign(text.data() + from, to - from);
+    if (l.find('\r') != std::string::npos) l.erase(std::remove(l.begin(), l.end(), '\r'), l.end());
+  };
+  size_t start = 0;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const unsigned char b = static_cast<unsigned char>(text[i]);
     if (b == kLineEnd || b == '\n') {
-      lines->push_back(std::move(line));
-      line.clear();
-    } else if (b != '\r') {
-      line += c;
+      add(start, i);
+      start = i + 1;
     }
   }
-  if (!line.empty()) lines->push_back(std::move(line));
+  if (start < text.size()) {
+    add(start, text.size());
+    if ((*lines)[n - 1].empty()) --n;  // only CRs after the last line end
+  }
+  return n;
 }
 
 // "@MSGID: ..." and its kin: '@', letters, digits or '-', then a colon.
@@ -183,10 +186,20 @@ void AppendLine(std::string* out, std::string_view key, std::string_view value) 
   out->append("\r\n", 2);
 }
 
-}  // namespace
+// A message's header, and where its text lies in the file (not copied: a packet's worth of
+// texts would be held twice).
+struct Parsed {
+  QwkMessage m;
+  size_t textPos = 0, textLen = 0;
+};
 
-QwkBlocks ReadQwkBlocks(const std::string& data) {
-  QwkBlocks out;
+struct ParsedBlocks {
+  std::vector<Parsed> messages;
+  int damaged = 0;
+};
+
+ParsedBlocks ParseBlocks(const std::string& data) {
+  ParsedBlocks out;
   const size_t blocks = data.size() / kQwkBlock;
   bool in_damage = false;  // a run of unreadable blocks counts once
   for (size_t b = 1; b < blocks;) {
@@ -204,7 +217,8 @@ QwkBlocks ReadQwkBlocks(const std::string& data) {
       ++out.damaged;
       break;
     }
-    QwkMessage m;
+    Parsed p;
+    QwkMessage& m = p.m;
     if (!FieldNumber(h + kOffNumber, 7, &m.number)) {
       ++out.damaged;
       b += count;
@@ -220,10 +234,28 @@ QwkBlocks ReadQwkBlocks(const std::string& data) {
     m.active = static_cast<uint8_t>(h[kOffActive]);
     m.conference = static_cast<uint16_t>(static_cast<unsigned char>(h[kOffConference]) |
                                          static_cast<unsigned char>(h[kOffConference + 1]) << 8);
-    m.text.assign(h + kQwkBlock, (count - 1) * kQwkBlock);
-    DropTrailingBlanks(&m.text);
-    out.messages.push_back(std::move(m));
+    p.textPos = (b + 1) * kQwkBlock;
+    p.textLen = (count - 1) * kQwkBlock;
+    // Trailing blanks of the last block are padding.
+    while (p.textLen > 0 && (data[p.textPos + p.textLen - 1] == ' ' ||
+                             data[p.textPos + p.textLen - 1] == '\0'))
+      --p.textLen;
+    out.messages.push_back(std::move(p));
     b += count;
+  }
+  return out;
+}
+
+}  // namespace
+
+QwkBlocks ReadQwkBlocks(const std::string& data) {
+  ParsedBlocks parsed = ParseBlocks(data);
+  QwkBlocks out;
+  out.damaged = parsed.damaged;
+  out.messages.reserve(parsed.messages.size());
+  for (Parsed& p : parsed.messages) {
+    p.m.text.assign(data, p.textPos, p.textLen);
+    out.messages.push_back(std::move(p.m));
   }
   return out;
 }
@@ -296,7 +328,7 @@ QwkConversion ConvertQwk(const std::string& control_dat, const std::string& mess
   }
   td += "Lines: 0\r\n";
 
-  QwkBlocks blocks = ReadQwkBlocks(messages_dat);
+  ParsedBlocks blocks = ParseBlocks(messages_dat);
   out.damaged = blocks.damaged;
   std::vector<int> slot(65536, -1);
   for (size_t i = 0; i < out.info.conferences.size(); ++i)
@@ -304,7 +336,7 @@ QwkConversion ConvertQwk(const std::string& control_dat, const std::string& mess
   // In conference order, each conference's messages in packet order.
   std::vector<std::vector<size_t>> by_conference(out.info.conferences.size());
   for (size_t i = 0; i < blocks.messages.size(); ++i) {
-    const QwkMessage& m = blocks.messages[i];
+    const QwkMessage& m = blocks.messages[i].m;
     if (m.active == kInactive) continue;  // killed on the BBS
     const int s = slot[m.conference];
     if (s < 0) {
@@ -315,16 +347,19 @@ QwkConversion ConvertQwk(const std::string& control_dat, const std::string& mess
   }
 
   std::vector<std::string> text;
+  std::vector<bool> taken;
   for (size_t s = 0; s < by_conference.size(); ++s) {
     const QwkConference& conf = out.info.conferences[s];
     for (size_t i : by_conference[s]) {
-      QwkMessage& m = blocks.messages[i];
-      SplitText(m.text, &text);
+      QwkMessage& m = blocks.messages[i].m;
+      const size_t lines = SplitText(std::string_view(messages_dat).substr(
+                                         blocks.messages[i].textPos, blocks.messages[i].textLen),
+                                     &text);
       // QWKE long fields and "@" kludges lead the text; the fields leave it, the kludges
       // become the reader's hidden lines.
-      std::vector<bool> taken(text.size(), false);
-      size_t count = text.size();
-      for (size_t k = 0; k < text.size(); ++k) {
+      taken.assign(lines, false);
+      size_t count = lines;
+      for (size_t k = 0; k < lines; ++k) {
         std::string& line = text[k];
         if (TakeLongField(line, "To:", &m.to) || TakeLongField(line, "From:", &m.from) ||
             TakeLongField(line, "Subject:", &m.subject)) {
@@ -348,7 +383,7 @@ QwkConversion ConvertQwk(const std::string& control_dat, const std::string& mess
       if (!date.empty()) AppendLine(&td, "Date: ", date);
       if (IsPrivateStatus(m.status)) td += "Status: Private\r\n";
       AppendLine(&td, "Lines: ", std::to_string(count));
-      for (size_t k = 0; k < text.size(); ++k) {
+      for (size_t k = 0; k < lines; ++k) {
         if (taken[k]) continue;
         td += text[k];
         td += "\r\n";
