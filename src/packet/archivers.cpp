@@ -1,6 +1,9 @@
 #include "packet/archivers.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -121,12 +124,13 @@ bool TakePacketFile(const std::string& stage, const char* packet) {
   return true;
 }
 
-// A regular file of the staging directory (any case), read whole; false when there is none.
-bool ReadStaged(const std::string& stage, const char* name, std::string* data) {
+// A regular file of the staging directory (any case), by its real name; empty when there is
+// none.
+std::string StagedFile(const std::string& stage, const char* name) {
   std::string found = ResolveName((stage + "/" + name).c_str());
   struct stat st;
-  if (::lstat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return ReadWholeFile(found.c_str(), data);
+  if (::lstat(found.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::string();
+  return found;
 }
 
 // A QWK packet in the staging directory becomes <packet>.td, with <packet>.qwi beside it
@@ -135,12 +139,11 @@ bool ReadStaged(const std::string& stage, const char* name, std::string* data) {
 bool TakeQwkPacket(const std::string& stage, const char* packet, const std::string& archive,
                    bool* refused) {
   *refused = false;
-  std::string control, messages;
-  if (!ReadStaged(stage, "CONTROL.DAT", &control) || !ReadStaged(stage, "MESSAGES.DAT", &messages))
-    return false;
-  const QwkConversion c = ConvertQwk(control, messages);
-  messages = std::string();
-  if (!c.ok) {
+  const std::string control = StagedFile(stage, "CONTROL.DAT");
+  const std::string messages = StagedFile(stage, "MESSAGES.DAT");
+  if (control.empty() || messages.empty()) return false;
+  QwkConversion c;
+  if (!ConvertQwkFiles(control.c_str(), messages.c_str(), packet, &c)) {
     *refused = true;
     Cputs("\r\nThe QWK packet ");
     CputsData(archive.c_str());
@@ -148,10 +151,6 @@ bool TakeQwkPacket(const std::string& stage, const char* packet, const std::stri
     WaitAfterError();
     return false;
   }
-  const std::string info = EncodeQwkInfo(c.info);
-  const std::string qwi = QwkInfoPath(packet), td = std::string(packet) + ".td";
-  if (!WriteFileAtomic(qwi.c_str(), info.data(), info.size())) Fatal(qwi.c_str(), " create error", 1);
-  if (!WriteFileAtomic(td.c_str(), c.td.data(), c.td.size())) Fatal(td.c_str(), " create error", 1);
   if (c.damaged > 0) {
     Cprintf("\r\n%s\r\n", QwkDamageNotice(c.damaged).c_str());
     WaitAfterError();
@@ -413,6 +412,92 @@ void CreateEmptyMessageFile(const char* packet) {
   if (!ok) Fatal(name.c_str(), " create error", 1);
   // The new file is no converted QWK packet.
   RemovePath(QwkInfoPath(packet).c_str());
+}
+
+namespace {
+
+// A file mapped for reading, whole; empty for an empty file or one that cannot be mapped.
+class MappedFile {
+ public:
+  explicit MappedFile(const char* path) {
+    const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
+      void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ,
+                       MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      if (p != MAP_FAILED) {
+        data_ = static_cast<const char*>(p);
+        size_ = static_cast<size_t>(st.st_size);
+      } else {
+        ok_ = false;
+      }
+    } else if (st.st_size < 0) {
+      ok_ = false;
+    }
+    ::close(fd);
+    opened_ = true;
+  }
+  ~MappedFile() {
+    if (data_) ::munmap(const_cast<char*>(data_), size_);
+  }
+  MappedFile(const MappedFile&) = delete;
+  MappedFile& operator=(const MappedFile&) = delete;
+  bool ok() const { return opened_ && ok_; }
+  std::string_view view() const { return std::string_view(data_ ? data_ : "", size_); }
+
+ private:
+  const char* data_ = nullptr;
+  size_t size_ = 0;
+  bool opened_ = false, ok_ = true;
+};
+
+}  // namespace
+
+bool ConvertQwkFiles(const char* control_path, const char* messages_path, const char* packet,
+                     QwkConversion* result) {
+  *result = QwkConversion();
+  std::string control;
+  MappedFile messages(messages_path);
+  if (!ReadWholeFile(control_path, &control) || !messages.ok()) {
+    result->error = "its CONTROL.DAT or MESSAGES.DAT cannot be read";
+    return false;
+  }
+  // The packet text goes out as it is made, under a temporary name until it is complete.
+  const std::string td = std::string(packet) + ".td", temp = td + ".qwk~";
+  ::unlink(temp.c_str());
+  FILE* out = nullptr;
+  bool write_failed = false;
+  auto write = [&](std::string_view piece) {
+    if (!out && !(out = OpenLocked(temp.c_str(), "wb"))) return !(write_failed = true);
+    write_failed = std::fwrite(piece.data(), 1, piece.size(), out) != piece.size();
+    return !write_failed;
+  };
+  *result = ConvertQwk(control, messages.view(), write);
+  const bool written = out && std::fclose(out) == 0;
+  if (write_failed) {
+    ::unlink(temp.c_str());
+    Fatal(td.c_str(), " create error", 1);
+  }
+  if (!result->ok) {
+    ::unlink(temp.c_str());
+    return false;
+  }
+  if (!written) {
+    ::unlink(temp.c_str());
+    Fatal(td.c_str(), " create error", 1);
+  }
+  // Not synced, as an unpacked packet file is not: the download stays until both are there.
+  const std::string info = EncodeQwkInfo(result->info), qwi = QwkInfoPath(packet);
+  if (!WriteFileAtomic(qwi.c_str(), info.data(), info.size(), false)) {
+    ::unlink(temp.c_str());
+    Fatal(qwi.c_str(), " create error", 1);
+  }
+  if (std::rename(temp.c_str(), td.c_str()) != 0) {
+    ::unlink(temp.c_str());
+    Fatal(td.c_str(), " create error", 1);
+  }
+  return true;
 }
 
 bool LoadQwkInfo(const char* packet, QwkInfo* info) {

@@ -51,6 +51,11 @@ bool UnpackPacket(const char* archive_path_without_ext, const char* type, const 
 bool PackReply(const char* reply_archive, const char* packet, const char* type);
 // The same for any file of the current directory in place of <packet>.tr.
 bool PackReplyFile(const char* reply_archive, const char* file, const char* type);
+// Converts CONTROL.DAT and MESSAGES.DAT of a QWK packet into <packet>.td, with
+// <packet>.qwi beside it; false (result->error says why) when the packet is refused. A file
+// that cannot be written ends the program through Fatal.
+bool ConvertQwkFiles(const char* control_path, const char* messages_path, const char* packet,
+                     QwkConversion* result);
 // The QWK packet's information kept beside a packet converted from one; false for others.
 bool LoadQwkInfo(const char* packet, QwkInfo* info);
 // The REP of a QWK packet: <BBSID>.MSG made from <packet>.tr (which stays) and packed into

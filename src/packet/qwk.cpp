@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "packet/format.h"
 #include "tui/text.h"
@@ -35,11 +39,11 @@ bool FieldNumber(const char* p, size_t width, uint32_t* out) {
 }
 
 // A text field: up to its first NUL, trailing blanks dropped.
-std::string FieldText(const char* p, size_t width) {
+std::string_view FieldText(const char* p, size_t width) {
   size_t n = 0;
   while (n < width && p[n] != '\0') ++n;
   while (n > 0 && p[n - 1] == ' ') --n;
-  return std::string(p, n);
+  return std::string_view(p, n);
 }
 
 // A header value of the packet text: a line end would start another header line, and the
@@ -56,6 +60,34 @@ std::string HeaderValue(std::string_view s, size_t width) {
   return out;
 }
 
+// A header line "<key><value>" with the value as HeaderValue makes it, without a string
+// of its own.
+void AppendHeader(std::string* out, std::string_view key, std::string_view s, size_t width) {
+  out->append(key);
+  size_t n = 0;
+  while (n < s.size() && n < width && s[n] != '\0') ++n;
+  while (n > 0 && s[n - 1] == ' ') --n;
+  const size_t start = out->size();
+  out->append(s.data(), n);
+  for (size_t i = start; i < out->size(); ++i)
+    if ((*out)[i] == '\r' || (*out)[i] == '\n') (*out)[i] = ' ';
+  // A line end made a blank: trailing ones go as the others did.
+  while (out->size() > start && out->back() == ' ') out->pop_back();
+  out->append("\r\n", 2);
+}
+
+void AppendNumber(std::string* out, std::string_view key, uint32_t n) {
+  char digits[12];
+  int len = 0;
+  do {
+    digits[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  out->append(key);
+  while (len > 0) out->push_back(digits[--len]);
+  out->append("\r\n", 2);
+}
+
 bool StartsNoCase(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (size_t i = 0; i < prefix.size(); ++i)
@@ -69,30 +101,91 @@ bool SameNoCase(const std::string& a, const std::string& b) {
   return a.size() == b.size() && StartsNoCase(a, b);
 }
 
-// The lines of a text: split at E3h and LF, CR dropped; a line end at the very end makes no
-// empty line.
-// Returns the number of lines; the strings of *lines are reused from message to message.
-size_t SplitText(std::string_view text, std::vector<std::string>* lines) {
-  size_t n = 0;
-  auto add = [&](size_t from, size_t to) {
-    if (n == lines->size()) lines->emplace_back();
-    std::string& l = (*lines)[n++];
-    l.assign(text.data() + from, to - from);
-    if (l.find('\r') != std::string::npos) l.erase(std::remove(l.begin(), l.end(), '\r'), l.end());
+// Room for the converted lines of one message, kept from one message to the next.
+struct LineBuffer {
+  std::unique_ptr<char[]> data;
+  size_t capacity = 0;
+  char* Room(size_t n) {
+    if (n > capacity) {
+      capacity = std::max(n, capacity * 2);
+      data = std::make_unique<char[]>(capacity);
+    }
+    return data.get();
+  }
+};
+
+// The bytes of a text that end a line (E3h, LF) or are dropped (CR) among 16 bytes, as bits.
+#if defined(__SSE2__)
+inline unsigned LineBytes16(const char* p) {
+  const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i hit = _mm_or_si128(
+      _mm_or_si128(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(kLineEnd))),
+                   _mm_cmpeq_epi8(v, _mm_set1_epi8('\n'))),
+      _mm_cmpeq_epi8(v, _mm_set1_epi8('\r')));
+  return static_cast<unsigned>(_mm_movemask_epi8(hit));
+}
+#else
+inline unsigned LineBytes16(const char* p) {
+  unsigned bits = 0;
+  for (unsigned i = 0; i < 16; ++i) {
+    const unsigned char b = static_cast<unsigned char>(p[i]);
+    if (b == kLineEnd || b == '\n' || b == '\r') bits |= 1u << i;
+  }
+  return bits;
+}
+#endif
+
+// Appends the lines of a text, each ending in CR LF: lines end at E3h and LF, CR is dropped,
+// and a line end at the very end makes no empty line. Returns the number of lines. A
+// packet's worth of text passes here: 16 bytes are copied at a time up to the next of those
+// bytes, into room for the worst case (every byte a line end).
+size_t AppendTextLines(std::string_view text, LineBuffer* room, std::string* out) {
+  const char* p = text.data();
+  const size_t n = text.size();
+  char* const start = room->Room(2 * n + 16);
+  char* w = start;
+  size_t lines = 0;
+  bool line_open = false;  // the current line holds at least one byte
+  size_t i = 0;
+  auto special = [&](unsigned char b) {
+    if (b == '\r') return;
+    *w++ = '\r';
+    *w++ = '\n';
+    ++lines;
+    line_open = false;
   };
-  size_t start = 0;
-  for (size_t i = 0; i < text.size(); ++i) {
-    const unsigned char b = static_cast<unsigned char>(text[i]);
-    if (b == kLineEnd || b == '\n') {
-      add(start, i);
-      start = i + 1;
+  while (i + 16 <= n) {
+    const unsigned bits = LineBytes16(p + i);
+    std::memcpy(w, p + i, 16);
+    if (bits == 0) {
+      w += 16;
+      i += 16;
+      line_open = true;
+      continue;
+    }
+    const unsigned k = static_cast<unsigned>(__builtin_ctz(bits));
+    if (k > 0) line_open = true;
+    w += k;
+    i += k;
+    special(static_cast<unsigned char>(p[i]));
+    ++i;
+  }
+  for (; i < n; ++i) {
+    const unsigned char b = static_cast<unsigned char>(p[i]);
+    if (b == kLineEnd || b == '\n' || b == '\r') {
+      special(b);
+    } else {
+      *w++ = static_cast<char>(b);
+      line_open = true;
     }
   }
-  if (start < text.size()) {
-    add(start, text.size());
-    if ((*lines)[n - 1].empty()) --n;  // only CRs after the last line end
+  if (line_open) {
+    *w++ = '\r';
+    *w++ = '\n';
+    ++lines;
   }
-  return n;
+  out->append(start, static_cast<size_t>(w - start));
+  return lines;
 }
 
 // "@MSGID: ..." and its kin: '@', letters, digits or '-', then a colon.
@@ -119,7 +212,7 @@ bool TakeLongField(const std::string& line, const char* key, std::string* field)
   return true;
 }
 
-std::vector<std::string> SplitControlLines(const std::string& data) {
+std::vector<std::string> SplitControlLines(std::string_view data) {
   std::vector<std::string> lines;
   std::string line;
   for (char c : data) {
@@ -171,10 +264,13 @@ std::string PacketDate(const std::string& date, const std::string& time) {
       !TwoDigits(time, 0, &h) || !TwoDigits(time, 3, &mi))
     return std::string();
   if (mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59) return std::string();
-  char buf[64];
-  std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d00", y >= 80 ? 1900 + y : 2000 + y, mo, d,
-                h, mi);
-  return buf;
+  // Digits by hand: this runs once per message.
+  const int year = y >= 80 ? 1900 + y : 2000 + y;
+  char buf[15] = {static_cast<char>('0' + year / 1000), static_cast<char>('0' + year / 100 % 10),
+                  static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10),
+                  date[0], date[1], date[3], date[4], time[0], time[1], time[3], time[4],
+                  '0', '0', '\0'};
+  return std::string(buf, 14);
 }
 
 // Status bytes of private messages: private, comments to the sysop, password protected.
@@ -186,77 +282,98 @@ void AppendLine(std::string* out, std::string_view key, std::string_view value) 
   out->append("\r\n", 2);
 }
 
-// A message's header, and where its text lies in the file (not copied: a packet's worth of
-// texts would be held twice).
+// A message's header block and where its text lies in the file; the fields are read from
+// the block when they are needed (a packet's worth of copies costs more than the reading).
 struct Parsed {
-  QwkMessage m;
-  size_t textPos = 0, textLen = 0;
+  size_t headerPos = 0, textPos = 0, textLen = 0;
+  uint16_t conference = 0;
+  uint8_t active = 0;
 };
 
-struct ParsedBlocks {
-  std::vector<Parsed> messages;
-  int damaged = 0;
-};
-
-ParsedBlocks ParseBlocks(const std::string& data) {
-  ParsedBlocks out;
-  const size_t blocks = data.size() / kQwkBlock;
-  bool in_damage = false;  // a run of unreadable blocks counts once
-  for (size_t b = 1; b < blocks;) {
-    const char* h = data.data() + b * kQwkBlock;
-    uint32_t count = 0;
-    if (!FieldNumber(h + kOffBlocks, 6, &count) || count == 0) {
-      if (!in_damage) ++out.damaged;
-      in_damage = true;
-      ++b;
-      continue;
+// Walks the header blocks of MESSAGES.DAT (or a REP's .MSG) after its first block.
+class BlockReader {
+ public:
+  explicit BlockReader(std::string_view data) : data_(data), blocks_(data.size() / kQwkBlock) {}
+  // The next readable message; false at the end. Unreadable ones are counted in damaged.
+  bool Next(Parsed* p) {
+    while (b_ < blocks_) {
+      const char* h = data_.data() + b_ * kQwkBlock;
+      uint32_t count = 0, number = 0;
+      if (!FieldNumber(h + kOffBlocks, 6, &count) || count == 0) {
+        if (!in_damage_) ++damaged;  // a run of unreadable blocks counts once
+        in_damage_ = true;
+        ++b_;
+        continue;
+      }
+      in_damage_ = false;
+      // Bounded by the file's real size: a message cut short is never shown as whole.
+      if (count > blocks_ - b_) {
+        ++damaged;
+        b_ = blocks_;
+        return false;
+      }
+      const size_t b = b_;
+      b_ += count;
+      if (!FieldNumber(h + kOffNumber, 7, &number)) {
+        ++damaged;
+        continue;
+      }
+      p->headerPos = b * kQwkBlock;
+      p->active = static_cast<uint8_t>(h[kOffActive]);
+      p->conference = static_cast<uint16_t>(static_cast<unsigned char>(h[kOffConference]) |
+                                            static_cast<unsigned char>(h[kOffConference + 1]) << 8);
+      p->textPos = (b + 1) * kQwkBlock;
+      p->textLen = (count - 1) * kQwkBlock;
+      return true;
     }
-    in_damage = false;
-    // Bounded by the file's real size: a message cut short is never shown as whole.
-    if (count > blocks - b) {
-      ++out.damaged;
-      break;
-    }
-    Parsed p;
-    QwkMessage& m = p.m;
-    if (!FieldNumber(h + kOffNumber, 7, &m.number)) {
-      ++out.damaged;
-      b += count;
-      continue;
-    }
-    m.status = h[0];
-    m.date = FieldText(h + kOffDate, 8);
-    m.time = FieldText(h + kOffTime, 5);
-    m.to = FieldText(h + kOffTo, kNameField);
-    m.from = FieldText(h + kOffFrom, kNameField);
-    m.subject = FieldText(h + kOffSubject, kNameField);
-    if (!FieldNumber(h + kOffReference, 8, &m.reference)) m.reference = 0;
-    m.active = static_cast<uint8_t>(h[kOffActive]);
-    m.conference = static_cast<uint16_t>(static_cast<unsigned char>(h[kOffConference]) |
-                                         static_cast<unsigned char>(h[kOffConference + 1]) << 8);
-    p.textPos = (b + 1) * kQwkBlock;
-    p.textLen = (count - 1) * kQwkBlock;
-    // Trailing blanks of the last block are padding.
-    while (p.textLen > 0 && (data[p.textPos + p.textLen - 1] == ' ' ||
-                             data[p.textPos + p.textLen - 1] == '\0'))
-      --p.textLen;
-    out.messages.push_back(std::move(p));
-    b += count;
+    return false;
   }
-  return out;
+  int damaged = 0;
+
+ private:
+  std::string_view data_;
+  size_t blocks_;
+  size_t b_ = 1;
+  bool in_damage_ = false;
+};
+
+// The text of a message without the blanks that pad its last block (looked at only when the
+// text is read: a pass over the headers that touches the texts' ends too costs twice).
+std::string_view MessageText(std::string_view data, const Parsed& p) {
+  size_t len = p.textLen;
+  while (len > 0 && (data[p.textPos + len - 1] == ' ' || data[p.textPos + len - 1] == '\0')) --len;
+  return data.substr(p.textPos, len);
+}
+
+// The fields of a header block that ParseBlocks accepted; the strings keep their room from
+// one message to the next.
+void ReadHeaderFields(const char* h, QwkMessage* m) {
+  m->status = h[0];
+  FieldNumber(h + kOffNumber, 7, &m->number);
+  m->date.assign(FieldText(h + kOffDate, 8));
+  m->time.assign(FieldText(h + kOffTime, 5));
+  m->to.assign(FieldText(h + kOffTo, kNameField));
+  m->from.assign(FieldText(h + kOffFrom, kNameField));
+  m->subject.assign(FieldText(h + kOffSubject, kNameField));
+  if (!FieldNumber(h + kOffReference, 8, &m->reference)) m->reference = 0;
+  m->active = static_cast<uint8_t>(h[kOffActive]);
+  m->conference = static_cast<uint16_t>(static_cast<unsigned char>(h[kOffConference]) |
+                                        static_cast<unsigned char>(h[kOffConference + 1]) << 8);
 }
 
 }  // namespace
 
 QwkBlocks ReadQwkBlocks(const std::string& data) {
-  ParsedBlocks parsed = ParseBlocks(data);
+  BlockReader reader(data);
   QwkBlocks out;
-  out.damaged = parsed.damaged;
-  out.messages.reserve(parsed.messages.size());
-  for (Parsed& p : parsed.messages) {
-    p.m.text.assign(data, p.textPos, p.textLen);
-    out.messages.push_back(std::move(p.m));
+  Parsed p;
+  while (reader.Next(&p)) {
+    QwkMessage m;
+    ReadHeaderFields(data.data() + p.headerPos, &m);
+    m.text.assign(MessageText(data, p));
+    out.messages.push_back(std::move(m));
   }
+  out.damaged = reader.damaged;
   return out;
 }
 
@@ -267,7 +384,8 @@ bool ValidBbsId(const std::string& id) {
   return true;
 }
 
-QwkConversion ConvertQwk(const std::string& control_dat, const std::string& messages_dat) {
+QwkConversion ConvertQwk(std::string_view control_dat, std::string_view messages_dat,
+                         const QwkWriter& write) {
   QwkConversion out;
   const std::vector<std::string> lines = SplitControlLines(control_dat);
   // Line 5: "<serial>,<BBSID>".
@@ -318,7 +436,9 @@ QwkConversion ConvertQwk(const std::string& control_dat, const std::string& mess
   }
 
   std::string& td = out.td;
-  td.reserve(messages_dat.size() + messages_dat.size() / 4 + 4096);
+  // Written on in pieces of about this size when there is a writer.
+  constexpr size_t kPiece = 1 << 20;
+  td.reserve(write ? kPiece + (1 << 16) : messages_dat.size() + messages_dat.size() / 4 + 4096);
   td += "Command: Info\r\n";
   AppendLine(&td, "System: ", out.system);
   for (const QwkConference& c : out.info.conferences) {
@@ -328,71 +448,85 @@ QwkConversion ConvertQwk(const std::string& control_dat, const std::string& mess
   }
   td += "Lines: 0\r\n";
 
-  ParsedBlocks blocks = ParseBlocks(messages_dat);
-  out.damaged = blocks.damaged;
   std::vector<int> slot(65536, -1);
   for (size_t i = 0; i < out.info.conferences.size(); ++i)
     slot[out.info.conferences[i].number] = static_cast<int>(i);
-  // In conference order, each conference's messages in packet order.
-  std::vector<std::vector<size_t>> by_conference(out.info.conferences.size());
-  for (size_t i = 0; i < blocks.messages.size(); ++i) {
-    const QwkMessage& m = blocks.messages[i].m;
-    if (m.active == kInactive) continue;  // killed on the BBS
-    const int s = slot[m.conference];
+
+  // One pass in the packet's order (BBSes send each conference's messages together): the
+  // area runs are as the BBS made them.
+  BlockReader reader(messages_dat);
+  std::string body;  // the text lines of one message, as they go into the packet
+  body.reserve(1 << 16);
+  QwkMessage m;
+  LineBuffer room;
+  Parsed p;
+  while (reader.Next(&p)) {
+    if (p.active == kInactive) continue;  // killed on the BBS
+    const int s = slot[p.conference];
     if (s < 0) {
       ++out.damaged;
       continue;
     }
-    by_conference[static_cast<size_t>(s)].push_back(i);
-  }
-
-  std::vector<std::string> text;
-  std::vector<bool> taken;
-  for (size_t s = 0; s < by_conference.size(); ++s) {
-    const QwkConference& conf = out.info.conferences[s];
-    for (size_t i : by_conference[s]) {
-      QwkMessage& m = blocks.messages[i].m;
-      const size_t lines = SplitText(std::string_view(messages_dat).substr(
-                                         blocks.messages[i].textPos, blocks.messages[i].textLen),
-                                     &text);
-      // QWKE long fields and "@" kludges lead the text; the fields leave it, the kludges
-      // become the reader's hidden lines.
-      taken.assign(lines, false);
-      size_t count = lines;
-      for (size_t k = 0; k < lines; ++k) {
-        std::string& line = text[k];
-        if (TakeLongField(line, "To:", &m.to) || TakeLongField(line, "From:", &m.from) ||
-            TakeLongField(line, "Subject:", &m.subject)) {
-          taken[k] = true;
-          --count;
-        } else if (IsAtKludge(line)) {
-          line[0] = '\x01';
-        } else {
-          break;
-        }
+    const QwkConference& conf = out.info.conferences[static_cast<size_t>(s)];
+    ReadHeaderFields(messages_dat.data() + p.headerPos, &m);
+    std::string_view rest = MessageText(messages_dat, p);
+    body.clear();
+    // QWKE long fields and "@" kludges lead the text; the fields leave it, the kludges
+    // become the reader's hidden lines.
+    size_t count = 0;
+    while (!rest.empty() && (rest[0] == '@' || rest[0] == 'T' || rest[0] == 't' ||
+                             rest[0] == 'F' || rest[0] == 'f' || rest[0] == 'S' ||
+                             rest[0] == 's')) {
+      size_t end = 0;
+      while (end < rest.size() && static_cast<unsigned char>(rest[end]) != kLineEnd &&
+             rest[end] != '\n')
+        ++end;
+      std::string line(rest.substr(0, end));
+      line.erase(std::remove(line.begin(), line.end(), '\r'), line.end());
+      if (IsAtKludge(line)) {
+        line[0] = '\x01';
+        body += line;
+        body += "\r\n";
+        ++count;
+      } else if (!TakeLongField(line, "To:", &m.to) && !TakeLongField(line, "From:", &m.from) &&
+                 !TakeLongField(line, "Subject:", &m.subject)) {
+        break;
       }
-
-      td += "Command: Message\r\n";
-      AppendLine(&td, "Area: ", conf.area);
-      AppendLine(&td, "Number: ", std::to_string(m.number));
-      if (m.reference != 0) AppendLine(&td, "Reply: ", std::to_string(m.reference));
-      AppendLine(&td, "From: ", HeaderValue(m.from, kNameMax));
-      AppendLine(&td, "To: ", HeaderValue(m.to, kNameMax));
-      AppendLine(&td, "Subject: ", HeaderValue(m.subject, kSubjectMax));
-      const std::string date = PacketDate(m.date, m.time);
-      if (!date.empty()) AppendLine(&td, "Date: ", date);
-      if (IsPrivateStatus(m.status)) td += "Status: Private\r\n";
-      AppendLine(&td, "Lines: ", std::to_string(count));
-      for (size_t k = 0; k < lines; ++k) {
-        if (taken[k]) continue;
-        td += text[k];
-        td += "\r\n";
-      }
-      if (m.number > 0xFFFF)
-        out.info.numbers.push_back(
-            {conf.number, static_cast<uint16_t>(m.number & 0xFFFF), m.number});
-      ++out.messages;
+      rest.remove_prefix(std::min(rest.size(), end + 1));
     }
+    count += AppendTextLines(rest, &room, &body);
+
+    td += "Command: Message\r\n";
+    AppendLine(&td, "Area: ", conf.area);
+    AppendNumber(&td, "Number: ", m.number);
+    if (m.reference != 0) AppendNumber(&td, "Reply: ", m.reference);
+    AppendHeader(&td, "From: ", m.from, kNameMax);
+    AppendHeader(&td, "To: ", m.to, kNameMax);
+    AppendHeader(&td, "Subject: ", m.subject, kSubjectMax);
+    const std::string date = PacketDate(m.date, m.time);
+    if (!date.empty()) AppendLine(&td, "Date: ", date);
+    if (IsPrivateStatus(m.status)) td += "Status: Private\r\n";
+    AppendNumber(&td, "Lines: ", static_cast<uint32_t>(count));
+    td += body;
+    if (write && td.size() >= kPiece) {
+      if (!write(td)) {
+        out.error = "the packet file could not be written";
+        return out;
+      }
+      td.clear();
+    }
+    if (m.number > 0xFFFF)
+      out.info.numbers.push_back(
+          {conf.number, static_cast<uint16_t>(m.number & 0xFFFF), m.number});
+    ++out.messages;
+  }
+  out.damaged += reader.damaged;
+  if (write) {
+    if (!write(td)) {
+      out.error = "the packet file could not be written";
+      return out;
+    }
+    td.clear();
   }
   out.ok = true;
   return out;

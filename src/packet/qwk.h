@@ -5,7 +5,9 @@
 
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 inline constexpr size_t kQwkBlock = 128;
@@ -53,7 +55,7 @@ QwkBlocks ReadQwkBlocks(const std::string& data);
 struct QwkConversion {
   bool ok = false;
   std::string error;  // why the packet is refused, when not ok
-  std::string td;     // the packet text, CR LF line ends
+  std::string td;     // the packet text, CR LF line ends (without a writer)
   QwkInfo info;
   std::string system;  // the BBS's name
   int messages = 0;    // messages converted
@@ -62,8 +64,12 @@ struct QwkConversion {
 
 // True for 1 to 8 ASCII letters and digits: the only BBSIDs that may name files.
 bool ValidBbsId(const std::string& id);
-// Converts the two files; refused (ok false, error set) without a usable BBSID.
-QwkConversion ConvertQwk(const std::string& control_dat, const std::string& messages_dat);
+// Takes the packet text piece by piece; false stops the conversion (a write error).
+using QwkWriter = std::function<bool(std::string_view)>;
+// Converts the two files; refused (ok false, error set) without a usable BBSID. With a
+// writer the packet text goes to it in pieces of about 1 MB instead of into td.
+QwkConversion ConvertQwk(std::string_view control_dat, std::string_view messages_dat,
+                         const QwkWriter& write = nullptr);
 
 // The notice for messages that could not be read ("3 messages of MESSAGES.DAT could not be
 // read.").

@@ -23,7 +23,8 @@ std::string FixtureControl() {
   return ControlDat("Test BBS", "TestBBS", {{0, "Main Board"}, {2, "Chat"}, {1, "Empty Conf"}});
 }
 
-// Three conferences (one without messages, listed out of order), a message of exactly one
+// Three conferences (one without messages, listed out of order; the area list comes in
+// conference order, the messages in the packet's), a message of exactly one
 // text block, a reply, and a private message with QWKE long fields, a kludge, LF and CR LF
 // line ends and many blocks.
 std::string FixtureMessages() {
@@ -70,14 +71,14 @@ TEST(QwkConvert, FixtureBecomesThePacketText) {
             "Area: Chat\r\nAccess: MEMBER READ WRITE\r\nLines: 0\r\n"
             "Command: Message\r\nArea: Main Board\r\nNumber: 12\r\nFrom: ALICE SMITH\r\nTo: ALL\r\n"
             "Subject: Hello\r\nDate: 19950705140300\r\nLines: 2\r\nLine one\r\n" + kAs + "\r\n"
-            "Command: Message\r\nArea: Main Board\r\nNumber: 13\r\nReply: 12\r\nFrom: BOB TESTER\r\n"
-            "To: ALICE SMITH\r\nSubject: Re: Hello\r\nDate: 20270102093000\r\nLines: 2\r\n"
-            "To: someone else\r\nIndeed.\r\n"
             "Command: Message\r\nArea: Chat\r\nNumber: 70001\r\nReply: 70000\r\nFrom: CAROL\r\n"
             "To: Bob Tester the Long-Named Reader\r\n"
             "Subject: A subject that is much longer than its field\r\nDate: 20261231235900\r\n"
             "Status: Private\r\nLines: 24\r\n\x01MSGID: 1:2/3 abcd1234\r\nBody line\r\n"
-            "second via LF\r\nthird\r\n" + many_lines);
+            "second via LF\r\nthird\r\n" + many_lines +
+            "Command: Message\r\nArea: Main Board\r\nNumber: 13\r\nReply: 12\r\nFrom: BOB TESTER\r\n"
+            "To: ALICE SMITH\r\nSubject: Re: Hello\r\nDate: 20270102093000\r\nLines: 2\r\n"
+            "To: someone else\r\nIndeed.\r\n");
   EXPECT_EQ(c.messages, 3);
   EXPECT_EQ(c.damaged, 0);
   EXPECT_EQ(c.info.bbsId, "TESTBBS");
@@ -107,11 +108,11 @@ TEST_F(QwkIndexTest, ConvertedPacketIndexes) {
   ASSERT_TRUE(BuildIndex("Q"));
   ASSERT_EQ(RecordCount(), 3);
   MessageHeader h;
-  ReadHeader(3, &h);
+  ReadHeader(2, &h);
   EXPECT_STREQ(h.area, "Chat");
   EXPECT_EQ(h.number, 70001 & 0xFFFF);
   EXPECT_EQ(h.status & 1, 1);
-  ReadHeader(2, &h);
+  ReadHeader(3, &h);
   EXPECT_EQ(h.reply, 12);
   EXPECT_EQ(h.status & 1, 0);
   EXPECT_EQ(AreaInfoCount(), 3);
