@@ -130,9 +130,10 @@ void MakeReplyArchive() {
   if (!built) return;
   const std::string packed = PackedReplyPath(packet);
   KeepPackedCopy(ReplyPacketPath(packet), packed);
-  QwkInfo qwk;
-  const bool rep = LoadQwkInfo(packet, &qwk);
-  if (!(rep ? PackRep(archive.c_str(), packet, qwk, Store().state.archiverType)
+  // A packet converted from QWK answers with a REP, also when its information is damaged:
+  // then nothing goes out in a form its BBS cannot read.
+  const bool rep = FileExists(QwkInfoPath(packet).c_str());
+  if (!(rep ? PackRep(archive.c_str(), packet, Store().state.archiverType)
             : PackReply(archive.c_str(), packet, Store().state.archiverType))) {
     RemovePath(packed.c_str());
     TellReplyNotPacked(packet);

@@ -505,7 +505,15 @@ bool LoadQwkInfo(const char* packet, QwkInfo* info) {
   return ReadWholeFile(QwkInfoPath(packet).c_str(), &text) && DecodeQwkInfo(text, info);
 }
 
-bool PackRep(const char* reply_archive, const char* packet, const QwkInfo& info, const char* type) {
+bool PackRep(const char* reply_archive, const char* packet, const char* type) {
+  QwkInfo info;
+  if (!LoadQwkInfo(packet, &info)) {
+    Cputs("\r\nThe QWK information ");
+    CputsData(QwkInfoPath(packet).c_str());
+    Cputs(" is damaged: no REP can be built.\r\n");
+    WaitAfterError();
+    return false;
+  }
   std::string tr;
   if (!ReadWholeFile(ReplyPacketPath(packet).c_str(), &tr))
     Fatal(ReplyPacketPath(packet).c_str(), " read error", 1);

@@ -58,10 +58,11 @@ bool ConvertQwkFiles(const char* control_path, const char* messages_path, const 
                      QwkConversion* result);
 // The QWK packet's information kept beside a packet converted from one; false for others.
 bool LoadQwkInfo(const char* packet, QwkInfo* info);
-// The REP of a QWK packet: <BBSID>.MSG made from <packet>.tr (which stays) and packed into
-// reply_archive; the .MSG goes afterwards. False, reported, when an item cannot be sent (an
-// area that is no conference) or the packer failed.
-bool PackRep(const char* reply_archive, const char* packet, const QwkInfo& info, const char* type);
+// The REP of a QWK packet: <BBSID>.MSG made from <packet>.tr (which stays) and its
+// <packet>.qwi, and packed into reply_archive; the .MSG goes afterwards. False, reported, when
+// the information is damaged, an item cannot be sent (an area that is no conference) or the
+// packer failed.
+bool PackRep(const char* reply_archive, const char* packet, const char* type);
 // Copies <downloadDir><packet>.<ext> (ext is the type unless given) to OLDMSGS/<packet>.1,
 // moving older generations up and dropping the one beyond savedOldPackets; nothing when
 // savedOldPackets is 0.

@@ -528,9 +528,7 @@ TEST_F(QwkArchiveTest, RepIsPackedFromTheReplyPacket) {
       "\r\nSubject: Re: Hello\r\nTo: Alice\r\nLines: 1\r\nYes.\r\n"
       "Command: Join\r\nArea: Chat\r\nLines: 0\r\n";
   WriteFile("P.tr", tr);
-  QwkInfo info;
-  ASSERT_TRUE(LoadQwkInfo("P", &info));
-  ASSERT_TRUE(PackRep("up/TESTBBS.REP", "P", info, "ZIP")) << Screen();
+  ASSERT_TRUE(PackRep("up/TESTBBS.REP", "P", "ZIP")) << Screen();
   EXPECT_EQ(ReadFile("P.tr"), tr);  // the journal's unit stays until the reader removes it
   EXPECT_FALSE(Exists("TESTBBS.MSG"));
   ASSERT_EQ(std::system("cd up && unzip -q TESTBBS.REP"), 0);
@@ -546,8 +544,19 @@ TEST_F(QwkArchiveTest, RepIsPackedFromTheReplyPacket) {
   // An area the BBS does not know cannot go out: the reply packet stays for the user.
   WriteFile("P.tr", "Command: Post\r\nArea: Nowhere\r\nSubject: s\r\nTo: t\r\nLines: 0\r\n");
   HeadlessPushKey('x');
-  EXPECT_FALSE(PackRep("up/OTHER.REP", "P", info, "ZIP"));
+  EXPECT_FALSE(PackRep("up/OTHER.REP", "P", "ZIP"));
   EXPECT_NE(Screen().find("The area Nowhere is no conference of this QWK packet."), std::string::npos)
+      << Screen();
+  EXPECT_FALSE(Exists("up/OTHER.REP"));
+  EXPECT_TRUE(Exists("P.tr"));
+
+  // Damaged information sends nothing, in neither form.
+  ClrScr();
+  WriteFile("P.qwi", "Nobrak/2 QWK packet 1\r\nBBSID: ../x\r\n");
+  HeadlessPushKey('x');
+  EXPECT_FALSE(PackRep("up/OTHER.REP", "P", "ZIP"));
+  EXPECT_NE(Screen().find("The QWK information P.qwi is damaged: no REP can be built."),
+            std::string::npos)
       << Screen();
   EXPECT_FALSE(Exists("up/OTHER.REP"));
   EXPECT_TRUE(Exists("P.tr"));
