@@ -511,6 +511,18 @@ TEST_F(QwkArchiveTest, BbsIdThatCannotNameAFileRefusesThePacket) {
   EXPECT_FALSE(Exists("x.REP"));
 }
 
+TEST_F(QwkArchiveTest, InformationWithoutItsPacketFileIsDropped) {
+  WriteFile("P.qwi", EncodeQwkInfo(ConvertQwk(Control("TESTBBS"), "").info));
+  char name[84] = "P";
+  PreparePacket(name);
+  EXPECT_FALSE(Exists("P.qwi"));
+  // With its packet file it stays.
+  WriteFile("P.td", "Command: Message\n");
+  WriteFile("P.qwi", "x");
+  PreparePacket(name);
+  EXPECT_TRUE(Exists("P.qwi"));
+}
+
 TEST_F(QwkArchiveTest, ATextPacketAfterAQwkOneForgetsTheQwkInformation) {
   WriteFile("P.qwi", EncodeQwkInfo(ConvertQwk(Control("TESTBBS"), "").info));
   SetUnpacker(kPackerZIP, WriteFakeUnpacker().c_str(), "");

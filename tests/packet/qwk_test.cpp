@@ -302,6 +302,26 @@ TEST(QwkRep, RepliesLongFieldsJoinAndResignRoundTrip) {
   }
 }
 
+// A user name the From field cannot hold goes along as a QWKE line (only a field too long
+// gets one), and a QWK reader takes it back whole.
+TEST(QwkRep, LongUserNameTravelsAsAQwkeLine) {
+  const std::string user = "Bartholomew Alexander Tester-Smith";
+  const RepBuild r = BuildRepMessages(
+      "Command: Post\r\nArea: Chat\r\nSubject: Hi\r\nTo: All\r\nLines: 1\r\nText\r\n",
+      RepInfo(), user.c_str(), RepTime());
+  ASSERT_TRUE(r.ok);
+  const QwkBlocks back = ReadQwkBlocks(r.msg);
+  ASSERT_EQ(back.messages.size(), 1u);
+  EXPECT_EQ(back.messages[0].from, user.substr(0, 25));
+  EXPECT_EQ(back.messages[0].text, "From: " + user + kE3 + "Text" + kE3);
+  // Read back as a QWK packet, the long name is the sender again.
+  std::string messages = r.msg;
+  messages.replace(128 + 1, 7, "5      ");  // a message number in place of the conference
+  const QwkConversion c = ConvertQwk(qwk_fixture::ControlDat("BBS", "B1", {{2, "Chat"}}), messages);
+  EXPECT_NE(c.td.find("From: " + user + "\r\n"), std::string::npos) << c.td;
+  EXPECT_NE(c.td.find("Lines: 1\r\nText\r\n"), std::string::npos) << c.td;
+}
+
 TEST(QwkRep, AreaThatIsNoConferenceIsNotBuilt) {
   const RepBuild r = BuildRepMessages(
       "Command: Post\r\nArea: Elsewhere\r\nSubject: s\r\nTo: t\r\nLines: 0\r\n", RepInfo(),
