@@ -133,7 +133,8 @@ void MakeReplyArchive() {
   // A packet converted from QWK answers with a REP, also when its information is damaged:
   // then nothing goes out in a form its BBS cannot read.
   const bool rep = FileExists(QwkInfoPath(packet).c_str());
-  if (!(rep ? PackRep(archive.c_str(), packet, Store().state.archiverType)
+  // A REP is a zip, whatever archiver type the packet's state came to hold.
+  if (!(rep ? PackRep(archive.c_str(), packet, "ZIP")
             : PackReply(archive.c_str(), packet, Store().state.archiverType))) {
     RemovePath(packed.c_str());
     TellReplyNotPacked(packet);
