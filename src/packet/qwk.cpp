@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_set>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -418,20 +419,22 @@ QwkConversion ConvertQwk(std::string_view control_dat, std::string_view messages
   }
   std::stable_sort(out.info.conferences.begin(), out.info.conferences.end(),
                    [](const QwkConference& a, const QwkConference& b) { return a.number < b.number; });
-  // Area names: cut to their width, never empty, and distinct as the area list compares them.
-  for (size_t i = 0; i < out.info.conferences.size(); ++i) {
-    QwkConference& c = out.info.conferences[i];
+  // Area names: cut to their width, never empty, and distinct as the area list compares them
+  // (found in a set: a CONTROL.DAT may list 65,536 conferences).
+  std::unordered_set<std::string> taken;
+  auto upper = [](std::string n) {
+    for (char& ch : n) ch = static_cast<char>(ToUpper437(static_cast<unsigned char>(ch)));
+    return n;
+  };
+  for (QwkConference& c : out.info.conferences) {
     std::string name = HeaderValue(Trim(c.area), kAreaNameMax);
     if (name.empty()) name = "Conference " + std::to_string(c.number);
-    auto taken = [&](const std::string& n) {
-      for (size_t j = 0; j < i; ++j)
-        if (SameNoCase(out.info.conferences[j].area, n)) return true;
-      return false;
-    };
-    if (taken(name)) {
-      const std::string suffix = " (" + std::to_string(c.number) + ")";
-      name = name.substr(0, kAreaNameMax - suffix.size()) + suffix;
+    for (int k = 0; taken.count(upper(name)) > 0; ++k) {
+      // The number makes it distinct; a name already taken with it too gets a count.
+      const std::string suffix = " (" + std::to_string(c.number) + (k ? "." + std::to_string(k) : "") + ")";
+      name = HeaderValue(Trim(c.area), kAreaNameMax - suffix.size()) + suffix;
     }
+    taken.insert(upper(name));
     c.area = name;
   }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,18 @@ TEST(QwkConvert, HeaderValuesCannotBreakThePacketText) {
   ASSERT_EQ(c.info.conferences.size(), 3u);
   EXPECT_EQ(c.info.conferences[1].area, "same (1)");
   EXPECT_EQ(c.info.conferences[2].area, "Conference 2");
+
+  // The most conferences a packet can list, all of one name, and one named as the second's
+  // suffix would make it: every area name distinct.
+  std::vector<std::pair<int, std::string>> many;
+  for (int n = 0; n < 65536; ++n) many.emplace_back(n, n == 2 ? "A (1)" : "A");
+  const QwkConversion big = ConvertQwk(ControlDat("BBS", "B1", many), "");
+  ASSERT_EQ(big.info.conferences.size(), 65536u);
+  EXPECT_EQ(big.info.conferences[1].area, "A (1)");
+  EXPECT_EQ(big.info.conferences[2].area, "A (1) (2)");
+  std::set<std::string> names;
+  for (const QwkConference& conf : big.info.conferences) names.insert(conf.area);
+  EXPECT_EQ(names.size(), 65536u);
 }
 
 QwkInfo RepInfo() {
