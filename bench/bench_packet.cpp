@@ -41,8 +41,12 @@
 #include "tui/headless_screen.h"
 #include "tui/screen.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 extern char** environ;
+
+// The one session of this program.
+ReaderSession g_session;
 
 namespace {
 
@@ -83,9 +87,9 @@ double TimeCommand(const std::vector<std::string>& args, const char* out = "/dev
 }
 
 double TimeBuild(const char* packet) {
-  ResetPacketStore();
+  ResetPacketStore(g_session.store);
   double t0 = Now();
-  bool ok = BuildIndex(packet);
+  bool ok = BuildIndex(g_session.store, g_session.config, packet);
   double t = Now() - t0;
   if (!ok) {
     std::fprintf(g_out, "error=cannot index %s\n", packet);
@@ -95,14 +99,14 @@ double TimeBuild(const char* packet) {
 }
 
 double TimeLoadAll(long* lines) {
-  int count = RecordCount();
+  int count = RecordCount(g_session.store);
   long total = 0;
   double t0 = Now();
   for (int n = 1; n <= count; ++n) {
-    LoadMessageText(n);
-    total += Store().text.Count();
+    LoadMessageText(g_session.store, n);
+    total += g_session.store.text.Count();
   }
-  FreeMessageText();
+  FreeMessageText(g_session.store);
   double t = Now() - t0;
   *lines = total;
   return t;
@@ -201,7 +205,7 @@ void WriteQwkInputs(int messages, int conferences) {
 // written.
 double TimeQwkConversion(int* messages, long* bytes) {
   // As at unpacking, where the packet file is new; the last run's index goes with it.
-  ResetPacketStore();
+  ResetPacketStore(g_session.store);
   for (const char* f : {"QWK.td", "QWK.idx", "QWK.dat", "QWK.are", "QWK.qwi"}) std::remove(f);
   double t0 = Now();
   QwkConversion c;
@@ -223,14 +227,14 @@ constexpr char kAbsent[] = "zqxjvbnq";
 // screen is a headless one in full-screen mode: the progress is drawn into cells as on a
 // terminal, and the notice's second passes on its test clock, not in the timing.
 double TimeSearch() {
-  g_pos.current = 1;
-  ShowMessage(0);
-  SearchScope = kScopeText | kScopeHeader;
+  g_session.pos.current = 1;
+  ShowMessage(g_session, 0);
+  g_session.search.SearchScope = kScopeText | kScopeHeader;
   double t0 = Now();
-  SearchText(kAbsent);
+  SearchText(g_session, kAbsent);
   double t = Now() - t0;
-  if (g_pos.current != 1) {
-    std::fprintf(g_out, "error=the absent text was found in record %d\n", g_pos.current);
+  if (g_session.pos.current != 1) {
+    std::fprintf(g_out, "error=the absent text was found in record %d\n", g_session.pos.current);
     std::exit(1);
   }
   return t;
@@ -240,11 +244,11 @@ double TimeSearch() {
 
 int main(int argc, char** argv) {
   g_out = ResultsStream();
-  std::strcpy(g_config.userName, "Bob Tester");
+  std::strcpy(g_session.config.userName, "Bob Tester");
 
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "empty") {
-    ResetPacketStore();
+    ResetPacketStore(g_session.store);
     std::fprintf(g_out, "peak_kib=%ld\n", PeakKib());
     return 0;
   }
@@ -288,10 +292,11 @@ int main(int argc, char** argv) {
       best_ours = std::min(best_ours, TimeQwkConversion(&converted, &bytes));
       best_theirs = std::min(best_theirs, TimeBuild("QWK"));
     }
-    std::fprintf(g_out, "messages=%d\nrecords=%d\nbytes=%ld\n", converted, RecordCount(), bytes);
+    std::fprintf(g_out, "messages=%d\nrecords=%d\nbytes=%ld\n", converted,
+                 RecordCount(g_session.store), bytes);
     std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
                  best_theirs, best_ours / best_theirs, PeakKib());
-    ResetPacketStore();
+    ResetPacketStore(g_session.store);
     return 0;
   }
   if (argc < 4 || (mode != "build" && mode != "load" && mode != "search")) {
@@ -318,13 +323,14 @@ int main(int argc, char** argv) {
       best_theirs = std::min(best_theirs, theirs);
       best_ours = std::min(best_ours, ours);
     }
-    std::fprintf(g_out, "records=%d\nareas=%zu\n", RecordCount(), Store().areaTable.size());
+    std::fprintf(g_out, "records=%d\nareas=%zu\n", RecordCount(g_session.store),
+                 g_session.store.areaTable.size());
     std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
                  best_theirs, best_ours / best_theirs, PeakKib());
   } else if (mode == "search") {
     HeadlessInit(80, 25);
     EnterFullScreen();
-    if (!OpenIndex(packet)) TimeBuild(packet);
+    if (!OpenIndex(g_session.store, packet)) TimeBuild(packet);
     for (int i = 0; i < repeats; ++i) {
       double theirs = TimeCommand({"grep", "-c", "-i", "-F", kAbsent, td});
       double ours = TimeSearch();
@@ -335,11 +341,11 @@ int main(int argc, char** argv) {
       best_theirs = std::min(best_theirs, theirs);
       best_ours = std::min(best_ours, ours);
     }
-    std::fprintf(g_out, "records=%d\n", RecordCount());
+    std::fprintf(g_out, "records=%d\n", RecordCount(g_session.store));
     std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
                  best_theirs, best_ours / best_theirs, PeakKib());
   } else {
-    if (!OpenIndex(packet)) TimeBuild(packet);
+    if (!OpenIndex(g_session.store, packet)) TimeBuild(packet);
     long lines = 0;
     for (int i = 0; i < repeats; ++i) {
       double theirs = TimeCommand({"grep", "-c", "-i", "-F", kAbsent, td});
@@ -351,10 +357,10 @@ int main(int argc, char** argv) {
       best_theirs = std::min(best_theirs, theirs);
       best_ours = std::min(best_ours, ours);
     }
-    std::fprintf(g_out, "records=%d\nlines=%ld\n", RecordCount(), lines);
+    std::fprintf(g_out, "records=%d\nlines=%ld\n", RecordCount(g_session.store), lines);
     std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
                  best_theirs, best_ours / best_theirs, PeakKib());
   }
-  ResetPacketStore();
+  ResetPacketStore(g_session.store);
   return 0;
 }

@@ -2,13 +2,15 @@
 // directory, in two sorted groups, picked with a bar.
 #pragma once
 
+struct ReaderSession;
+
 #include <cstdint>
 #include <ctime>
 #include <string>
 
-// Shows the screen; on return packet_name (84 bytes) holds the chosen base name, or is empty
-// when the user left or no file was found.
-void SelectPacket(char* packet_name);
+// Shows the screen; on return packet_name holds the chosen base name (at most 83 characters),
+// or is empty when the user left or no file was found.
+void SelectPacket(ReaderSession& s, std::string* packet_name);
 // True when the last SelectPacket returned because no file was found.
 bool NoPacketsFound();
 // One 78-character list line: name cut to 20, size, day-month-year, time, description.

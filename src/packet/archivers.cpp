@@ -183,48 +183,48 @@ std::string PacketBaseName(const char* path) {
   return name;
 }
 
-bool UnpackCommand(const char* archive_path_without_ext, const char* type, std::string* program,
-                   std::string* args, const char* in_dir, const char* ext) {
+bool UnpackCommand(const Config& config, const char* archive_path_without_ext, const char* type,
+                   std::string* program, std::string* args, const char* in_dir, const char* ext) {
   program->clear();
   args->clear();
   int t = ArchiverIndex(type);
   if (t < 0) return false;
-  *program = PackerString(t, kUnpacker);
+  *program = PackerString(config, t, kUnpacker);
   // The archiver gets the file as it is on disk: POSIX archivers do not all add the
   // extension, and the case of the name matters.
   std::string archive = std::string(archive_path_without_ext) + "." + (ext ? ext : type);
   std::string dir = in_dir ? std::string(in_dir) + "/" : std::string();
   archive = ResolveName((dir + archive).c_str()).substr(dir.size());
-  *args = std::string(PackerString(t, kUnpackerParams)) + " " + CommandWord(archive);
+  *args = std::string(PackerString(config, t, kUnpackerParams)) + " " + CommandWord(archive);
   return !program->empty();
 }
 
 namespace {
 
-bool PackFileCommand(const char* reply_archive, const std::string& file, const char* type,
-                     std::string* program, std::string* args) {
+bool PackFileCommand(const Config& config, const char* reply_archive, const std::string& file,
+                     const char* type, std::string* program, std::string* args) {
   program->clear();
   args->clear();
   int t = ArchiverIndex(type);
   if (t < 0) return false;
-  *program = PackerString(t, kPacker);
-  *args = std::string(PackerString(t, kPackerParams)) + " " + CommandWord(reply_archive) + " " +
-          CommandWord(file);
+  *program = PackerString(config, t, kPacker);
+  *args = std::string(PackerString(config, t, kPackerParams)) + " " + CommandWord(reply_archive) +
+          " " + CommandWord(file);
   return !program->empty();
 }
 
 }  // namespace
 
-bool PackCommand(const char* reply_archive, const char* packet, const char* type,
-                 std::string* program, std::string* args) {
-  return PackFileCommand(reply_archive, std::string(packet) + ".tr", type, program, args);
+bool PackCommand(const Config& config, const char* reply_archive, const char* packet,
+                 const char* type, std::string* program, std::string* args) {
+  return PackFileCommand(config, reply_archive, std::string(packet) + ".tr", type, program, args);
 }
 
-bool UnpackPacket(const char* archive_path_without_ext, const char* type, const char* packet,
-                  const char* ext) {
+bool UnpackPacket(const Config& config, const char* archive_path_without_ext, const char* type,
+                  const char* packet, const char* ext) {
   if (!ext) ext = type;
   std::string program, args;
-  if (!UnpackCommand(archive_path_without_ext, type, &program, &args, nullptr, ext))
+  if (!UnpackCommand(config, archive_path_without_ext, type, &program, &args, nullptr, ext))
     return RunArchiver(false, program, args);
   // The archive comes from outside: it is unpacked in a directory of its own, where whatever
   // it holds besides the packet file (settings, other packets, links, paths) reaches nothing
@@ -244,7 +244,7 @@ bool UnpackPacket(const char* archive_path_without_ext, const char* type, const 
     return false;
   }
   copy.erase(copy.size() - std::strlen(ext) - 1);
-  UnpackCommand(copy.c_str(), type, &program, &args, stage.c_str(), ext);
+  UnpackCommand(config, copy.c_str(), type, &program, &args, stage.c_str(), ext);
   ok = RunArchiver(true, program, args, stage);
   // After a failure nothing is taken, not even a packet file: it may be cut short.
   bool refused = false;
@@ -260,9 +260,10 @@ namespace {
 // or not): for a packet named like a pattern they would take other packets' reply files along
 // and, moving them, take them away. The reply packet goes alone into a directory of its own,
 // where the pattern finds nothing else, and comes back if the packer leaves it.
-bool PackAlone(const char* reply_archive, const std::string& file, const char* type) {
+bool PackAlone(const Config& config, const char* reply_archive, const std::string& file,
+               const char* type) {
   std::string program, args;
-  PackFileCommand(reply_archive, file, type, &program, &args);
+  PackFileCommand(config, reply_archive, file, type, &program, &args);
   const std::string stage = MakeStage(program);
   if (stage.empty()) return false;
   const std::string tr = ResolveName(file.c_str());
@@ -285,7 +286,7 @@ bool PackAlone(const char* reply_archive, const std::string& file, const char* t
   // The staging directory is one level below the current one.
   const std::string archive =
       reply_archive[0] == '/' ? std::string(reply_archive) : "../" + std::string(reply_archive);
-  PackFileCommand(archive.c_str(), file, type, &program, &args);
+  PackFileCommand(config, archive.c_str(), file, type, &program, &args);
   bool ok = RunArchiver(true, program, args, stage);
   put_back();
   return ok;
@@ -293,15 +294,17 @@ bool PackAlone(const char* reply_archive, const std::string& file, const char* t
 
 }  // namespace
 
-bool PackReply(const char* reply_archive, const char* packet, const char* type) {
-  return PackReplyFile(reply_archive, (std::string(packet) + ".tr").c_str(), type);
+bool PackReply(const Config& config, const char* reply_archive, const char* packet,
+               const char* type) {
+  return PackReplyFile(config, reply_archive, (std::string(packet) + ".tr").c_str(), type);
 }
 
-bool PackReplyFile(const char* reply_archive, const char* file, const char* type) {
+bool PackReplyFile(const Config& config, const char* reply_archive, const char* file,
+                   const char* type) {
   std::string program, args;
-  bool found = PackFileCommand(reply_archive, file, type, &program, &args);
+  bool found = PackFileCommand(config, reply_archive, file, type, &program, &args);
   if (found && !IsPlainName(file)) {
-    if (!PackAlone(reply_archive, file, type)) return false;
+    if (!PackAlone(config, reply_archive, file, type)) return false;
   } else if (!RunArchiver(found, program, args)) {
     return false;
   }
@@ -315,13 +318,13 @@ bool PackReplyFile(const char* reply_archive, const char* file, const char* type
   return true;
 }
 
-void PreparePacket(char* packet_name) {
+void PreparePacket(PacketStore& store, const Config& config, std::string* packet) {
   // The archiver type belongs to this packet: one left from the previous packet of the run
   // would pack this one's reply with the wrong archiver.
-  Store().state.archiverType[0] = '\0';
-  std::string base = PacketBaseName(packet_name);
-  CopyField(packet_name, base.c_str(), static_cast<int>(std::strlen(packet_name)) + 1);
-  if (!*packet_name) return;
+  store.state.archiverType[0] = '\0';
+  *packet = PacketBaseName(packet->c_str());
+  if (packet->empty()) return;
+  const char* packet_name = packet->c_str();
 
   std::string td = std::string(packet_name) + ".td";
   if (FileExists(td.c_str())) return;
@@ -330,7 +333,7 @@ void PreparePacket(char* packet_name) {
 
   const char* type = nullptr;
   const char* ext = nullptr;
-  std::string without_ext = std::string(g_config.downloadDir) + packet_name;
+  std::string without_ext = std::string(config.downloadDir) + packet_name;
   std::string archive;
   for (const ArchiveKind& k : kArchiveKinds) {
     archive = without_ext + "." + k.ext;
@@ -342,8 +345,8 @@ void PreparePacket(char* packet_name) {
   }
   if (!type) return;
 
-  CopyField(Store().state.archiverType, type, sizeof Store().state.archiverType);
-  if (!UnpackPacket(without_ext.c_str(), type, packet_name, ext)) return;
+  CopyField(store.state.archiverType, type, sizeof store.state.archiverType);
+  if (!UnpackPacket(config, without_ext.c_str(), type, packet_name, ext)) return;
   // An unpacker may end with 0 and still leave no packet (a different file inside, a damaged
   // archive): then the download is all the user has, and it stays.
   if (!FileExists(td.c_str())) {
@@ -352,21 +355,21 @@ void PreparePacket(char* packet_name) {
     WaitAfterError();
     return;
   }
-  SaveOldPacket(packet_name, type, ext);
+  SaveOldPacket(config, packet_name, type, ext);
   RemovePath(archive.c_str());
 }
 
-void SaveOldPacket(const char* packet, const char* type, const char* ext) {
+void SaveOldPacket(const Config& config, const char* packet, const char* type, const char* ext) {
   if (!ext) ext = type;
-  int keep = g_config.savedOldPackets;
+  int keep = config.savedOldPackets;
   if (keep == 0) return;
   Cputs("Copying...");
-  std::string from = std::string(g_config.downloadDir) + packet + "." + ext;
+  std::string from = std::string(config.downloadDir) + packet + "." + ext;
   std::string base = std::string(kOldMsgsDir) + packet + ".";
   std::string copy = Generation(base, "$$$");
   if (!CopyFile(from.c_str(), copy.c_str())) {
-    Cprintf("\r\nError while trying to copy messages from %s%s.%s\r\n", g_config.downloadDir,
-            packet, ext);
+    Cprintf("\r\nError while trying to copy messages from %s%s.%s\r\n", config.downloadDir, packet,
+            ext);
     Cprintf("to %s%s.$$$!\r\n", kOldMsgsDir, packet);
     // A half copy is no generation.
     RemovePath(copy.c_str());
@@ -400,13 +403,13 @@ bool CopyFile(const char* from, const char* to) {
   return ok;
 }
 
-void CreateEmptyMessageFile(const char* packet) {
+void CreateEmptyMessageFile(const Config& config, const char* packet) {
   std::string name = std::string(packet) + ".td";
   FILE* f = OpenLocked(name.c_str(), "wb");
   if (!f) Fatal(name.c_str(), " create error", 1);
   char date[15];
   PacketDateNow(date);
-  std::string text = ToCrLf(EmptyMessageFileText(g_config.userName, packet, date));
+  std::string text = ToCrLf(EmptyMessageFileText(config.userName, packet, date));
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (std::fclose(f) != 0) ok = false;
   if (!ok) Fatal(name.c_str(), " create error", 1);
@@ -505,7 +508,8 @@ bool LoadQwkInfo(const char* packet, QwkInfo* info) {
   return ReadWholeFile(QwkInfoPath(packet).c_str(), &text) && DecodeQwkInfo(text, info);
 }
 
-bool PackRep(const char* reply_archive, const char* packet, const char* type) {
+bool PackRep(const Config& config, const char* reply_archive, const char* packet,
+             const char* type) {
   QwkInfo info;
   if (!LoadQwkInfo(packet, &info)) {
     Cputs("\r\nThe QWK information ");
@@ -520,7 +524,7 @@ bool PackRep(const char* reply_archive, const char* packet, const char* type) {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const RepBuild rep = BuildRepMessages(tr, info, g_config.userName, local);
+  const RepBuild rep = BuildRepMessages(tr, info, config.userName, local);
   if (!rep.ok) {
     Cputs("\r\n");
     CputsData(rep.error.c_str());
@@ -531,7 +535,7 @@ bool PackRep(const char* reply_archive, const char* packet, const char* type) {
   // Made again from <packet>.tr at every try: one left by a stop is simply overwritten.
   const std::string msg = RepMessagesName(info);
   if (!WriteFileAtomic(msg.c_str(), rep.msg.data(), rep.msg.size())) Fatal(msg.c_str(), " create error", 1);
-  const bool ok = PackReplyFile(reply_archive, msg.c_str(), type);
+  const bool ok = PackReplyFile(config, reply_archive, msg.c_str(), type);
   RemovePath(msg.c_str());
   return ok;
 }

@@ -2,6 +2,9 @@
 // generations of it in OLDMSGS, packing the reply, copying files and the empty message file.
 #pragma once
 
+struct Config;
+struct PacketStore;
+
 #include <string>
 
 #include "packet/qwk.h"
@@ -23,17 +26,18 @@ inline constexpr ArchiveKind kArchiveKinds[] = {
 // Reduces the name in place to its base name; when <packet>.td is not here yet, unpacks the
 // first archive found (LZH, ZIP, ARJ, QWK) from the download directory, keeps an old generation of
 // it and deletes the download once the packet file exists.
-void PreparePacket(char* packet_name);
+void PreparePacket(PacketStore& store, const Config& config, std::string* packet);
 // The base name of a path: no directory, no extension (cut at the last point).
 std::string PacketBaseName(const char* path);
 // The unpacker and its argument text for <archive_path_without_ext>.<ext> (ext is the type
 // unless given; by its real file name, looked up inside in_dir when one is given); false when
 // the type is unknown or has no unpacker.
-bool UnpackCommand(const char* archive_path_without_ext, const char* type, std::string* program,
-                   std::string* args, const char* in_dir = nullptr, const char* ext = nullptr);
+bool UnpackCommand(const Config& config, const char* archive_path_without_ext, const char* type,
+                   std::string* program, std::string* args, const char* in_dir = nullptr,
+                   const char* ext = nullptr);
 // The packer and its argument text that put <packet>.tr into reply_archive; false as above.
-bool PackCommand(const char* reply_archive, const char* packet, const char* type,
-                 std::string* program, std::string* args);
+bool PackCommand(const Config& config, const char* reply_archive, const char* packet,
+                 const char* type, std::string* program, std::string* args);
 // Unpacks the archive in a new staging directory (made here, named kStagingPrefix + 6
 // characters), where the unpacker runs as configured on a copy of the archive under a plain
 // name. Only <packet>.td, found ignoring case and only as a regular file, is moved into the
@@ -43,14 +47,16 @@ bool PackCommand(const char* reply_archive, const char* packet, const char* type
 // with what its REP needs in <packet>.qwi. True when the unpacker ended with 0 (and a QWK
 // packet was not refused). Failures are reported on the console with a key wait; the archive
 // stays.
-bool UnpackPacket(const char* archive_path_without_ext, const char* type, const char* packet,
-                  const char* ext = nullptr);
+bool UnpackPacket(const Config& config, const char* archive_path_without_ext, const char* type,
+                  const char* packet, const char* ext = nullptr);
 // Runs the packer; true when it ended with exit code 0 and the reply archive exists. A packet
 // name that a packer could read as a pattern has its <packet>.tr packed alone from a staging
 // directory and put back when the packer leaves it. Failures as for UnpackPacket.
-bool PackReply(const char* reply_archive, const char* packet, const char* type);
+bool PackReply(const Config& config, const char* reply_archive, const char* packet,
+               const char* type);
 // The same for any file of the current directory in place of <packet>.tr.
-bool PackReplyFile(const char* reply_archive, const char* file, const char* type);
+bool PackReplyFile(const Config& config, const char* reply_archive, const char* file,
+                   const char* type);
 // Converts CONTROL.DAT and MESSAGES.DAT of a QWK packet into <packet>.td, with
 // <packet>.qwi beside it; false (result->error says why) when the packet is refused. A file
 // that cannot be written ends the program through Fatal.
@@ -62,14 +68,16 @@ bool LoadQwkInfo(const char* packet, QwkInfo* info);
 // <packet>.qwi, and packed into reply_archive; the .MSG goes afterwards. False, reported, when
 // the information is damaged, an item cannot be sent (an area that is no conference) or the
 // packer failed.
-bool PackRep(const char* reply_archive, const char* packet, const char* type);
+bool PackRep(const Config& config, const char* reply_archive, const char* packet,
+             const char* type);
 // Copies <downloadDir><packet>.<ext> (ext is the type unless given) to OLDMSGS/<packet>.1,
 // moving older generations up and dropping the one beyond savedOldPackets; nothing when
 // savedOldPackets is 0.
-void SaveOldPacket(const char* packet, const char* type, const char* ext = nullptr);
+void SaveOldPacket(const Config& config, const char* packet, const char* type,
+                   const char* ext = nullptr);
 // Binary copy with share modes; true when every byte read was written.
 bool CopyFile(const char* from, const char* to);
 // Writes <packet>.td with the one empty message; Fatal when it cannot be created.
-void CreateEmptyMessageFile(const char* packet);
+void CreateEmptyMessageFile(const Config& config, const char* packet);
 // True when the path names an existing file or directory (names compared ignoring case).
 bool FileExists(const char* path);

@@ -99,6 +99,9 @@ void SetField(char* field, const char* value, int width) {
 }
 
 struct Indexer {
+  Indexer(PacketStore& s, const Config& c) : store(s), config(c) {}
+  PacketStore& store;    // filled as the packet is read
+  const Config& config;  // the user's name for the reader's own items
   std::string idx_name, are_name;
   // The new files are written under these names and renamed into place at the end, so that
   // the old index stays whole until the new one is.
@@ -179,7 +182,7 @@ struct Indexer {
     WriteRecord(r);
     int n = ++written;
     if (r.header.area[0] == '\0') return;
-    std::vector<AreaEntry>& table = Store().areaTable;
+    std::vector<AreaEntry>& table = store.areaTable;
     if (!table.empty()) {
       AreaEntry& last = table.back();
       if (std::strcmp(last.name, r.header.area) == 0 && last.first + last.count == n) {
@@ -203,7 +206,7 @@ struct Indexer {
   void FillReaderItem(const char* area, const char* subject) {
     MessageHeader& h = rec.header;
     CopyField(h.from, kReaderName, sizeof h.from);
-    CopyField(h.to, g_config.userName, sizeof h.to);
+    CopyField(h.to, config.userName, sizeof h.to);
     CopyField(h.subject, subject, sizeof h.subject);
     char now[15];
     PacketDateNow(now);
@@ -299,7 +302,7 @@ struct Indexer {
     } else if (msg && key == kHeaderTo) {
       SetField(h.to, value, sizeof h.to);
     } else if (inf && key == kHeaderSystem) {
-      SetField(Store().state.systemName, value, sizeof Store().state.systemName);
+      SetField(store.state.systemName, value, sizeof store.state.systemName);
     } else if (key == kHeaderLines) {
       rec.textPos = static_cast<int32_t>(lf_pos + 1);
       pending = ParsePacketNumber(value);
@@ -525,7 +528,7 @@ void PacketDateToDisplay(char* out, const char* date) {
   out[18] = '\0';
 }
 
-bool BuildIndex(const char* packet) {
+bool BuildIndex(PacketStore& store, const Config& config, const char* packet) {
   std::string td_name = std::string(packet) + ".td";
   FILE* td = OpenLocked(td_name.c_str(), "rb");
   if (!td) return false;
@@ -545,15 +548,15 @@ bool BuildIndex(const char* packet) {
     return false;
   }
 
-  PacketStore& s = Store();
+  PacketStore& s = store;
   // Whatever was open goes; the archiver type stays as the packet's preparation set it.
-  ClosePacket(packet, false);
-  FreeAreaTable();
-  FreeMessageText();
+  ClosePacket(store, packet, false);
+  FreeAreaTable(store);
+  FreeMessageText(store);
   std::memset(s.signature, 0, sizeof s.signature);
   s.header = MessageHeader();
 
-  Indexer ix;
+  Indexer ix(store, config);
   ix.idx_name = std::string(packet) + ".idx";
   ix.are_name = std::string(packet) + ".are";
   ix.idx = CreateTempFile(ix.idx_name.c_str(), &ix.idx_temp);
@@ -626,7 +629,7 @@ bool BuildIndex(const char* packet) {
   s.state.lastRead = 1;
   if (s.state.systemName[0] == '\0') CopyField(s.state.systemName, packet, sizeof s.state.systemName);
   for (uint16_t& b : s.state.bookmarks) b = 0;
-  SavePacketState(packet, false);
+  SavePacketState(store, packet, false);
 
   Cputs("\r\n");
   if (ix.unidentified != 0) {
@@ -640,6 +643,6 @@ bool BuildIndex(const char* packet) {
   }
   if (ix.unidentified != 0 || ix.omitted) PressAnyKey();
 
-  LoadPacketSignature(packet);
+  LoadPacketSignature(store, packet);
   return true;
 }

@@ -12,22 +12,12 @@
 #include <cstring>
 #include <ctime>
 
+#include "platform/cp437.h"
+
 namespace {
 
 // Case folding for names: ASCII and the national letters of code page 437.
-unsigned char FoldName(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-  switch (c) {
-    case 0x81: return 0x9A;
-    case 0x82: return 0x90;
-    case 0x84: return 0x8E;
-    case 0x86: return 0x8F;
-    case 0x91: return 0x92;
-    case 0x94: return 0x99;
-    case 0xA4: return 0xA5;
-    default: return c;
-  }
-}
+unsigned char FoldName(unsigned char c) { return kCp437Case.up[c]; }
 
 bool EqualNoCase(const char* a, const char* b) {
   for (;; ++a, ++b) {

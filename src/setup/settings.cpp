@@ -11,8 +11,7 @@
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
-
-void (*LoadAlarmHook)() = nullptr;
+#include "viewer/session.h"
 
 namespace {
 
@@ -46,11 +45,12 @@ void EnsureMessageDirs() {
   if (!msgs || !old) std::exit(1);
 }
 
-void LoadSettings(bool configure_only) {
+void LoadSettings(ReaderSession& s, bool configure_only, LoadAlarmHook load_alarm) {
   // A short or damaged file (or one from a version with fewer roles) sets only the roles it
   // holds; the others keep their defaults rather than turning black on black.
-  SetDefaultColors();
-  LoadColorFile("Nobrak.col");
+  SetDefaultColors(&s.colors);
+  // No colour file (or none readable) keeps the defaults.
+  (void)LoadColorFile("Nobrak.col", &s.colors);
 
   FILE* f = OpenLocked("Nobrak2.cfg", "rb");
   // An empty file holds no settings at all: the first run's way of entering them fits.
@@ -62,8 +62,8 @@ void LoadSettings(bool configure_only) {
                 : "Configuration file NOBRAK2.CFG not found! You can now enter your\r\n");
     Cputs("correct settings. They can be later changed in Nobrak with key Alt-C.\r\n");
     PauseForKey();
-    SetDefaultConfig(&g_config);
-    ConfigEditor();
+    SetDefaultConfig(&s.config);
+    ConfigEditor(s);
     SetCursorShape(1);
     if (configure_only) std::exit(0);
   } else {
@@ -81,21 +81,21 @@ void LoadSettings(bool configure_only) {
     if (n < sizeof record) {
       // A file cut short (a full disk, a copy broken off) gives what it holds, and the
       // settings it lacks have their defaults rather than empty values, said aloud.
-      SetDefaultConfig(&g_config);
-      DecodeConfig(record, WholeFieldsLength(n), &g_config);
+      SetDefaultConfig(&s.config);
+      DecodeConfig(record, WholeFieldsLength(n), &s.config);
       Cprintf("Configuration file NOBRAK2.CFG is cut short (%zu of %d bytes): the\r\n",
               n + 1, kConfigSize + 1);
       Cputs("settings it lacks have their defaults. Check them with key Alt-C.\r\n");
       PauseForKey();
     } else {
-      DecodeConfig(record, n, &g_config);
+      DecodeConfig(record, n, &s.config);
     }
     if (configure_only) {
-      ConfigEditor();
+      ConfigEditor(s);
       SetCursorShape(1);
       std::exit(0);
     }
   }
 
-  if (LoadAlarmHook) LoadAlarmHook();
+  if (load_alarm) load_alarm(s);
 }

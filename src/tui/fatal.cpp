@@ -3,18 +3,21 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 #include "tui/screen.h"
+#include "tui/terminal_restore.h"
 
 namespace {
-FatalHook g_fatal_hook = nullptr;
+FatalHook g_fatal_hook;
 }  // namespace
 
-void SetFatalHook(FatalHook hook) { g_fatal_hook = hook; }
+void SetFatalHook(FatalHook hook) { g_fatal_hook = std::move(hook); }
 
 void RunFatalHook(const char* text, const char* suffix) {
   // Taken first: a second stop inside the hook must not run it again.
-  if (FatalHook hook = g_fatal_hook) {
+  if (g_fatal_hook) {
+    FatalHook hook = std::move(g_fatal_hook);
     g_fatal_hook = nullptr;
     hook(text, suffix);
   }

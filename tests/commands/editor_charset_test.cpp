@@ -9,6 +9,7 @@
 #include "commands/reply.h"
 #include "commands/writing_fixture.h"
 #include "latin1_locale.h"
+#include "session_fixture.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class EditorCharsetTest : public WritingTest {
  protected:
   void SetUp() override {
     WritingTest::SetUp();
-    g_config.defaultSignature[0] = '\0';
+    TestSession().config.defaultSignature[0] = '\0';
   }
   ScopedEnv locale_{"LC_ALL", "C.UTF-8"};
 };

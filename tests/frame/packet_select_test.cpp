@@ -11,6 +11,7 @@
 #include "config/colors.h"
 #include "config/config.h"
 #include "frame/idle.h"
+#include "session_fixture.h"
 #include "tui/clock.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
@@ -38,7 +39,7 @@ class PacketSelectTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
-    std::strcpy(g_config.downloadDir, "dl/");
+    std::strcpy(TestSession().config.downloadDir, "dl/");
     ::mkdir("dl", 0755);
   }
   void TearDown() override {
@@ -54,11 +55,11 @@ class PacketSelectTest : public ViewerTest {
   }
   // Runs the screen on the scripted keys; the name it gives.
   static std::string Select() {
-    char name[kPacketNameMax + 1];
-    std::strcpy(name, "before");
-    IdleHook = RecordSnapshot;
-    SelectPacket(name);
-    IdleHook = nullptr;
+    std::string name;
+    name = "before";
+    SetIdleHook(RecordSnapshot);
+    SelectPacket(TestSession(), &name);
+    SetIdleHook(nullptr);
     return name;
   }
 };
@@ -115,18 +116,18 @@ TEST_F(PacketSelectTest, ScreenShowsPacketFilesFirstThenArchivesEachInNameOrder)
   EXPECT_EQ(s.Text(7, 49, 79), "(possibly) packed message file ");
   EXPECT_EQ(s.Row(8), std::string(80, ' '));
   // Colours: the bar on the first line, the list and the rest of the area in File screen.
-  EXPECT_EQ(s.Attr(2, 2), Color(kFileSelectBar));
-  EXPECT_EQ(s.Attr(79, 2), Color(kFileSelectBar));
-  EXPECT_EQ(s.Attr(1, 2), Color(kFileScreen));
-  EXPECT_EQ(s.Attr(80, 2), Color(kFileScreen));
-  EXPECT_EQ(s.Attr(2, 3), Color(kFileScreen));
-  EXPECT_EQ(s.Attr(40, 20), Color(kFileScreen));
+  EXPECT_EQ(s.Attr(2, 2), TestSession().Color(kFileSelectBar));
+  EXPECT_EQ(s.Attr(79, 2), TestSession().Color(kFileSelectBar));
+  EXPECT_EQ(s.Attr(1, 2), TestSession().Color(kFileScreen));
+  EXPECT_EQ(s.Attr(80, 2), TestSession().Color(kFileScreen));
+  EXPECT_EQ(s.Attr(2, 3), TestSession().Color(kFileScreen));
+  EXPECT_EQ(s.Attr(40, 20), TestSession().Color(kFileScreen));
   // The status bars.
-  EXPECT_EQ(s.Attr(1, 1), Color(kUpperStatusBar));
-  EXPECT_EQ(s.Attr(80, 1), Color(kUpperStatusBar));
+  EXPECT_EQ(s.Attr(1, 1), TestSession().Color(kUpperStatusBar));
+  EXPECT_EQ(s.Attr(80, 1), TestSession().Color(kUpperStatusBar));
   EXPECT_EQ(s.Row(25), std::string(30, ' ') + "F1 gives quickhelp" + std::string(32, ' '));
-  EXPECT_EQ(s.Attr(1, 25), Color(kLowerStatusBar));
-  EXPECT_EQ(s.Attr(32, 25), Color(kLowerStatusBar));
+  EXPECT_EQ(s.Attr(1, 25), TestSession().Color(kLowerStatusBar));
+  EXPECT_EQ(s.Attr(32, 25), TestSession().Color(kLowerStatusBar));
 }
 
 TEST_F(PacketSelectTest, WhileShownTheClockRunsAndTheCursorIsHidden) {
@@ -136,11 +137,11 @@ TEST_F(PacketSelectTest, WhileShownTheClockRunsAndTheCursorIsHidden) {
     int cursor;
   };
   static Seen seen;
-  IdleHook = [] { seen = {ClockDisplayOn(), HeadlessCursorShape()}; };
+  SetIdleHook([] { seen = {ClockDisplayOn(), HeadlessCursorShape()}; });
   HeadlessPushKey(kKeyEsc);
-  char name[kPacketNameMax + 1] = "x";
-  SelectPacket(name);
-  IdleHook = nullptr;
+  std::string name = "x";
+  SelectPacket(TestSession(), &name);
+  SetIdleHook(nullptr);
   EXPECT_TRUE(seen.clock);
   EXPECT_EQ(seen.cursor, 0);
   EXPECT_FALSE(ClockDisplayOn());
@@ -220,8 +221,8 @@ TEST_F(PacketSelectTest, QuickHelp) {
   EXPECT_EQ(help.Text(14, 19, 46), " Esc                    Quit");
   EXPECT_EQ(help.Text(15, 19, 58), " Alt-C                  Configure Nobrak");
   EXPECT_EQ(help.Text(16, 20, 46), " Press any key to continue ");
-  EXPECT_EQ(help.Attr(20, 16), Color(kWindowFrames));
-  EXPECT_EQ(help.Attr(20, 12), Color(kWindowHightexts));
+  EXPECT_EQ(help.Attr(20, 16), TestSession().Color(kWindowFrames));
+  EXPECT_EQ(help.Attr(20, 12), TestSession().Color(kWindowHightexts));
   // Closed again: the list is as before.
   EXPECT_EQ(Snapshots()[2].rows, Snapshots()[0].rows);
   EXPECT_EQ(Snapshots()[2].attrs, Snapshots()[0].attrs);
@@ -253,7 +254,7 @@ TEST_F(PacketSelectTest, LongListScrolls) {
   const WaitSnapshot& s = Snapshots().back();
   EXPECT_EQ(s.Text(2, 2, 7), " P01.t");
   EXPECT_EQ(s.Text(24, 2, 7), " P23.t");
-  EXPECT_EQ(s.Attr(2, 24), Color(kFileSelectBar));
+  EXPECT_EQ(s.Attr(2, 24), TestSession().Color(kFileSelectBar));
 }
 
 TEST_F(PacketSelectTest, ResizedTerminalGetsTheScreenDrawnForItsSize) {
@@ -263,22 +264,22 @@ TEST_F(PacketSelectTest, ResizedTerminalGetsTheScreenDrawnForItsSize) {
   static int waits;
   waits = 0;
   // The terminal shrinks to 24 rows while the screen waits for its first key.
-  IdleHook = [] {
+  SetIdleHook([] {
     RecordSnapshot();
     if (waits++ == 0) HeadlessResize(80, 24);
-  };
+  });
   HeadlessPushKeys({kKeyDown, kKeyDown, kKeyEsc});
-  char name[kPacketNameMax + 1] = "x";
-  SelectPacket(name);
-  IdleHook = nullptr;
+  std::string name = "x";
+  SelectPacket(TestSession(), &name);
+  SetIdleHook(nullptr);
   ASSERT_EQ(Snapshots().size(), 3u);
   const WaitSnapshot& after = Snapshots()[1];
   ASSERT_EQ(after.rows.size(), 24u);
   EXPECT_NE(after.Row(24).find("F1 gives quickhelp"), std::string::npos);
-  EXPECT_EQ(after.Attr(1, 24), Color(kLowerStatusBar));
+  EXPECT_EQ(after.Attr(1, 24), TestSession().Color(kLowerStatusBar));
   // The bar stayed on its file and the key was not lost.
-  EXPECT_EQ(after.Attr(2, 3), Color(kFileSelectBar));
-  EXPECT_EQ(Snapshots()[2].Attr(2, 4), Color(kFileSelectBar));
+  EXPECT_EQ(after.Attr(2, 3), TestSession().Color(kFileSelectBar));
+  EXPECT_EQ(Snapshots()[2].Attr(2, 4), TestSession().Color(kFileSelectBar));
 }
 
 TEST_F(PacketSelectTest, ResizeWhileWaitingIsDrawnBeforeTheNextKey) {
@@ -290,11 +291,11 @@ TEST_F(PacketSelectTest, ResizeWhileWaitingIsDrawnBeforeTheNextKey) {
   HeadlessResizeAt(t0 + 1000, 80, 24);
   HeadlessPushBytesAt(t0 + 5000, "\r");
   HeadlessOnWait(RecordSnapshot);
-  char name[kPacketNameMax + 1] = "x";
-  SelectPacket(name);
+  std::string name = "x";
+  SelectPacket(TestSession(), &name);
   HeadlessOnWait(nullptr);
-  EXPECT_EQ(ResizeHook, nullptr);
-  EXPECT_STREQ(name, "B");
+  EXPECT_FALSE(ResizeHook());
+  EXPECT_EQ(name, "B");
   EXPECT_EQ(HeadlessPendingKeys(), 0);
   const auto& s = Snapshots();
   ASSERT_EQ(s.size(), 2u);
@@ -305,24 +306,24 @@ TEST_F(PacketSelectTest, ResizeWhileWaitingIsDrawnBeforeTheNextKey) {
   ASSERT_EQ(w.rows.size(), 24u);
   EXPECT_EQ(w.screenRows, 24);
   EXPECT_NE(w.Row(24).find("F1 gives quickhelp"), std::string::npos);
-  EXPECT_EQ(w.Attr(1, 24), Color(kLowerStatusBar));
-  EXPECT_EQ(w.Attr(2, 3), Color(kFileSelectBar));
+  EXPECT_EQ(w.Attr(1, 24), TestSession().Color(kLowerStatusBar));
+  EXPECT_EQ(w.Attr(2, 3), TestSession().Color(kFileSelectBar));
   EXPECT_EQ(w.Text(3, 2, 5), " B.t");
 }
 
 // The redraw for the new size keeps the clock: it is not left blank until its next minute.
 TEST_F(PacketSelectTest, ResizeRedrawKeepsTheClock) {
   MakeFile("A.td", 1);
-  g_config.screenSaverMinutes = 0;
+  TestSession().config.screenSaverMinutes = 0;
   HeadlessSetLocalTime(((12 * 60 + 34) * 60 + 10) * int64_t{1000});  // 12:34:10
   const int64_t t0 = HeadlessNow();
   HeadlessResizeAt(t0 + 1000, 80, 24);
   HeadlessPushBytesAt(t0 + 5000, "\x1b");
   HeadlessOnWait(RecordSnapshot);
-  IdleHook = IdleRoutine;
-  char name[kPacketNameMax + 1] = "x";
-  SelectPacket(name);
-  IdleHook = nullptr;
+  SetIdleHook([] { IdleRoutine(TestSession()); });
+  std::string name = "x";
+  SelectPacket(TestSession(), &name);
+  SetIdleHook(nullptr);
   HeadlessOnWait(nullptr);
   const auto& s = Snapshots();
   ASSERT_GE(s.size(), 2u);

@@ -9,6 +9,8 @@
 #include "packet/indexer.h"
 #include "packet/packet_fixture.h"
 #include "packet/qwk_fixture.h"
+#include "packet/store.h"
+#include "session_fixture.h"
 
 namespace {
 
@@ -106,19 +108,20 @@ class QwkIndexTest : public PacketDirTest {};
 TEST_F(QwkIndexTest, ConvertedPacketIndexes) {
   const QwkConversion c = ConvertQwk(FixtureControl(), FixtureMessages());
   WriteFile("Q.td", c.td);
-  ASSERT_TRUE(BuildIndex("Q"));
-  ASSERT_EQ(RecordCount(), 3);
+  ReaderSession& s = TestSession();
+  ASSERT_TRUE(BuildIndex(s.store, s.config, "Q"));
+  ASSERT_EQ(RecordCount(s.store), 3);
   MessageHeader h;
-  ReadHeader(2, &h);
+  ReadHeader(s.store, 2, &h);
   EXPECT_STREQ(h.area, "Chat");
   EXPECT_EQ(h.number, 70001 & 0xFFFF);
   EXPECT_EQ(h.status & 1, 1);
-  ReadHeader(3, &h);
+  ReadHeader(s.store, 3, &h);
   EXPECT_EQ(h.reply, 12);
   EXPECT_EQ(h.status & 1, 0);
-  EXPECT_EQ(AreaInfoCount(), 3);
-  EXPECT_TRUE(AreaIsMember(2) && AreaCanWrite(2));
-  EXPECT_EQ(std::string(Store().state.systemName), "Test BBS");
+  EXPECT_EQ(AreaInfoCount(s.store), 3);
+  EXPECT_TRUE(AreaIsMember(s.store, 2) && AreaCanWrite(s.store, 2));
+  EXPECT_EQ(std::string(s.store.state.systemName), "Test BBS");
 }
 
 // Damaged files: each gives a count of unreadable messages or a refusal, never a crash, and

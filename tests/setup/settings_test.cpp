@@ -16,6 +16,7 @@
 #include "config/config.h"
 #include "packet/packet_fixture.h"
 #include "scoped_env.h"
+#include "session_fixture.h"
 #include "tui/console.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
@@ -61,7 +62,7 @@ void DumpEditorAtExit() {
 }
 
 int g_alarm_loads = 0;
-void CountAlarmLoad() { ++g_alarm_loads; }
+void CountAlarmLoad(ReaderSession&) { ++g_alarm_loads; }
 
 std::string ConfigFile(uint8_t version, const Config& c) {
   uint8_t rec[kConfigSize];
@@ -81,17 +82,15 @@ class SettingsTest : public PacketDirTest {
     PacketDirTest::SetUp();
     ASSERT_TRUE(EnterFullScreen());
     ConsoleReset();
-    std::memset(&g_config, 0, sizeof g_config);
-    std::memset(&g_colors, 0, sizeof g_colors);
-    LoadAlarmHook = nullptr;
-    IdleHook = nullptr;
+    std::memset(&TestSession().config, 0, sizeof TestSession().config);
+    std::memset(&TestSession().colors, 0, sizeof TestSession().colors);
+    SetIdleHook(nullptr);
     g_alarm_loads = 0;
     g_editor_seen = false;
     g_editor_name.clear();
   }
   void TearDown() override {
-    IdleHook = nullptr;
-    LoadAlarmHook = nullptr;
+    SetIdleHook(nullptr);
     PacketDirTest::TearDown();
   }
   // The default editor comes from the environment; the tests want the plain one.
@@ -164,7 +163,7 @@ TEST_F(SettingsDeathTest, OtherVersionIsRefused) {
         {
           std::atexit(DumpScreenAtExit);
           HeadlessPushKeys({' '});
-          LoadSettings(false);
+          LoadSettings(TestSession(), false);
           std::exit(99);
         },
         ::testing::ExitedWithCode(1),
@@ -183,9 +182,9 @@ TEST_F(SettingsDeathTest, ConfigureOnlyWithAFileOpensTheEditorAndExits0) {
   EXPECT_EXIT(
       {
         std::atexit(DumpEditorAtExit);
-        IdleHook = WatchForEditor;
+        SetIdleHook(WatchForEditor);
         HeadlessPushKeys({'q'});
-        LoadSettings(true);
+        LoadSettings(TestSession(), true);
         std::exit(99);
       },
       ::testing::ExitedWithCode(0), "EDITOR=yes NAME=\\[Saved Name\\]");
@@ -193,7 +192,7 @@ TEST_F(SettingsDeathTest, ConfigureOnlyWithAFileOpensTheEditorAndExits0) {
   EXPECT_EXIT(
       {
         HeadlessPushKeys({kKeyEnter, 'N', 'e', 'w', kKeyEnter, 'x'});
-        LoadSettings(true);
+        LoadSettings(TestSession(), true);
         std::exit(99);
       },
       ::testing::ExitedWithCode(0), "");
@@ -207,9 +206,9 @@ TEST_F(SettingsDeathTest, ConfigureOnlyOnTheFirstRunExits0) {
   EXPECT_EXIT(
       {
         std::atexit(DumpEditorAtExit);
-        IdleHook = WatchForEditor;
+        SetIdleHook(WatchForEditor);
         HeadlessPushKeys({' ', 'Q'});
-        LoadSettings(true);
+        LoadSettings(TestSession(), true);
         std::exit(99);
       },
       ::testing::ExitedWithCode(0), "EDITOR=yes");
@@ -217,15 +216,14 @@ TEST_F(SettingsDeathTest, ConfigureOnlyOnTheFirstRunExits0) {
 }
 
 TEST_F(SettingsTest, FirstRunLeftWithQRunsWithDefaultsAndAsksAgainNextTime) {
-  LoadAlarmHook = CountAlarmLoad;
-  IdleHook = WatchForEditor;
+  SetIdleHook(WatchForEditor);
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     ConsoleReset();
     ClrScr();
     g_editor_seen = false;
     HeadlessPushKeys({' ', 'Q'});
-    LoadSettings(false);
+    LoadSettings(TestSession(), false, CountAlarmLoad);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_TRUE(g_editor_seen);
     EXPECT_EQ(WindowDepth(), 0);
@@ -236,7 +234,7 @@ TEST_F(SettingsTest, FirstRunLeftWithQRunsWithDefaultsAndAsksAgainNextTime) {
               "Press any key to continue...");
     Config defaults;
     SetDefaultConfig(&defaults);
-    EXPECT_EQ(std::memcmp(&g_config, &defaults, sizeof defaults), 0);
+    EXPECT_EQ(std::memcmp(&TestSession().config, &defaults, sizeof defaults), 0);
     EXPECT_FALSE(fs::exists("Nobrak2.cfg"));
     EXPECT_EQ(HeadlessCursorShape(), 1);
   }
@@ -248,20 +246,21 @@ TEST_F(SettingsTest, FirstRunSavedWithXIsLoadedSilentlyNextTime) {
   ScopedEnv path("PATH", "/nonexistent");  // no sensible-editor before EDITOR
   std::optional<ScopedEnv> editor(std::in_place, "EDITOR", "nano -w");
   HeadlessPushKeys({' ', kKeyEnter, 'J', 'a', 'n', 'e', kKeyEnter, 'X'});
-  LoadSettings(false);
+  LoadSettings(TestSession(), false);
   ASSERT_EQ(fs::file_size("Nobrak2.cfg"), 1298u);
-  EXPECT_STREQ(g_config.userName, "Jane");
-  EXPECT_STREQ(g_config.editorCommand, "nano -w");  // the user's editor, taken at the first run
+  EXPECT_STREQ(TestSession().config.userName, "Jane");
+  EXPECT_STREQ(TestSession().config.editorCommand,
+               "nano -w");  // the user's editor, taken at the first run
 
   // Once stored, the setting stays whatever the environment says later.
   editor.emplace("EDITOR", "joe");
-  std::memset(&g_config, 0, sizeof g_config);
+  std::memset(&TestSession().config, 0, sizeof TestSession().config);
   ConsoleReset();
   ClrScr();
-  LoadAlarmHook = CountAlarmLoad;
-  LoadSettings(false);
-  EXPECT_STREQ(g_config.userName, "Jane");
-  EXPECT_STREQ(g_config.editorCommand, "nano -w");
+
+  LoadSettings(TestSession(), false, CountAlarmLoad);
+  EXPECT_STREQ(TestSession().config.userName, "Jane");
+  EXPECT_STREQ(TestSession().config.editorCommand, "nano -w");
   EXPECT_EQ(ScreenText(), std::string(25, '|'));
   EXPECT_EQ(g_alarm_loads, 1);
 }
@@ -290,10 +289,10 @@ TEST_F(SettingsTest, ShortConfigFileSaysSoAndTheRestHasItsDefaults) {
     SCOPED_TRACE(k.bytes);
     ConsoleReset();
     ClrScr();
-    std::memset(&g_config, 0, sizeof g_config);
+    std::memset(&TestSession().config, 0, sizeof TestSession().config);
     WriteBytes("Nobrak2.cfg", ConfigFile(3, c).substr(0, k.bytes));
     HeadlessPushKeys({' '});
-    LoadSettings(false);
+    LoadSettings(TestSession(), false);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     const std::string screen = ScreenText();
     EXPECT_EQ(screen.substr(0, screen.find("||")),
@@ -301,21 +300,21 @@ TEST_F(SettingsTest, ShortConfigFileSaysSoAndTheRestHasItsDefaults) {
                   " of 1298 bytes): the|"
                   "settings it lacks have their defaults. Check them with key Alt-C.|"
                   "Press any key to continue...");
-    EXPECT_STREQ(g_config.userName, k.user);
-    EXPECT_STREQ(g_config.defaultSignature, k.signature);
-    EXPECT_STREQ(g_config.editorCommand, defaults.editorCommand);
-    EXPECT_NE(g_config.editorCommand[0], '\0');
-    EXPECT_EQ(g_config.quoteChar, defaults.quoteChar);
-    EXPECT_STREQ(g_config.packers[0], defaults.packers[0]);
+    EXPECT_STREQ(TestSession().config.userName, k.user);
+    EXPECT_STREQ(TestSession().config.defaultSignature, k.signature);
+    EXPECT_STREQ(TestSession().config.editorCommand, defaults.editorCommand);
+    EXPECT_NE(TestSession().config.editorCommand[0], '\0');
+    EXPECT_EQ(TestSession().config.quoteChar, defaults.quoteChar);
+    EXPECT_STREQ(TestSession().config.packers[0], defaults.packers[0]);
   }
 }
 
 // An empty file holds no settings: they are entered as on the first run.
 TEST_F(SettingsTest, EmptyConfigFileIsTakenForNoSettings) {
   WriteBytes("Nobrak2.cfg", "");
-  IdleHook = WatchForEditor;
+  SetIdleHook(WatchForEditor);
   HeadlessPushKeys({' ', 'Q'});
-  LoadSettings(false);
+  LoadSettings(TestSession(), false);
   EXPECT_EQ(HeadlessPendingKeys(), 0);
   EXPECT_TRUE(g_editor_seen);
   const std::string screen = ScreenText();
@@ -325,7 +324,7 @@ TEST_F(SettingsTest, EmptyConfigFileIsTakenForNoSettings) {
             "Press any key to continue...");
   Config defaults;
   SetDefaultConfig(&defaults);
-  EXPECT_EQ(std::memcmp(&g_config, &defaults, sizeof defaults), 0);
+  EXPECT_EQ(std::memcmp(&TestSession().config, &defaults, sizeof defaults), 0);
 }
 
 TEST_F(SettingsTest, ColourFile) {
@@ -348,29 +347,32 @@ TEST_F(SettingsTest, ColourFile) {
   WriteBytes("Nobrak2.cfg", ConfigFile(3, c));
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    std::memset(&g_colors, 0, sizeof g_colors);
+    std::memset(&TestSession().colors, 0, sizeof TestSession().colors);
     fs::remove("Nobrak.col");
     if (!k.file.empty())
       WriteBytes("Nobrak.col", std::string(k.file.begin(), k.file.end()));
-    LoadSettings(false);
-    EXPECT_EQ(std::vector<uint8_t>(g_colors.attr, g_colors.attr + kColorRoleCount), k.expected);
+    LoadSettings(TestSession(), false);
+    EXPECT_EQ(std::vector<uint8_t>(TestSession().colors.attr,
+                                   TestSession().colors.attr + kColorRoleCount),
+              k.expected);
   }
   // The defaults of the table: white on blue status bars, light grey message text.
-  SetDefaultColors();
-  EXPECT_EQ(Color(kUpperStatusBar), 0x1F);
-  EXPECT_EQ(Color(kLowerStatusBar), 0x1F);
-  EXPECT_EQ(Color(kNormalMsg), 0x07);
-  EXPECT_EQ(Color(kFileSelectBar), 0x70);
+  SetDefaultColors(&TestSession().colors);
+  EXPECT_EQ(TestSession().Color(kUpperStatusBar), 0x1F);
+  EXPECT_EQ(TestSession().Color(kLowerStatusBar), 0x1F);
+  EXPECT_EQ(TestSession().Color(kNormalMsg), 0x07);
+  EXPECT_EQ(TestSession().Color(kFileSelectBar), 0x70);
 }
 
 TEST_F(SettingsTest, ColourFileRoundTrip) {
-  for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(i * 13);
-  SaveColorFile("Nobrak.col");
+  for (int i = 0; i < kColorRoleCount; ++i)
+    TestSession().colors.attr[i] = static_cast<uint8_t>(i * 13);
+  ASSERT_TRUE(SaveColorFile("Nobrak.col", TestSession().colors));
   ASSERT_EQ(fs::file_size("Nobrak.col"), 19u);
-  std::memset(&g_colors, 0, sizeof g_colors);
-  ASSERT_TRUE(LoadColorFile("Nobrak.col"));
-  for (int i = 0; i < kColorRoleCount; ++i) EXPECT_EQ(g_colors.attr[i], i * 13);
-  EXPECT_FALSE(LoadColorFile("missing.col"));
+  std::memset(&TestSession().colors, 0, sizeof TestSession().colors);
+  ASSERT_TRUE(LoadColorFile("Nobrak.col", &TestSession().colors));
+  for (int i = 0; i < kColorRoleCount; ++i) EXPECT_EQ(TestSession().colors.attr[i], i * 13);
+  EXPECT_FALSE(LoadColorFile("missing.col", &TestSession().colors));
   for (const char* label : kColorRoleLabels) EXPECT_EQ(std::strlen(label), 19u);
   EXPECT_STREQ(kColorRoleLabels[kWindowHightexts], " Window hightexts  ");
 }
