@@ -2,13 +2,16 @@
 // BuildIndex against `wc -l`, loading every record's text and a full text search (headers and
 // texts, from record 1 round to it) against `grep -c -i -F` of an absent word, building the
 // reply packet from <messages> text files of <lines> lines against `cat` of the same files into
-// one file. Prints key=value lines; peak memory comes from getrusage.
+// one file, and converting a QWK packet of <messages> messages in <conferences> conferences
+// (CONTROL.DAT and MESSAGES.DAT read, <packet>.td written, as at unpacking) against BuildIndex
+// of the packet text it gives. Prints key=value lines; peak memory comes from getrusage.
 //
 //   bench_packet empty
 //   bench_packet build <packet> <repeats>
 //   bench_packet load <packet> <repeats>
 //   bench_packet search <packet> <repeats>
 //   bench_packet reply <messages> <lines> <repeats>
+//   bench_packet qwk <messages> <conferences> <repeats>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/resource.h>
@@ -28,11 +31,14 @@
 #include "stats.h"
 #include "commands/text_search.h"
 #include "config/config.h"
+#include "packet/archivers.h"
 #include "packet/indexer.h"
 #include "packet/message_text.h"
 #include "packet/operations.h"
+#include "packet/qwk.h"
 #include "packet/reply_packet.h"
 #include "packet/store.h"
+#include "platform/files.h"
 #include "tui/headless_screen.h"
 #include "tui/screen.h"
 #include "viewer/message_screen.h"
@@ -150,6 +156,75 @@ std::vector<std::string> WriteReplyInputs(int messages, int lines) {
   return paths;
 }
 
+// A QWK packet as today's BBSes send it: message numbers beyond 16 bits, the messages of each
+// conference together, 5 to 24 lines of 40 to 75 characters, E3h line ends; the same seeded
+// text every time.
+void WriteQwkInputs(int messages, int conferences) {
+  std::string control = "Bench BBS\r\nTown\r\n555-0100\r\nSysop\r\n1,BENCH\r\n"
+                        "01-03-2027,10:00:00\r\nBOB TESTER\r\nMENU\r\n0\r\n" +
+                        std::to_string(messages) + "\r\n" + std::to_string(conferences - 1) + "\r\n";
+  for (int c = 0; c < conferences; ++c)
+    control += std::to_string(c) + "\r\nConference " + std::to_string(c) + "\r\n";
+  static const char* const kWords[] = {"the", "reader", "packet", "message", "reply", "area",
+                                       "offline", "system", "quoted", "netmail", "origin", "a"};
+  uint32_t seed = 4321;
+  auto next = [&seed] { return seed = seed * 1103515245u + 12345u; };
+  std::string data(128, ' ');
+  std::string text;
+  for (int n = 0; n < messages; ++n) {
+    const int conference = static_cast<int>(static_cast<long>(n) * conferences / messages);
+    text.clear();
+    const int lines = 5 + static_cast<int>((next() >> 16) % 20);
+    for (int l = 0; l < lines; ++l) {
+      const size_t start = text.size();
+      if (l % 7 == 3) text += "> ";
+      do {
+        text += kWords[(next() >> 16) % 12];
+        text += ' ';
+      } while (text.size() - start < 40 + (seed >> 8) % 36);
+      text += '\xE3';
+    }
+    const size_t blocks = (text.size() + 127) / 128;
+    text.resize(blocks * 128, ' ');
+    char h[160];
+    std::snprintf(h, sizeof h, "-%-7d%-8s%-5s%-25s%-25s%-25s%-12s%-8d%-6u", 100000 + n % 900000,
+                  "01-03-27", "10:00", "ALL", "ALICE SMITH", "Message of the bench", "",
+                  n > 0 ? 100000 + (n - 1) % 900000 : 0, static_cast<unsigned>(blocks + 1) % 100000);
+    h[122] = '\xE1';
+    h[123] = static_cast<char>(conference & 0xFF);
+    h[124] = static_cast<char>(conference >> 8);
+    h[125] = h[126] = '\0';
+    h[127] = ' ';
+    data.append(h, 128);
+    data += text;
+  }
+  if (!WriteFileAtomic("CONTROL.DAT", control.data(), control.size(), false) ||
+      !WriteFileAtomic("MESSAGES.DAT", data.data(), data.size(), false)) {
+    std::fprintf(g_out, "error=cannot write the QWK packet\n");
+    std::exit(1);
+  }
+}
+
+// The conversion as unpacking makes it: both files read, <packet>.td and its information
+// written.
+double TimeQwkConversion(int* messages, long* bytes) {
+  // As at unpacking, where the packet file is new; the last run's index goes with it.
+  ResetPacketStore(g_session.store);
+  for (const char* f : {"QWK.td", "QWK.idx", "QWK.dat", "QWK.are", "QWK.qwi"}) std::remove(f);
+  double t0 = Now();
+  QwkConversion c;
+  const bool ok = ConvertQwkFiles("CONTROL.DAT", "MESSAGES.DAT", "QWK", &c);
+  double t = Now() - t0;
+  struct stat st;
+  if (!ok || ::stat("QWK.td", &st) != 0) {
+    std::fprintf(g_out, "error=cannot convert the QWK packet\n");
+    std::exit(1);
+  }
+  *messages = c.messages;
+  *bytes = static_cast<long>(st.st_size);
+  return t;
+}
+
 constexpr char kAbsent[] = "zqxjvbnq";
 
 // One search for an absent text over the whole packet, as F would run it from record 1. The
@@ -209,10 +284,30 @@ int main(int argc, char** argv) {
                  best_theirs, best_ours / best_theirs, PeakKib());
     return 0;
   }
+  if (mode == "qwk" && argc >= 5) {
+    const int messages = std::max(1, std::atoi(argv[2]));
+    const int conferences = std::max(1, std::min(messages, std::atoi(argv[3])));
+    const int repeats = std::max(1, std::atoi(argv[4]));
+    WriteQwkInputs(messages, conferences);
+    double best_ours = 1e9, best_theirs = 1e9;
+    int converted = 0;
+    long bytes = 0;
+    for (int i = 0; i < repeats; ++i) {
+      best_ours = std::min(best_ours, TimeQwkConversion(&converted, &bytes));
+      best_theirs = std::min(best_theirs, TimeBuild("QWK"));
+    }
+    std::fprintf(g_out, "messages=%d\nrecords=%d\nbytes=%ld\n", converted,
+                 RecordCount(g_session.store), bytes);
+    std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
+                 best_theirs, best_ours / best_theirs, PeakKib());
+    ResetPacketStore(g_session.store);
+    return 0;
+  }
   if (argc < 4 || (mode != "build" && mode != "load" && mode != "search")) {
     std::fprintf(stderr,
                  "usage: %s empty | build <packet> <repeats> | load <packet> <repeats> | "
-                 "search <packet> <repeats> | reply <messages> <lines> <repeats>\n",
+                 "search <packet> <repeats> | reply <messages> <lines> <repeats> | "
+                 "qwk <messages> <conferences> <repeats>\n",
                  argv[0]);
     return 2;
   }

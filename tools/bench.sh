@@ -4,7 +4,8 @@
 # Every timed figure is the median of BENCH_REPEATS runs (default 5), each beside its anchor in
 # the same run, with the lowest and highest. Indexing is compared with `wc -l`, and loading every text and a full text search for an
 # absent word with `grep -c -i -F` on the same file, building the reply packet with `cat` of
-# the same text files into one file; peak memory is compared with an empty run of the same
+# the same text files into one file, converting a QWK packet of 65,000 messages with indexing
+# the packet text it gives; peak memory is compared with an empty run of the same
 # program. F is timed in the real program too, in a pseudo-terminal on the large packet, from
 # the Enter to the answer (a missing word less a word the message on screen holds), against
 # `grep -c -i -F` in the same run, with the time from an Esc typed during a search to its end.
@@ -164,6 +165,17 @@ echo
 echo "Reply packet: $(value messages "$reply_out") messages of $(value lines "$reply_out") lines," \
      "$(value bytes "$reply_out") bytes"
 report "BuildReplyPacket vs cat" "$reply_out" 3
+
+# A QWK packet of as many messages converted at unpacking, against indexing the packet text
+# it gives; its memory is shown only (both files are held while the text is written).
+qwk_out=$("$bench" qwk 65000 200 "$repeats")
+echo
+echo "QWK packet: $(value messages "$qwk_out") messages, $(value bytes "$qwk_out") bytes of packet text"
+verdict=ok
+awk -v r="$(value ratio "$qwk_out")" 'BEGIN { exit !(r <= 2) }' || { verdict=MISSED; status=1; }
+printf '%-28s ours %8ss  theirs %8ss  ratio %6s (goal <= 2)  peak +%6d KiB  %s\n' \
+  "ConvertQwk vs BuildIndex" "$(value ours_s "$qwk_out")" "$(value theirs_s "$qwk_out")" \
+  "$(value ratio "$qwk_out")" $(($(value peak_kib "$qwk_out") - empty_kib)) "$verdict"
 echo
 echo "Peak memory of an empty run: $empty_kib KiB; goal: less than 8192 KiB more."
 

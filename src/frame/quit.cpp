@@ -88,6 +88,9 @@ void QuitCommand(ReaderSession& s, bool* quit) {
 }
 
 std::string ReplyArchiveName(ReaderSession& s, const char* packet) {
+  // A QWK packet's answer is the REP its BBS takes.
+  QwkInfo qwk;
+  if (packet && LoadQwkInfo(packet, &qwk)) return std::string(s.config.uploadDir) + RepArchiveName(qwk);
   return std::string(s.config.uploadDir) + (packet ? packet : "") + ".tra";
 }
 
@@ -136,7 +139,12 @@ void MakeReplyArchive(ReaderSession& s) {
   if (!built) return;
   const std::string packed = PackedReplyPath(packet);
   KeepPackedCopy(ReplyPacketPath(packet), packed);
-  if (!PackReply(s.config, archive.c_str(), packet, s.store.state.archiverType)) {
+  // A packet converted from QWK answers with a REP, also when its information is damaged:
+  // then nothing goes out in a form its BBS cannot read.
+  const bool rep = FileExists(QwkInfoPath(packet).c_str());
+  // A REP is a zip, whatever archiver type the packet's state came to hold.
+  if (!(rep ? PackRep(s.config, archive.c_str(), packet, "ZIP")
+            : PackReply(s.config, archive.c_str(), packet, s.store.state.archiverType))) {
     RemovePath(packed.c_str());
     TellReplyNotPacked(s, packet);
     return;

@@ -14,10 +14,11 @@ void QuitCommand(ReaderSession& s, bool* quit);
 // bookmarks or an alarm, and the deletion of a reply archive left from an earlier run;
 // declining any of them leaves both flags clear and nothing deleted.
 void QuitAndSaveCommand(ReaderSession& s, bool* quit, bool* save);
-// "<uploadDir><packet>.tra".
+// "<uploadDir><packet>.tra", or "<uploadDir><BBSID>.REP" for a packet converted from QWK.
 std::string ReplyArchiveName(ReaderSession& s, const char* packet);
 // Leaving the packet s.app.packetName after quit and save: builds the reply packet and, when it
-// holds operations, packs it into the reply archive with the packet's archiver type. A reply
+// holds operations, packs it into the reply archive with the packet's archiver type (a QWK
+// packet's as the <BBSID>.MSG of its REP, made from the reply packet). A reply
 // packet that could not be packed stays complete where it was written, and the user is told
 // where it lies.
 // The copy of the packed reply (MSGS/<packet>.packed) is kept from before packing until the

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "packet/qwk.h"
 #include "packet/read_marks.h"
 #include "platform/files.h"
 #include "tui/fatal.h"
@@ -290,6 +291,7 @@ void ClosePacket(PacketStore& store, const char* packet, bool remove_files) {
   RemovePath(FileName(packet, ".td").c_str());
   RemovePath(FileName(packet, ".idx").c_str());
   RemovePath(FileName(packet, ".dat").c_str());
+  RemovePath(QwkInfoPath(packet).c_str());
 }
 
 void LoadPacketReadMarks(PacketStore& store, const char* packet) {

@@ -141,6 +141,9 @@ FILE* OpenWithShareMode(const char* path, const char* mode, bool regular_only) {
 }
 
 bool ReadAll(FILE* f, std::string* out) {
+  // Room for the whole file at once: a packet-sized file is not copied again as it grows.
+  struct stat st;
+  if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) out->reserve(static_cast<size_t>(st.st_size));
   char block[65536];
   size_t got;
   while ((got = std::fread(block, 1, sizeof block, f)) > 0) out->append(block, got);

@@ -101,6 +101,7 @@ TEST_F(PacketSelectTest, ScreenShowsPacketFilesFirstThenArchivesEachInNameOrder)
   MakeFile("dl/MID.zip", 3000);
   MakeFile("dl/AAA.ARJ", 4);
   MakeFile("dl/BBB.lzh", 5);
+  MakeFile("dl/CCC.qwk", 8);  // a QWK packet
   MakeFile("dl/ignored.txt", 6);
   MakeFile("other.zip", 7);  // archives are looked for in the download directory only
   HeadlessPushKey(kKeyEsc);
@@ -112,9 +113,10 @@ TEST_F(PacketSelectTest, ScreenShowsPacketFilesFirstThenArchivesEachInNameOrder)
   EXPECT_EQ(s.Row(3), " " + PacketListLine("ZETA.td", 10, when, true) + " ");
   EXPECT_EQ(s.Text(4, 3, 22), "AAA.ARJ" + std::string(13, ' '));
   EXPECT_EQ(s.Text(5, 3, 22), "BBB.lzh" + std::string(13, ' '));
-  EXPECT_EQ(s.Text(6, 3, 29), "MID.zip" + std::string(13, ' ') + "   3000");
-  EXPECT_EQ(s.Text(6, 49, 79), "(possibly) packed message file ");
-  EXPECT_EQ(s.Row(7), std::string(80, ' '));
+  EXPECT_EQ(s.Text(6, 3, 22), "CCC.qwk" + std::string(13, ' '));
+  EXPECT_EQ(s.Text(7, 3, 29), "MID.zip" + std::string(13, ' ') + "   3000");
+  EXPECT_EQ(s.Text(7, 49, 79), "(possibly) packed message file ");
+  EXPECT_EQ(s.Row(8), std::string(80, ' '));
   // Colours: the bar on the first line, the list and the rest of the area in File screen.
   EXPECT_EQ(s.Attr(2, 2), TestSession().Color(kFileSelectBar));
   EXPECT_EQ(s.Attr(79, 2), TestSession().Color(kFileSelectBar));

@@ -27,11 +27,16 @@ int Occurrences(const std::string& text, const std::string& what) {
 
 class QuitFaultsTest : public PacketDirTest {
  protected:
-  // The packet, two messages and a join request waiting, the packer, the upload directory.
-  void Prepare(const std::string& packer) {
+  // The packet, two messages and a join request waiting, the packer, the upload directory;
+  // with qwk the packet is one converted from a QWK packet, answered by a REP.
+  void Prepare(const std::string& packer, bool qwk = false) {
     std::filesystem::remove_all("MSGS");
     std::filesystem::remove_all("up");
-    for (const char* f : {"P.td", "P.idx", "P.dat", "P.are", "P.tr"}) std::filesystem::remove(f);
+    for (const char* f : {"P.td", "P.idx", "P.dat", "P.are", "P.tr", "P.qwi", "TESTBBS.MSG"})
+      std::filesystem::remove(f);
+    if (qwk)
+      WriteFile("P.qwi", "Nobrak/2 QWK packet 1\r\nBBSID: TESTBBS\r\nConference: 1 GENERAL\r\n"
+                         "Conference: 2 Chat\r\n");
     ::mkdir("MSGS", 0755);
     ::mkdir("up", 0755);
     WriteFile("P.td", PacketText({TestMsg(), TestMsg()}));
@@ -43,8 +48,25 @@ class QuitFaultsTest : public PacketDirTest {
   }
   static std::string Program() { return e2e::ProgramPath("nobrak_quitsave"); }
   // What a finished quit and save leaves.
-  void ExpectSentOnce(const std::string& where) {
+  // A kill after the packet file went may leave its QWK information, which the next packet of
+  // the name drops.
+  void ExpectSentOnce(const std::string& where, bool qwk = false, bool killed = false) {
     SCOPED_TRACE(where);
+    if (qwk) {
+      const std::string rep = ReadFile("up/TESTBBS.REP");
+      EXPECT_EQ(Occurrences(rep, "One" + std::string(22, ' ')), 1) << rep;
+      EXPECT_EQ(Occurrences(rep, "Two" + std::string(22, ' ')), 1) << rep;
+      EXPECT_EQ(Occurrences(rep, "QMAIL"), 1) << rep;
+      EXPECT_EQ(Occurrences(rep, "first text\xE3"), 1) << rep;
+      EXPECT_EQ(Occurrences(rep, "second text\xE3"), 1) << rep;
+      for (const char* f : {"P.td", "P.tr", "TESTBBS.MSG", "MSGS/P.nob", "MSGS/P.sent",
+                            "MSGS/P.001", "MSGS/P.002"})
+        EXPECT_FALSE(Exists(f)) << f;
+      if (!killed) {
+        EXPECT_FALSE(Exists("P.qwi"));
+      }
+      return;
+    }
     const std::string archive = ReadFile("up/P.tra");
     EXPECT_EQ(Occurrences(archive, "Subject: One\r\n"), 1) << archive;
     EXPECT_EQ(Occurrences(archive, "Subject: Two\r\n"), 1) << archive;
@@ -61,18 +83,19 @@ TEST_F(QuitFaultsTest, AKillAtAnyStepThenQuitAndSaveSendsEachMessageOnce) {
   if (!faults::StraceAvailable()) GTEST_SKIP() << "strace is needed to inject the kills";
   ScopedEnv comspec("COMSPEC", "/bin/sh");
   const char* packers[] = {"mv \"$2\" \"$1\"", "cat \"$2\" >> \"$1\""};
+  for (bool qwk : {false, true})
   for (const char* packer : packers) {
-    SCOPED_TRACE(packer);
+    SCOPED_TRACE(std::string(packer) + (qwk ? ", QWK" : ""));
     int kills = 0;
     for (const std::string& call : faults::FileChangingCalls()) {
       for (int n = 1;; ++n) {
         const std::string where = call + " #" + std::to_string(n);
-        Prepare(packer);
+        Prepare(packer, qwk);
         const faults::Ending first = faults::RunKilledAt(dir_, Program(), call, n);
         if (!first.killed) {
           // Past the last such call: the run was a whole quit and save.
           ASSERT_EQ(first.exitCode, 0) << where;
-          ExpectSentOnce(where + " (no kill)");
+          ExpectSentOnce(where + " (no kill)", qwk);
           break;
         }
         ++kills;
@@ -80,7 +103,7 @@ TEST_F(QuitFaultsTest, AKillAtAnyStepThenQuitAndSaveSendsEachMessageOnce) {
         if (Exists("P.td")) {
           ASSERT_EQ(faults::RunPlain(dir_, Program()), 0) << where;
         }
-        ExpectSentOnce(where);
+        ExpectSentOnce(where, qwk, true);
         if (HasFailure()) return;
       }
     }

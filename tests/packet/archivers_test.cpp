@@ -14,6 +14,7 @@
 #include "config/config.h"
 #include "packet/format.h"
 #include "packet/packet_fixture.h"
+#include "packet/qwk_fixture.h"
 #include "packet/store.h"
 #include "scoped_env.h"
 #include "session_fixture.h"
@@ -451,3 +452,140 @@ TEST_F(ArchiversTest, FileExistsIgnoresCase) {
 }
 
 }  // namespace
+
+// A QWK packet: a zip holding CONTROL.DAT and MESSAGES.DAT, made with the real zip.
+class QwkArchiveTest : public ArchiversTest {
+ protected:
+  void WriteQwk(const std::string& archive, const std::string& control,
+                const std::string& messages) {
+    ::mkdir("src", 0755);
+    WriteFile("src/CONTROL.DAT", control);
+    WriteFile("src/MESSAGES.DAT", messages);
+    ASSERT_EQ(std::system(("cd src && zip -q ../" + archive + " CONTROL.DAT MESSAGES.DAT").c_str()), 0);
+    std::filesystem::remove_all("src");
+  }
+  static std::string Control(const char* id) {
+    return qwk_fixture::ControlDat("Test BBS", id, {{0, "Main Board"}, {2, "Chat"}});
+  }
+  static std::string Messages(bool damaged) {
+    qwk_fixture::Header h;
+    h.number = "70001";
+    qwk_fixture::Header bad = h;
+    bad.conference = 7;
+    std::vector<std::string> m = {qwk_fixture::Message(h, "Hi" + qwk_fixture::kE3)};
+    if (damaged) m.push_back(qwk_fixture::Message(bad, "lost"));
+    return qwk_fixture::MessagesDat(m);
+  }
+};
+
+TEST_F(QwkArchiveTest, PrepareConvertsAQwkArchiveAndKeepsItsInformation) {
+  TestSession().config.savedOldPackets = 1;
+  WriteQwk("dl/MYBBS.qwk", Control("TESTBBS"), Messages(true));
+  HeadlessPushKey('x');
+  std::string name = "MYBBS.QWK";
+  PreparePacket(TestSession().store, TestSession().config, &name);
+  EXPECT_EQ(name, "MYBBS");
+  const QwkConversion want = ConvertQwk(Control("TESTBBS"), Messages(true));
+  EXPECT_EQ(ReadFile("MYBBS.td"), want.td);
+  EXPECT_EQ(ReadFile("MYBBS.qwi"), EncodeQwkInfo(want.info));
+  EXPECT_STREQ(TestSession().store.state.archiverType, "ZIP");
+  EXPECT_NE(Screen().find("1 message of MESSAGES.DAT could not be read.\nPress any key to continue..."),
+            std::string::npos)
+      << Screen();
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_FALSE(Exists("dl/MYBBS.qwk"));
+  EXPECT_TRUE(Exists("OLDMSGS/MYBBS.1"));
+  QwkInfo info;
+  ASSERT_TRUE(LoadQwkInfo("MYBBS", &info));
+  EXPECT_EQ(info.bbsId, "TESTBBS");
+
+  // The information goes with the packet's files.
+  ClosePacket(TestSession().store, "MYBBS", true);
+  EXPECT_FALSE(Exists("MYBBS.qwi"));
+  EXPECT_FALSE(LoadQwkInfo("MYBBS", &info));
+}
+
+// A BBSID that could reach outside (or is too long for a file name) refuses the packet: no
+// packet file, no path built from it, the download kept.
+TEST_F(QwkArchiveTest, BbsIdThatCannotNameAFileRefusesThePacket) {
+  for (const char* id : {"../x", "NINECHARS"}) {
+    SCOPED_TRACE(id);
+    ClrScr();
+    WriteQwk("dl/Q.qwk", Control(id), Messages(false));
+    HeadlessPushKey('x');
+    std::string name = "Q";
+    PreparePacket(TestSession().store, TestSession().config, &name);
+    EXPECT_NE(Screen().find("The QWK packet dl/Q.qwk is refused: its BBSID is not 1 to 8 letters"),
+              std::string::npos)
+        << Screen();
+    EXPECT_FALSE(Exists("Q.td"));
+    EXPECT_FALSE(Exists("Q.qwi"));
+    EXPECT_TRUE(Exists("dl/Q.qwk"));
+    std::filesystem::remove("dl/Q.qwk");
+  }
+  EXPECT_FALSE(Exists("../x.REP"));
+  EXPECT_FALSE(Exists("x.REP"));
+}
+
+TEST_F(QwkArchiveTest, InformationWithoutItsPacketFileIsDropped) {
+  WriteFile("P.qwi", EncodeQwkInfo(ConvertQwk(Control("TESTBBS"), "").info));
+  std::string name = "P";
+  PreparePacket(TestSession().store, TestSession().config, &name);
+  EXPECT_FALSE(Exists("P.qwi"));
+  // With its packet file it stays.
+  WriteFile("P.td", "Command: Message\n");
+  WriteFile("P.qwi", "x");
+  PreparePacket(TestSession().store, TestSession().config, &name);
+  EXPECT_TRUE(Exists("P.qwi"));
+}
+
+TEST_F(QwkArchiveTest, ATextPacketAfterAQwkOneForgetsTheQwkInformation) {
+  WriteFile("P.qwi", EncodeQwkInfo(ConvertQwk(Control("TESTBBS"), "").info));
+  SetUnpacker(kPackerZIP, WriteFakeUnpacker().c_str(), "");
+  WriteFile("dl/P.ZIP", "Command: Message\n");
+  std::string name = "P";
+  PreparePacket(TestSession().store, TestSession().config, &name);
+  EXPECT_TRUE(Exists("P.td"));
+  EXPECT_FALSE(Exists("P.qwi"));
+}
+
+TEST_F(QwkArchiveTest, RepIsPackedFromTheReplyPacket) {
+  WriteFile("P.qwi", EncodeQwkInfo(ConvertQwk(Control("TESTBBS"), Messages(false)).info));
+  const std::string tr =
+      "Command: Post\r\nArea: Main Board\r\nReply: " + std::to_string(70001 & 0xFFFF) +
+      "\r\nSubject: Re: Hello\r\nTo: Alice\r\nLines: 1\r\nYes.\r\n"
+      "Command: Join\r\nArea: Chat\r\nLines: 0\r\n";
+  WriteFile("P.tr", tr);
+  ASSERT_TRUE(PackRep(TestSession().config, "up/TESTBBS.REP", "P", "ZIP")) << Screen();
+  EXPECT_EQ(ReadFile("P.tr"), tr);  // the journal's unit stays until the reader removes it
+  EXPECT_FALSE(Exists("TESTBBS.MSG"));
+  ASSERT_EQ(std::system("cd up && unzip -q TESTBBS.REP"), 0);
+  const QwkBlocks back = ReadQwkBlocks(ReadFile("up/TESTBBS.MSG"));
+  ASSERT_EQ(back.messages.size(), 2u);
+  EXPECT_EQ(back.messages[0].conference, 0);
+  EXPECT_EQ(back.messages[0].reference, 70001u);
+  EXPECT_EQ(back.messages[0].from, "Bob Tester");
+  EXPECT_EQ(back.messages[0].text, "Yes.\xE3");
+  EXPECT_EQ(back.messages[1].subject, "ADD");
+  EXPECT_EQ(back.messages[1].conference, 2);
+
+  // An area the BBS does not know cannot go out: the reply packet stays for the user.
+  WriteFile("P.tr", "Command: Post\r\nArea: Nowhere\r\nSubject: s\r\nTo: t\r\nLines: 0\r\n");
+  HeadlessPushKey('x');
+  EXPECT_FALSE(PackRep(TestSession().config, "up/OTHER.REP", "P", "ZIP"));
+  EXPECT_NE(Screen().find("The area Nowhere is no conference of this QWK packet."), std::string::npos)
+      << Screen();
+  EXPECT_FALSE(Exists("up/OTHER.REP"));
+  EXPECT_TRUE(Exists("P.tr"));
+
+  // Damaged information sends nothing, in neither form.
+  ClrScr();
+  WriteFile("P.qwi", "Nobrak/2 QWK packet 1\r\nBBSID: ../x\r\n");
+  HeadlessPushKey('x');
+  EXPECT_FALSE(PackRep(TestSession().config, "up/OTHER.REP", "P", "ZIP"));
+  EXPECT_NE(Screen().find("The QWK information P.qwi is damaged: no REP can be built."),
+            std::string::npos)
+      << Screen();
+  EXPECT_FALSE(Exists("up/OTHER.REP"));
+  EXPECT_TRUE(Exists("P.tr"));
+}
