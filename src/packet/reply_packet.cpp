@@ -256,7 +256,9 @@ void RetryUnremovedTexts(const char* packet) {
   if (keep.empty())
     ::unlink(list.c_str());
   else if (keep != records)
-    WriteFileAtomic(list.c_str(), keep.data(), keep.size());
+    // A list that cannot be rewritten stays as it was: the texts it still names are only
+    // tried again.
+    (void)WriteFileAtomic(list.c_str(), keep.data(), keep.size());
 }
 
 std::string TempReplyPath(const char* packet) { return ReplyPacketPath(packet) + ".tmp~"; }

@@ -216,7 +216,7 @@ TEST_F(StartupE2E, NoPacketsLeavesItsNoteAboveTheLogo) {
   // Where the program looked and for what stays with it (HOME is the scratch directory; the
   // demo's configuration has download/ as its download directory).
   EXPECT_NE(TrimmedRows(screen).find(
-                "No files found.\nNo packet (*.td) in ~, nor (*.lzh, *.zip, *.arj) in ~/download.\n"),
+                "No files found.\nNo packet (*.td) in ~, nor (*.lzh, *.zip, *.arj, *.qwk) in ~/download.\n"),
             std::string::npos)
       << screen;
 }
@@ -230,7 +230,7 @@ TEST_F(StartupE2E, MissingNamedPacketDeclinedLeavesWhereItLooked) {
   o.args = {"DEMO"};
   ASSERT_TRUE(s.Start(o));
   const std::string said = "Message file (DEMO.td) not found!\nNo packet (DEMO.td) in ~, nor "
-                           "(DEMO.lzh, DEMO.zip, DEMO.arj) in ~/download.";
+                           "(DEMO.lzh, DEMO.zip, DEMO.arj, DEMO.qwk) in ~/download.";
   ASSERT_TRUE(WaitForRows(s, said)) << s.Capture();
   ASSERT_TRUE(s.WaitFor("(Y/N)?")) << s.Capture();
   s.SendKey("n");

@@ -209,11 +209,11 @@ TEST_F(PacketSelectTest, NoFilesFoundSaysWhereItLookedAndForWhat) {
     std::string download_dir;
     std::string line;
   } cases[] = {
-      {"dl/", "No packet (*.td) in ~, nor (*.lzh, *.zip, *.arj) in ~/dl."},
+      {"dl/", "No packet (*.td) in ~, nor (*.lzh, *.zip, *.arj, *.qwk) in ~/dl."},
       // A download directory that is this one is said once, however it is written.
-      {"", "No packet (*.td, *.lzh, *.zip, *.arj) in ~."},
-      {"./", "No packet (*.td, *.lzh, *.zip, *.arj) in ~."},
-      {here + "/", "No packet (*.td, *.lzh, *.zip, *.arj) in ~."},
+      {"", "No packet (*.td, *.lzh, *.zip, *.arj, *.qwk) in ~."},
+      {"./", "No packet (*.td, *.lzh, *.zip, *.arj, *.qwk) in ~."},
+      {here + "/", "No packet (*.td, *.lzh, *.zip, *.arj, *.qwk) in ~."},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.download_dir);

@@ -569,7 +569,7 @@ TEST_F(ReaderTest, MissingPacketAnsweredNo) {
   std::string screen = ScreenRowsText(4);
   // Where the packet was looked for, and under which names, comes before the offer.
   EXPECT_NE(screen.find("Message file (P.td) not found!\nNo packet (P.td) in ~, nor (P.lzh, "
-                        "P.zip, P.arj) in ~/dl.\nDo you want to create an empty message file "
+                        "P.zip, P.arj, P.qwk) in ~/dl.\nDo you want to create an empty message file "
                         "(Y/N)?"),
             std::string::npos)
       << screen;
