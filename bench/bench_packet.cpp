@@ -288,7 +288,19 @@ int main(int argc, char** argv) {
     const int messages = std::max(1, std::atoi(argv[2]));
     const int conferences = std::max(1, std::min(messages, std::atoi(argv[3])));
     const int repeats = std::max(1, std::atoi(argv[4]));
-    WriteQwkInputs(messages, conferences);
+    // Made by a child: the packet it holds whole while writing would otherwise be this run's
+    // peak, and the peak shown is the conversion's.
+    std::fflush(g_out);
+    const pid_t child = ::fork();
+    if (child == 0) {
+      WriteQwkInputs(messages, conferences);
+      std::fflush(g_out);
+      ::_exit(0);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) ||
+        WEXITSTATUS(status) != 0)
+      return 1;
     double best_ours = 1e9, best_theirs = 1e9;
     int converted = 0;
     long bytes = 0;

@@ -167,7 +167,7 @@ echo "Reply packet: $(value messages "$reply_out") messages of $(value lines "$r
 report "BuildReplyPacket vs cat" "$reply_out" 3
 
 # A QWK packet of as many messages converted at unpacking, against indexing the packet text
-# it gives; its memory is shown only (both files are held while the text is written).
+# it gives; its memory is shown only (MESSAGES.DAT is let go behind the conversion).
 qwk_out=$("$bench" qwk 65000 200 "$repeats")
 echo
 echo "QWK packet: $(value messages "$qwk_out") messages, $(value bytes "$qwk_out") bytes of packet text"

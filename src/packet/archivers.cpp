@@ -476,18 +476,22 @@ void CreateEmptyMessageFile(const Config& config, const char* packet) {
 namespace {
 
 // A file mapped for reading, whole; empty for an empty file or one that cannot be mapped.
+// Its pages come in ahead of the reader and go behind it a step at a time, so that a packet
+// of any size keeps only a few steps resident.
 class MappedFile {
  public:
-  explicit MappedFile(const char* path) {
+  MappedFile(const char* path, size_t step) {
+    const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+    step_ = std::max(page, (step + page - 1) / page * page);
     const int fd = ::open(path, O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) return;
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0) {
-      void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ,
-                       MAP_PRIVATE | MAP_POPULATE, fd, 0);
+      void* p = ::mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
       if (p != MAP_FAILED) {
         data_ = static_cast<const char*>(p);
         size_ = static_cast<size_t>(st.st_size);
+        ReadAhead(0);
       } else {
         ok_ = false;
       }
@@ -504,20 +508,42 @@ class MappedFile {
   MappedFile& operator=(const MappedFile&) = delete;
   bool ok() const { return opened_ && ok_; }
   std::string_view view() const { return std::string_view(data_ ? data_ : "", size_); }
+  // Nothing below offset is read again.
+  void Done(size_t offset) {
+    if (!data_) return;
+    ReadAhead(offset);
+    const size_t upto = std::min(offset, size_) / step_ * step_;
+    if (upto > released_) {
+      // The pages are the file's: read again, they would come back from it unchanged.
+      ::madvise(const_cast<char*>(data_) + released_, upto - released_, MADV_DONTNEED);
+      released_ = upto;
+    }
+  }
 
  private:
+  // Faulted in a step at a time in one call, as MAP_POPULATE did for the whole file; a kernel
+  // without MADV_POPULATE_READ faults the pages one by one instead.
+  void ReadAhead(size_t offset) {
+    while (populated_ < size_ && populated_ < offset + step_) {
+      const size_t len = std::min(step_, size_ - populated_);
+      ::madvise(const_cast<char*>(data_) + populated_, len, MADV_POPULATE_READ);
+      populated_ += len;
+    }
+  }
+
   const char* data_ = nullptr;
   size_t size_ = 0;
+  size_t step_ = 0, released_ = 0, populated_ = 0;
   bool opened_ = false, ok_ = true;
 };
 
 }  // namespace
 
 bool ConvertQwkFiles(const char* control_path, const char* messages_path, const char* packet,
-                     QwkConversion* result) {
+                     QwkConversion* result, size_t release_step) {
   *result = QwkConversion();
   std::string control;
-  MappedFile messages(messages_path);
+  MappedFile messages(messages_path, release_step);
   if (!ReadWholeFile(control_path, &control) || !messages.ok()) {
     result->error = "its CONTROL.DAT or MESSAGES.DAT cannot be read";
     return false;
@@ -532,7 +558,8 @@ bool ConvertQwkFiles(const char* control_path, const char* messages_path, const 
     write_failed = std::fwrite(piece.data(), 1, piece.size(), out) != piece.size();
     return !write_failed;
   };
-  *result = ConvertQwk(control, messages.view(), write);
+  *result = ConvertQwk(control, messages.view(), write,
+                       [&](size_t offset) { messages.Done(offset); });
   const bool written = out && std::fclose(out) == 0;
   if (write_failed) {
     ::unlink(temp.c_str());

@@ -5,6 +5,7 @@
 struct Config;
 struct PacketStore;
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -72,11 +73,14 @@ bool PackReply(const Config& config, const char* reply_archive, const char* pack
 // The same for any file of the current directory in place of <packet>.tr.
 bool PackReplyFile(const Config& config, const char* reply_archive, const char* file,
                    const char* type);
+// How much of MESSAGES.DAT is read ahead of the conversion, and let go behind it, at a time.
+inline constexpr size_t kQwkReleaseStep = size_t{2} << 20;
 // Converts CONTROL.DAT and MESSAGES.DAT of a QWK packet into <packet>.td, with
 // <packet>.qwi beside it; false (result->error says why) when the packet is refused. A file
-// that cannot be written ends the program through Fatal.
+// that cannot be written ends the program through Fatal. MESSAGES.DAT is mapped, but no more
+// than about three release_steps of it (rounded to pages) are resident at a time.
 bool ConvertQwkFiles(const char* control_path, const char* messages_path, const char* packet,
-                     QwkConversion* result);
+                     QwkConversion* result, size_t release_step = kQwkReleaseStep);
 // The QWK packet's information kept beside a packet converted from one; false for others.
 bool LoadQwkInfo(const char* packet, QwkInfo* info);
 // The REP of a QWK packet: <BBSID>.MSG made from <packet>.tr (which stays) and its

@@ -386,7 +386,7 @@ bool ValidBbsId(const std::string& id) {
 }
 
 QwkConversion ConvertQwk(std::string_view control_dat, std::string_view messages_dat,
-                         const QwkWriter& write) {
+                         const QwkWriter& write, const QwkProgress& done) {
   QwkConversion out;
   const std::vector<std::string> lines = SplitControlLines(control_dat);
   // Line 5: "<serial>,<BBSID>".
@@ -464,6 +464,8 @@ QwkConversion ConvertQwk(std::string_view control_dat, std::string_view messages
   LineBuffer room;
   Parsed p;
   while (reader.Next(&p)) {
+    // The reader never goes back before the header it gave.
+    if (done) done(p.headerPos);
     if (p.active == kInactive) continue;  // killed on the BBS
     const int s = slot[p.conference];
     if (s < 0) {

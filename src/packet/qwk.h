@@ -66,10 +66,13 @@ struct QwkConversion {
 bool ValidBbsId(const std::string& id);
 // Takes the packet text piece by piece; false stops the conversion (a write error).
 using QwkWriter = std::function<bool(std::string_view)>;
+// Told, as the conversion goes on, the offset of MESSAGES.DAT below which it reads nothing
+// again: the caller may let those bytes go.
+using QwkProgress = std::function<void(size_t)>;
 // Converts the two files; refused (ok false, error set) without a usable BBSID. With a
 // writer the packet text goes to it in pieces of about 1 MB instead of into td.
 QwkConversion ConvertQwk(std::string_view control_dat, std::string_view messages_dat,
-                         const QwkWriter& write = nullptr);
+                         const QwkWriter& write = nullptr, const QwkProgress& done = nullptr);
 
 // The notice for messages that could not be read ("3 messages of MESSAGES.DAT could not be
 // read.").

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -588,4 +589,37 @@ TEST_F(QwkArchiveTest, RepIsPackedFromTheReplyPacket) {
       << Screen();
   EXPECT_FALSE(Exists("up/OTHER.REP"));
   EXPECT_TRUE(Exists("P.tr"));
+}
+
+// MESSAGES.DAT is let go behind the conversion a step at a time: with a step of one page,
+// messages whose header or text lies across a step's end still convert byte for byte.
+TEST_F(QwkArchiveTest, MessagesAcrossAReleaseStepConvertExactly) {
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const std::string control = Control("TESTBBS");
+  std::vector<std::string> m;
+  size_t at = 128, spanning = 0;
+  for (int i = 0; i < 120; ++i) {
+    qwk_fixture::Header h;
+    h.number = std::to_string(70000 + i);
+    h.conference = i % 3 == 0 ? 2 : 0;
+    std::string text;
+    for (int l = 0; l < 2 + i % 9; ++l)
+      text += "Line " + std::to_string(l) + " of message " + std::to_string(i) +
+              std::string(static_cast<size_t>(i * 7 % 60), 'x') + qwk_fixture::kE3;
+    m.push_back(qwk_fixture::Message(h, text));
+    if (at / page != (at + m.back().size() - 1) / page) ++spanning;
+    at += m.back().size();
+  }
+  const std::string messages = qwk_fixture::MessagesDat(m);
+  ASSERT_GT(messages.size(), 8 * page);
+  ASSERT_GE(spanning, 8u);
+  WriteFile("CONTROL.DAT", control);
+  WriteFile("MESSAGES.DAT", messages);
+  QwkConversion c;
+  ASSERT_TRUE(ConvertQwkFiles("CONTROL.DAT", "MESSAGES.DAT", "P", &c, 1));
+  const QwkConversion want = ConvertQwk(control, messages);
+  EXPECT_EQ(c.messages, 120);
+  EXPECT_EQ(c.damaged, 0);
+  EXPECT_EQ(ReadFile("P.td"), want.td);
+  EXPECT_EQ(ReadFile("P.qwi"), EncodeQwkInfo(want.info));
 }
