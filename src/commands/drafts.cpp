@@ -8,6 +8,7 @@
 #include "commands/programs.h"
 #include "config/colors.h"
 #include "packet/drafts.h"
+#include "packet/editor_leftovers.h"
 #include "packet/operations.h"
 #include "packet/store.h"
 #include "platform/files.h"
@@ -107,6 +108,20 @@ struct Shown {
   const Operation* op;
 };
 
+// The files an editor left beside the text (its swap or recovery file, a backup), named on
+// one row; empty when there are none.
+std::string LeftoversLine(const std::string& path) {
+  std::string names;
+  for (const std::string& p : ExistingEditorLeftovers(path)) {
+    if (!names.empty()) names += ", ";
+    names += p.substr(p.rfind('/') + 1);
+  }
+  if (names.empty()) return names;
+  std::string line = " The editor left beside it: " + names;
+  if (line.size() > kLineRoom + 2) line = line.substr(0, kLineRoom - 1) + "...";
+  return line;
+}
+
 void DraftBody(const void* what) {
   const Shown& s = *static_cast<const Shown*>(what);
   static const char kWords[] = " A message that was not recorded (";
@@ -118,7 +133,13 @@ void DraftBody(const void* what) {
   Cputs("\r\n");
   PrintFirstLines(s.path, kShownLines + 1 - rows);
   // An editor stopped with the program (a hangup) may have kept what it had not saved.
-  Cputs("\r\n Text the editor had not saved may be in its own recovery file.\r\n");
+  const std::string left = LeftoversLine(s.path);
+  Cputs("\r\n");
+  if (left.empty())
+    Cputs(" Text the editor had not saved may be in its own recovery file.");
+  else
+    CputsData(left.c_str());
+  Cputs("\r\n");
 }
 
 void OrphanBody(const void* what) {
@@ -146,7 +167,7 @@ void OfferDraft(int n) {
       // An editor that cannot start leaves the draft as it was: it is asked about again.
       if (EditAndRecord(shown.path.c_str(), op, false) == Edit::kNotStarted) continue;
     } else {
-      RemovePath(shown.path.c_str());
+      RemoveMessageText(shown.path);
       RemoveDraft(packet, n);
     }
     return;
@@ -159,7 +180,7 @@ void OfferOrphan(int n) {
   // An empty file (a stop between making a message's file and its draft) holds nothing the
   // user wrote.
   if (NothingWritten(shown.path.c_str())) {
-    RemovePath(shown.path.c_str());
+    RemoveMessageText(shown.path);
     return;
   }
   for (;;) {
@@ -168,7 +189,7 @@ void OfferOrphan(int n) {
     if (key == kKeyEsc) return;  // kept as it is, offered again at the next start
     if (key == 'D') {
       if (!ReallyDelete()) continue;
-      RemovePath(shown.path.c_str());
+      RemoveMessageText(shown.path);
       return;
     }
     if (key == 'R') {
@@ -187,7 +208,7 @@ void OfferOrphan(int n) {
     if (RunEditorOnText(shown.path.c_str(), &text)) RemovePath(EditorBackupPath(packet).c_str());
     ShowMessage(g_pos.top);
     if (NothingWritten(shown.path.c_str())) {
-      RemovePath(shown.path.c_str());
+      RemoveMessageText(shown.path);
       ShowInfo("Nothing written: the message is not recorded.");
       return;
     }

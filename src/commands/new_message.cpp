@@ -6,10 +6,12 @@
 
 #include "commands/address_book.h"
 #include "commands/area_picker.h"
+#include "commands/editor_status.h"
 #include "commands/programs.h"
 #include "config/colors.h"
 #include "config/config.h"
 #include "packet/drafts.h"
+#include "packet/editor_leftovers.h"
 #include "packet/message_text.h"
 #include "packet/operations.h"
 #include "packet/store.h"
@@ -63,8 +65,11 @@ int NewTextNumber() {
   // A text file that no operation names is what a stop between writing a message and
   // recording it left: the only copy of that message, so its number is passed over.
   // A draft's number is taken as well, even when its text file is gone.
+  // So is a number whose text an editor left its swap or backup for: it would offer them
+  // for the new text.
   while (n <= kMaxTextNumber && (PathExists(MessageTextPath(g_app.packetName, n).c_str()) ||
-                                 PathExists(DraftPath(g_app.packetName, n).c_str())))
+                                 PathExists(DraftPath(g_app.packetName, n).c_str()) ||
+                                 !ExistingEditorLeftovers(MessageTextPath(g_app.packetName, n)).empty()))
     ++n;
   if (n <= kMaxTextNumber) return n;
   // A fourth digit fits neither the file extension nor the kind field's "MSGnnn".
@@ -265,20 +270,31 @@ Edit EditAndConfirm(const char* path) {
     ShowMessage(g_pos.top);
     // An editor that removed or emptied its file was left without a message.
     if (NothingWritten(path)) {
-      RemovePath(path);
+      RemoveMessageText(path);
       TellNothingWritten();
       ShowMessage(g_pos.top);
       return Edit::kGivenUp;
     }
     TellEditorText(text);  // letters the packet cannot hold; E at the question goes back
-    OpenWindow(25, 11, 56, 15, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
-    Cputs("\r\n Save the message (Y/n/edit)? ");
+    // An editor that failed or was killed is no yes: that question says so, and No is its
+    // default; Esc there keeps the draft.
+    const std::string failed = started ? EditorStatusQuestion(text.status) : std::string();
+    if (failed.empty())
+      OpenWindow(25, 11, 56, 15, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
+    else
+      OpenWindow(3, 11, 78, 15, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
+    Cputs("\r\n");
+    Cputs(failed.empty() ? " Save the message (Y/n/edit)? " : failed.c_str());
     DiscardTypeAhead();
     const KeyCode key = ReadAnswerKey("\x1b\rYNE");
     CloseWindow();
     if (key == 'E') continue;
-    if (key == 'Y' || key == kKeyEnter) return Edit::kSaved;
-    RemovePath(path);
+    if (key == 'Y' || (key == kKeyEnter && failed.empty())) return Edit::kSaved;
+    if (key == kKeyEsc && !failed.empty()) {
+      ShowInfo("Kept as a draft for the next start.");
+      return Edit::kLeft;
+    }
+    RemoveMessageText(path);
     return Edit::kGivenUp;
   }
 }
@@ -287,7 +303,7 @@ bool RecordMessage(const char* path, const Operation& op, bool recovered) {
   const char* packet = g_app.packetName;
   const int n = PostTextNumber(op.kind);
   if (NothingWritten(path)) {
-    RemovePath(path);
+    RemoveMessageText(path);
     RemoveDraft(packet, n);
     TellNothingWritten();
     return false;
@@ -319,10 +335,10 @@ Edit EditAndRecord(const char* path, const Operation& op, bool fresh) {
   const Edit edit = EditAndConfirm(path);
   if (edit == Edit::kSaved) {
     RecordMessage(path, op, !fresh);
-  } else if (edit == Edit::kGivenUp || fresh) {
+  } else if (edit == Edit::kGivenUp || (fresh && edit == Edit::kNotStarted)) {
     // A new message's file holds nothing written yet when the editor could not start; a
     // draft's text stays for the user to choose again.
-    if (edit == Edit::kNotStarted) RemovePath(path);
+    if (edit == Edit::kNotStarted) RemoveMessageText(path);
     RemoveDraft(packet, n);
   }
   return edit;

@@ -17,9 +17,10 @@ void WriteNewMessage();
 
 // The editor and save loop on the message text file. kSaved: the user saved it; kGivenUp: N,
 // Esc, or an editor that left no text (its file removed or emptied, which is told), and the
-// file is deleted; kNotStarted: the editor could not be started (after the "Error" window),
-// and the file is as it was.
-enum class Edit { kSaved, kGivenUp, kNotStarted };
+// file is deleted with what the editor left beside it; kNotStarted: the editor could not be
+// started (after the "Error" window), and the file is as it was; kLeft: Esc after an editor
+// that failed or was killed, and text and draft stay for the next start.
+enum class Edit { kSaved, kGivenUp, kNotStarted, kLeft };
 Edit EditAndConfirm(const char* path);
 // Ends the saved text with exactly one line end (none when it is empty) and appends an empty
 // line and the signature line when there is one. The file is replaced whole, never half; a

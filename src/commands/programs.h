@@ -15,9 +15,11 @@ struct EditorText {
   std::string charset;   // the locale's character set the file was handed over in
   Replacements replaced; // letters that code page 437 lacks, written as look-alikes
   bool notValid = false; // not valid in that set: taken byte for byte as code page 437
+  int status = 0;        // how the editor ended: its exit status, or 128 + a signal
 };
 // RunEditor on a message text file: the code page 437 file is handed to the editor in the
-// locale's character set and is code page 437 again when this returns, replaced whole. A
+// locale's character set with LF line ends, and is code page 437 with CR LF again when this
+// returns, replaced whole. A
 // note beside it (packet/drafts CharsetNotePath) lets RecoverEditorTexts finish that after a
 // stop.
 bool RunEditorOnText(const char* file, EditorText* result);

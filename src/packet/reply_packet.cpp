@@ -11,6 +11,7 @@
 #include <cstring>
 #include <vector>
 
+#include "packet/editor_leftovers.h"
 #include "packet/operations.h"
 #include "platform/files.h"
 #include "tui/console.h"
@@ -179,8 +180,11 @@ bool CloseComplete(FILE* f) {
 
 // The names as written are the usual case; only a missing one is looked for ignoring case.
 void RemoveConsumedTexts(const std::vector<std::string>& paths) {
-  for (const std::string& p : paths)
+  for (const std::string& p : paths) {
     if (::unlink(p.c_str()) != 0 && errno == ENOENT) RemovePath(p.c_str());
+    // What an editor left beside a sent text must not greet the next text of that number.
+    RemoveEditorLeftovers(p);
+  }
 }
 
 std::string TempReplyPath(const char* packet) { return ReplyPacketPath(packet) + ".tmp~"; }

@@ -69,6 +69,14 @@ TestMsg Answered(const std::string& area = "GENERAL") {
   return m;
 }
 
+// The stored CR LF text as the editor is given it: with LF line ends.
+std::string AsGiven(const std::string& stored) {
+  std::string out;
+  for (char c : stored)
+    if (c != '\r') out += c;
+  return out;
+}
+
 class ReplyTest : public WritingTest {
  protected:
   void SetUp() override {
@@ -116,7 +124,7 @@ TEST_F(ReplyTest, HeaderTellsWhomAndWhereTheAnsweredMessageWasWritten) {
     OpenAreaPacket(kAreas, {m});
     RunKeys(WriteReply, Keys({c.area_keys, c.receiver_keys, {kKeyEnter, 'y'}}));
     const std::string quoted = "> Hello\r\n\r\n> + Origin: Alice's point (1:23/45)\r\n";
-    EXPECT_EQ(ReadFile("given.txt"), c.header + quoted);
+    EXPECT_EQ(ReadFile("given.txt"), AsGiven(c.header + quoted));
     EXPECT_EQ(ReadFile("MSGS/P.001"), c.header + quoted);
     EXPECT_EQ(Nob(), OperationBytes("MSG001", c.area, c.reply, "Hello there", c.receiver));
   }
@@ -128,7 +136,7 @@ TEST_F(ReplyTest, MessageWithoutTextGivesOnlyTheHeader) {
   m.lines.clear();
   OpenAreaPacket(kAreas, {m});
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
-  EXPECT_EQ(ReadFile("given.txt"), "(Orig. message was to Carl Third)\r\n\r\n");
+  EXPECT_EQ(ReadFile("given.txt"), "(Orig. message was to Carl Third)\n\n");
   // Saved, the text ends with its last line.
   EXPECT_EQ(ReadFile("MSGS/P.001"), "(Orig. message was to Carl Third)\r\n");
 }
@@ -154,7 +162,7 @@ TEST_F(ReplyTest, ALongTextIsQuotedInPartWithANote) {
     std::string want;
     for (int i = 0; i < 5000; ++i) want += "> line " + std::to_string(i) + "\r\n";
     const std::string given = ReadFile("given.txt");
-    EXPECT_TRUE(given == want + c.note) << given.size() << " bytes, the end: "
+    EXPECT_TRUE(given == AsGiven(want + c.note)) << given.size() << " bytes, the end: "
                                         << given.substr(given.size() - std::min<size_t>(given.size(), 60));
   }
 }
@@ -166,12 +174,12 @@ TEST_F(ReplyTest, QuoteCharacterOfTheConfiguration) {
   g_config.quoteChar = '|';
   std::strcpy(g_config.quoteIndicators, "|");
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
-  EXPECT_EQ(ReadFile("given.txt"), "| Hello\r\n|| old\r\n");
+  EXPECT_EQ(ReadFile("given.txt"), "| Hello\n|| old\n");
   // A configuration that lost its quote character still quotes the text.
   FreshMessageDir();
   g_config.quoteChar = 0;
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
-  EXPECT_EQ(ReadFile("given.txt"), "> Hello\r\n>| old\r\n");
+  EXPECT_EQ(ReadFile("given.txt"), "> Hello\n>| old\n");
 }
 
 TEST_F(ReplyTest, SubjectLosesOneLeadingRe) {
