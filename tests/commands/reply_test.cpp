@@ -12,6 +12,7 @@
 
 #include "commands/writing_fixture.h"
 #include "config/colors.h"
+#include "config/options.h"
 #include "platform/headless.h"
 
 namespace {
@@ -323,6 +324,55 @@ TEST_F(ReplyTest, ReadersOwnMessagesAreRefused) {
   OpenAreaPacket(kAreas, {m});
   RunKeys(WriteReply, {kKeyEsc});
   EXPECT_NE(ShotWith("Area for message"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The writing options: the initials, an attribution line in place of the header, and the
+// quoted paragraphs wrapped again; the default options quote as before.
+TEST_F(ReplyTest, TheWritingOptionsShapeTheQuote) {
+  const Options saved = g_options;
+  TestMsg m = Answered();
+  m.to = "Carl Third";
+  m.lines = {"one two three four five six seven eight nine ten eleven twelve thirteen",
+             "fourteen fifteen", "", " AK> Is there a way?", "\x01MSGID: 1:23/45 abcd", "--- Tavro",
+             " * Origin: Alice's point (1:23/45)"};
+  OpenAreaPacket(kAreas, {m});
+  struct Case {
+    const char* name;
+    int style, width;
+    const char* attribution;
+    const char* given;
+  } cases[] = {
+      {"defaults", 0, 0, "",
+       "(Orig. message was to Carl Third)\n\n"
+       "> one two three four five six seven eight nine ten eleven twelve thirteen\n"
+       "> fourteen fifteen\n\n> AK> Is there a way?\n> \x01MSGID: 1:23/45 abcd\n> -+- Tavro\n"
+       "> + Origin: Alice's point (1:23/45)\n"},
+      {"initials, attribution, rewrap to 40", 1, 40, "-=> %f wrote to %t <=-",
+       "-=> Alice Smith wrote to Carl Third <=-\n\n"
+       " AS> one two three four five six seven\n"
+       " AS> eight nine ten eleven twelve\n"
+       " AS> thirteen fourteen fifteen\n\n AK>> Is there a way?\n AS> -+- Tavro\n"
+       " AS> + Origin: Alice's point (1:23/45)\n"},
+      {"the quote character, rewrap, the date and area", 0, 45, "On %d in %a:",
+       "On 05-Jul-1995, 14:03 in GENERAL:\n\n"
+       "> one two three four five six seven eight\n"
+       "> nine ten eleven twelve thirteen fourteen\n> fifteen\n\n> AK> Is there a way?\n"
+       "> \x01MSGID: 1:23/45 abcd\n> -+- Tavro\n> + Origin: Alice's point (1:23/45)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshMessageDir();
+    g_options.quoteStyle = c.style;
+    g_options.rewrapWidth = c.width;
+    g_options.attribution = c.attribution;
+    RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+    EXPECT_EQ(ReadFile("given.txt"), c.given);
+  }
+  g_options = saved;
 }
 
 }  // namespace
