@@ -8,8 +8,10 @@
 #include "commands/area_picker.h"
 #include "commands/editor_status.h"
 #include "commands/programs.h"
+#include "commands/taglines.h"
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "packet/drafts.h"
 #include "packet/editor_leftovers.h"
 #include "packet/message_text.h"
@@ -249,7 +251,7 @@ void TellFileError(const char* path, int err, const char* doing) {
 Edit EditAndConfirm(const char* path) {
   // No guard for a stop in here: the draft beside the file keeps the message for the next
   // start, where it is offered, never recorded unasked.
-  bool edited = false;
+  bool edited = false, tagline_offered = false;
   const std::string backup = EditorBackupPath(g_app.packetName);
   for (;;) {
     // The editor works in the locale's character set; the file is code page 437 again here.
@@ -279,6 +281,11 @@ Edit EditAndConfirm(const char* path) {
     // An editor that failed or was killed is no yes: that question says so, and No is its
     // default; Esc there keeps the draft.
     const std::string failed = started ? EditorStatusQuestion(text.status) : std::string();
+    // Once per message, after an editor that ended well, the tagline goes under the text.
+    if (failed.empty() && g_options.taglines && !tagline_offered) {
+      tagline_offered = true;
+      OfferTagline(path);
+    }
     if (failed.empty())
       OpenWindow(25, 11, 56, 15, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
     else
@@ -344,14 +351,17 @@ Edit EditAndRecord(const char* path, const Operation& op, bool fresh) {
   return edit;
 }
 
-bool AskNewMessage(Operation* op) {
+bool AskNewMessage(Operation* op) { return AskMessage(op, "Enter message", nullptr, nullptr); }
+
+bool AskMessage(Operation* op, const char* title, const char* receiver_preset,
+                const char* subject_preset) {
   std::memset(op, 0, sizeof *op);
   char current[41];
   CopyField(current, Store().header.area, sizeof current);
 
   const int picked = PickArea("Area for message", current);
   if (picked == -1) return false;
-  OpenMessageWindow("Enter message");
+  OpenMessageWindow(title);
   char area[41];
   if (!AskAreaName(picked, "\r\n To current area (Y/n)? ", current, area)) return false;
   CopyField(op->area, area, sizeof op->area);
@@ -361,7 +371,8 @@ bool AskNewMessage(Operation* op) {
   const bool mail = info > 0 && AreaIsMail(info);
   char receiver[36];
   std::string address;
-  if (!AskReceiver(!netmail && !mail ? "All" : "", false, receiver, &address)) return false;
+  const char* preset = receiver_preset ? receiver_preset : !netmail && !mail ? "All" : "";
+  if (!AskReceiver(preset, receiver_preset != nullptr, receiver, &address)) return false;
   CopyField(op->receiver, receiver, sizeof op->receiver);
   if (netmail) {
     Cputs(" Netmail-area, address needed.\r\n");
@@ -371,8 +382,10 @@ bool AskNewMessage(Operation* op) {
     address.clear();
   }
 
+  std::string start = address;
+  if (subject_preset) start = address.empty() ? subject_preset : address + " " + subject_preset;
   char subject[71];
-  if (!AskSubject(address.c_str(), subject)) return false;
+  if (!AskSubject(start.c_str(), subject)) return false;
   CopyField(op->subject, subject, sizeof op->subject);
   return true;
 }

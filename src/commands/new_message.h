@@ -46,6 +46,10 @@ std::string SignatureLine();
 // The questions of E: area, receiver and subject into a cleared op (kind left empty); false
 // when the user abandoned them.
 bool AskNewMessage(Operation* op);
+// The same in a window of that title, with the receiver and the subject proposed (nullptr:
+// as E proposes them); a proposed receiver comes back when the field is left empty, and in
+// the netmail area the address goes before the proposed subject.
+bool AskMessage(Operation* op, const char* title, const char* receiver, const char* subject);
 
 
 // The text number for the packet's next message; 0, after a notice, when the highest one

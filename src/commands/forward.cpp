@@ -1,0 +1,71 @@
+#include "commands/forward.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "commands/new_message.h"
+#include "commands/quoting.h"
+#include "config/config.h"
+#include "packet/message_text.h"
+#include "packet/operations.h"
+#include "packet/store.h"
+#include "platform/files.h"
+#include "tui/fatal.h"
+#include "tui/text.h"
+#include "viewer/app_state.h"
+
+namespace {
+
+std::string Field(const char* value, size_t width) {
+  return WithoutControls({value, strnlen(value, width)});
+}
+
+}  // namespace
+
+std::string ForwardedText(const std::string& user, const ForwardSource& s) {
+  std::string out = "* Forwarded by " + WithoutControls(user) + "\n";
+  out += "* Originally in " + WithoutControls(s.area) + "\n";
+  out += "* From " + WithoutControls(s.from) + " to " + WithoutControls(s.to) + ", " +
+         WithoutControls(s.date) + "\n\n";
+  for (const std::string& original : s.lines) {
+    // Each line as a C string, as it will be read back: a NUL in a line ends that line only.
+    std::string line = original.c_str();
+    if (IsKludgeLine(line)) continue;
+    if (IsTearLine(line) || IsOriginLine(line)) line[1] = '+';
+    out += line + "\n";
+  }
+  return out;
+}
+
+void ForwardMessage() {
+  // A copy: the loaded message is released before the editor runs.
+  const MessageHeader original = Store().header;
+  if (NewTextNumber() == 0) return;
+  Operation op;
+  const std::string to = Field(original.to, sizeof original.to);
+  const std::string subject = Field(original.subject, sizeof original.subject);
+  if (!AskMessage(&op, "Forward message", to.c_str(), subject.c_str())) return;
+
+  const int n = NewTextNumber();
+  if (n == 0) return;
+  SetPostKind(&op, n);
+  ForwardSource source;
+  source.area = Field(original.area, sizeof original.area);
+  source.from = Field(original.from, sizeof original.from);
+  source.to = to;
+  source.date = Field(original.date, sizeof original.date);
+  source.lines = Store().text.lines;
+  const std::string text = ForwardedText(
+      std::string(g_config.userName, strnlen(g_config.userName, sizeof g_config.userName)), source);
+  const std::string path = MessageTextPath(g_app.packetName, n);
+  FILE* f = OpenLocked(path.c_str(), "wb");
+  if (!f) Fatal(path.c_str(), " create error", 1);
+  const bool ok = FputsCrLf(text.c_str(), f) == 0 && std::fflush(f) == 0;
+  if (std::fclose(f) != 0 || !ok) {
+    RemovePath(path.c_str());
+    Fatal(path.c_str(), " create error", 1);
+  }
+  // The editor gets the memory of the message on screen.
+  FreeMessageText();
+  EditAndRecord(path.c_str(), op, true);
+}
