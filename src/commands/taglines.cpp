@@ -74,6 +74,8 @@ int PickTagline(const std::vector<std::string>& taglines) {
   }
   list.SelectItem(static_cast<int>(RandomTaglineIndex(taglines.size(), NextRandom)) + 1);
   list.DrawList();
+  // Keys typed before the list showed must not choose for the user.
+  DiscardTypeAhead();
   int chosen = -1;
   for (;;) {
     KeyCode key = ReadKey();
