@@ -1,5 +1,6 @@
 #include "commands/forward.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -13,6 +14,7 @@
 #include "tui/fatal.h"
 #include "tui/text.h"
 #include "viewer/app_state.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -37,16 +39,16 @@ std::string ForwardedText(const std::string& user, const ForwardSource& s) {
   return out;
 }
 
-void ForwardMessage() {
+void ForwardMessage(ReaderSession& s) {
   // A copy: the loaded message is released before the editor runs.
-  const MessageHeader original = Store().header;
-  if (NewTextNumber() == 0) return;
+  const MessageHeader original = s.store.header;
+  if (NewTextNumber(s) == 0) return;
   Operation op;
   const std::string to = Field(original.to, sizeof original.to);
   const std::string subject = Field(original.subject, sizeof original.subject);
-  if (!AskMessage(&op, "Forward message", to.c_str(), subject.c_str())) return;
+  if (!AskMessage(s, &op, "Forward message", to.c_str(), subject.c_str())) return;
 
-  const int n = NewTextNumber();
+  const int n = NewTextNumber(s);
   if (n == 0) return;
   SetPostKind(&op, n);
   ForwardSource source;
@@ -54,18 +56,19 @@ void ForwardMessage() {
   source.from = Field(original.from, sizeof original.from);
   source.to = to;
   source.date = Field(original.date, sizeof original.date);
-  source.lines = Store().text.lines;
+  source.lines = s.store.text.lines;
   const std::string text = ForwardedText(
-      std::string(g_config.userName, strnlen(g_config.userName, sizeof g_config.userName)), source);
-  const std::string path = MessageTextPath(g_app.packetName, n);
+      std::string(s.config.userName, strnlen(s.config.userName, sizeof s.config.userName)), source);
+  const std::string path = MessageTextPath(s.app.packetName.c_str(), n);
   FILE* f = OpenLocked(path.c_str(), "wb");
-  if (!f) Fatal(path.c_str(), " create error", 1);
+  if (!f) Fatal(path.c_str(), " create error", 1, errno);
   const bool ok = FputsCrLf(text.c_str(), f) == 0 && std::fflush(f) == 0;
   if (std::fclose(f) != 0 || !ok) {
+    const int err = errno;
     RemovePath(path.c_str());
-    Fatal(path.c_str(), " create error", 1);
+    Fatal(path.c_str(), " create error", 1, err);
   }
   // The editor gets the memory of the message on screen.
-  FreeMessageText();
-  EditAndRecord(path.c_str(), op, true);
+  FreeMessageText(s.store);
+  EditAndRecord(s, path.c_str(), op, true);
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct ReaderSession;
+
 // What the forwarded message is made of.
 struct ForwardSource {
   std::string area, from, to, date;
@@ -19,4 +21,4 @@ std::string ForwardedText(const std::string& user, const ForwardSource& source);
 
 // Alt-W: asks the area, the receiver and the subject (both proposed as the original's), writes
 // the forwarded text and goes on as E does (the editor, the save question, the operation).
-void ForwardMessage();
+void ForwardMessage(ReaderSession& s);

@@ -15,6 +15,8 @@
 #include "tui/text.h"
 #include "tui/window.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
+#include "commands/programs.h"
 
 namespace {
 
@@ -22,13 +24,8 @@ constexpr char kDefaultFile[] = "taglines.txt";
 constexpr char kMark[] = "... ";
 constexpr size_t kItemWidth = 74;  // the list's columns 4 to 77
 
-std::function<uint32_t()>& RandomSource() {
-  static std::function<uint32_t()> random;
-  return random;
-}
-
-uint32_t NextRandom() {
-  if (RandomSource()) return RandomSource()();
+uint32_t NextRandom(const ReaderSession& s) {
+  if (s.taglineRandom) return s.taglineRandom();
   return static_cast<uint32_t>(std::rand());
 }
 
@@ -62,17 +59,17 @@ std::vector<std::string> Lines(std::string_view text) {
 }
 
 // The picker's key loop; the chosen index, or -1 for none.
-int PickTagline(const std::vector<std::string>& taglines) {
+int PickTagline(ReaderSession& s, const std::vector<std::string>& taglines) {
   const int rows = ScreenRows();
-  OpenWindow(3, 3, 78, rows - 2, 0, Color(kWindowFrames), Color(kWindowTexts), "Tagline");
-  PutText(5, rows - 2, " Enter: add it  R: another one  Esc: none ", Color(kWindowFrames), 1);
-  ListClass list(4, 4, 77, rows - 3, Color(kWindowHightexts), Color(kSelectionBars), 0);
+  OpenWindow(3, 3, 78, rows - 2, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Tagline");
+  PutText(5, rows - 2, " Enter: add it  R: another one  Esc: none ", s.Color(kWindowFrames), 1);
+  ListClass list(4, 4, 77, rows - 3, s.Color(kWindowHightexts), s.Color(kSelectionBars), 0);
   for (const std::string& t : taglines) {
     std::string item = " " + t;
     item.resize(kItemWidth, ' ');
     list.AddItem(item.c_str());
   }
-  list.SelectItem(static_cast<int>(RandomTaglineIndex(taglines.size(), NextRandom)) + 1);
+  list.SelectItem(static_cast<int>(RandomTaglineIndex(taglines.size(), [&s] { return NextRandom(s); })) + 1);
   list.DrawList();
   // Keys typed before the list showed must not choose for the user.
   DiscardTypeAhead();
@@ -86,7 +83,7 @@ int PickTagline(const std::vector<std::string>& taglines) {
     }
     if (key == kKeyEsc) break;
     if (key == 'R') {
-      list.SelectItem(static_cast<int>(RandomTaglineIndex(taglines.size(), NextRandom)) + 1);
+      list.SelectItem(static_cast<int>(RandomTaglineIndex(taglines.size(), [&s] { return NextRandom(s); })) + 1);
       list.DrawList();
     } else if (key == kKeyUp) {
       list.ListUp();
@@ -162,47 +159,47 @@ bool AddTagline(std::string* file, const std::string& tagline) {
   return true;
 }
 
-void SetTaglineRandom(std::function<uint32_t()> random) { RandomSource() = std::move(random); }
-
-void OfferTagline(const char* path) {
+void OfferTagline(ReaderSession& s, const char* path, EditorText* text) {
   // A text that has its tagline already (a draft edited again) gets no second one.
-  std::string stored;
-  if (!ReadWholeFile(path, &stored) || EndsWithTagline(stored)) return;
-  const std::string file_path = TaglinesPath(g_options);
+  if (text->file != EditorFile::kRead || EndsWithTagline(text->bytes)) return;
+  const std::string& stored = text->bytes;
+  const std::string file_path = TaglinesPath(s.options);
   std::string file;
   const std::vector<std::string> taglines =
       ReadWholeFile(file_path.c_str(), &file) ? ParseTaglines(file) : std::vector<std::string>();
   if (taglines.empty()) {
-    ShowInfo(("No taglines in " + file_path + ".").c_str());
+    ShowInfo(s, ("No taglines in " + file_path + ".").c_str());
     return;
   }
-  const int chosen = PickTagline(taglines);
+  const int chosen = PickTagline(s, taglines);
   if (chosen < 0) return;
   const std::string out = CrLfLineEnds(WithTagline(LfLineEnds(stored), taglines[static_cast<size_t>(chosen)]));
   // Replaced whole: a full disk leaves the text as the editor saved it.
   if (!WriteFileAtomic(path, out.data(), out.size()))
-    ShowInfo(("The tagline could not be added: " + std::string(std::strerror(errno)) + ".").c_str());
+    ShowInfo(s, ("The tagline could not be added: " + std::string(std::strerror(errno)) + ".").c_str());
+  else
+    text->bytes = out;
 }
 
-void SaveTagline() {
-  const std::string tagline = FindTagline(Store().text.lines);
+void SaveTagline(ReaderSession& s) {
+  const std::string tagline = FindTagline(s.store.text.lines);
   if (tagline.empty()) {
-    ShowInfo("No tagline in this message.");
+    ShowInfo(s, "No tagline in this message.");
     return;
   }
-  const std::string path = TaglinesPath(g_options);
+  const std::string path = TaglinesPath(s.options);
   std::string file;
   if (!ReadWholeFile(path.c_str(), &file) && errno != ENOENT) {
-    ShowInfo(("Cannot read " + path + ": " + std::strerror(errno) + ".").c_str());
+    ShowInfo(s, ("Cannot read " + path + ": " + std::strerror(errno) + ".").c_str());
     return;
   }
   if (!AddTagline(&file, tagline)) {
-    ShowInfo(("The tagline is in " + path + " already.").c_str());
+    ShowInfo(s, ("The tagline is in " + path + " already.").c_str());
     return;
   }
   if (!WriteFileAtomic(path.c_str(), file.data(), file.size())) {
-    ShowInfo(("Cannot write " + path + ": " + std::strerror(errno) + ".").c_str());
+    ShowInfo(s, ("Cannot write " + path + ": " + std::strerror(errno) + ".").c_str());
     return;
   }
-  ShowInfo(("Tagline saved to " + path + ".").c_str());
+  ShowInfo(s, ("Tagline saved to " + path + ".").c_str());
 }

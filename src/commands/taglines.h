@@ -10,7 +10,9 @@
 #include <string_view>
 #include <vector>
 
+struct EditorText;
 struct Options;
+struct ReaderSession;
 
 // A tagline with its "... " stays within the 80 columns of a message line.
 constexpr size_t kMaxTagline = 76;
@@ -37,11 +39,10 @@ std::string FindTagline(const std::vector<std::string>& lines);
 // last line has none); false, the text unchanged, when the file holds it already.
 bool AddTagline(std::string* file, const std::string& tagline);
 
-// The random source of the picker; nullptr gives back the process's std::rand.
-void SetTaglineRandom(std::function<uint32_t()> random);
-// After the editor: the pick list of the taglines with the bar on a random one. Enter appends
-// the tagline under the bar to the message text at path, R puts the bar on another at random,
-// Esc appends none. A missing or empty file is told and nothing is asked.
-void OfferTagline(const char* path);
+// After the editor: the pick list of the taglines with the bar on a random one (from
+// s.taglineRandom, else std::rand). Enter appends the tagline under the bar to the message
+// text at path and to *text, the editor's result read from it, R puts the bar on another at
+// random, Esc appends none. A missing or empty file is told and nothing is asked.
+void OfferTagline(ReaderSession& s, const char* path, EditorText* text);
 // Alt-G: the tagline of the message on screen into the taglines file, unless it is there.
-void SaveTagline();
+void SaveTagline(ReaderSession& s);

@@ -21,9 +21,6 @@ struct Options {
   std::string taglinesFile;       // one tagline a line; empty: taglines.txt
 };
 
-// The process-wide options; the defaults until loaded.
-extern Options g_options;
-
 enum class OptionKind { kOnOff, kNumber, kChoice, kText };
 
 // One option: its line in the file, its row in the window, and where its value lives.

@@ -161,11 +161,11 @@ TEST_F(EditorConventionsTest, LineEndsRoundTripWhateverTheEditorLeaves) {
     WriteFile("MSGS/P.001", "> quoted\r\n\r\n");
     WriteEditor(std::string("cp \"$1\" given.txt; printf '") + c.writes + "' > \"$1\"\n");
     static Edit edit;
-    RunKeys([] { edit = EditAndConfirm("MSGS/P.001"); }, {'y'});
+    RunKeys([](ReaderSession& s) { edit = EditAndConfirm(s, "MSGS/P.001"); }, {'y'});
     EXPECT_EQ(edit, Edit::kSaved);
     EXPECT_EQ(ReadFile("given.txt"), "> quoted\n\n");
     EXPECT_EQ(ReadFile("MSGS/P.001"), c.stored);
-    FinishMessageText("MSGS/P.001");
+    FinishMessageText(TestSession(), "MSGS/P.001");
     EXPECT_EQ(ReadFile("MSGS/P.001"), "one\r\ntwo\r\n\r\n" + kSignature + "\r\n");
   }
 }
@@ -213,10 +213,10 @@ TEST_F(EditorConventionsTest, ANumberWithLeftoversIsSkipped) {
       ASSERT_EQ(::symlink("user@host.1", ("MSGS/" + name).c_str()), 0);
     else
       WriteFile("MSGS/" + name, "left");
-    EXPECT_EQ(NewTextNumber(), 2);
+    EXPECT_EQ(NewTextNumber(TestSession()), 2);
   }
   FreshMessageDir();
-  EXPECT_EQ(NewTextNumber(), 1);
+  EXPECT_EQ(NewTextNumber(TestSession()), 1);
 }
 
 TEST_F(EditorConventionsTest, TheDraftWindowNamesTheLeftovers) {

@@ -14,6 +14,7 @@
 #include "config/colors.h"
 #include "config/options.h"
 #include "platform/headless.h"
+#include "session_fixture.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ class ReplyTest : public WritingTest {
     WritingTest::SetUp();
     // The editor keeps a copy of the file as it was given; no signature is added.
     WriteEditor("cp \"$1\" given.txt\n");
-    g_config.defaultSignature[0] = '\0';
+    TestSession().config.defaultSignature[0] = '\0';
   }
   static void FreshMessageDir() {
     std::filesystem::remove_all("MSGS");
@@ -172,13 +173,13 @@ TEST_F(ReplyTest, QuoteCharacterOfTheConfiguration) {
   TestMsg m = Answered();
   m.lines = {"Hello", "| old"};
   OpenAreaPacket(kAreas, {m});
-  g_config.quoteChar = '|';
-  std::strcpy(g_config.quoteIndicators, "|");
+  TestSession().config.quoteChar = '|';
+  std::strcpy(TestSession().config.quoteIndicators, "|");
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
   EXPECT_EQ(ReadFile("given.txt"), "| Hello\n|| old\n");
   // A configuration that lost its quote character still quotes the text.
   FreshMessageDir();
-  g_config.quoteChar = 0;
+  TestSession().config.quoteChar = 0;
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
   EXPECT_EQ(ReadFile("given.txt"), "> Hello\n>| old\n");
 }
@@ -297,7 +298,7 @@ TEST_F(ReplyTest, LongSubjectIsProposedCutToTheField) {
 
 TEST_F(ReplyTest, ReadersOwnMessagesAreRefused) {
   WriteFile("P.td", "");  // the indexer's pseudo-message "No messages found."
-  ASSERT_TRUE(BuildIndex("P"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "P"));
   Show(1);
   const std::vector<std::string> before = [] {
     std::vector<std::string> rows;
@@ -333,7 +334,7 @@ namespace {
 // The writing options: the initials, an attribution line in place of the header, and the
 // quoted paragraphs wrapped again; the default options quote as before.
 TEST_F(ReplyTest, TheWritingOptionsShapeTheQuote) {
-  const Options saved = g_options;
+  const Options saved = TestSession().options;
   TestMsg m = Answered();
   m.to = "Carl Third";
   m.lines = {"one two three four five six seven eight nine ten eleven twelve thirteen",
@@ -366,13 +367,13 @@ TEST_F(ReplyTest, TheWritingOptionsShapeTheQuote) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     FreshMessageDir();
-    g_options.quoteStyle = c.style;
-    g_options.rewrapWidth = c.width;
-    g_options.attribution = c.attribution;
+    TestSession().options.quoteStyle = c.style;
+    TestSession().options.rewrapWidth = c.width;
+    TestSession().options.attribution = c.attribution;
     RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
     EXPECT_EQ(ReadFile("given.txt"), c.given);
   }
-  g_options = saved;
+  TestSession().options = saved;
 }
 
 }  // namespace

@@ -71,18 +71,18 @@ class TaglinePickerTest : public WritingTest {
  protected:
   void SetUp() override {
     WritingTest::SetUp();
-    saved_ = g_options;
-    g_options.taglines = true;
+    saved_ = TestSession().options;
+    TestSession().options.taglines = true;
     WriteFile("taglines.txt", "First wit\r\nSecond wit\r\nThird wit\r\n");
     OpenAreaPacket(kAreas, {TestMsg{}});
     // The random source gives 1, then 2, then 0, ...
     static uint32_t next;
     next = 1;
-    SetTaglineRandom([] { return next++; });
+    TestSession().taglineRandom = [] { return next++; };
   }
   void TearDown() override {
-    SetTaglineRandom(nullptr);
-    g_options = saved_;
+    TestSession().taglineRandom = nullptr;
+    TestSession().options = saved_;
     WritingTest::TearDown();
   }
   static std::vector<int> UpToTheEditor() { return {kKeyEnter, kKeyEnter, 's', kKeyEnter}; }
@@ -113,7 +113,7 @@ TEST_F(TaglinePickerTest, EnterAddsTheTaglineUnderTheBarBeforeTheSignature) {
     // The first pick gives the second tagline, every later one the third.
     static int picks;
     picks = 0;
-    SetTaglineRandom([] { return picks++ == 0 ? 1u : 2u; });
+    TestSession().taglineRandom = [] { return picks++ == 0 ? 1u : 2u; };
     RunKeys(WriteNewMessage, Keys({UpToTheEditor(), c.keys, {'y'}}));
     const std::string tag = c.tagline ? std::string("... ") + c.tagline + "\r\n" : "";
     EXPECT_EQ(ReadFile("MSGS/P.001"), "Line one\r\nLine two\r\n" + tag + "\r\n" + kSignature + "\r\n");
@@ -138,13 +138,13 @@ TEST_F(TaglinePickerTest, OpensOncePerMessage) {
   WriteFile("MSGS/P.002", "Text\r\n... Mine\r\n");
   WriteEditor("exit 0\n");
   static Edit edit;
-  RunKeys([] { edit = EditAndConfirm("MSGS/P.002"); }, {'y'});
+  RunKeys([](ReaderSession& s) { edit = EditAndConfirm(s, "MSGS/P.002"); }, {'y'});
   EXPECT_EQ(edit, Edit::kSaved);
   EXPECT_EQ(PickerWaits(), 0);
   // Off, nothing is offered.
-  g_options.taglines = false;
+  TestSession().options.taglines = false;
   WriteFile("MSGS/P.003", "Text\r\n");
-  RunKeys([] { edit = EditAndConfirm("MSGS/P.003"); }, {'y'});
+  RunKeys([](ReaderSession& s) { edit = EditAndConfirm(s, "MSGS/P.003"); }, {'y'});
   EXPECT_EQ(PickerWaits(), 0);
   EXPECT_EQ(ReadFile("MSGS/P.003"), "Text\r\n");
 }
@@ -166,7 +166,7 @@ TEST_F(TaglinePickerTest, AltGSavesTheMessagesTagline) {
   TestMsg plain;
   plain.lines = {"Hi"};
   OpenAreaPacket(kAreas, {m, plain});
-  g_options.taglinesFile = "mine.txt";
+  TestSession().options.taglinesFile = "mine.txt";
   WriteFile("mine.txt", "Old wit");
   HeadlessOnWait(RecordSnapshot);
   RunKeys(SaveTagline, {});
