@@ -9,6 +9,7 @@
 #include "commands/programs.h"
 #include "config/colors.h"
 #include "packet/drafts.h"
+#include "packet/editor_leftovers.h"
 #include "packet/operations.h"
 #include "packet/store.h"
 #include "platform/files.h"
@@ -114,6 +115,20 @@ struct Shown {
   const Operation* op;
 };
 
+// The files an editor left beside the text (its swap or recovery file, a backup), named on
+// one row; empty when there are none.
+std::string LeftoversLine(const std::string& path) {
+  std::string names;
+  for (const std::string& p : ExistingEditorLeftovers(path)) {
+    if (!names.empty()) names += ", ";
+    names += p.substr(p.rfind('/') + 1);
+  }
+  if (names.empty()) return names;
+  std::string line = " The editor left beside it: " + names;
+  if (line.size() > kLineRoom + 2) line = line.substr(0, kLineRoom - 1) + "...";
+  return line;
+}
+
 void DraftBody(const void* what) {
   const Shown& shown = *static_cast<const Shown*>(what);
   ReaderSession& s = *shown.session;
@@ -135,7 +150,13 @@ void DraftBody(const void* what) {
   Cputs("\r\n");
   PrintFirstLines(shown.path, kShownLines + 1 - rows);
   // An editor stopped with the program (a hangup) may have kept what it had not saved.
-  Cputs("\r\n Text the editor had not saved may be in its own recovery file.\r\n");
+  const std::string left = LeftoversLine(shown.path);
+  Cputs("\r\n");
+  if (left.empty())
+    Cputs(" Text the editor had not saved may be in its own recovery file.");
+  else
+    CputsData(left.c_str());
+  Cputs("\r\n");
 }
 
 void OrphanBody(const void* what) {
@@ -192,7 +213,7 @@ void OfferDraft(ReaderSession& s, int n) {
       // An editor that cannot start leaves the draft as it was: it is asked about again.
       if (EditAndRecord(s, shown.path.c_str(), op, false) == Edit::kNotStarted) continue;
     } else {
-      RemovePath(shown.path.c_str());
+      RemoveMessageText(shown.path);
       RemoveDraft(packet, n);
     }
     return;
@@ -205,7 +226,7 @@ void OfferOrphan(ReaderSession& s, int n) {
   // An empty file (a stop between making a message's file and its draft) holds nothing the
   // user wrote.
   if (NothingWritten(shown.path.c_str())) {
-    RemovePath(shown.path.c_str());
+    RemoveMessageText(shown.path);
     return;
   }
   for (;;) {
@@ -215,7 +236,7 @@ void OfferOrphan(ReaderSession& s, int n) {
     if (key == kKeyEsc) return;  // kept as it is, offered again at the next start
     if (key == 'D') {
       if (!ReallyDelete(s)) continue;
-      RemovePath(shown.path.c_str());
+      RemoveMessageText(shown.path);
       return;
     }
     if (key == 'R') {
@@ -234,7 +255,7 @@ void OfferOrphan(ReaderSession& s, int n) {
     if (RunEditorOnText(s, shown.path.c_str(), &text)) RemovePath(EditorBackupPath(packet).c_str());
     ShowMessage(s, s.pos.top);
     if (NothingWritten(shown.path.c_str())) {
-      RemovePath(shown.path.c_str());
+      RemoveMessageText(shown.path);
       ShowInfo(s, "Nothing written: the message is not recorded.");
       return;
     }

@@ -6,10 +6,14 @@
 
 #include "commands/address_book.h"
 #include "commands/area_picker.h"
+#include "commands/editor_status.h"
 #include "commands/programs.h"
+#include "commands/taglines.h"
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "packet/drafts.h"
+#include "packet/editor_leftovers.h"
 #include "packet/message_text.h"
 #include "packet/operations.h"
 #include "packet/store.h"
@@ -65,8 +69,12 @@ int NewTextNumber(ReaderSession& s) {
   // A text file that no operation names is what a stop between writing a message and
   // recording it left: the only copy of that message, so its number is passed over.
   // A draft's number is taken as well, even when its text file is gone.
-  while (n <= kMaxTextNumber && (PathExists(MessageTextPath(s.app.packetName.c_str(), n).c_str()) ||
-                                 PathExists(DraftPath(s.app.packetName.c_str(), n).c_str())))
+  // So is a number whose text an editor left its swap or backup for: it would offer them
+  // for the new text.
+  const char* packet = s.app.packetName.c_str();
+  while (n <= kMaxTextNumber && (PathExists(MessageTextPath(packet, n).c_str()) ||
+                                 PathExists(DraftPath(packet, n).c_str()) ||
+                                 !ExistingEditorLeftovers(MessageTextPath(packet, n)).empty()))
     ++n;
   if (n <= kMaxTextNumber) return n;
   // A fourth digit fits neither the file extension nor the kind field's "MSGnnn".
@@ -260,7 +268,7 @@ void TellFileError(ReaderSession& s, const char* path, int err, const char* doin
 Edit EditAndConfirm(ReaderSession& s, const char* path, EditorText* edited_text) {
   // No guard for a stop in here: the draft beside the file keeps the message for the next
   // start, where it is offered, never recorded unasked.
-  bool edited = false;
+  bool edited = false, tagline_offered = false;
   const std::string backup = EditorBackupPath(s.app.packetName.c_str());
   for (;;) {
     // The editor works in the locale's character set; the file is code page 437 again here.
@@ -282,20 +290,37 @@ Edit EditAndConfirm(ReaderSession& s, const char* path, EditorText* edited_text)
     if (edited_text) *edited_text = text;
     // An editor that removed or emptied its file was left without a message.
     if (text.NothingWritten()) {
-      RemovePath(path);
+      RemoveMessageText(path);
       TellNothingWritten(s);
       ShowMessage(s, s.pos.top);
       return Edit::kGivenUp;
     }
     TellEditorText(s, text);  // letters the packet cannot hold; E at the question goes back
-    OpenWindow(25, 11, 56, 15, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), nullptr);
-    Cputs("\r\n Save the message (Y/n/edit)? ");
+    // An editor that failed or was killed is no yes: that question says so, and No is its
+    // default; Esc there keeps the draft.
+    const std::string failed = started ? EditorStatusQuestion(text.status) : std::string();
+    // Once per message, after an editor that ended well, the tagline goes under the text.
+    if (failed.empty() && s.options.taglines && !tagline_offered) {
+      tagline_offered = true;
+      OfferTagline(s, path, &text);
+      if (edited_text) *edited_text = text;
+    }
+    if (failed.empty())
+      OpenWindow(25, 11, 56, 15, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), nullptr);
+    else
+      OpenWindow(3, 11, 78, 15, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), nullptr);
+    Cputs("\r\n");
+    Cputs(failed.empty() ? " Save the message (Y/n/edit)? " : failed.c_str());
     DiscardTypeAhead();
     const KeyCode key = ReadAnswerKey("\x1b\rYNE");
     CloseWindow();
     if (key == 'E') continue;
-    if (key == 'Y' || key == kKeyEnter) return Edit::kSaved;
-    RemovePath(path);
+    if (key == 'Y' || (key == kKeyEnter && failed.empty())) return Edit::kSaved;
+    if (key == kKeyEsc && !failed.empty()) {
+      ShowInfo(s, "Kept as a draft for the next start.");
+      return Edit::kLeft;
+    }
+    RemoveMessageText(path);
     return Edit::kGivenUp;
   }
 }
@@ -307,7 +332,7 @@ bool RecordMessage(ReaderSession& s, const char* path, const Operation& op, bool
   // Read once: what is checked here is what is signed and written.
   const EditorText text = edited ? *edited : ReadAsEdited(path);
   if (text.NothingWritten()) {
-    RemovePath(path);
+    RemoveMessageText(path);
     RemoveDraft(packet, n);
     TellNothingWritten(s);
     return false;
@@ -342,23 +367,28 @@ Edit EditAndRecord(ReaderSession& s, const char* path, const Operation& op, bool
   const Edit edit = EditAndConfirm(s, path, &edited);
   if (edit == Edit::kSaved) {
     RecordMessage(s, path, op, !fresh, &edited);
-  } else if (edit == Edit::kGivenUp || fresh) {
+  } else if (edit == Edit::kGivenUp || (fresh && edit == Edit::kNotStarted)) {
     // A new message's file holds nothing written yet when the editor could not start; a
     // draft's text stays for the user to choose again.
-    if (edit == Edit::kNotStarted) RemovePath(path);
+    if (edit == Edit::kNotStarted) RemoveMessageText(path);
     RemoveDraft(packet, n);
   }
   return edit;
 }
 
 bool AskNewMessage(ReaderSession& s, Operation* op) {
+  return AskMessage(s, op, "Enter message", nullptr, nullptr);
+}
+
+bool AskMessage(ReaderSession& s, Operation* op, const char* title, const char* receiver_preset,
+                const char* subject_preset) {
   std::memset(op, 0, sizeof *op);
   char current[41];
   CopyField(current, s.store.header.area, sizeof current);
 
   const int picked = PickArea(s, "Area for message", current);
   if (picked == -1) return false;
-  OpenMessageWindow(s, "Enter message");
+  OpenMessageWindow(s, title);
   char area[41];
   if (!AskAreaName(s, picked, "\r\n To current area (Y/n)? ", current, area)) return false;
   CopyField(op->area, area, sizeof op->area);
@@ -368,7 +398,8 @@ bool AskNewMessage(ReaderSession& s, Operation* op) {
   const bool mail = info > 0 && AreaIsMail(s.store, info);
   char receiver[36];
   std::string address;
-  if (!AskReceiver(s, !netmail && !mail ? "All" : "", false, receiver, &address)) return false;
+  const char* preset = receiver_preset ? receiver_preset : !netmail && !mail ? "All" : "";
+  if (!AskReceiver(s, preset, receiver_preset != nullptr, receiver, &address)) return false;
   CopyField(op->receiver, receiver, sizeof op->receiver);
   if (netmail) {
     Cputs(" Netmail-area, address needed.\r\n");
@@ -378,8 +409,10 @@ bool AskNewMessage(ReaderSession& s, Operation* op) {
     address.clear();
   }
 
+  std::string start = address;
+  if (subject_preset) start = address.empty() ? subject_preset : address + " " + subject_preset;
   char subject[71];
-  if (!AskSubject(s, address.c_str(), subject)) return false;
+  if (!AskSubject(s, start.c_str(), subject)) return false;
   CopyField(op->subject, subject, sizeof op->subject);
   return true;
 }

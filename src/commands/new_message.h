@@ -19,10 +19,12 @@ void WriteNewMessage(ReaderSession& s);
 
 // The editor and save loop on the message text file. kSaved: the user saved it; kGivenUp: N,
 // Esc, or an editor that left no text (its file removed or emptied, which is told), and the
-// file is deleted; kNotStarted: the editor could not be started (after the "Error" window),
-// and the file is as it was.
-// edited, when given, gets the last run of the editor (kSaved: the text to record).
-enum class Edit { kSaved, kGivenUp, kNotStarted };
+// file is deleted with what the editor left beside it; kNotStarted: the editor could not be
+// started (after the "Error" window), and the file is as it was; kLeft: Esc after an editor
+// that failed or was killed, and text and draft stay for the next start.
+// edited, when given, gets the last run of the editor (kSaved: the text to record, with the
+// tagline picked after it).
+enum class Edit { kSaved, kGivenUp, kNotStarted, kLeft };
 Edit EditAndConfirm(ReaderSession& s, const char* path, EditorText* edited = nullptr);
 // Ends the saved text with exactly one line end (none when it is empty) and appends an empty
 // line and the signature line when there is one. The file is replaced whole, never half; a
@@ -51,6 +53,12 @@ std::string SignatureLine(ReaderSession& s);
 // The questions of E: area, receiver and subject into a cleared op (kind left empty); false
 // when the user abandoned them.
 bool AskNewMessage(ReaderSession& s, Operation* op);
+// The same in a window of that title, with the receiver and the subject proposed (nullptr:
+// as E proposes them); a proposed receiver comes back when the field is left empty, and in
+// the netmail area the address goes before the proposed subject.
+bool AskMessage(ReaderSession& s, Operation* op, const char* title, const char* receiver,
+                const char* subject);
+
 
 // The text number for the packet's next message; 0, after a notice, when the highest one
 // (999) is taken already.

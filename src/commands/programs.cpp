@@ -16,6 +16,7 @@
 #include "packet/store.h"
 #include "platform/charset.h"
 #include "platform/files.h"
+#include "platform/line_ends.h"
 #include "platform/process.h"
 #include "tui/clock.h"
 #include "tui/console.h"
@@ -178,15 +179,17 @@ bool RunEditorOnText(ReaderSession& s, const char* file, EditorText* result) {
   // back byte for byte, even where the locale's set lacks some of its glyphs.
   std::string stored, handed;
   const bool readable = ReadRegularFile(file, &stored);
+  // A POSIX editor's text file ends its lines with LF (one that keeps CR LF shows ^M).
+  if (readable) handed = LfLineEnds(Cp437ToCharset(stored, result->charset, false));
   // While the editor has it, the file is in the locale's set: the note says so for a stop
   // in that time (even a file that reads the same there gets the editor's letters).
-  const bool noted = readable && converts && WriteCharsetNote(note, result->charset, stored);
-  if (readable) {
-    handed = Cp437ToCharset(stored, result->charset, false);
-    if (handed != stored && !WriteFileAtomic(file, handed.data(), handed.size())) handed = stored;
-  }
+  const bool noted = readable && (converts || handed != stored) &&
+                     WriteCharsetNote(note, result->charset, stored);
+  if (readable && handed != stored && !WriteFileAtomic(file, handed.data(), handed.size()))
+    handed = stored;
   int err = 0;
   const int rc = RunEditorProgram(s, file, &err);
+  if (rc >= 0) result->status = rc;
   // Back to code page 437 before anything else can happen (a key wait may end the program).
   std::string back;
   bool settled = true;  // the file is code page 437 again (or gone)
@@ -201,7 +204,8 @@ bool RunEditorOnText(ReaderSession& s, const char* file, EditorText* result) {
       CharsetText converted = CharsetToCp437(back, result->charset);
       result->replaced = std::move(converted.replaced);
       result->notValid = converted.notValid;
-      text = std::move(converted.text);
+      // CR LF, LF or mixed ends from the editor read the same: stored with CR LF.
+      text = CrLfLineEnds(converted.text);
     }
     if (text != back) {
       // The note names the text to come first, so that a stop before it is in place is
@@ -229,13 +233,14 @@ std::vector<RecoveredText> RecoverEditorTexts(const char* packet) {
       RecoveredText done;
       done.path = file;
       done.text.charset = says.substr(0, eol);
-      if (!CharsetConverts(done.text.charset)) {
-        // A note is written only for a set that converts: this one cannot be trusted to say
-        // what the file holds. The text stays as it is, for the user to look at.
+      if (!CharsetKnown(done.text.charset)) {
+        // A note is written only for a set known here (one that converts, or any whose line
+        // ends were changed): this one cannot be trusted to say what the file holds. The text stays as it is, for the user to look at.
         done.unknownSet = true;
       } else {
         // Still in the editor's set: as when the editor ends, back to code page 437.
         CharsetText cp437 = CharsetToCp437(text, done.text.charset);
+        cp437.text = CrLfLineEnds(cp437.text);
         if (!WriteFileAtomic(file.c_str(), cp437.text.data(), cp437.text.size())) continue;
         done.text.replaced = std::move(cp437.replaced);
         done.text.notValid = cp437.notValid;

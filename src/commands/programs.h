@@ -26,6 +26,7 @@ struct EditorText {
   std::string charset;   // the locale's character set the file was handed over in
   Replacements replaced; // letters that code page 437 lacks, written as look-alikes
   bool notValid = false; // not valid in that set: taken byte for byte as code page 437
+  int status = 0;        // how the editor ended: its exit status, or 128 + a signal
   EditorFile file = EditorFile::kMissing;  // the file after the editor
   std::string bytes;                       // its code page 437 bytes (kRead)
   bool changed = false;                    // the editor changed the file (or made or removed it)
@@ -37,7 +38,8 @@ struct EditorText {
   bool HasLoneCr() const;
 };
 // RunEditor on a message text file: the code page 437 file is handed to the editor in the
-// locale's character set and is code page 437 again when this returns, replaced whole. A
+// locale's character set with LF line ends, and is code page 437 with CR LF again when this
+// returns, replaced whole. A
 // note beside it (packet/drafts CharsetNotePath) lets RecoverEditorTexts finish that after a
 // stop.
 [[nodiscard]] bool RunEditorOnText(ReaderSession& s, const char* file, EditorText* result);

@@ -10,8 +10,10 @@
 #include "commands/address_book.h"
 #include "commands/area_picker.h"
 #include "commands/new_message.h"
+#include "commands/quoting.h"
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "packet/format.h"
 #include "packet/message_text.h"
 #include "packet/operations.h"
@@ -80,19 +82,57 @@ std::string ReplyHeader(ReaderSession& s, const MessageHeader& answered, const c
   return out;
 }
 
+// The attribution line of the template, with an empty line after it.
+std::string AttributionHeader(const std::string& tmpl, const MessageHeader& answered) {
+  auto field = [](const char* value, size_t width) {
+    return WithoutControls({value, strnlen(value, width)});
+  };
+  AttributionFields f;
+  f.from = field(answered.from, sizeof answered.from);
+  f.to = field(answered.to, sizeof answered.to);
+  f.date = field(answered.date, sizeof answered.date);
+  f.area = field(answered.area, sizeof answered.area);
+  f.subject = field(answered.subject, sizeof answered.subject);
+  return ExpandAttribution(tmpl, f) + "\n\n";
+}
+
+// The answered text quoted line by line in the style of the settings, and rewrapped.
+std::vector<std::string> QuotedLines(const Config& config, const std::vector<std::string>& lines,
+                                     size_t count, const MessageHeader& answered,
+                                     const QuoteSettings& settings) {
+  // A damaged configuration may hold no quote character; a NUL would cut every quoted line.
+  const char q = config.quoteChar != 0 ? static_cast<char>(config.quoteChar) : '>';
+  const char* indicators = config.quoteIndicators;
+  // A sender without letters to take gives no initials: the quote character alone then.
+  const std::string initials = settings.initials ? NameInitials(answered.from) : std::string();
+  std::vector<std::string> out;
+  out.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
+    // Each line as a C string, as it will be read back: a NUL in a line ends that line only.
+    const std::string line = lines[i].c_str();
+    std::string quoted;
+    if (initials.empty())
+      out.push_back(QuoteLine(line, q, indicators));
+    else if (QuoteLineInitials(line, initials, q, indicators, &quoted))
+      out.push_back(std::move(quoted));
+  }
+  return RewrapQuoted(out, settings.rewrapWidth, indicators);
+}
+
 // The reply's text file before the editor runs: the header and the quoted text, CR LF ended.
 void WriteReplyText(ReaderSession& s, const char* path, const MessageHeader& answered,
                     const char* receiver, const char* area) {
   FILE* f = OpenLocked(path, "w");
   if (!f) Fatal(path, " create error", 1, errno);
-  bool ok = FputsCrLf(ReplyHeader(s, answered, receiver, area).c_str(), f) == 0;
-  // A damaged configuration may hold no quote character; a NUL would cut every quoted line.
-  const char q = s.config.quoteChar != 0 ? static_cast<char>(s.config.quoteChar) : '>';
+  const QuoteSettings settings = QuoteSettingsOf(s.options);
+  const std::string header = settings.attribution.empty()
+                                 ? ReplyHeader(s, answered, receiver, area)
+                                 : AttributionHeader(settings.attribution, answered);
+  bool ok = FputsCrLf(header.c_str(), f) == 0;
   const std::vector<std::string>& lines = s.store.text.lines;
   const size_t quoted_lines = std::min(lines.size(), static_cast<size_t>(kMaxQuotedLines));
-  for (size_t i = 0; i < quoted_lines && ok; ++i) {
-    // Each line as a C string, as it will be read back: a NUL in a line ends that line only.
-    const std::string quoted = QuoteLine(lines[i], q, s.config.quoteIndicators);
+  for (const std::string& quoted : QuotedLines(s.config, lines, quoted_lines, answered, settings)) {
+    if (!ok) break;
     ok = FputsCrLf(quoted.c_str(), f) == 0 && FputsCrLf("\n", f) == 0;
   }
   // A long text (a node list, a file list) is quoted in part, and the reply says so.

@@ -7,6 +7,8 @@
 
 namespace {
 
+const char* const kQuoteStyles[] = {"char", "initials"};
+
 // Each option is one entry; its field in Options holds the default.
 const OptionDescriptor kOptions[] = {
     OnOffOption("HideControlLines", " Hide control lines",
@@ -14,6 +16,20 @@ const OptionDescriptor kOptions[] = {
                 &Options::hideControlLines),
     OnOffOption("AnsiColour", " ANSI colour       ",
                 "ANSI colour sequences in messages shown as colours (key V)", &Options::ansiColour),
+    ChoiceOption("QuoteStyle", " Quote style       ",
+                 "Replies quote with the quote character (\"> \") or the initials (\" JS> \")",
+                 &Options::quoteStyle, kQuoteStyles, 2),
+    TextOption("Attribution", " Attribution line  ",
+               "A reply's first line: %f from, %t to, %d date, %a area, %s subject",
+               &Options::attribution, 70),
+    NumberOption("RewrapWidth", " Rewrap width      ",
+                 "Quoted paragraphs wrapped to this width, 40 to 79; 0 = off",
+                 &Options::rewrapWidth, 0, 79),
+    OnOffOption("Taglines", " Taglines          ",
+                "A tagline picked after the editor; Alt-G saves one from a message",
+                &Options::taglines),
+    TextOption("TaglinesFile", " Taglines file     ",
+               "The taglines, one a line; empty: taglines.txt", &Options::taglinesFile, 50),
 };
 
 unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }

@@ -14,6 +14,11 @@ constexpr char kOptionsFile[] = "Nobrak2.opt";
 struct Options {
   bool hideControlLines = false;  // X: kludge, SEEN-BY: and PATH: lines left out
   bool ansiColour = false;        // V: ANSI colour sequences rendered
+  int quoteStyle = 0;             // replies quote with: 0 the quote character, 1 the initials
+  std::string attribution;        // a reply's first line (%f %t %d %a %s %%); empty: the header
+  int rewrapWidth = 0;            // quoted paragraphs wrapped to it; 0 off, else 40-79
+  bool taglines = false;          // a tagline is picked after the editor
+  std::string taglinesFile;       // one tagline a line; empty: taglines.txt
 };
 
 enum class OptionKind { kOnOff, kNumber, kChoice, kText };

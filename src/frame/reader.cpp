@@ -8,6 +8,7 @@
 #include "commands/address_book.h"
 #include "commands/bookmarks.h"
 #include "commands/drafts.h"
+#include "commands/forward.h"
 #include "commands/go_to.h"
 #include "commands/join_resign.h"
 #include "commands/new_message.h"
@@ -15,6 +16,7 @@
 #include "commands/print.h"
 #include "commands/programs.h"
 #include "commands/reply.h"
+#include "commands/taglines.h"
 #include "commands/text_search.h"
 #include "commands/thread_view.h"
 #include "commands/unread.h"
@@ -230,6 +232,16 @@ const char* const kHelpLines[] = {
     " Tab    Next unread msg     C       Catch up area   T  Thread of message",
 };
 
+}  // namespace
+
+// The writing keys that the help window has no row for; they belong on a second page.
+const char* const kWritingHelpLines[] = {
+    " Alt-W  Forward message     Alt-G   Save tagline to the taglines file",
+};
+std::span<const char* const> WritingHelpLines() { return kWritingHelpLines; }
+
+namespace {
+
 void HelpWindow(ReaderSession& s) {
   char title[64];
   std::snprintf(title, sizeof title, "Help for Nobrak/2 %s \xfe %s", kVersionText, kDateText);
@@ -320,6 +332,8 @@ const ReaderKey kReaderKeys[] = {
     {kKeyAltN, kKeyAltN, "Alt-N", "Save name and address to ADDRBOOK.NET", kWindow,
      Run<SaveNameAndAddress>},
     {kKeyAltI, kKeyAltI, "Alt-I", "Edit BBS signature", kWindow, Run<EditSignature>},
+    {kKeyAltW, kKeyAltW, "Alt-W", "Forward message", kWindow, Run<ForwardMessage>},
+    {kKeyAltG, kKeyAltG, "Alt-G", "Save tagline to the taglines file", kWindow, Run<SaveTagline>},
     {kKeyAlt1, kKeyAlt9, "Alt-1..9", "Set/clear a bookmark", kNoWindow, SetBookmark},
     {'1', '9', "1..9", "Find bookmark", kNoWindow, FindBookmark},
     {'0', '0', "0", "Clear selected bookmark", kWindow, Run<ClearBookmark>},

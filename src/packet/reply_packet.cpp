@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "packet/drafts.h"
+#include "packet/editor_leftovers.h"
 #include "packet/operations.h"
 #include "platform/files.h"
 #include "tui/console.h"
@@ -219,6 +220,8 @@ void RemoveConsumedTexts(const char* packet, const std::vector<int>& numbers,
   std::vector<int> left;
   for (int n : numbers) {
     const std::string path = MessageTextPath(packet, n);
+    // What an editor left beside a sent text must not greet the next text of that number.
+    RemoveEditorLeftovers(path);
     if (RemoveText(path)) continue;
     const int err = errno;
     left.push_back(n);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "config/colors.h"
@@ -55,6 +56,7 @@ struct ReaderSession {
   SearchState search;
   AlarmTime alarm;
   ReaderFlags flags;  // of the packet being read
+  std::function<uint32_t()> taglineRandom;  // the tagline picker's random source; empty: std::rand
 
   uint8_t Color(ColorRole role) const { return colors[role]; }
 };

@@ -48,9 +48,10 @@ TEST_F(EditorCharsetTest, ReplyIsEditedInUtf8AndStoredInCodePage437) {
               "printf 'Stra\\303\\237e \\305\\202\\303\\263d\\305\\272 \\342\\202\\254 5\\n' >> \"$1\"\n");
   // Area, receiver and subject as proposed; a key for the report; then saved.
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, ' ', 'y'});
+  // In UTF-8 with LF line ends, as a POSIX editor keeps its files.
   EXPECT_EQ(ReadFile("given.txt"),
-            "> Viele Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln\r\n"
-            "> \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\r\n");
+            "> Viele Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln\n"
+            "> \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\n");
   EXPECT_EQ(ReadFile("MSGS/P.001"), std::string(kQuotedCp437) + "Stra\xe1" "e l\xa2" "dz EUR 5\r\n");
   const WaitSnapshot* report = ShotWith("3 characters have no form in the packet:");
   ASSERT_NE(report, nullptr);
@@ -157,8 +158,8 @@ TEST_F(EditorCharsetTest, EditingAgainHandsOverTheSameLetters) {
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'e', 'y'});
   // The second run is given the quotes and the first run's line in UTF-8 again.
   EXPECT_EQ(ReadFile("given.txt"),
-            "> Viele Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln\r\n"
-            "> \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\r\n"
+            "> Viele Gr\xc3\xbc\xc3\x9f" "e aus K\xc3\xb6ln\n"
+            "> \xe2\x95\x94\xe2\x95\x90\xe2\x95\x97 \xe2\x96\x91\xe2\x96\x92\xe2\x96\x93\n"
             "\xc3\xa4\n");
   EXPECT_EQ(ReadFile("MSGS/P.001"), std::string(kQuotedCp437) + "\x84\r\n\x84\r\n");
   // Every letter had its form: nothing to report.
@@ -186,7 +187,7 @@ TEST_F(EditorCharsetTest, ASingleByteLocaleGetsItsOwnLetters) {
     RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
   }
   // Latin-1 has the letters but not the box drawing and shades: those go as look-alikes.
-  EXPECT_EQ(ReadFile("given.txt"), "> Viele Gr\xfc\xdf" "e aus K\xf6ln\r\n> +-+ ###\r\n");
+  EXPECT_EQ(ReadFile("given.txt"), "> Viele Gr\xfc\xdf" "e aus K\xf6ln\n> +-+ ###\n");
   EXPECT_EQ(ReadFile("MSGS/P.001"),
             "> Viele Gr\x81\xe1" "e aus K\x94ln\r\n> +-+ ###\r\nStra\xe1" "e\r\n");
 }
@@ -195,11 +196,11 @@ TEST_F(EditorCharsetTest, UntouchedFileComesBackByteForByte) {
   OpenAreaPacket(kAreas, {German()});
   WriteEditor("cp \"$1\" given.txt\n");
   {
-    // Plain ASCII: the bytes are handed over as they are.
+    // Plain ASCII: the bytes are handed over as they are, with LF line ends.
     ScopedEnv c("LC_ALL", "C");
     RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
   }
-  EXPECT_EQ(ReadFile("given.txt"), kQuotedCp437);
+  EXPECT_EQ(ReadFile("given.txt"), "> Viele Gr\x81\xe1" "e aus K\x94ln\n> \xc9\xcd\xbb \xb0\xb1\xb2\n");
   EXPECT_EQ(ReadFile("MSGS/P.001"), kQuotedCp437);
 }
 
@@ -209,7 +210,7 @@ TEST_F(EditorCharsetTest, OperationTextIsEditedAgainInTheLocale) {
   WriteFile("MSGS/P.nob", OperationBytes("MSG001", "GENERAL", 0, "Subj", "All"));
   WriteEditor("cp \"$1\" given.txt\nprintf '\\342\\200\\224 ok\\r\\n' >> \"$1\"\n");
   RunKeys(OperationsList, {'t', ' ', kKeyEsc});
-  EXPECT_EQ(ReadFile("given.txt"), "K\xc3\xa4se\r\n");
+  EXPECT_EQ(ReadFile("given.txt"), "K\xc3\xa4se\n");
   EXPECT_EQ(ReadFile("MSGS/P.001"), "K\x84se\r\n- ok\r\n");
   EXPECT_NE(ShotWith("1 character has no form in the packet:"), nullptr);
 }
@@ -229,7 +230,7 @@ TEST_F(EditorCharsetTest, AStopWhileTheEditorHasTheTextIsPutRightAtTheNextStart)
     const char* file;  // what the stop left in MSGS/P.001; nullptr: no file
     const char* after;
   } cases[] = {
-      {"during the editor", "K\xe4se #\r\nStra\xdf" "e\n", "K\x84se #\r\nStra\xe1" "e\n"},
+      {"during the editor", "K\xe4se #\nStra\xdf" "e\n", "K\x84se #\r\nStra\xe1" "e\r\n"},
       {"after the text was put back", "K\x84se \xb0\r\n", "K\x84se \xb0\r\n"},
       {"the editor removed the text", nullptr, nullptr},
   };

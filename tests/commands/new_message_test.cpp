@@ -371,7 +371,7 @@ TEST_F(NewMessageTest, KeysTypedAheadNeverAnswerTheSaveQuestion) {
   EXPECT_EQ(edit, Edit::kSaved);
   EXPECT_EQ(ReadFile("runs.log"), "ran\n");
   ASSERT_NE(ShotWith("Save the message (Y/n/edit)?"), nullptr);
-  EXPECT_EQ(ReadFile("MSGS/P.001"), "text\n");
+  EXPECT_EQ(ReadFile("MSGS/P.001"), "text\r\n");
 }
 
 TEST_F(NewMessageTest, EditorThatCannotStartRecordsNothing) {
@@ -405,7 +405,8 @@ TEST_F(NewMessageDeathTest, HangUpKeepsTheMessageAsADraftUnrecorded) {
     const char* comspec;  // empty: /bin/sh
     std::string text;     // MSGS/P.001 afterwards
   } cases[] = {
-      {"at the save question", "", "Line one\nLine two\n"},
+      // Back from the editor the text has the stored line ends again.
+      {"at the save question", "", "Line one\r\nLine two\r\n"},
       {"at the error window of an editor that did not start", "/nonexistent/shell", ""},
   };
   OpenAreaPacket(kAreas, {OnScreen()});
@@ -427,7 +428,8 @@ TEST_F(NewMessageDeathTest, HangUpKeepsTheMessageAsADraftUnrecorded) {
 // case never overwritten by the next message.
 TEST_F(NewMessageDeathTest, FullDiskStopsTheProgramWithoutCostingTheMessage) {
   std::string hundred_lines;
-  for (int i = 0; i < 100; ++i) hundred_lines += "123456789\n";
+  // As stored: the editor's LF ends are CR LF again once it is done.
+  for (int i = 0; i < 100; ++i) hundred_lines += "123456789\r\n";
   const std::string finished = "Line one\r\nLine two\r\n\r\n" + kSignature + "\r\n";
   const std::string next = OperationBytes("MSG002", "GENERAL", 0, "s", "All");
   // Two requests recorded before: the draft (192 bytes) and the text fit below the limit,

@@ -263,7 +263,7 @@ TEST_F(ProgramsTest, EditorThatTheProcessorCannotRunShowsTheErrorWindow) {
   EXPECT_EQ(WindowDepth(), 0);
 }
 
-// A command too long for the window's 38 columns (the demo's own is 37 characters) stood
+// A command too long for the window's 38 columns (a shell line of 37 characters) stood
 // broken over two rows and pushed the first row out; now the window widens, and a command
 // longer than the screen allows is cut, so that each line keeps its row.
 TEST_F(ProgramsTest, TheErrorWindowShowsALongEditorCommandOnItsRow) {

@@ -12,6 +12,7 @@
 
 #include "commands/writing_fixture.h"
 #include "config/colors.h"
+#include "config/options.h"
 #include "platform/headless.h"
 #include "session_fixture.h"
 
@@ -70,6 +71,14 @@ TestMsg Answered(const std::string& area = "GENERAL") {
   return m;
 }
 
+// The stored CR LF text as the editor is given it: with LF line ends.
+std::string AsGiven(const std::string& stored) {
+  std::string out;
+  for (char c : stored)
+    if (c != '\r') out += c;
+  return out;
+}
+
 class ReplyTest : public WritingTest {
  protected:
   void SetUp() override {
@@ -117,7 +126,7 @@ TEST_F(ReplyTest, HeaderTellsWhomAndWhereTheAnsweredMessageWasWritten) {
     OpenAreaPacket(kAreas, {m});
     RunKeys(WriteReply, Keys({c.area_keys, c.receiver_keys, {kKeyEnter, 'y'}}));
     const std::string quoted = "> Hello\r\n\r\n> + Origin: Alice's point (1:23/45)\r\n";
-    EXPECT_EQ(ReadFile("given.txt"), c.header + quoted);
+    EXPECT_EQ(ReadFile("given.txt"), AsGiven(c.header + quoted));
     EXPECT_EQ(ReadFile("MSGS/P.001"), c.header + quoted);
     EXPECT_EQ(Nob(), OperationBytes("MSG001", c.area, c.reply, "Hello there", c.receiver));
   }
@@ -129,7 +138,7 @@ TEST_F(ReplyTest, MessageWithoutTextGivesOnlyTheHeader) {
   m.lines.clear();
   OpenAreaPacket(kAreas, {m});
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
-  EXPECT_EQ(ReadFile("given.txt"), "(Orig. message was to Carl Third)\r\n\r\n");
+  EXPECT_EQ(ReadFile("given.txt"), "(Orig. message was to Carl Third)\n\n");
   // Saved, the text ends with its last line.
   EXPECT_EQ(ReadFile("MSGS/P.001"), "(Orig. message was to Carl Third)\r\n");
 }
@@ -155,7 +164,7 @@ TEST_F(ReplyTest, ALongTextIsQuotedInPartWithANote) {
     std::string want;
     for (int i = 0; i < 5000; ++i) want += "> line " + std::to_string(i) + "\r\n";
     const std::string given = ReadFile("given.txt");
-    EXPECT_TRUE(given == want + c.note) << given.size() << " bytes, the end: "
+    EXPECT_TRUE(given == AsGiven(want + c.note)) << given.size() << " bytes, the end: "
                                         << given.substr(given.size() - std::min<size_t>(given.size(), 60));
   }
 }
@@ -167,12 +176,12 @@ TEST_F(ReplyTest, QuoteCharacterOfTheConfiguration) {
   TestSession().config.quoteChar = '|';
   std::strcpy(TestSession().config.quoteIndicators, "|");
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
-  EXPECT_EQ(ReadFile("given.txt"), "| Hello\r\n|| old\r\n");
+  EXPECT_EQ(ReadFile("given.txt"), "| Hello\n|| old\n");
   // A configuration that lost its quote character still quotes the text.
   FreshMessageDir();
   TestSession().config.quoteChar = 0;
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
-  EXPECT_EQ(ReadFile("given.txt"), "> Hello\r\n>| old\r\n");
+  EXPECT_EQ(ReadFile("given.txt"), "> Hello\n>| old\n");
 }
 
 TEST_F(ReplyTest, SubjectLosesOneLeadingRe) {
@@ -316,6 +325,55 @@ TEST_F(ReplyTest, ReadersOwnMessagesAreRefused) {
   OpenAreaPacket(kAreas, {m});
   RunKeys(WriteReply, {kKeyEsc});
   EXPECT_NE(ShotWith("Area for message"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The writing options: the initials, an attribution line in place of the header, and the
+// quoted paragraphs wrapped again; the default options quote as before.
+TEST_F(ReplyTest, TheWritingOptionsShapeTheQuote) {
+  const Options saved = TestSession().options;
+  TestMsg m = Answered();
+  m.to = "Carl Third";
+  m.lines = {"one two three four five six seven eight nine ten eleven twelve thirteen",
+             "fourteen fifteen", "", " AK> Is there a way?", "\x01MSGID: 1:23/45 abcd", "--- Tavro",
+             " * Origin: Alice's point (1:23/45)"};
+  OpenAreaPacket(kAreas, {m});
+  struct Case {
+    const char* name;
+    int style, width;
+    const char* attribution;
+    const char* given;
+  } cases[] = {
+      {"defaults", 0, 0, "",
+       "(Orig. message was to Carl Third)\n\n"
+       "> one two three four five six seven eight nine ten eleven twelve thirteen\n"
+       "> fourteen fifteen\n\n> AK> Is there a way?\n> \x01MSGID: 1:23/45 abcd\n> -+- Tavro\n"
+       "> + Origin: Alice's point (1:23/45)\n"},
+      {"initials, attribution, rewrap to 40", 1, 40, "-=> %f wrote to %t <=-",
+       "-=> Alice Smith wrote to Carl Third <=-\n\n"
+       " AS> one two three four five six seven\n"
+       " AS> eight nine ten eleven twelve\n"
+       " AS> thirteen fourteen fifteen\n\n AK>> Is there a way?\n AS> -+- Tavro\n"
+       " AS> + Origin: Alice's point (1:23/45)\n"},
+      {"the quote character, rewrap, the date and area", 0, 45, "On %d in %a:",
+       "On 05-Jul-1995, 14:03 in GENERAL:\n\n"
+       "> one two three four five six seven eight\n"
+       "> nine ten eleven twelve thirteen fourteen\n> fifteen\n\n> AK> Is there a way?\n"
+       "> \x01MSGID: 1:23/45 abcd\n> -+- Tavro\n> + Origin: Alice's point (1:23/45)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshMessageDir();
+    TestSession().options.quoteStyle = c.style;
+    TestSession().options.rewrapWidth = c.width;
+    TestSession().options.attribution = c.attribution;
+    RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+    EXPECT_EQ(ReadFile("given.txt"), c.given);
+  }
+  TestSession().options = saved;
 }
 
 }  // namespace

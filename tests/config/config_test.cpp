@@ -267,3 +267,35 @@ TEST(ConfigDefaults, PackersAreTheDebianTools) {
 }
 
 }  // namespace
+
+// The demo's configuration (the one the package installs as an example) names no editor of
+// its own: it starts the machine's default editor, as a first run would, and so also on a
+// system whose only editor is nano and where neither VISUAL nor EDITOR is set.
+TEST(ConfigDefaults, TheDemoStartsTheDefaultEditor) {
+  std::ifstream f(std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/Nobrak2.cfg", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(kConfigFileSize));
+  Config config;
+  DecodeConfig(reinterpret_cast<const uint8_t*>(bytes.data()) + 1, bytes.size() - 1, &config);
+  const std::string bin = std::filesystem::temp_directory_path() /
+                          ("nobrak-demo-editor-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "/sensible-editor") << "#!/bin/sh\n";
+  std::filesystem::permissions(bin + "/sensible-editor", std::filesystem::perms::owner_all);
+  struct Case {
+    std::string path;
+    const char* editor;
+    const char* run;
+  } cases[] = {
+      {bin, nullptr, "sensible-editor"},
+      {kPathWithoutEditors, "nano", "nano"},
+      {kPathWithoutEditors, nullptr, "vi"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.path + " " + (k.editor ? k.editor : "-"));
+    ScopedEnv path("PATH", k.path.c_str());
+    ScopedEnv visual("VISUAL", nullptr), editor("EDITOR", k.editor);
+    EXPECT_STREQ(EditorCommand(config), k.run);
+  }
+  std::filesystem::remove_all(bin);
+}

@@ -43,13 +43,15 @@ TEST(OptionsFile, DecodesLinesOfKnownNames) {
 TEST(OptionsFile, EncodeKeepsWhatItDoesNotKnow) {
   Options o;
   o.ansiColour = true;
-  EXPECT_EQ(EncodeOptions(o, ""), "HideControlLines=off\r\nAnsiColour=on\r\n");
+  // The writing options follow with their defaults.
+  const std::string writing = "QuoteStyle=char\r\nAttribution=\r\nRewrapWidth=0\r\nTaglines=off\r\nTaglinesFile=\r\n";
+  EXPECT_EQ(EncodeOptions(o, ""), "HideControlLines=off\r\nAnsiColour=on\r\n" + writing);
   // Comments and other programs' names stay where they are; the known line takes the value, its
   // repetition goes, and what was missing comes at the end.
   EXPECT_EQ(EncodeOptions(o, "; mine\nMouse=on\nansicolour=garbage\nAnsiColour=off\nx=\xe4\n"),
             "; "
             "mine\r\nMouse=on\r\nAnsiColour=on\r\nx=\xe4\r\nHideControlLines="
-            "off\r\n");
+            "off\r\n" + writing);
 }
 
 TEST(OptionsFile, NoticeNamesTheDamagedLines) {
@@ -91,7 +93,8 @@ TEST_F(OptionsFileTest, SavedOptionsComeBackAtTheNextLoad) {
   WriteFile(kOptionsFile, "; kept\r\n");
   o.hideControlLines = true;
   ASSERT_TRUE(SaveOptions(kOptionsFile, o));
-  EXPECT_EQ(ReadFile(kOptionsFile), "; kept\r\nHideControlLines=on\r\nAnsiColour=off\r\n");
+  EXPECT_EQ(ReadFile(kOptionsFile), "; kept\r\nHideControlLines=on\r\nAnsiColour=off\r\n"
+                                    "QuoteStyle=char\r\nAttribution=\r\nRewrapWidth=0\r\nTaglines=off\r\nTaglinesFile=\r\n");
   Options back;
   load = LoadOptions(kOptionsFile, &back);
   EXPECT_TRUE(load.found);

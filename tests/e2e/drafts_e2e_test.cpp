@@ -167,8 +167,9 @@ TEST_F(DraftsE2E, KillNineWhileTheEditorHasUtf8LeavesCodePage437) {
     e2e::TmuxSession s;
     SetEditor("cp \"$1\" handed.txt");
     Start(s, "(r/e/d)?");
-    // Put right before the window asks: the file holds the letters in code page 437.
-    EXPECT_NE(Msgs("DEMO.001").find("\nGr\x81\xe1" "e\n"), std::string::npos) << Msgs("DEMO.001");
+    // Put right before the window asks: the file holds the letters in code page 437, with
+    // the stored line ends.
+    EXPECT_NE(Msgs("DEMO.001").find("\nGr\x81\xe1" "e\r\n"), std::string::npos) << Msgs("DEMO.001");
     s.SendKey(c.key);
     if (std::string(c.key) == "e") {
       ASSERT_TRUE(s.WaitFor("Save the message (Y/n/edit)?")) << s.Capture();
@@ -197,8 +198,8 @@ TEST_F(DraftsE2E, ATextFileThatNoMessageNamesIsEditedInTheLocalesSet) {
   Start(s, "(r/e/d)?");
   s.SendKey("e");
   ASSERT_TRUE(s.WaitFor("  Stra\xc3\x9f" "e")) << s.Capture();
-  EXPECT_EQ(e2e::ReadFile(dir_ + "/handed.txt"), "Gr\xc3\xbc\xc3\x9f" "e\r\n");
-  EXPECT_EQ(Msgs("DEMO.004"), "Gr\x81\xe1" "e\r\nStra\xe1" "e\n");
+  EXPECT_EQ(e2e::ReadFile(dir_ + "/handed.txt"), "Gr\xc3\xbc\xc3\x9f" "e\n");
+  EXPECT_EQ(Msgs("DEMO.004"), "Gr\x81\xe1" "e\r\nStra\xe1" "e\r\n");
   s.SendKey("d");
   ASSERT_TRUE(s.WaitFor(" Delete this text (y/N)?")) << s.Capture();
   s.SendKey("y");

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "e2e/e2e_fixture.h"
 #include "e2e/tmux_harness.h"
+#include "packet/editor_leftovers.h"
 
 namespace {
 
@@ -192,6 +194,48 @@ TEST_F(WritingE2E, HangUpWhileTheSaveQuestionWaitsKeepsTheReplyAsADraft) {
   EXPECT_FALSE(e2e::Exists(dir_ + "/MSGS/DEMO.001.draft"));
   s.SendKey("q");
   EXPECT_EQ(s.WaitExit(), 0);
+}
+
+// An editor killed by a signal (vim after kill -9) leaves its swap and backup files: the
+// question says how it ended and defaults to No; N takes the text and every leftover with it,
+// so the next reply gets the name again with nothing of the old one beside it. Alt-Q then
+// sends the reply and leaves nothing in MSGS.
+TEST_F(WritingE2E, AKilledEditorIsAskedAboutAndItsLeftoversNeverOutliveTheText) {
+  e2e::WriteFile(editor_,
+                 "#!/bin/sh\n"
+                 "d=$(dirname \"$1\"); n=$(basename \"$1\")\n"
+                 "ls -a \"$d\" > \"$d/../seen.$(ls \"$d/..\" | grep -c '^seen')\"\n"
+                 "for f in \"$n~\" \".$n.swp\" \".$n.swo\" \".$n.swn\" \"#$n#\" \"$n.bak\"; do\n"
+                 "  echo left > \"$d/$f\"; done\n"
+                 "ln -s user@host.4711 \"$d/.#$n\"\n"
+                 "printf 'Thanks, Pekka!\\n' >> \"$1\"\n"
+                 "[ -e \"$d/../killed\" ] && exit 0\n"
+                 "touch \"$d/../killed\"; kill -9 $$\n");
+  e2e::TmuxSession s;
+  StartDemo(s);
+  e2e::ReplyToTheDemoUpToTheEditor(s);
+  ASSERT_TRUE(s.WaitFor("The editor was ended by signal 9: save the message anyway (y/N/edit)?"))
+      << s.Capture();
+  s.SendKey("n");
+  ASSERT_TRUE(s.WaitGone("save the message anyway")) << s.Capture();
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/MSGS")) << e2e::Run("ls -a " + e2e::Quote(dir_ + "/MSGS")).second;
+
+  ReplyUpToTheSaveQuestion(s);
+  // The second reply is DEMO.001 again, and its editor finds nothing of the first.
+  const std::string seen = e2e::ReadFile(dir_ + "/seen.1");
+  EXPECT_NE(seen.find("DEMO.001\n"), std::string::npos) << seen;
+  for (const std::string& name : EditorLeftoverNames("DEMO.001"))
+    EXPECT_EQ(seen.find(name), std::string::npos) << name << " in " << seen;
+  s.SendKey("y");
+  ASSERT_TRUE(s.WaitGone("Save the message")) << s.Capture();
+  EXPECT_EQ(ExistingEditorLeftovers(dir_ + "/MSGS/DEMO.001").size(), 7u);
+
+  s.SendKey("M-q");
+  ASSERT_TRUE(s.WaitFor("Really want to quit and save (y/N)?")) << s.Capture();
+  s.SendKey("y");
+  EXPECT_EQ(s.WaitExit(20000), 0) << s.Capture();
+  EXPECT_TRUE(e2e::Exists(dir_ + "/DEMO.tra"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/MSGS")) << e2e::Run("ls -a " + e2e::Quote(dir_ + "/MSGS")).second;
 }
 
 }  // namespace

@@ -116,6 +116,11 @@ TEST_F(ManualPageTest, KeysAreTheHelpWindowsKeys) {
   for (int y = 4; y <= 22; ++y) rows.push_back(help.Text(y, 4, 77));
   auto pairs = HelpPairs(rows);
   ASSERT_EQ(pairs.size(), 36u);  // a help key lost in parsing would pass unchecked
+  // The writing keys that the window has no row for are listed as well.
+  const std::span<const char* const> writing = WritingHelpLines();
+  const auto more = HelpPairs(std::vector<std::string>(writing.begin(), writing.end()));
+  ASSERT_EQ(more.size(), 2u);
+  pairs.insert(pairs.end(), more.begin(), more.end());
 
   std::ifstream f(std::string(NOBRAK_SOURCE_DIR) + "/docs/nobrak2.1");
   std::stringstream page;

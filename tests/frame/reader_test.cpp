@@ -648,3 +648,24 @@ TEST_F(ReaderTest, ArchiverTypeFoundByThePreparationIsKept) {
 }
 
 }  // namespace
+
+namespace {
+
+// Alt-G and Alt-W are the reader's keys for saving a tagline and forwarding.
+TEST_F(ReaderTest, AltGAndAltWStartTheirCommands) {
+  TestMsg m;
+  m.lines = {"Hi", "... Carpe diem"};
+  WritePacket({m});
+  HeadlessOnWait(RecordInfoBox);
+  // Alt-G saves the tagline; Alt-W opens the forward's window (this packet has no area
+  // list, so it asks about the current area first), which Esc leaves.
+  Run({kKeyAltG, kKeyAltW, kKeyEsc, 'q'});
+  EXPECT_EQ(InfoTexts(), std::vector<std::string>{"Tagline saved to taglines.txt."});
+  EXPECT_EQ(ReadFile("taglines.txt"), "Carpe diem\r\n");
+  bool picker = false;
+  for (const WaitSnapshot& s : Snapshots())
+    picker = picker || s.Row(10).find(" Forward message ") != std::string::npos;
+  EXPECT_TRUE(picker);
+}
+
+}  // namespace

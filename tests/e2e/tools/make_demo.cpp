@@ -14,9 +14,6 @@ namespace {
 
 constexpr char kDemoUser[] = "Mikko Laine";
 constexpr char kDemoDownloadDir[] = "download/";
-// The demo travels to other machines and runs through the user's own shell: sh finds the
-// editor there each time, whatever that shell's syntax ($0 is the message file).
-constexpr char kDemoEditor[] = "sh -c '${VISUAL:-${EDITOR:-vi}} \"$0\"'";
 
 // The item list of the packet. Items follow the packet grammar: a command line, header lines,
 // "Lines:" with the count of the text lines that follow. Lists are aligned with blanks (a tab
@@ -351,7 +348,9 @@ int main(int argc, char** argv) {
   Config config;
   SetDefaultConfig(&config);
   std::strcpy(config.userName, kDemoUser);
-  std::strcpy(config.editorCommand, kDemoEditor);
+  // The demo travels to other machines: an empty editor command starts the default editor
+  // of the machine it runs on (sensible-editor, else $VISUAL, else $EDITOR, else vi).
+  std::memset(config.editorCommand, 0, sizeof config.editorCommand);
   // make demo installs zip and unzip, not every archiver: the reply is packed with zip.
   config.defaultNameExt = kPackerZIP;
   // The demo arrives as a download (tools/demo.sh zips it into download/) and keeps one old
