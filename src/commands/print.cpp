@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "config/colors.h"
+#include "config/options.h"
 #include "packet/store.h"
 #include "platform/charset.h"
 #include "platform/files.h"
@@ -21,6 +24,7 @@
 #include "tui/window.h"
 #include "viewer/app_state.h"
 #include "viewer/message_screen.h"
+#include "viewer/text_rows.h"
 
 namespace {
 
@@ -33,11 +37,10 @@ void AddLine(std::string* out, const char* text) {
   *out += "\r\n";
 }
 
-// A copy of a stored text as the screen shows it.
+// A copy of a stored text as the screen shows it (translated), whole.
 void AddShown(std::string* out, const char* text) {
-  char shown[kMaxLineLength + 1];
-  CopyField(shown, text, sizeof shown);
-  *out += Sf7Display(shown);
+  std::string shown = text;
+  *out += Sf7Display(shown.data());
 }
 
 // Why the message could not be printed; the reader goes on afterwards.
@@ -193,13 +196,17 @@ char AskAppendOrOverwrite() {
 std::string MessagePrintout() {
   const MessageHeader& h = Store().header;
   const MessageText& t = Store().text;
+  // Hidden control lines stay out of the file as they stay off the screen.
+  std::vector<const std::string*> lines;
+  for (const std::string& line : t.lines)
+    if (!g_options.hideControlLines || !IsControlLine(line)) lines.push_back(&line);
   std::string out;
   char text[160];
   AddLine(&out, "-----------------------");
   std::snprintf(text, sizeof text, " Clipped from %s", g_app.packetName);
   AddLine(&out, text);
   std::snprintf(text, sizeof text, "----------------------- (%d lines in message)",
-                static_cast<int>(t.Count()));
+                static_cast<int>(lines.size()));
   AddLine(&out, text);
 
   std::snprintf(text, sizeof text, "%s msg# %u, dated %s  ", h.area,
@@ -229,8 +236,8 @@ std::string MessagePrintout() {
   out += "\r\nSubject: ";
   AddShown(&out, h.subject);
   out += "\r\n\r\n";
-  for (const std::string& line : t.lines) {
-    AddShown(&out, line.c_str());
+  for (const std::string* line : lines) {
+    AddShown(&out, line->c_str());
     out += "\r\n";
   }
   out += "\r\n";

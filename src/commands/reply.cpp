@@ -11,6 +11,7 @@
 #include "commands/new_message.h"
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "packet/format.h"
 #include "packet/message_text.h"
 #include "packet/operations.h"
@@ -23,6 +24,7 @@
 #include "tui/text.h"
 #include "tui/window.h"
 #include "viewer/app_state.h"
+#include "viewer/text_rows.h"
 
 namespace {
 
@@ -88,9 +90,10 @@ void WriteReplyText(const char* path, const MessageHeader& answered, const char*
   const std::vector<std::string>& lines = Store().text.lines;
   const size_t quoted_lines = std::min(lines.size(), static_cast<size_t>(kMaxQuotedLines));
   for (size_t i = 0; i < quoted_lines && ok; ++i) {
+    if (g_options.hideControlLines && IsControlLine(lines[i])) continue;
     // Each line as a C string, as it will be read back: a NUL in a line ends that line only.
-    const std::string quoted = QuoteLine(lines[i], q, g_config.quoteIndicators);
-    ok = FputsCrLf(quoted.c_str(), f) == 0 && FputsCrLf("\n", f) == 0;
+    for (const std::string& quoted : QuoteRows(lines[i].c_str(), q, g_config.quoteIndicators))
+      if (ok) ok = FputsCrLf(quoted.c_str(), f) == 0 && FputsCrLf("\n", f) == 0;
   }
   // A long text (a node list, a file list) is quoted in part, and the reply says so.
   if (ok && quoted_lines < lines.size()) {
@@ -128,6 +131,46 @@ std::string QuoteLine(const std::string& line, char quote_char, const char* indi
   std::string out(1, quote_char);
   if (!IsIndicator(s[0], indicators)) out += ' ';
   return out + s;
+}
+
+std::vector<std::string> QuoteRows(const std::string& line, char quote_char,
+                                   const char* indicators) {
+  std::string text = line;
+  ExpandTabsInPlace<char>(&text);
+  if (text.size() <= static_cast<size_t>(kQuoteRowWidth))
+    return {QuoteLine(line, quote_char, indicators)};
+  std::vector<RowSpan> rows;
+  WrapLine(text, kQuoteRowWidth, &rows);
+  std::vector<std::string> out;
+  std::string prefix;
+  for (const RowSpan& r : rows) {
+    const std::string row = text.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.len));
+    if (out.empty()) {
+      out.push_back(QuoteLine(row, quote_char, indicators));
+      // The quote marks of the first row (initials before them included), with their blank,
+      // lead every other row.
+      const std::string& first = out.back();
+      size_t k = first.empty() ? 0 : 1;
+      while (k < first.size() && IsIndicator(first[k], indicators)) ++k;
+      if (k < first.size() && first[k] == ' ') ++k;
+      size_t j = k;
+      while (j < first.size() && j < k + 4 && first[j] != ' ' && !IsIndicator(first[j], indicators))
+        ++j;
+      if (j < first.size() && IsIndicator(first[j], indicators)) {
+        while (j < first.size() && IsIndicator(first[j], indicators)) ++j;
+        if (j < first.size() && first[j] == ' ') ++j;
+        k = j;
+      }
+      prefix = first.empty() ? std::string(1, quote_char) + " " : first.substr(0, k);
+      continue;
+    }
+    std::string rest = row;
+    while (!rest.empty() && IsWhite437(static_cast<unsigned char>(rest.back()))) rest.pop_back();
+    const size_t text_start = rest.find_first_not_of(' ');
+    if (text_start == std::string::npos) continue;
+    out.push_back(prefix + rest.substr(text_start));
+  }
+  return out;
 }
 
 void WriteReply() {

@@ -468,7 +468,7 @@ void RunReader() {
     PickUpResize();
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     if (key == kKeyEnter)
-      key = Store().text.Count() > g_pos.top + g_app.textRows ? kKeyPgDn : kKeyRight;
+      key = TextRowCount() > g_pos.top + g_app.textRows ? kKeyPgDn : kKeyRight;
     else if (key == ' ')
       key = kKeyPgDn;
     Dispatch(key);

@@ -6,6 +6,7 @@
 
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "packet/message_text.h"
 #include "packet/store.h"
 #include "tui/clock.h"
@@ -16,6 +17,7 @@
 #include "tui/window.h"
 #include "viewer/app_state.h"
 #include "viewer/read_status.h"
+#include "viewer/text_layout.h"
 
 ReaderPosition g_pos;
 
@@ -27,7 +29,36 @@ int LayoutCols() { return std::min(kLayoutCols, ScreenCols()); }
 
 int TextRows() { return g_app.textRows; }
 int BottomRow() { return g_app.textRows + 5; }
-int LineCount() { return Store().text.Count(); }
+
+// The rows of the current message: its lines wrapped at the layout's width, less the hidden.
+TextLayout g_layout;
+int LineCount() { return g_layout.RowCount(); }
+
+LayoutSettings CurrentLayoutSettings() {
+  LayoutSettings s;
+  s.width = kLayoutCols;
+  s.hideControlLines = g_options.hideControlLines;
+  s.ansiColour = g_options.ansiColour;
+  s.rot13 = g_app.rot13Message != 0 && g_app.rot13Message == g_pos.current;
+  return s;
+}
+
+bool IsOriginAt(const char* text, int index, int count) {
+  if (index + 1 < count - 1) return false;
+  return std::strncmp(text, " * Origin:", 10) == 0 || std::strncmp(text, "--- ", 4) == 0 ||
+         std::strcmp(text, "---") == 0;
+}
+
+void LayOutMessage() {
+  LayOutText(
+      Store().text.lines, CurrentLayoutSettings(), [](std::string* t) { Sf7Display(t->data()); },
+      [](const std::string& shown, int index, int count) {
+        return IsQuoteLine(shown.c_str())              ? Color(kQuotedMsg)
+               : IsOriginAt(shown.c_str(), index, count) ? Color(kOriginLines)
+                                                         : Color(kNormalMsg);
+      },
+      &g_layout);
+}
 
 // Writes len bytes at (x, y), cut at the end of the layout row: PutText itself would run on
 // into the next row.
@@ -79,8 +110,40 @@ bool IsQuoteChar(unsigned char c) {
 
 }  // namespace
 
-void ShowMessage(int top) {
+int TextRowCount() { return g_layout.RowCount(); }
+
+int TopLine() {
+  if (g_layout.rows.empty()) return 0;
+  const int top = std::clamp(g_pos.top, 0, g_layout.RowCount() - 1);
+  return g_layout.rows[static_cast<size_t>(top)].line;
+}
+
+namespace {
+
+void LoadAndLayOut() {
   LoadMessageText(g_pos.current);
+  // rot13 lasts while its message stays on screen.
+  if (g_app.rot13Message != g_pos.current) g_app.rot13Message = 0;
+  LayOutMessage();
+}
+
+void DrawMessage(int top);
+
+}  // namespace
+
+void ShowMessageAtLine(int line, size_t byte) {
+  LoadAndLayOut();
+  DrawMessage(RowOfLineByte(g_layout, Store().text.lines, line, byte, CurrentLayoutSettings()));
+}
+
+void ShowMessage(int top) {
+  LoadAndLayOut();
+  DrawMessage(top);
+}
+
+namespace {
+
+void DrawMessage(int top) {
   TakeShownMessage(g_pos.current);
   SetCursorShape(0);
   SetWindow(1, 1, ScreenCols(), ScreenRows());
@@ -127,6 +190,8 @@ void ShowMessage(int top) {
   // Row 1 was just cleared: the clock comes back at once (and the alarm is looked at).
   ClockTick(true);
 }
+
+}  // namespace
 
 void DrawHeader() {
   SetWindow(1, 2, LayoutCols(), 4);
@@ -202,18 +267,27 @@ void DrawPercent() {
   PutClipped(68, 1, text, Color(kUpperStatusBar));
 }
 
-void DrawTextLine(int x, int y, int line) {
-  const MessageText& mt = Store().text;
-  if (line < 0 || line >= mt.Count()) return;
-  char buf[256];
-  CopyField(buf, mt.lines[static_cast<size_t>(line)].c_str(), sizeof buf);
-  ExpandTabs(buf);
-  Sf7Display(buf);
-  uint8_t attr = IsQuoteLine(buf)              ? Color(kQuotedMsg)
-                 : IsOriginLine(buf, line)     ? Color(kOriginLines)
-                                               : Color(kNormalMsg);
-  // A line that tabs made longer than the row is cut at the row's end.
-  PutClipped(x, y, buf, attr);
+void DrawTextLine(int x, int y, int row) {
+  if (row < 0 || row >= g_layout.RowCount()) return;
+  const LayoutRow& r = g_layout.rows[static_cast<size_t>(row)];
+  const size_t line = static_cast<size_t>(r.line);
+  const std::string& shown = g_layout.shown[line];
+  const uint8_t attr = g_layout.attr[line];
+  // A blank hanging past a full row is not drawn: nothing leaves the row.
+  const int len = std::min(r.len, kLayoutCols - x + 1);
+  const std::vector<AnsiColour>& colours = g_layout.colours[line];
+  if (colours.size() != shown.size()) {
+    PutClipped(x, y, shown.data() + r.start, len, attr);
+    return;
+  }
+  // Runs of one colour each.
+  for (int i = 0; i < len;) {
+    const AnsiColour c = colours[static_cast<size_t>(r.start + i)];
+    int j = i + 1;
+    while (j < len && colours[static_cast<size_t>(r.start + j)] == c) ++j;
+    PutClipped(x + i, y, shown.data() + r.start + i, j - i, AnsiAttr(c, attr));
+    i = j;
+  }
 }
 
 void DrawBookmarkMark() {
@@ -340,7 +414,5 @@ bool IsQuoteLine(const char* text) {
 }
 
 bool IsOriginLine(const char* text, int index) {
-  if (index + 1 < LineCount() - 1) return false;
-  return std::strncmp(text, " * Origin:", 10) == 0 || std::strncmp(text, "--- ", 4) == 0 ||
-         std::strcmp(text, "---") == 0;
+  return IsOriginAt(text, index, Store().text.Count());
 }

@@ -2,21 +2,29 @@
 // scrolling, the info box and small display services.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "packet/records.h"
 
 struct ReaderPosition {
   uint16_t current = 1;  // record number of the current message
-  int top = 0;           // first text line shown (a text may have any number of lines)
+  int top = 0;           // first text row shown: a line wider than the text area has several
 };
 extern ReaderPosition g_pos;
 
-// Loads the current message and draws the whole screen from top (clamped).
+// Loads the current message and draws the whole screen from top (a row, clamped).
 void ShowMessage(int top);
+// The same from the row that shows the byte of the line (as stored) at the top.
+void ShowMessageAtLine(int line, size_t byte);
+// The rows of the current message: its lines wrapped, less the hidden control lines.
+int TextRowCount();
+// The message line of the top row.
+int TopLine();
 void DrawHeader();
 void DrawPercent();
-void DrawTextLine(int x, int y, int line);
+// Draws a text row (of the rows of the current message) at (x, y).
+void DrawTextLine(int x, int y, int row);
 void DrawBookmarkMark();
 void LineUp();
 void LineDown();

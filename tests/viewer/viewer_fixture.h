@@ -11,6 +11,7 @@
 
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "packet/indexer.h"
 #include "packet/packet_fixture.h"
 #include "packet/store.h"
@@ -133,6 +134,8 @@ class ViewerTest : public PacketDirTest {
     for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(0x10 + i);
     BuildSf7Table(g_app.sf7Table);
     g_app.sf7 = false;
+    g_app.rot13Message = 0;
+    g_options = Options();
     UpdateScreenLayout();
     g_app.startupMode = GetTextMode();
     g_pos = ReaderPosition();
@@ -143,6 +146,8 @@ class ViewerTest : public PacketDirTest {
   void TearDown() override {
     IdleHook = saved_hook_;
     g_app.sf7 = false;
+    g_app.rot13Message = 0;
+    g_options = Options();
     PacketDirTest::TearDown();
   }
 
