@@ -7,6 +7,7 @@
 
 #include "commands/address_book.h"
 #include "commands/bookmarks.h"
+#include "commands/display_modes.h"
 #include "commands/drafts.h"
 #include "commands/go_to.h"
 #include "commands/join_resign.h"
@@ -300,6 +301,10 @@ const KeyAction kKeyTable[] = {
     {kKeyTab, GoToNextUnread},
     {'C', CatchUpArea},
     {'T', ThreadView},
+    {'X', ToggleControlLines},
+    {'V', ToggleAnsiColour},
+    {'D', ToggleRot13},
+    {'Z', MarkCurrentUnread},
 };
 
 // True when the screen holds the reader's layout of 80 x 24 cells.
@@ -310,7 +315,8 @@ bool OpensNoWindow(KeyCode key) {
   static const KeyCode kKeys[] = {kKeyUp,       kKeyDown,    kKeyPgUp,     kKeyPgDn,
                                   kKeyHome,     kKeyEnd,     kKeyLeft,     kKeyRight,
                                   kKeyCtrlHome, kKeyCtrlEnd, kKeyCtrlLeft, kKeyCtrlRight,
-                                  kKeyAltR,     kKeyAltT,    kKeyTab};
+                                  kKeyAltR,     kKeyAltT,    kKeyTab,
+                                  'X',          'V',         'D',          'Z'};
   if ((key >= '1' && key <= '9') || (key >= kKeyAlt1 && key <= kKeyAlt9)) return true;
   for (KeyCode k : kKeys)
     if (k == key) return true;

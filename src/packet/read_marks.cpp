@@ -20,6 +20,7 @@ struct ReadMarks {
   FILE* file = nullptr;  // <packet>.mrk, held for update while the packet is open
   int shown = 0;         // the record the message screen shows
   bool shownWasRead = false;
+  bool shownKeptUnread = false;  // Z: the shown record stays unread while it is drawn again
 };
 ReadMarks g_marks;
 
@@ -158,9 +159,22 @@ bool MarkShown(int n) {
   if (n != g_marks.shown) {
     g_marks.shown = n;
     g_marks.shownWasRead = IsRead(n);
+    g_marks.shownKeptUnread = false;
   }
-  MarkRead(n);
+  if (!g_marks.shownKeptUnread) MarkRead(n);
   return g_marks.shownWasRead;
+}
+
+void MarkUnread(int n) {
+  if (n < 1 || n > Count()) return;
+  if (n == g_marks.shown) {
+    g_marks.shownKeptUnread = true;
+    g_marks.shownWasRead = false;
+  }
+  if (!g_marks.read[static_cast<size_t>(n)]) return;
+  g_marks.read[static_cast<size_t>(n)] = 0;
+  static const uint8_t kUnread = 0;
+  if (g_marks.file) WriteAtFd(::fileno(g_marks.file), kReadMarksHeaderSize + n - 1, &kUnread, 1);
 }
 
 void MarkRangeRead(int first, int count) {

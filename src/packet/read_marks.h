@@ -30,6 +30,9 @@ void MarkRead(int n);
 // a message reads as new the first time it is shown, and stays so while it is drawn again
 // (a redraw after a window, a resize) until another message is shown.
 bool MarkShown(int n);
+// Marks record n unread (Z): one write of one byte when it was read. The message on screen
+// then stays unread while it is drawn again, until another message is shown.
+void MarkUnread(int n);
 // Marks records first .. first + count - 1 read with one write.
 void MarkRangeRead(int first, int count);
 // The unread records among first .. first + count - 1.

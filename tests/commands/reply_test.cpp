@@ -12,6 +12,7 @@
 
 #include "commands/writing_fixture.h"
 #include "config/colors.h"
+#include "config/options.h"
 #include "platform/headless.h"
 
 namespace {
@@ -164,6 +165,19 @@ TEST_F(ReplyTest, ALongLineIsQuotedWhole) {
   EXPECT_EQ(ReadFile("given.txt"), "> " + words.substr(0, 79) + "\r\n> " + words.substr(80, 79) +
                                        "\r\n> " + words.substr(160, 79) + "\r\n> " +
                                        words.substr(240, 59) + "\r\n> end\r\n");
+}
+
+TEST_F(ReplyTest, HiddenControlLinesAreNotQuoted) {
+  TestMsg m = Answered();
+  m.lines = {"\x01MSGID: 1:2/3 1", "Hello", "SEEN-BY: 1/2", "\x01PATH: 1/2"};
+  OpenAreaPacket(kAreas, {m});
+  g_options.hideControlLines = true;
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+  g_options.hideControlLines = false;
+  EXPECT_EQ(ReadFile("given.txt"), "> Hello\r\n");
+  FreshMessageDir();
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+  EXPECT_EQ(ReadFile("given.txt"), "> \x01MSGID: 1:2/3 1\r\n> Hello\r\n> SEEN-BY: 1/2\r\n> \x01PATH: 1/2\r\n");
 }
 
 TEST_F(ReplyTest, MessageWithoutTextGivesOnlyTheHeader) {

@@ -1,0 +1,12 @@
+// The reader's display keys beyond the packet's own: control lines (X), ANSI colour (V), rot13 (D),
+// and marking the message unread again (Z).
+#pragma once
+
+// X: hides or shows kludge, SEEN-BY: and PATH: lines, remembered in the options file.
+void ToggleControlLines();
+// V: renders ANSI colour sequences in message text, or shows their bytes; remembered too.
+void ToggleAnsiColour();
+// D: the message on screen rot13-decoded, or as it is; until another message is shown.
+void ToggleRot13();
+// Z: the message on screen becomes unread again.
+void MarkCurrentUnread();
