@@ -49,13 +49,13 @@ UnreadByName UnreadByAreaName() {
   return table;
 }
 
-void PutUnreadColumn(char* row, int end, int unread) {
-  if (unread <= 0) return;
-  char text[16];
-  const int len = std::snprintf(text, sizeof text, " %d ", unread);
-  // The first column is the current mark's.
-  if (len <= 0 || end - len < 1) return;
-  std::memcpy(row + end - len, text, static_cast<size_t>(len));
+int UnreadOfAreaInfo(int n, const UnreadByName& unread) {
+  char name[41];
+  AreaInfoName(n, name);
+  name[40] = '\0';
+  StrUpper437(name);
+  auto it = unread.find(name);
+  return it == unread.end() ? 0 : it->second;
 }
 
 void BuildAreaRow(int n, bool current, char out[kAreaRowWidth + 1], const UnreadByName* unread) {
@@ -63,12 +63,10 @@ void BuildAreaRow(int n, bool current, char out[kAreaRowWidth + 1], const Unread
   AreaInfoName(n, name);
   name[40] = '\0';
   std::snprintf(out, kAreaRowWidth + 1, " %-23.23s", name);
-  if (current) out[0] = '*';
-  if (unread) {
-    StrUpper437(name);
-    auto it = unread->find(name);
-    if (it != unread->end()) PutUnreadColumn(out, 24, it->second);
-  }
+  if (current)
+    out[0] = '*';
+  else if (unread && UnreadOfAreaInfo(n, *unread) > 0)
+    out[0] = '+';
   const uint16_t flags = AreaInfoFlags(n);
   size_t len = std::strlen(out);
   for (const FlagColumn& c : kFlagColumns) {
@@ -92,7 +90,10 @@ void AddRowsWithSpinner(ListClass& list, int gap_left, int first, int last,
   PutText(gap_left, 3, "   ", frames, 1);
   for (int i = first; i <= last && (list.limit == 0 || list.count < list.limit); ++i) {
     list.AddItem(row_of(i));
-    if (i % 10 == 0) PutCell(gap_left + 1, 3, static_cast<uint8_t>(NextSpinnerChar()), frames, 1);
+    if (i % 10 == 0) {
+      PutCell(gap_left + 1, 3, static_cast<uint8_t>(NextSpinnerChar()), frames, 1);
+      ScreenFlushIfDue();  // a long list shows it turning, not only once it is built
+    }
   }
   PutText(gap_left, 3, "\xc4\xc4\xc4", frames, 1);
 }
@@ -104,7 +105,25 @@ void DrawListCounter(int end_col, const char* dashes, int number, int total) {
           Color(kWindowFrames), 1);
 }
 
-KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key) {
+void DrawListCounterAndUnread(int left_col, int end_col, const char* dashes, int number,
+                              int total, int unread) {
+  char counter[48];
+  std::snprintf(counter, sizeof counter, "%s %d/%d ", dashes, number, total);
+  const int counter_col = end_col + 1 - static_cast<int>(std::strlen(counter));
+  const int y = ScreenRows() - 2;
+  const uint8_t frames = Color(kWindowFrames);
+  // The frame first, so that a shorter text leaves nothing of a longer one.
+  for (int x = left_col; x < counter_col; ++x) PutCell(x, y, 0xC4, frames, 1);
+  PutText(counter_col, y, counter, frames, 1);
+  if (unread <= 0) return;
+  char text[32];
+  std::snprintf(text, sizeof text, " Unread: %d ", unread);
+  const int x = counter_col - static_cast<int>(std::strlen(text));
+  if (x >= left_col) PutText(x, y, text, frames, 1);
+}
+
+KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key,
+                    const std::function<void(KeyCode)>& other_key) {
   KeyCode key;
   for (;;) {
     if (before_key) before_key();
@@ -118,7 +137,9 @@ KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key) {
       case kKeyEnd: list.ListEnd(); break;
       case kKeyDown: list.ListDown(); break;
       case kKeyPgDn: list.ListPageDown(); break;
-      default: break;
+      default:
+        if (other_key) other_key(key);
+        break;
     }
   }
   list.ClearItems();
@@ -140,7 +161,6 @@ int PickArea(const char* title, const char* current_area) {
   PadRight(row, kAreaRowWidth);
   list.AddItem(row);
 
-  // Areas past the list's capacity are not listed (the counter still tells their number).
   const UnreadByName unread = UnreadByAreaName();
   AddRowsWithSpinner(list, 74, 1, n, [&](int i) {
     BuildAreaRow(i, i == current, row, &unread);
@@ -151,7 +171,9 @@ int PickArea(const char* title, const char* current_area) {
   list.DrawList();
 
   // The manual row is number 0, so the counter shows the row's index.
-  const KeyCode key =
-      RunListKeys(list, [&] { DrawListCounter(76, "\xc4\xc4\xc4", list.top + list.row, n); });
+  const KeyCode key = RunListKeys(list, [&] {
+    const int i = list.top + list.row;
+    DrawListCounterAndUnread(5, 76, "\xc4\xc4\xc4", i, n, i > 0 ? UnreadOfAreaInfo(i, unread) : 0);
+  });
   return key == kKeyEnter ? list.top + list.row : -1;
 }

@@ -32,17 +32,15 @@ struct Entry {
   std::string packet;  // what choosing the line gives
 };
 
-// Adds the files of one pattern; false once the list is full.
-bool AddFiles(const std::string& pattern, bool unpacked, std::vector<Entry>* entries) {
+// Adds the files of one pattern, every one of them.
+void AddFiles(const std::string& pattern, bool unpacked, std::vector<Entry>* entries) {
   for (const FoundFile& f : FindFiles(pattern.c_str())) {
-    if (entries->size() >= static_cast<size_t>(kMaxListItems)) return false;
     std::string packet = ChosenPacketName(f.name.c_str());
     // A name the packet name field cannot hold would name some other packet; one that leaves
     // no name at all (".zip") would end the program as if the user had left the list.
     if (packet.empty() || packet.size() > static_cast<size_t>(kPacketNameMax)) continue;
     entries->push_back({PacketListLine(f.name.c_str(), f.size, f.mtime, unpacked), packet});
   }
-  return true;
 }
 
 // Lines compare as unsigned bytes (as std::string does); equal lines keep their order.
@@ -144,12 +142,10 @@ void SelectPacket(char* packet_name) {
   g_no_files = false;
 
   std::vector<Entry> entries;
-  bool room = AddFiles("*.td", true, &entries);
+  AddFiles("*.td", true, &entries);
   const size_t unpacked = entries.size();
-  for (const char* type : kPackerNames) {
-    if (!room) break;
-    room = AddFiles(std::string(g_config.downloadDir) + "*." + type, false, &entries);
-  }
+  for (const char* type : kPackerNames)
+    AddFiles(std::string(g_config.downloadDir) + "*." + type, false, &entries);
   if (entries.empty()) {
     Cputs("\r\nNo files found.\r\n");
     g_no_files = true;

@@ -11,6 +11,7 @@
 #include "commands/drafts.h"
 #include "commands/go_to.h"
 #include "commands/join_resign.h"
+#include "commands/message_order.h"
 #include "commands/new_message.h"
 #include "commands/operations_list.h"
 #include "commands/print.h"
@@ -428,6 +429,7 @@ void LeavePacket(const char* packet) {
   ClosePacket(packet, g_flags.save);
   if (g_flags.save) ForgetPackedReply(packet);
   FreeAreaTable();
+  ForgetMessageOrder();  // the order stays for the sitting, its records were this packet's
 }
 
 }  // namespace

@@ -28,7 +28,6 @@ void ShowAreaList() {
                  true);
   OpenAreaWindow("Area list");
   char row[kAreaRowWidth + 1];
-  // Areas past the list's capacity are not listed; the total still tells their number.
   const UnreadByName unread = UnreadByAreaName();
   AddRowsWithSpinner(list, 73, 1, n, [&](int i) {
     BuildAreaRow(i, false, row, &unread);
