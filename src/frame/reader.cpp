@@ -238,6 +238,24 @@ const char* const kHelpLines[] = {
     " Tab    Next unread msg     C       Catch up area   T  Thread of message",
 };
 
+// The keys of the reader beyond those of the first page's design, for the second page: one
+// entry each, in the order shown.
+struct ExtraKeyHelp {
+  const char* key;
+  const char* text;
+};
+const ExtraKeyHelp kExtraKeyHelp[] = {
+    {"Tab", "Next unread msg"},
+    {"C", "Catch up area"},
+    {"T", "Thread of message"},
+    {"X", "Hide/show control lines (kludges, SEEN-BY, PATH)"},
+    {"V", "Show ANSI colours in messages on/off"},
+    {"D", "Show message rot13-decoded on/off"},
+    {"Z", "Mark message as unread"},
+    {"Alt-O", "Options"},
+    {"S", "In the Go to message list: next order of the rows"},
+};
+
 void HelpWindow() {
   char title[64];
   std::snprintf(title, sizeof title, "Help for Nobrak/2 %s \xfe %s", kVersionText, kDateText);
@@ -248,7 +266,18 @@ void HelpWindow() {
     if (i + 1 < count) Cputs("\r\n");
   }
   PutText(5, 23, " Press any key to continue ", Color(kWindowFrames), 1);
-  WaitKey();
+  // PgDn turns to the keys of the second page; any other key closes, as does any key there.
+  if (ReadKey() == kKeyPgDn) {
+    ClrScr();
+    bool first = true;
+    for (const ExtraKeyHelp& k : kExtraKeyHelp) {
+      char line[96];
+      std::snprintf(line, sizeof line, "%s %-7s%s", first ? "" : "\r\n", k.key, k.text);
+      Cputs(line);
+      first = false;
+    }
+    WaitKey();
+  }
   CloseWindow();
 }
 

@@ -1,6 +1,7 @@
 // The manual page lists the reader's keys as its F1 help window does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -64,17 +65,26 @@ using ManualPageTest = ReaderRunTest;
 TEST_F(ManualPageTest, KeysAreTheHelpWindowsKeys) {
   WriteFile("P.td", PacketText({TestMsg{}}));
   // The screen is recorded before every key read: the reader, the help, the reader again.
-  HeadlessPushKeys({kKeyF1, ' ', 'Q'});
+  // The second page follows PgDn: the help, its second page, the reader again.
+  HeadlessPushKeys({kKeyF1, kKeyPgDn, ' ', 'Q'});
   IdleHook = RecordSnapshot;
   RunReader();
   IdleHook = nullptr;
-  ASSERT_GE(Snapshots().size(), 2u);
+  ASSERT_GE(Snapshots().size(), 3u);
   const WaitSnapshot& help = Snapshots()[1];
   ASSERT_NE(help.Row(3).find("Help for Nobrak/2"), std::string::npos);
   std::vector<std::string> rows;
   for (int y = 4; y <= 22; ++y) rows.push_back(help.Text(y, 4, 77));
   auto pairs = HelpPairs(rows);
   ASSERT_EQ(pairs.size(), 36u);  // a help key lost in parsing would pass unchecked
+  std::vector<std::string> second;
+  for (int y = 4; y <= 22; ++y) second.push_back(Snapshots()[2].Text(y, 4, 77));
+  auto more = HelpPairs(second);
+  ASSERT_EQ(more.size(), 9u);
+  EXPECT_EQ(more[0], (std::pair<std::string, std::string>{"Tab", "Next unread msg"}));
+  for (const auto& p : more)
+    if (std::find(pairs.begin(), pairs.end(), p) == pairs.end()) pairs.push_back(p);
+  ASSERT_EQ(pairs.size(), 36u + 6u);  // Tab, C and T are on both pages
 
   std::ifstream f(std::string(NOBRAK_SOURCE_DIR) + "/docs/nobrak2.1");
   std::stringstream page;
