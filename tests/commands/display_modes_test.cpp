@@ -62,6 +62,19 @@ TEST_F(DisplayModesTest, XHidesAndShowsControlLines) {
   EXPECT_FALSE(g_options.hideControlLines);
 }
 
+TEST_F(DisplayModesTest, AltOChangesTheOptionsAndTheMessageFollows) {
+  TestMsg m;
+  m.lines = {"\x01MSGID: 1:2/3 abcd", "Hello"};
+  WriteFile("P.td", PacketText({m}));
+  // Alt-O, Enter on "Hide control lines", X saves: the message is laid out without them.
+  Run({kKeyAltO, kKeyEnter, 'X'});
+  ASSERT_EQ(Snapshots().size(), 4u);
+  EXPECT_NE(Snapshots()[1].Row(3).find(" Nobrak options "), std::string::npos);
+  EXPECT_EQ(Trimmed(Snapshots()[3], 5), "Hello");
+  EXPECT_TRUE(g_options.hideControlLines);
+  EXPECT_EQ(ReadFile(kOptionsFile), "HideControlLines=on\r\nAnsiColour=off\r\n");
+}
+
 TEST_F(DisplayModesTest, HiddenControlLinesStayOutOfThePrintout) {
   TestMsg m;
   m.lines = {"\x01MSGID: 1:2/3 abcd", "Hello", "SEEN-BY: 1/2"};

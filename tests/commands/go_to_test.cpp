@@ -251,6 +251,20 @@ TEST_F(GoToTest, AreaLongNameAndBigCountPushTheCountRight) {
   EXPECT_EQ(At(s, 63, AreaCounter(2, 2)), AreaCounter(2, 2));
 }
 
+TEST_F(GoToTest, AreaListHoldsEveryRun) {
+  std::vector<Item> items;
+  for (int i = 1; i <= 4100; ++i) items.push_back(Msg("Area " + std::to_string(i)));
+  Index(items);
+  ASSERT_EQ(Store().areaTable.size(), 4100u);
+  g_pos.current = 1;
+  Run(GoToArea, {kKeyEnd, kKeyEnter});
+  EXPECT_EQ(At(g_snaps[1], 63, AreaCounter(4100, 4100)), AreaCounter(4100, 4100));
+  const int rows = static_cast<int>(g_snaps[1].text.size());
+  EXPECT_EQ(g_snaps[1].text[rows - 4].substr(17, 10), " Area 4100");
+  EXPECT_EQ(g_pos.current, 4100);
+  EXPECT_EQ(HeadlessText(2, 1, 9), "Area 4100");
+}
+
 // --- Go to message ---
 
 TEST_F(GoToTest, MessageOnRecordOneEnterShowsItAgainFromTheTop) {
