@@ -22,11 +22,28 @@ double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).coun
 
 const auto Soon = [] { return Clock::now() + std::chrono::seconds(20); };
 
-// Sends keys and times them to the last byte of what they drew.
-double TimeKeys(int fd, const std::string& keys) {
+// Sends keys and times them to the last byte of what they drew; -1 when nothing came, or
+// when want (if given) was not among it.
+double TimeKeys(int fd, const std::string& keys, const char* want = nullptr) {
   const auto t0 = Clock::now();
   bench::Send(fd, keys);
-  return Seconds(bench::LastByteBeforeQuiet(fd, 300, t0, Soon()) - t0);
+  auto last = t0;
+  std::string seen;
+  const auto limit = Soon();
+  while (Clock::now() < limit) {
+    struct pollfd p = {fd, POLLIN, 0};
+    if (poll(&p, 1, 300) <= 0) break;
+    char buf[4096];
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n <= 0) break;
+    seen.append(buf, static_cast<size_t>(n));
+    last = Clock::now();
+  }
+  if (seen.empty() || (want && seen.find(want) == std::string::npos)) {
+    std::fprintf(stderr, "%zu bytes after the keys, without %s\n", seen.size(), want ? want : "any");
+    return -1;
+  }
+  return Seconds(last - t0);
 }
 
 struct Reader {
@@ -89,13 +106,22 @@ int main(int argc, char** argv) {
     return 1;
   }
   const char* const kOrders[] = {"discussion", "sender", "subject", "date", "packet"};
+  // What the terminal is sent of each order's name: a letter that stays in its cell is not
+  // sent again.
+  const char* const kNames[] = {"Discussion", "Sender", "ubject", "Date", "Packet order"};
   double best_m = 1e9, best_s[5] = {1e9, 1e9, 1e9, 1e9, 1e9};
-  for (int i = 0; i < repeats; ++i) {
-    best_m = std::min(best_m, TimeKeys(r.fd, "M"));
-    for (double& best : best_s) best = std::min(best, TimeKeys(r.fd, "S"));
+  int status = 0;
+  auto keep = [&status](double* best, double t) {
+    if (t < 0) status = 1;
+    *best = std::min(*best, t);
+  };
+  for (int i = 0; i < repeats && status == 0; ++i) {
+    keep(&best_m, TimeKeys(r.fd, "M", " Go to message "));
+    for (int k = 0; k < 5; ++k) keep(&best_s[k], TimeKeys(r.fd, "S", kNames[k]));
     TimeKeys(r.fd, "\x1b");
   }
   r.Stop();
+  if (status != 0) return status;
 
   const std::string long_dir = dir + "/long";
   std::string mk = "mkdir -p '" + long_dir + "'";
@@ -106,11 +132,12 @@ int main(int argc, char** argv) {
     return 1;
   }
   double best_long = 1e9, best_short = 1e9;
-  for (int i = 0; i < repeats * 4; ++i) {
-    best_short = std::min(best_short, TimeKeys(l.fd, "\x1b[C"));  // Right: the short lines
-    best_long = std::min(best_long, TimeKeys(l.fd, "\x1b[D"));    // Left: the long ones
+  for (int i = 0; i < repeats * 4 && status == 0; ++i) {
+    keep(&best_short, TimeKeys(l.fd, "\x1b[C"));  // Right: the short lines
+    keep(&best_long, TimeKeys(l.fd, "\x1b[D"));   // Left: the long ones
   }
   l.Stop();
+  if (status != 0) return status;
 
   double worst_s = 0;
   for (int k = 0; k < 5; ++k) {
