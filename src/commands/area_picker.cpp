@@ -1,5 +1,6 @@
 #include "commands/area_picker.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -88,11 +89,13 @@ void AddRowsWithSpinner(ListClass& list, int gap_left, int first, int last,
                         const std::function<const char*(int)>& row_of) {
   const uint8_t frames = Color(kWindowFrames);
   PutText(gap_left, 3, "   ", frames, 1);
+  const int64_t started = MonotonicMs();
   for (int i = first; i <= last && (list.limit == 0 || list.count < list.limit); ++i) {
     list.AddItem(row_of(i));
     if (i % 10 == 0) {
       PutCell(gap_left + 1, 3, static_cast<uint8_t>(NextSpinnerChar()), frames, 1);
-      ScreenFlushIfDue();  // a long list shows it turning, not only once it is built
+      // A list that takes long to build shows the spinner turning, not only once it is built.
+      if (MonotonicMs() - started >= 100) ScreenFlushIfDue();
     }
   }
   PutText(gap_left, 3, "\xc4\xc4\xc4", frames, 1);
