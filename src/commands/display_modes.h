@@ -2,11 +2,13 @@
 // and marking the message unread again (Z).
 #pragma once
 
+struct ReaderSession;
+
 // X: hides or shows kludge, SEEN-BY: and PATH: lines, remembered in the options file.
-void ToggleControlLines();
+void ToggleControlLines(ReaderSession& s);
 // V: renders ANSI colour sequences in message text, or shows their bytes; remembered too.
-void ToggleAnsiColour();
+void ToggleAnsiColour(ReaderSession& s);
 // D: the message on screen rot13-decoded, or as it is; until another message is shown.
-void ToggleRot13();
+void ToggleRot13(ReaderSession& s);
 // Z: the message on screen becomes unread again.
-void MarkCurrentUnread();
+void MarkCurrentUnread(ReaderSession& s);

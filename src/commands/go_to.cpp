@@ -17,6 +17,7 @@
 #include "tui/text.h"
 #include "tui/window.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -32,37 +33,37 @@ struct JumpList {
 constexpr JumpList kAreaList{17, 65, "Go to area", 61, "\xc4\xc4\xc4", 63};
 constexpr JumpList kMessageList{2, 79, "Go to message", 75, "\xc4\xc4\xc4\xc4", 77};
 
-void OpenJumpList(const JumpList& j) {
-  OpenWindow(j.winLeft, 3, j.winRight, ScreenRows() - 2, 0, Color(kWindowFrames),
-             Color(kWindowTexts), j.title);
+void OpenJumpList(ReaderSession& s, const JumpList& j) {
+  OpenWindow(j.winLeft, 3, j.winRight, ScreenRows() - 2, 0, s.Color(kWindowFrames),
+             s.Color(kWindowTexts), j.title);
 }
 
 // Shows record n from its first line; a number from a damaged index that names no record
 // is not followed.
-void JumpTo(int n) {
-  if (n < 1 || n > RecordCount()) return;
-  g_pos.current = static_cast<uint16_t>(n);
-  ShowMessage(0);
+void JumpTo(ReaderSession& s, int n) {
+  if (n < 1 || n > RecordCount(s.store)) return;
+  s.pos.current = static_cast<uint16_t>(n);
+  ShowMessage(s, 0);
 }
 
 }  // namespace
 
-void GoToArea() {
-  const std::vector<AreaEntry>& table = Store().areaTable;
+void GoToArea(ReaderSession& s) {
+  const std::vector<AreaEntry>& table = s.store.areaTable;
   const int total = static_cast<int>(table.size());
   // Messages without an area belong to no run; with no runs at all there is nothing to list.
   if (total == 0) return;
 
   const int rows = ScreenRows();
-  OpenJumpList(kAreaList);
-  ListClass list(18, 4, 64, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
-  const unsigned cur = g_pos.current;
+  OpenJumpList(s, kAreaList);
+  ListClass list(18, 4, 64, rows - 3, s.Color(kWindowHightexts), s.Color(kSelectionBars));
+  const unsigned cur = s.pos.current;
   int current_row = -1;
   char row[64];
-  AddRowsWithSpinner(list, kAreaList.gapLeft, 0, total - 1, [&](int i) {
+  AddRowsWithSpinner(s, list, kAreaList.gapLeft, 0, total - 1, [&](int i) {
     const AreaEntry& e = table[static_cast<size_t>(i)];
     std::snprintf(row, sizeof row, " %-41.40s%4u ", e.name, static_cast<unsigned>(e.count));
-    if (UnreadInArea(e) > 0) row[0] = '+';
+    if (UnreadInArea(s.store.marks, e) > 0) row[0] = '+';
     // Only the range counts: the last run holding the current message is its row.
     if (e.count > 0 && cur >= e.first && cur <= static_cast<unsigned>(e.first) + e.count - 1) {
       row[0] = '*';
@@ -75,22 +76,22 @@ void GoToArea() {
 
   const bool chosen_one = RunListKeys(list, [&] {
     const int i = list.top + list.row;
-    DrawListCounterAndUnread(kAreaList.winLeft + 2, kAreaList.counterEnd, kAreaList.dashes, i + 1,
-                             total, UnreadInArea(table[static_cast<size_t>(i)]));
+    DrawListCounterAndUnread(s, kAreaList.winLeft + 2, kAreaList.counterEnd, kAreaList.dashes, i + 1,
+                             total, UnreadInArea(s.store.marks, table[static_cast<size_t>(i)]));
   }) == kKeyEnter;
   if (!chosen_one) return;
   const int chosen = list.top + list.row;
-  JumpTo(table[static_cast<size_t>(chosen)].first);
+  JumpTo(s, table[static_cast<size_t>(chosen)].first);
 }
 
-void GoToMessage() {
-  const int total = RecordCount();
+void GoToMessage(ReaderSession& s) {
+  const int total = RecordCount(s.store);
   if (total == 0) return;
 
   const int rows = ScreenRows();
-  OpenJumpList(kMessageList);
-  ListClass list(3, 4, 78, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
-  const int cur = g_pos.current;
+  OpenJumpList(s, kMessageList);
+  ListClass list(3, 4, 78, rows - 3, s.Color(kWindowHightexts), s.Color(kSelectionBars));
+  const int cur = s.pos.current;
   // The row's record in the order of the sitting; packet order needs no table.
   const std::vector<int>* order = nullptr;
   auto record_at = [&](int i) {
@@ -102,14 +103,14 @@ void GoToMessage() {
     return it == order->end() ? -1 : static_cast<int>(it - order->begin());
   };
   auto take_order = [&] {
-    order = CurrentMessageOrder() == MessageOrder::kPacket ? nullptr
-                                                           : &MessagesInCurrentOrder(total);
+    order = CurrentMessageOrder(s) == MessageOrder::kPacket ? nullptr
+                                                           : &MessagesInCurrentOrder(s, total);
   };
   // Each row is made when it is drawn: a packet of any size costs no memory per row.
   auto row_of = [&](int i) {
     const int n = record_at(i);
     MessageHeader h;
-    ReadHeader(n, &h);
+    ReadHeader(s.store, n, &h);
     DecodeHeaderFields(&h);
     char row[128];
     std::snprintf(row, sizeof row, " (%.40s) %.35s -> %.35s", h.area, h.from, h.to);
@@ -120,40 +121,40 @@ void GoToMessage() {
     row[76] = '\0';
     PadRight(row, 76);
     if (n == cur) row[0] = '*';
-    else if (!IsRead(n)) row[0] = '+';
+    else if (!IsRead(s.store.marks, n)) row[0] = '+';
     return std::string(row);
   };
   // The spinner turns while an order is made.
-  PutText(kMessageList.gapLeft, 3, "   ", Color(kWindowFrames), 1);
+  PutText(kMessageList.gapLeft, 3, "   ", s.Color(kWindowFrames), 1);
   PutCell(kMessageList.gapLeft + 1, 3, static_cast<uint8_t>(NextSpinnerChar()),
-          Color(kWindowFrames), 1);
+          s.Color(kWindowFrames), 1);
   ScreenFlushIfDue();
   take_order();
-  PutText(kMessageList.gapLeft, 3, "\xc4\xc4\xc4", Color(kWindowFrames), 1);
+  PutText(kMessageList.gapLeft, 3, "\xc4\xc4\xc4", s.Color(kWindowFrames), 1);
   list.SetRowSource(total, row_of);
   const int at = position_of(cur);
   if (at >= 0) list.SelectItem(at + 1);
   list.DrawList();
 
   auto draw_frame = [&] {
-    DrawListCounter(kMessageList.counterEnd, kMessageList.dashes, list.top + list.row + 1, total);
+    DrawListCounter(s, kMessageList.counterEnd, kMessageList.dashes, list.top + list.row + 1, total);
     char name[32];
-    std::snprintf(name, sizeof name, " %s ", MessageOrderName(CurrentMessageOrder()));
+    std::snprintf(name, sizeof name, " %s ", MessageOrderName(CurrentMessageOrder(s)));
     // The frame under a longer name before it is drawn again first.
     for (int x = kMessageList.winLeft + 1; x < kMessageList.winLeft + 17; ++x)
-      PutCell(x, rows - 2, 0xC4, Color(kWindowFrames), 1);
-    PutText(kMessageList.winLeft + 2, rows - 2, name, Color(kWindowFrames), 1);
+      PutCell(x, rows - 2, 0xC4, s.Color(kWindowFrames), 1);
+    PutText(kMessageList.winLeft + 2, rows - 2, name, s.Color(kWindowFrames), 1);
   };
   // S: the next order, with the bar on the same message.
   auto next_order = [&](KeyCode key) {
     if (key != 'S') return;
     const int under_bar = record_at(list.top + list.row);
-    CurrentMessageOrder() = NextMessageOrder(CurrentMessageOrder());
+    CurrentMessageOrder(s) = NextMessageOrder(CurrentMessageOrder(s));
     PutCell(kMessageList.gapLeft + 1, 3, static_cast<uint8_t>(NextSpinnerChar()),
-            Color(kWindowFrames), 1);
+            s.Color(kWindowFrames), 1);
     ScreenFlushIfDue();
     take_order();
-    PutCell(kMessageList.gapLeft + 1, 3, 0xC4, Color(kWindowFrames), 1);
+    PutCell(kMessageList.gapLeft + 1, 3, 0xC4, s.Color(kWindowFrames), 1);
     list.SetRowSource(total, row_of);
     const int p = position_of(under_bar);
     list.SelectItem(p >= 0 ? p + 1 : 1);
@@ -165,5 +166,5 @@ void GoToMessage() {
   });
   if (key == kKeyEnter) chosen = record_at(list.top + list.row);
   if (chosen == 0) return;
-  JumpTo(chosen);
+  JumpTo(s, chosen);
 }

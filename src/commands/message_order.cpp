@@ -24,9 +24,9 @@ bool Digits(const char* p, int n) {
 
 // The records of the packet with discussion's order inside each area run, runs and records outside
 // them where they stand.
-std::vector<int> DiscussionOrder(int count) {
+std::vector<int> DiscussionOrder(PacketStore& store, int count) {
   std::vector<const AreaEntry*> runs;
-  for (const AreaEntry& e : Store().areaTable)
+  for (const AreaEntry& e : store.areaTable)
     if (e.count > 0 && e.first >= 1 && e.first + e.count - 1 <= count) runs.push_back(&e);
   std::sort(runs.begin(), runs.end(),
             [](const AreaEntry* a, const AreaEntry* b) { return a->first < b->first; });
@@ -37,7 +37,7 @@ std::vector<int> DiscussionOrder(int count) {
   for (int n = 1; n <= count; ++n) {
     while (r < runs.size() && runs[r]->first < n) ++r;  // runs that overlap an earlier one
     if (r < runs.size() && runs[r]->first == n) {
-      for (int m : RunInDiscussionOrder(*runs[r]))
+      for (int m : RunInDiscussionOrder(store, *runs[r]))
         if (m >= 1 && m <= count && !placed[static_cast<size_t>(m)]) {
           placed[static_cast<size_t>(m)] = 1;
           out.push_back(m);
@@ -98,13 +98,6 @@ void AppendSortKey(MessageOrder order, const MessageHeader& h, std::string* out)
   }
 }
 
-struct SittingOrder {
-  MessageOrder order = MessageOrder::kPacket;
-  MessageOrder madeFor = MessageOrder::kCount;
-  int madeCount = -1;
-  std::vector<int> records;
-};
-SittingOrder g_sitting;
 
 }  // namespace
 
@@ -125,9 +118,9 @@ std::string MessageSortKey(MessageOrder order, const MessageHeader& h) {
   return key;
 }
 
-std::vector<int> OrderMessages(MessageOrder order, int count) {
+std::vector<int> OrderMessages(PacketStore& store, MessageOrder order, int count) {
   if (count <= 0) return {};
-  if (order == MessageOrder::kDiscussion) return DiscussionOrder(count);
+  if (order == MessageOrder::kDiscussion) return DiscussionOrder(store, count);
   std::vector<int> records(static_cast<size_t>(count));
   std::iota(records.begin(), records.end(), 1);
   if (order == MessageOrder::kPacket) return records;
@@ -137,7 +130,7 @@ std::vector<int> OrderMessages(MessageOrder order, int count) {
   std::vector<uint32_t> start(static_cast<size_t>(count) + 2, 0);
   MessageHeader h;
   for (int n = 1; n <= count; ++n) {
-    ReadHeader(n, &h);
+    ReadHeader(store, n, &h);
     // Only a field with a byte beyond ASCII can be UTF-8: the others need no decoding.
     const char* field = order == MessageOrder::kSender ? h.from : h.subject;
     const size_t width = order == MessageOrder::kSender ? sizeof h.from : sizeof h.subject;
@@ -184,19 +177,21 @@ std::vector<int> OrderMessages(MessageOrder order, int count) {
   return records;
 }
 
-MessageOrder& CurrentMessageOrder() { return g_sitting.order; }
+MessageOrder& CurrentMessageOrder(ReaderSession& s) { return s.messageOrder.order; }
 
-const std::vector<int>& MessagesInCurrentOrder(int count) {
-  if (g_sitting.madeFor != g_sitting.order || g_sitting.madeCount != count) {
-    g_sitting.records = OrderMessages(g_sitting.order, count);
-    g_sitting.madeFor = g_sitting.order;
-    g_sitting.madeCount = count;
+const std::vector<int>& MessagesInCurrentOrder(ReaderSession& s, int count) {
+  MessageOrderState& o = s.messageOrder;
+  if (o.madeFor != o.order || o.madeCount != count) {
+    o.records = OrderMessages(s.store, o.order, count);
+    o.madeFor = o.order;
+    o.madeCount = count;
   }
-  return g_sitting.records;
+  return o.records;
 }
 
-void ForgetMessageOrder() {
-  g_sitting.madeFor = MessageOrder::kCount;
-  g_sitting.madeCount = -1;
-  std::vector<int>().swap(g_sitting.records);
+void ForgetMessageOrder(ReaderSession& s) {
+  MessageOrderState& o = s.messageOrder;
+  o.madeFor = MessageOrder::kCount;
+  o.madeCount = -1;
+  std::vector<int>().swap(o.records);
 }

@@ -6,8 +6,7 @@
 #include <vector>
 
 #include "packet/records.h"
-
-enum class MessageOrder { kPacket, kDiscussion, kSender, kSubject, kDate, kCount };
+#include "viewer/session.h"
 
 // The next order of the cycle S goes through.
 MessageOrder NextMessageOrder(MessageOrder order);
@@ -17,9 +16,9 @@ const char* MessageOrderName(MessageOrder order);
 // its leading "Re: "s, or the date as YYYYMMDDHHMM (what is not a date sorts first).
 std::string MessageSortKey(MessageOrder order, const MessageHeader& h);
 // The records 1..count in the order; records whose keys are equal keep their packet order.
-std::vector<int> OrderMessages(MessageOrder order, int count);
+std::vector<int> OrderMessages(PacketStore& store, MessageOrder order, int count);
 // The order of this sitting's M, and its records (made once for the packet open).
-MessageOrder& CurrentMessageOrder();
-const std::vector<int>& MessagesInCurrentOrder(int count);
+MessageOrder& CurrentMessageOrder(ReaderSession& s);
+const std::vector<int>& MessagesInCurrentOrder(ReaderSession& s, int count);
 // Forgets the records made for the packet (a new packet is opened).
-void ForgetMessageOrder();
+void ForgetMessageOrder(ReaderSession& s);

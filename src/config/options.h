@@ -16,9 +16,6 @@ struct Options {
   bool ansiColour = false;        // V: ANSI colour sequences rendered
 };
 
-// The process-wide options; the defaults until loaded.
-extern Options g_options;
-
 enum class OptionKind { kOnOff, kNumber, kChoice, kText };
 
 // One option: its line in the file, its row in the window, and where its value lives.

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "tui/console.h"
 #include "tui/fatal.h"
@@ -19,27 +21,24 @@ ListClass::ListClass(int left, int top_row, int right, int bottom_row, uint8_t n
       bar_(barless ? normal_attr : bar_attr),
       barless_(barless) {}
 
-// Callers clear the items themselves; whatever is left is freed here so nothing leaks.
-ListClass::~ListClass() { ClearItems(); }
+// The items are strings of their own: whatever is left goes with the list.
+ListClass::~ListClass() = default;
 
 bool ListClass::AddItem(const char* text) {
   if (limit > 0 && count >= limit) return false;
-  size_t n = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(n));
-  if (!copy) {
+  try {
+    items_.emplace_back(text);
+  } catch (const std::bad_alloc&) {
     LeaveFullScreen();
     std::fputs("Abnormal program termination\n", stderr);
     RunFatalHook("memory allocation error", "");
     std::exit(3);
   }
-  std::memcpy(copy, text, n);
-  items_.push_back(copy);
   ++count;
   return true;
 }
 
 void ListClass::ClearItems() {
-  for (char* item : items_) std::free(item);
   items_.clear();
   source_ = nullptr;
   count = 0;
@@ -58,12 +57,8 @@ void ListClass::SortItems(int first, int last) {
   for (int i = first; i < last; ++i) {
     int min = i;
     for (int j = i + 1; j <= last; ++j)
-      if (std::strcmp(items_[j], items_[min]) < 0) min = j;  // strcmp compares unsigned bytes
-    if (min != i) {
-      char* t = items_[i];
-      items_[i] = items_[min];
-      items_[min] = t;
-    }
+      if (std::strcmp(items_[j].c_str(), items_[min].c_str()) < 0) min = j;  // unsigned bytes
+    if (min != i) items_[i].swap(items_[min]);
   }
 }
 
@@ -202,5 +197,5 @@ const char* ListClass::Item(int index) const {
     made_ = source_(index);
     return made_.c_str();
   }
-  return items_[static_cast<size_t>(index)];
+  return items_[static_cast<size_t>(index)].c_str();
 }

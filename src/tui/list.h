@@ -45,7 +45,7 @@ class ListClass {
  private:
   int Height() const { return bottom_ - top_row_ + 1; }
   void DrawLine(int r, bool bar);
-  std::vector<char*> items_;
+  std::vector<std::string> items_;
   std::function<std::string(int)> source_;  // rows made as drawn, when set
   mutable std::string made_;                 // the row Item last made
   int left_, top_row_, right_, bottom_;

@@ -23,10 +23,10 @@ class DisplayModesTest : public ReaderRunTest {
     Snapshots().clear();
     InfoBoxes().clear();
     KeyScript().assign(keys.begin(), keys.end());
-    IdleHook = TypeScriptedKey;
+    SetIdleHook(TypeScriptedKey);
     HeadlessOnWait(RecordInfoBox);
-    RunReader();
-    IdleHook = nullptr;
+    RunReader(TestSession());
+    SetIdleHook(nullptr);
     HeadlessOnWait(nullptr);
     EXPECT_TRUE(KeyScript().empty());
   }
@@ -51,15 +51,15 @@ TEST_F(DisplayModesTest, XHidesAndShowsControlLines) {
   const WaitSnapshot& hidden = Snapshots()[1];
   EXPECT_EQ(Trimmed(hidden, 5), "Hello");
   EXPECT_EQ(Trimmed(hidden, 7), " * Origin: here (1:2/3)");
-  EXPECT_EQ(hidden.Attr(1, 7), Color(kOriginLines));
-  EXPECT_EQ(hidden.Attr(1, 6), Color(kOriginLines));
+  EXPECT_EQ(hidden.Attr(1, 7), TestSession().Color(kOriginLines));
+  EXPECT_EQ(hidden.Attr(1, 6), TestSession().Color(kOriginLines));
   EXPECT_EQ(Trimmed(hidden, 8), "");
   EXPECT_EQ(Trimmed(hidden, 1, 76), "3");
   EXPECT_EQ(Trimmed(Snapshots()[2], 9), "SEEN-BY: 1/2 3/4");
   EXPECT_EQ(InfoTexts(), (std::vector<std::string>{"Control lines hidden.", "Control lines shown."}));
   // Remembered in the options file at once.
   EXPECT_EQ(ReadFile(kOptionsFile), "HideControlLines=off\r\nAnsiColour=off\r\n");
-  EXPECT_FALSE(g_options.hideControlLines);
+  EXPECT_FALSE(TestSession().options.hideControlLines);
 }
 
 TEST_F(DisplayModesTest, AltOChangesTheOptionsAndTheMessageFollows) {
@@ -71,7 +71,7 @@ TEST_F(DisplayModesTest, AltOChangesTheOptionsAndTheMessageFollows) {
   ASSERT_EQ(Snapshots().size(), 4u);
   EXPECT_NE(Snapshots()[1].Row(3).find(" Nobrak options "), std::string::npos);
   EXPECT_EQ(Trimmed(Snapshots()[3], 5), "Hello");
-  EXPECT_TRUE(g_options.hideControlLines);
+  EXPECT_TRUE(TestSession().options.hideControlLines);
   EXPECT_EQ(ReadFile(kOptionsFile), "HideControlLines=on\r\nAnsiColour=off\r\n");
 }
 
@@ -79,13 +79,13 @@ TEST_F(DisplayModesTest, HiddenControlLinesStayOutOfThePrintout) {
   TestMsg m;
   m.lines = {"\x01MSGID: 1:2/3 abcd", "Hello", "SEEN-BY: 1/2"};
   OpenPacket({m});
-  g_options.hideControlLines = true;
+  TestSession().options.hideControlLines = true;
   Show(1);
-  const std::string out = MessagePrintout();
+  const std::string out = MessagePrintout(TestSession());
   EXPECT_NE(out.find("(1 lines in message)"), std::string::npos) << out;
   EXPECT_NE(out.find("Subject: Hello\r\n\r\nHello\r\n\r\n"), std::string::npos) << out;
-  g_options.hideControlLines = false;
-  EXPECT_NE(MessagePrintout().find("(3 lines in message)"), std::string::npos);
+  TestSession().options.hideControlLines = false;
+  EXPECT_NE(MessagePrintout(TestSession()).find("(3 lines in message)"), std::string::npos);
 }
 
 TEST_F(DisplayModesTest, VRendersAnsiColourAndRemovesOtherSequences) {
@@ -94,7 +94,7 @@ TEST_F(DisplayModesTest, VRendersAnsiColourAndRemovesOtherSequences) {
   WriteFile("P.td", PacketText({m}));
   Run({'V', 'v'});
   ASSERT_EQ(Snapshots().size(), 3u);
-  const uint8_t normal = Color(kNormalMsg);
+  const uint8_t normal = TestSession().Color(kNormalMsg);
   // Off: the bytes show as glyphs, as without the option.
   EXPECT_EQ(Snapshots()[0].Text(5, 1, 8), "\x1b[1;31mR");
   const WaitSnapshot& on = Snapshots()[1];

@@ -14,6 +14,7 @@
 #include "config/colors.h"
 #include "config/options.h"
 #include "platform/headless.h"
+#include "session_fixture.h"
 
 namespace {
 
@@ -109,7 +110,7 @@ class ReplyTest : public WritingTest {
     WritingTest::SetUp();
     // The editor keeps a copy of the file as it was given; no signature is added.
     WriteEditor("cp \"$1\" given.txt\n");
-    g_config.defaultSignature[0] = '\0';
+    TestSession().config.defaultSignature[0] = '\0';
   }
   static void FreshMessageDir() {
     std::filesystem::remove_all("MSGS");
@@ -171,9 +172,9 @@ TEST_F(ReplyTest, HiddenControlLinesAreNotQuoted) {
   TestMsg m = Answered();
   m.lines = {"\x01MSGID: 1:2/3 1", "Hello", "SEEN-BY: 1/2", "\x01PATH: 1/2"};
   OpenAreaPacket(kAreas, {m});
-  g_options.hideControlLines = true;
+  TestSession().options.hideControlLines = true;
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
-  g_options.hideControlLines = false;
+  TestSession().options.hideControlLines = false;
   EXPECT_EQ(ReadFile("given.txt"), "> Hello\r\n");
   FreshMessageDir();
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
@@ -221,13 +222,13 @@ TEST_F(ReplyTest, QuoteCharacterOfTheConfiguration) {
   TestMsg m = Answered();
   m.lines = {"Hello", "| old"};
   OpenAreaPacket(kAreas, {m});
-  g_config.quoteChar = '|';
-  std::strcpy(g_config.quoteIndicators, "|");
+  TestSession().config.quoteChar = '|';
+  std::strcpy(TestSession().config.quoteIndicators, "|");
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
   EXPECT_EQ(ReadFile("given.txt"), "| Hello\r\n|| old\r\n");
   // A configuration that lost its quote character still quotes the text.
   FreshMessageDir();
-  g_config.quoteChar = 0;
+  TestSession().config.quoteChar = 0;
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
   EXPECT_EQ(ReadFile("given.txt"), "> Hello\r\n>| old\r\n");
 }
@@ -346,7 +347,7 @@ TEST_F(ReplyTest, LongSubjectIsProposedCutToTheField) {
 
 TEST_F(ReplyTest, ReadersOwnMessagesAreRefused) {
   WriteFile("P.td", "");  // the indexer's pseudo-message "No messages found."
-  ASSERT_TRUE(BuildIndex("P"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "P"));
   Show(1);
   const std::vector<std::string> before = [] {
     std::vector<std::string> rows;
