@@ -29,12 +29,13 @@ idle="$build/bench_idle"
 term="$build/bench_terminal"
 marks="$build/bench_read_marks"
 search_pty="$build/bench_search_pty"
+lists_pty="$build/bench_lists_pty"
 pages_pty="$build/bench_pages_pty"
 open_pty="$build/bench_open_pty"
 memory_pty="$build/bench_memory_pty"
 src=$(cd "$(dirname "$0")/.." && pwd)
 for p in "$gen" "$bench" "$idle" "$term" "$marks" "$search_pty" "$pages_pty" "$open_pty" \
-    "$memory_pty" "$build/nobrak2"; do
+    "$memory_pty" "$lists_pty" "$build/nobrak2"; do
   [ -x "$p" ] || { echo "missing $p (configure with -DNOBRAK_BENCH=ON)" >&2; exit 2; }
 done
 command -v less >/dev/null || { echo "less is needed for the terminal output benchmark" >&2; exit 2; }
@@ -110,6 +111,25 @@ pty_line "F, notice, hit not taken off" notice_whole_s notice_whole_ratio ""
 verdict=ok
 awk -v e="$(value esc_s "$pty_out")" 'BEGIN { exit !(e <= 0.1) }' || { verdict=MISSED; status=1; }
 printf '%-28s %8ss at most (goal <= 0.1)  %s\n' "Esc during F, to the bell" "$(value esc_s "$pty_out")" "$verdict"
+
+# M, S in M and a message of long lines in the real program, key to the last byte drawn.
+lists_out=$("$lists_pty" "$build/nobrak2" "$work" BIG "$repeats")
+echo
+echo "M and its orders in the real program in a pseudo-terminal, BIG.td (key to the drawn list):"
+goal_s() {  # label, seconds, goal in seconds
+  local verdict=ok
+  awk -v v="$2" -v g="$3" 'BEGIN { exit !(v <= g) }' || { verdict=MISSED; status=1; }
+  printf '  %-44s %8ss  (goal <= %s s)  %s\n' "$1" "$2" "$3" "$verdict"
+}
+goal_s "M, to the drawn list" "$(value m_s "$lists_out")" 0.150
+for order in discussion sender subject date packet; do
+  goal_s "S in M, to $order order" "$(value s_${order}_s "$lists_out")" 0.050
+done
+verdict=ok
+awk -v r="$(value long_ratio "$lists_out")" 'BEGIN { exit !(r <= 1.1) }' || { verdict=MISSED; status=1; }
+printf '  %-44s %8ss  short lines %8ss  ratio %5s (goal <= 1.1)  %s\n' \
+  "100 lines of 3 rows, shown by Left" "$(value long_s "$lists_out")" \
+  "$(value short_s "$lists_out")" "$(value long_ratio "$lists_out")" "$verdict"
 
 # Paging in the real program against less on the same messages (the packet's text).
 pages_out=$("$pages_pty" "$build/nobrak2" "$work" BIG 500 "$repeats")

@@ -1,5 +1,6 @@
 #include "commands/area_picker.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -50,13 +51,13 @@ UnreadByName UnreadByAreaName(ReaderSession& s) {
   return table;
 }
 
-void PutUnreadColumn(char* row, int end, int unread) {
-  if (unread <= 0) return;
-  char text[16];
-  const int len = std::snprintf(text, sizeof text, " %d ", unread);
-  // The first column is the current mark's.
-  if (len <= 0 || end - len < 1) return;
-  std::memcpy(row + end - len, text, static_cast<size_t>(len));
+int UnreadOfAreaInfo(ReaderSession& s, int n, const UnreadByName& unread) {
+  char name[41];
+  AreaInfoName(s.store, n, name);
+  name[40] = '\0';
+  StrUpper437(name);
+  auto it = unread.find(name);
+  return it == unread.end() ? 0 : it->second;
 }
 
 void BuildAreaRow(ReaderSession& s, int n, bool current, char out[kAreaRowWidth + 1],
@@ -65,12 +66,10 @@ void BuildAreaRow(ReaderSession& s, int n, bool current, char out[kAreaRowWidth 
   AreaInfoName(s.store, n, name);
   name[40] = '\0';
   std::snprintf(out, kAreaRowWidth + 1, " %-23.23s", name);
-  if (current) out[0] = '*';
-  if (unread) {
-    StrUpper437(name);
-    auto it = unread->find(name);
-    if (it != unread->end()) PutUnreadColumn(out, 24, it->second);
-  }
+  if (current)
+    out[0] = '*';
+  else if (unread && UnreadOfAreaInfo(s, n, *unread) > 0)
+    out[0] = '+';
   const uint16_t flags = AreaInfoFlags(s.store, n);
   size_t len = std::strlen(out);
   for (const FlagColumn& c : kFlagColumns) {
@@ -92,9 +91,14 @@ void AddRowsWithSpinner(ReaderSession& s, ListClass& list, int gap_left, int fir
                         const std::function<const char*(int)>& row_of) {
   const uint8_t frames = s.Color(kWindowFrames);
   PutText(gap_left, 3, "   ", frames, 1);
+  const int64_t started = MonotonicMs();
   for (int i = first; i <= last && (list.limit == 0 || list.count < list.limit); ++i) {
     list.AddItem(row_of(i));
-    if (i % 10 == 0) PutCell(gap_left + 1, 3, static_cast<uint8_t>(NextSpinnerChar()), frames, 1);
+    if (i % 10 == 0) {
+      PutCell(gap_left + 1, 3, static_cast<uint8_t>(NextSpinnerChar()), frames, 1);
+      // A list that takes long to build shows the spinner turning, not only once it is built.
+      if (MonotonicMs() - started >= 100) ScreenFlushIfDue();
+    }
   }
   PutText(gap_left, 3, "\xc4\xc4\xc4", frames, 1);
 }
@@ -106,7 +110,25 @@ void DrawListCounter(ReaderSession& s, int end_col, const char* dashes, int numb
           s.Color(kWindowFrames), 1);
 }
 
-KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key) {
+void DrawListCounterAndUnread(ReaderSession& s, int left_col, int end_col, const char* dashes,
+                              int number, int total, int unread) {
+  char counter[48];
+  std::snprintf(counter, sizeof counter, "%s %d/%d ", dashes, number, total);
+  const int counter_col = end_col + 1 - static_cast<int>(std::strlen(counter));
+  const int y = ScreenRows() - 2;
+  const uint8_t frames = s.Color(kWindowFrames);
+  // The frame first, so that a shorter text leaves nothing of a longer one.
+  for (int x = left_col; x < counter_col; ++x) PutCell(x, y, 0xC4, frames, 1);
+  PutText(counter_col, y, counter, frames, 1);
+  if (unread <= 0) return;
+  char text[32];
+  std::snprintf(text, sizeof text, " Unread: %d ", unread);
+  const int x = counter_col - static_cast<int>(std::strlen(text));
+  if (x >= left_col) PutText(x, y, text, frames, 1);
+}
+
+KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key,
+                    const std::function<void(KeyCode)>& other_key) {
   KeyCode key;
   for (;;) {
     if (before_key) before_key();
@@ -120,7 +142,9 @@ KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key) {
       case kKeyEnd: list.ListEnd(); break;
       case kKeyDown: list.ListDown(); break;
       case kKeyPgDn: list.ListPageDown(); break;
-      default: break;
+      default:
+        if (other_key) other_key(key);
+        break;
     }
   }
   list.ClearItems();
@@ -142,7 +166,6 @@ int PickArea(ReaderSession& s, const char* title, const char* current_area) {
   PadRight(row, kAreaRowWidth);
   list.AddItem(row);
 
-  // Areas past the list's capacity are not listed (the counter still tells their number).
   const UnreadByName unread = UnreadByAreaName(s);
   AddRowsWithSpinner(s, list, 74, 1, n, [&](int i) {
     BuildAreaRow(s, i, i == current, row, &unread);
@@ -153,7 +176,10 @@ int PickArea(ReaderSession& s, const char* title, const char* current_area) {
   list.DrawList();
 
   // The manual row is number 0, so the counter shows the row's index.
-  const KeyCode key =
-      RunListKeys(list, [&] { DrawListCounter(s, 76, "\xc4\xc4\xc4", list.top + list.row, n); });
+  const KeyCode key = RunListKeys(list, [&] {
+    const int i = list.top + list.row;
+    DrawListCounterAndUnread(s, 5, 76, "\xc4\xc4\xc4", i, n,
+                             i > 0 ? UnreadOfAreaInfo(s, i, unread) : 0);
+  });
   return key == kKeyEnter ? list.top + list.row : -1;
 }

@@ -1,9 +1,13 @@
 #include "commands/go_to.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "commands/area_picker.h"
+#include "commands/message_order.h"
 #include "config/colors.h"
 #include "packet/read_marks.h"
 #include "packet/store.h"
@@ -34,13 +38,6 @@ void OpenJumpList(ReaderSession& s, const JumpList& j) {
              s.Color(kWindowTexts), j.title);
 }
 
-// Runs the keys of a jump list; true when it was left with Enter. The window is closed.
-bool RunJumpList(ReaderSession& s, const JumpList& j, ListClass& list, int total) {
-  return RunListKeys(list, [&] {
-           DrawListCounter(s, j.counterEnd, j.dashes, list.top + list.row + 1, total);
-         }) == kKeyEnter;
-}
-
 // Shows record n from its first line; a number from a damaged index that names no record
 // is not followed.
 void JumpTo(ReaderSession& s, int n) {
@@ -66,8 +63,7 @@ void GoToArea(ReaderSession& s) {
   AddRowsWithSpinner(s, list, kAreaList.gapLeft, 0, total - 1, [&](int i) {
     const AreaEntry& e = table[static_cast<size_t>(i)];
     std::snprintf(row, sizeof row, " %-41.40s%4u ", e.name, static_cast<unsigned>(e.count));
-    // The unread count stands right before the message count, where names leave blanks.
-    PutUnreadColumn(row, 42, UnreadInArea(s.store.marks, e));
+    if (UnreadInArea(s.store.marks, e) > 0) row[0] = '+';
     // Only the range counts: the last run holding the current message is its row.
     if (e.count > 0 && cur >= e.first && cur <= static_cast<unsigned>(e.first) + e.count - 1) {
       row[0] = '*';
@@ -78,7 +74,12 @@ void GoToArea(ReaderSession& s) {
   if (current_row >= 0) list.SelectItem(current_row + 1);
   list.DrawList();
 
-  if (!RunJumpList(s, kAreaList, list, total)) return;
+  const bool chosen_one = RunListKeys(list, [&] {
+    const int i = list.top + list.row;
+    DrawListCounterAndUnread(s, kAreaList.winLeft + 2, kAreaList.counterEnd, kAreaList.dashes, i + 1,
+                             total, UnreadInArea(s.store.marks, table[static_cast<size_t>(i)]));
+  }) == kKeyEnter;
+  if (!chosen_one) return;
   const int chosen = list.top + list.row;
   JumpTo(s, table[static_cast<size_t>(chosen)].first);
 }
@@ -91,11 +92,27 @@ void GoToMessage(ReaderSession& s) {
   OpenJumpList(s, kMessageList);
   ListClass list(3, 4, 78, rows - 3, s.Color(kWindowHightexts), s.Color(kSelectionBars));
   const int cur = s.pos.current;
-  MessageHeader h;
-  char row[128];
-  AddRowsWithSpinner(s, list, kMessageList.gapLeft, 1, total, [&](int n) {
+  // The row's record in the order of the sitting; packet order needs no table.
+  const std::vector<int>* order = nullptr;
+  auto record_at = [&](int i) {
+    return order ? (*order)[static_cast<size_t>(i)] : i + 1;
+  };
+  auto position_of = [&](int n) {
+    if (!order) return n - 1;
+    auto it = std::find(order->begin(), order->end(), n);
+    return it == order->end() ? -1 : static_cast<int>(it - order->begin());
+  };
+  auto take_order = [&] {
+    order = CurrentMessageOrder(s) == MessageOrder::kPacket ? nullptr
+                                                           : &MessagesInCurrentOrder(s, total);
+  };
+  // Each row is made when it is drawn: a packet of any size costs no memory per row.
+  auto row_of = [&](int i) {
+    const int n = record_at(i);
+    MessageHeader h;
     ReadHeader(s.store, n, &h);
     DecodeHeaderFields(&h);
+    char row[128];
     std::snprintf(row, sizeof row, " (%.40s) %.35s -> %.35s", h.area, h.from, h.to);
     row[51] = '\0';  // so that ": " and the subject always start at the same columns
     std::strcat(row, ": ");
@@ -104,12 +121,50 @@ void GoToMessage(ReaderSession& s) {
     row[76] = '\0';
     PadRight(row, 76);
     if (n == cur) row[0] = '*';
-    return row;
-  });
-  // A current message past the listed rows has no row: the bar starts on the first one.
-  if (cur >= 1 && cur <= list.count) list.SelectItem(cur);
+    else if (!IsRead(s.store.marks, n)) row[0] = '+';
+    return std::string(row);
+  };
+  // The spinner turns while an order is made.
+  PutText(kMessageList.gapLeft, 3, "   ", s.Color(kWindowFrames), 1);
+  PutCell(kMessageList.gapLeft + 1, 3, static_cast<uint8_t>(NextSpinnerChar()),
+          s.Color(kWindowFrames), 1);
+  ScreenFlushIfDue();
+  take_order();
+  PutText(kMessageList.gapLeft, 3, "\xc4\xc4\xc4", s.Color(kWindowFrames), 1);
+  list.SetRowSource(total, row_of);
+  const int at = position_of(cur);
+  if (at >= 0) list.SelectItem(at + 1);
   list.DrawList();
 
-  if (!RunJumpList(s, kMessageList, list, total)) return;
-  JumpTo(s, list.top + list.row + 1);
+  auto draw_frame = [&] {
+    DrawListCounter(s, kMessageList.counterEnd, kMessageList.dashes, list.top + list.row + 1, total);
+    char name[32];
+    std::snprintf(name, sizeof name, " %s ", MessageOrderName(CurrentMessageOrder(s)));
+    // The frame under a longer name before it is drawn again first.
+    for (int x = kMessageList.winLeft + 1; x < kMessageList.winLeft + 17; ++x)
+      PutCell(x, rows - 2, 0xC4, s.Color(kWindowFrames), 1);
+    PutText(kMessageList.winLeft + 2, rows - 2, name, s.Color(kWindowFrames), 1);
+  };
+  // S: the next order, with the bar on the same message.
+  auto next_order = [&](KeyCode key) {
+    if (key != 'S') return;
+    const int under_bar = record_at(list.top + list.row);
+    CurrentMessageOrder(s) = NextMessageOrder(CurrentMessageOrder(s));
+    PutCell(kMessageList.gapLeft + 1, 3, static_cast<uint8_t>(NextSpinnerChar()),
+            s.Color(kWindowFrames), 1);
+    ScreenFlushIfDue();
+    take_order();
+    PutCell(kMessageList.gapLeft + 1, 3, 0xC4, s.Color(kWindowFrames), 1);
+    list.SetRowSource(total, row_of);
+    const int p = position_of(under_bar);
+    list.SelectItem(p >= 0 ? p + 1 : 1);
+    list.DrawList();
+  };
+  int chosen = 0;
+  const KeyCode key = RunListKeys(list, draw_frame, [&](KeyCode k) {
+    next_order(k);
+  });
+  if (key == kKeyEnter) chosen = record_at(list.top + list.row);
+  if (chosen == 0) return;
+  JumpTo(s, chosen);
 }

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "config/colors.h"
+#include "config/options.h"
 #include "packet/store.h"
 #include "platform/charset.h"
 #include "platform/files.h"
@@ -21,6 +24,7 @@
 #include "tui/window.h"
 #include "viewer/app_state.h"
 #include "viewer/message_screen.h"
+#include "viewer/text_rows.h"
 #include "viewer/session.h"
 
 namespace {
@@ -34,11 +38,10 @@ void AddLine(std::string* out, const char* text) {
   *out += "\r\n";
 }
 
-// A copy of a stored text as the screen shows it.
+// A copy of a stored text as the screen shows it (translated), whole.
 void AddShown(ReaderSession& s, std::string* out, const char* text) {
-  char shown[kMaxLineLength + 1];
-  CopyField(shown, text, sizeof shown);
-  *out += Sf7Display(s, shown);
+  std::string shown = text;
+  *out += Sf7Display(s, shown.data());
 }
 
 // Why the message could not be printed; the reader goes on afterwards.
@@ -194,13 +197,17 @@ char AskAppendOrOverwrite(ReaderSession& s) {
 std::string MessagePrintout(ReaderSession& s) {
   const MessageHeader& h = s.store.header;
   const MessageText& t = s.store.text;
+  // Hidden control lines stay out of the file as they stay off the screen.
+  std::vector<const std::string*> lines;
+  for (const std::string& line : t.lines)
+    if (!s.options.hideControlLines || !IsControlLine(line)) lines.push_back(&line);
   std::string out;
   char text[160];
   AddLine(&out, "-----------------------");
   std::snprintf(text, sizeof text, " Clipped from %s", s.app.packetName.c_str());
   AddLine(&out, text);
   std::snprintf(text, sizeof text, "----------------------- (%d lines in message)",
-                static_cast<int>(t.Count()));
+                static_cast<int>(lines.size()));
   AddLine(&out, text);
 
   std::snprintf(text, sizeof text, "%s msg# %u, dated %s  ", h.area,
@@ -230,8 +237,8 @@ std::string MessagePrintout(ReaderSession& s) {
   out += "\r\nSubject: ";
   AddShown(s, &out, h.subject);
   out += "\r\n\r\n";
-  for (const std::string& line : t.lines) {
-    AddShown(s, &out, line.c_str());
+  for (const std::string* line : lines) {
+    AddShown(s, &out, line->c_str());
     out += "\r\n";
   }
   out += "\r\n";

@@ -26,6 +26,7 @@
 #include "tui/text.h"
 #include "tui/window.h"
 #include "viewer/app_state.h"
+#include "viewer/text_rows.h"
 #include "viewer/session.h"
 
 namespace {
@@ -99,7 +100,7 @@ std::string AttributionHeader(const std::string& tmpl, const MessageHeader& answ
 // The answered text quoted line by line in the style of the settings, and rewrapped.
 std::vector<std::string> QuotedLines(const Config& config, const std::vector<std::string>& lines,
                                      size_t count, const MessageHeader& answered,
-                                     const QuoteSettings& settings) {
+                                     const QuoteSettings& settings, bool hide_control) {
   // A damaged configuration may hold no quote character; a NUL would cut every quoted line.
   const char q = config.quoteChar != 0 ? static_cast<char>(config.quoteChar) : '>';
   const char* indicators = config.quoteIndicators;
@@ -110,10 +111,12 @@ std::vector<std::string> QuotedLines(const Config& config, const std::vector<std
   for (size_t i = 0; i < count; ++i) {
     // Each line as a C string, as it will be read back: a NUL in a line ends that line only.
     const std::string line = lines[i].c_str();
+    if (hide_control && IsControlLine(line)) continue;
     std::string quoted;
-    if (initials.empty())
-      out.push_back(QuoteLine(line, q, indicators));
-    else if (QuoteLineInitials(line, initials, q, indicators, &quoted))
+    if (initials.empty()) {
+      // A line wider than a row is quoted row by row, as the screen shows it.
+      for (std::string& row : QuoteRows(line, q, indicators)) out.push_back(std::move(row));
+    } else if (QuoteLineInitials(line, initials, q, indicators, &quoted))
       out.push_back(std::move(quoted));
   }
   return RewrapQuoted(out, settings.rewrapWidth, indicators);
@@ -131,7 +134,8 @@ void WriteReplyText(ReaderSession& s, const char* path, const MessageHeader& ans
   bool ok = FputsCrLf(header.c_str(), f) == 0;
   const std::vector<std::string>& lines = s.store.text.lines;
   const size_t quoted_lines = std::min(lines.size(), static_cast<size_t>(kMaxQuotedLines));
-  for (const std::string& quoted : QuotedLines(s.config, lines, quoted_lines, answered, settings)) {
+  for (const std::string& quoted : QuotedLines(s.config, lines, quoted_lines, answered, settings,
+                                               s.options.hideControlLines)) {
     if (!ok) break;
     ok = FputsCrLf(quoted.c_str(), f) == 0 && FputsCrLf("\n", f) == 0;
   }
@@ -171,6 +175,46 @@ std::string QuoteLine(const std::string& line, char quote_char, const char* indi
   std::string out(1, quote_char);
   if (!IsIndicator(s[0], indicators)) out += ' ';
   return out + s;
+}
+
+std::vector<std::string> QuoteRows(const std::string& line, char quote_char,
+                                   const char* indicators) {
+  std::string text = line;
+  ExpandTabsInPlace<char>(&text);
+  if (text.size() <= static_cast<size_t>(kQuoteRowWidth))
+    return {QuoteLine(line, quote_char, indicators)};
+  std::vector<RowSpan> rows;
+  WrapLine(text, kQuoteRowWidth, &rows);
+  std::vector<std::string> out;
+  std::string prefix;
+  for (const RowSpan& r : rows) {
+    const std::string row = text.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.len));
+    if (out.empty()) {
+      out.push_back(QuoteLine(row, quote_char, indicators));
+      // The quote marks of the first row (initials before them included), with their blank,
+      // lead every other row.
+      const std::string& first = out.back();
+      size_t k = first.empty() ? 0 : 1;
+      while (k < first.size() && IsIndicator(first[k], indicators)) ++k;
+      if (k < first.size() && first[k] == ' ') ++k;
+      size_t j = k;
+      while (j < first.size() && j < k + 4 && first[j] != ' ' && !IsIndicator(first[j], indicators))
+        ++j;
+      if (j < first.size() && IsIndicator(first[j], indicators)) {
+        while (j < first.size() && IsIndicator(first[j], indicators)) ++j;
+        if (j < first.size() && first[j] == ' ') ++j;
+        k = j;
+      }
+      prefix = first.empty() ? std::string(1, quote_char) + " " : first.substr(0, k);
+      continue;
+    }
+    std::string rest = row;
+    while (!rest.empty() && IsWhite437(static_cast<unsigned char>(rest.back()))) rest.pop_back();
+    const size_t text_start = rest.find_first_not_of(' ');
+    if (text_start == std::string::npos) continue;
+    out.push_back(prefix + rest.substr(text_start));
+  }
+  return out;
 }
 
 void WriteReply(ReaderSession& s) {

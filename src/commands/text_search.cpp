@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/colors.h"
+#include "config/options.h"
 #include "packet/message_text.h"
 #include "packet/store.h"
 #include "platform/cp437.h"
@@ -22,6 +23,7 @@
 #include "tui/text.h"
 #include "tui/window.h"
 #include "viewer/message_screen.h"
+#include "viewer/text_rows.h"
 #include "viewer/session.h"
 
 #if defined(__SSE2__)
@@ -92,6 +94,14 @@ bool ContainsFolded(const unsigned char* p, size_t len, const Needle& n) {
   return false;
 }
 
+// Where the needle first occurs case-blind in s, or npos.
+size_t FindFolded(std::string_view s, const Needle& n) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+  for (size_t i = 0; i + n.len <= s.size(); ++i)
+    if (MatchesAt(p + i, n)) return i;
+  return std::string_view::npos;
+}
+
 bool ContainsFolded(std::string_view s, const Needle& n) {
   return ContainsFolded(reinterpret_cast<const unsigned char*>(s.data()), s.size(), n);
 }
@@ -113,8 +123,8 @@ constexpr int kOddText = -2;  // the fast scan cannot tell; the text is loaded a
 constexpr int kLastLine = INT_MAX;  // a text has any number of lines
 
 // Finds the first line in [from, to] that holds the needle, straight in the raw bytes of a
-// message text. The lines are those LoadMessageText makes: split at LF, CRs dropped, cut at 80
-// characters, ended by a NUL, the bytes after the last LF not a line. A CR
+// message text. The lines are those LoadMessageText makes: split at LF, CRs dropped, whole however
+// long, ended by a NUL, the bytes after the last LF not a line. A CR
 // anywhere but just before an LF changes where a line's characters stand, so such a text is
 // answered with kOddText.
 class RawScan {
@@ -124,9 +134,6 @@ class RawScan {
     end_ = len;
     while (end_ > 0 && p[end_ - 1] != '\n') --end_;
   }
-
-  // True once a hit was passed over for standing past the 80 bytes kept of its line.
-  bool PassedCutHit() const { return cut_; }
 
   int Find(int from, int to) {
     to = std::min(to, kLastLine);
@@ -195,11 +202,6 @@ class RawScan {
     }
     if (line_ > to_) return kNoLine;
     const size_t column = pos - line_start_;
-    // Past the 80 characters kept of the line, or behind a NUL that ends it.
-    if (column + n_.len > static_cast<size_t>(kMaxLineLength)) {
-      cut_ = true;
-      return kContinue;
-    }
     if (std::memchr(p_ + line_start_, '\0', column)) return kContinue;
     return line_;
   }
@@ -210,7 +212,6 @@ class RawScan {
   size_t line_start_ = 0;  // where line_ starts
   int line_ = 0;
   int to_ = kLastLine;
-  bool cut_ = false;
 };
 
 // Texts longer than this are searched through the normal loading (their lines are cut anyway).
@@ -243,36 +244,28 @@ const unsigned char* TextBytes(ReaderSession& s, const IndexRecord& r, size_t* l
   return g_scratch.data();
 }
 
-int ScanText(const unsigned char* p, size_t len, int from, int to, const Needle& needle,
-             bool* passed_cut) {
+int ScanText(const unsigned char* p, size_t len, int from, int to, const Needle& needle) {
   RawScan scan(p, len, needle);
-  const int line = scan.Find(from, to);
-  *passed_cut = scan.PassedCutHit();
-  return line;
+  return scan.Find(from, to);
 }
 
 // The first line in [from, to] of record n's text that holds the needle, or kNoLine.
 //
 // A text that the packet carries as UTF-8 is searched in its code page 437 form, where its
 // letters fold as the user typed them. Its ASCII bytes are the same in both forms, so that is
-// needed only for a needle with a byte of 128 or more, or where a hit was passed over for its
-// column: a line of multi-byte characters is shorter once converted.
+// needed only for a needle with a byte of 128 or more.
 int FindInText(ReaderSession& s, int n, const IndexRecord& r, int from, int to,
                const Needle& needle) {
   size_t len = 0;
   if (const unsigned char* p = TextBytes(s, r, &len)) {
     const std::string_view raw(reinterpret_cast<const char*>(p), len);
-    bool passed_cut = false;
     int line = kOddText;
-    if (!needle.high) line = ScanText(p, len, from, to, needle, &passed_cut);
-    if (needle.high || (passed_cut && line != kOddText)) {
-      if (IsUtf8Text(raw)) {
-        const std::string text = Utf8ToCp437(raw);
-        line = ScanText(reinterpret_cast<const unsigned char*>(text.data()), text.size(), from, to,
-                        needle, &passed_cut);
-      } else if (needle.high) {
-        line = ScanText(p, len, from, to, needle, &passed_cut);
-      }
+    if (!needle.high || !IsUtf8Text(raw)) {
+      line = ScanText(p, len, from, to, needle);
+    } else {
+      const std::string text = Utf8ToCp437(raw);
+      line = ScanText(reinterpret_cast<const unsigned char*>(text.data()), text.size(), from, to,
+                      needle);
     }
     if (line != kOddText) return line;
   }
@@ -288,6 +281,21 @@ int FindInText(ReaderSession& s, int n, const IndexRecord& r, int from, int to,
       return l;
   }
   return kNoLine;
+}
+
+// A hit in a line that the screen hides is none: the search goes on after it.
+int FindShownInText(ReaderSession& s, int n, const IndexRecord& r, int from, int to,
+                    const Needle& needle) {
+  for (;;) {
+    const int l = FindInText(s, n, r, from, to, needle);
+    if (l < 0 || !s.options.hideControlLines) return l;
+    LoadMessageText(s.store, n);
+    const std::vector<std::string>& lines = s.store.text.lines;
+    if (static_cast<size_t>(l) >= lines.size() || !IsControlLine(lines[static_cast<size_t>(l)]))
+      return l;
+    if (l >= to) return kNoLine;
+    from = l + 1;
+  }
 }
 
 void ReadRecordOrDie(ReaderSession& s, int n, IndexRecord* r) {
@@ -409,13 +417,12 @@ void SearchText(ReaderSession& s, const char* text) {
 
   if (count >= 1 && start >= 1 && start <= count) {
     // The top line on screen is looked at last, after the walk has come round to it.
-    const int lines = s.store.text.Count();
-    const int start_line = std::clamp<int>(s.pos.top, 0, std::max(lines - 1, 0));
+    const int start_line = TopLine(s);
     Progress progress(s, start);
     IndexRecord r;
     if (in_texts) {
       ReadRecordOrDie(s, start, &r);
-      int l = FindInText(s, start, r, start_line + 1, kLastLine, needle);
+      int l = FindShownInText(s, start, r, start_line + 1, kLastLine, needle);
       if (l >= 0) found = start, line = l;
     }
     for (int m = start; found == 0;) {
@@ -428,7 +435,7 @@ void SearchText(ReaderSession& s, const char* text) {
         break;
       }
       if (in_texts) {
-        int l = FindInText(s, m, r, 0, m == start ? start_line : kLastLine, needle);
+        int l = FindShownInText(s, m, r, 0, m == start ? start_line : kLastLine, needle);
         if (l >= 0) {
           found = m;
           line = l;
@@ -442,7 +449,16 @@ void SearchText(ReaderSession& s, const char* text) {
 
   if (found != 0) {
     s.pos.current = static_cast<uint16_t>(found);
-    ShowMessage(s, line);
+    // The row that holds the hit comes to the top: in a long line it may be a later one.
+    LoadMessageText(s.store, found);
+    const std::vector<std::string>& lines = s.store.text.lines;
+    size_t byte = 0;
+    if (static_cast<size_t>(line) < lines.size()) {
+      const std::string& hit = lines[static_cast<size_t>(line)];
+      byte = FindFolded(std::string_view(hit.c_str(), std::strlen(hit.c_str())), needle);
+      if (byte == std::string_view::npos) byte = 0;
+    }
+    ShowMessageAtLine(s, line, byte);
     return;
   }
   // The walk may have loaded other messages: the one on screen is the current one again.

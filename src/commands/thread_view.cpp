@@ -35,20 +35,24 @@ struct Node {
 
 }  // namespace
 
-std::vector<ThreadLine> BuildThread(ReaderSession& s, int current) {
-  if (current < 1 || current > RecordCount(s.store)) return {};
-  IndexRecord r;
-  ReadIndexRecord(s.store, current, &r);
-  const AreaEntry* run = RunOf(s, current, r.header);
-  if (!run) return {{current, 0}};
+namespace {
 
-  const int size = run->count;
+// The reply trees of one area run: its messages, each one's parent (an offset, -1 for none)
+// and the children of each in packet order (offsets into children from first_child).
+struct RunTrees {
   std::vector<Node> nodes;
+  std::vector<int> parent, first_child, children;
+};
+
+RunTrees BuildRunTrees(PacketStore& store, const AreaEntry& run) {
+  RunTrees t;
+  const int size = run.count;
+  std::vector<Node>& nodes = t.nodes;
   nodes.reserve(static_cast<size_t>(size));
   for (int i = 0; i < size; ++i) {
-    const int n = run->first + i;
+    const int n = run.first + i;
     MessageLinks l{};
-    if (const uint8_t* raw = IndexRecordBytes(s.store, n)) DecodeMessageLinks(raw, &l);
+    if (const uint8_t* raw = IndexRecordBytes(store, n)) DecodeMessageLinks(raw, &l);
     nodes.push_back({n, l.number, l.reply, l.next, l.nreply});
   }
   // The first message of a number is the one a link names, as with the link keys.
@@ -59,7 +63,8 @@ std::vector<ThreadLine> BuildThread(ReaderSession& s, int current) {
 
   // A message's parent is the one it answers; where that link is missing, a NEXT link (a reply
   // to that message) or an NREPLY link (the next reply to the same message) names it.
-  std::vector<int> parent(static_cast<size_t>(size), -1);
+  std::vector<int>& parent = t.parent;
+  parent.assign(static_cast<size_t>(size), -1);
   for (int i = 0; i < size; ++i) {
     const int p = find(nodes[i].reply);
     if (p != i) parent[i] = p;
@@ -74,39 +79,74 @@ std::vector<ThreadLine> BuildThread(ReaderSession& s, int current) {
       parent[s] = parent[i];
   }
 
-  // Up to the first message; a loop of parents ends where it would come round again.
-  std::vector<char> seen(static_cast<size_t>(size), 0);
-  int root = current - run->first;
-  seen[root] = 1;
-  while (parent[root] >= 0 && !seen[parent[root]]) {
-    root = parent[root];
-    seen[root] = 1;
-  }
-
   // Children in packet order, as offsets into one array.
-  std::vector<int> first_child(static_cast<size_t>(size) + 1, 0), children(static_cast<size_t>(size));
+  t.first_child.assign(static_cast<size_t>(size) + 1, 0);
+  t.children.assign(static_cast<size_t>(size), 0);
   for (int i = 0; i < size; ++i)
-    if (parent[i] >= 0) ++first_child[parent[i] + 1];
-  for (int i = 0; i < size; ++i) first_child[i + 1] += first_child[i];
-  std::vector<int> fill(first_child.begin(), first_child.end() - 1);
+    if (parent[i] >= 0) ++t.first_child[parent[i] + 1];
+  for (int i = 0; i < size; ++i) t.first_child[i + 1] += t.first_child[i];
+  std::vector<int> fill(t.first_child.begin(), t.first_child.end() - 1);
   for (int i = 0; i < size; ++i)
-    if (parent[i] >= 0) children[fill[parent[i]]++] = i;
+    if (parent[i] >= 0) t.children[fill[parent[i]]++] = i;
+  return t;
+}
 
-  // Depth first, without recursion (a discussion can be a thousand replies deep); each message
-  // once, so that a loop is cut where it would repeat one.
-  std::fill(seen.begin(), seen.end(), 0);
-  std::vector<ThreadLine> lines;
+// Depth first from root, without recursion (a discussion can be a thousand replies deep); each
+// message once, so that a loop is cut where it would repeat one.
+void WalkTree(const RunTrees& t, int root, std::vector<char>* seen, std::vector<ThreadLine>* lines) {
   std::vector<std::pair<int, int>> stack{{root, 0}};
   while (!stack.empty()) {
     auto [i, depth] = stack.back();
     stack.pop_back();
-    if (seen[i]) continue;
-    seen[i] = 1;
-    lines.push_back({nodes[i].record, depth});
-    for (int k = first_child[i + 1] - 1; k >= first_child[i]; --k)
-      if (!seen[children[k]]) stack.push_back({children[k], depth + 1});
+    if ((*seen)[i]) continue;
+    (*seen)[i] = 1;
+    lines->push_back({t.nodes[i].record, depth});
+    for (int k = t.first_child[i + 1] - 1; k >= t.first_child[i]; --k)
+      if (!(*seen)[t.children[k]]) stack.push_back({t.children[k], depth + 1});
   }
+}
+
+}  // namespace
+
+std::vector<ThreadLine> BuildThread(ReaderSession& s, int current) {
+  if (current < 1 || current > RecordCount(s.store)) return {};
+  IndexRecord r;
+  ReadIndexRecord(s.store, current, &r);
+  const AreaEntry* run = RunOf(s, current, r.header);
+  if (!run) return {{current, 0}};
+  const RunTrees t = BuildRunTrees(s.store, *run);
+  const int size = run->count;
+
+  // Up to the first message; a loop of parents ends where it would come round again.
+  std::vector<char> seen(static_cast<size_t>(size), 0);
+  int root = current - run->first;
+  seen[root] = 1;
+  while (t.parent[root] >= 0 && !seen[t.parent[root]]) {
+    root = t.parent[root];
+    seen[root] = 1;
+  }
+  std::fill(seen.begin(), seen.end(), 0);
+  std::vector<ThreadLine> lines;
+  WalkTree(t, root, &seen, &lines);
   return lines;
+}
+
+std::vector<int> RunInDiscussionOrder(PacketStore& store, const AreaEntry& run) {
+  if (run.count <= 0) return {};
+  const RunTrees t = BuildRunTrees(store, run);
+  const int size = run.count;
+  std::vector<char> seen(static_cast<size_t>(size), 0);
+  std::vector<ThreadLine> lines;
+  lines.reserve(static_cast<size_t>(size));
+  // The trees by their roots in packet order; then what only a loop of parents holds.
+  for (int i = 0; i < size; ++i)
+    if (t.parent[i] < 0) WalkTree(t, i, &seen, &lines);
+  for (int i = 0; i < size; ++i)
+    if (!seen[i]) WalkTree(t, i, &seen, &lines);
+  std::vector<int> out;
+  out.reserve(lines.size());
+  for (const ThreadLine& l : lines) out.push_back(l.record);
+  return out;
 }
 
 void ThreadView(ReaderSession& s) {

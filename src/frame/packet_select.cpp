@@ -34,17 +34,15 @@ struct Entry {
   std::string packet;  // what choosing the line gives
 };
 
-// Adds the files of one pattern; false once the list is full.
-bool AddFiles(const std::string& pattern, bool unpacked, std::vector<Entry>* entries) {
+// Adds the files of one pattern, every one of them.
+void AddFiles(const std::string& pattern, bool unpacked, std::vector<Entry>* entries) {
   for (const FoundFile& f : FindFiles(pattern.c_str())) {
-    if (entries->size() >= static_cast<size_t>(kMaxListItems)) return false;
     std::string packet = ChosenPacketName(f.name.c_str());
     // A name the packet name field cannot hold would name some other packet; one that leaves
     // no name at all (".zip") would end the program as if the user had left the list.
     if (packet.empty() || packet.size() > static_cast<size_t>(kPacketNameMax)) continue;
     entries->push_back({PacketListLine(f.name.c_str(), f.size, f.mtime, unpacked), packet});
   }
-  return true;
 }
 
 // Lines compare as unsigned bytes (as std::string does); equal lines keep their order.
@@ -149,7 +147,7 @@ void SelectPacket(ReaderSession& s, std::string* packet_name) {
   std::vector<Entry> entries;
   size_t unpacked = 0;  // the packet files come first
   for (const PacketPattern& p : patterns) {
-    if (!AddFiles(p.dir + "*." + p.ext, p.unpacked, &entries)) break;
+    AddFiles(p.dir + "*." + p.ext, p.unpacked, &entries);
     if (p.unpacked) unpacked = entries.size();
   }
   if (entries.empty()) {

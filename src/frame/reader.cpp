@@ -7,10 +7,12 @@
 
 #include "commands/address_book.h"
 #include "commands/bookmarks.h"
+#include "commands/display_modes.h"
 #include "commands/drafts.h"
 #include "commands/forward.h"
 #include "commands/go_to.h"
 #include "commands/join_resign.h"
+#include "commands/message_order.h"
 #include "commands/new_message.h"
 #include "commands/operations_list.h"
 #include "commands/print.h"
@@ -232,15 +234,11 @@ const char* const kHelpLines[] = {
     " Tab    Next unread msg     C       Catch up area   T  Thread of message",
 };
 
-}  // namespace
+const ReaderKey* FindReaderKey(KeyCode key);
 
-// The writing keys that the help window has no row for; they belong on a second page.
-const char* const kWritingHelpLines[] = {
-    " Alt-W  Forward message     Alt-G   Save tagline to the taglines file",
-};
-std::span<const char* const> WritingHelpLines() { return kWritingHelpLines; }
-
-namespace {
+// The keys of the second page, in the order shown, with their entries' help; after them M's S.
+constexpr KeyCode kSecondPageKeys[] = {kKeyTab, 'C', 'T', 'X', 'V', 'D', 'Z', kKeyAltO,
+                                       kKeyAltW, kKeyAltG};
 
 void HelpWindow(ReaderSession& s) {
   char title[64];
@@ -252,13 +250,27 @@ void HelpWindow(ReaderSession& s) {
     if (i + 1 < count) Cputs("\r\n");
   }
   PutText(5, 23, " Press any key to continue ", s.Color(kWindowFrames), 1);
-  WaitKey();
+  // PgDn turns to the keys of the second page; any other key closes, as does any key there.
+  if (ReadKey() == kKeyPgDn) {
+    ClrScr();
+    bool first = true;
+    for (KeyCode key : kSecondPageKeys) {
+      const ReaderKey* k = FindReaderKey(key);
+      if (!k) continue;
+      char line[96];
+      std::snprintf(line, sizeof line, "%s %-7s%s", first ? "" : "\r\n", k->name, k->help);
+      Cputs(line);
+      first = false;
+    }
+    Cputs("\r\n S      In the Go to message list: next order of the rows");
+    WaitKey();
+  }
   CloseWindow();
 }
 
 // Enter reads on: the next page, or the next message at the end of the text.
 void ReadOn(ReaderSession& s) {
-  if (s.store.text.Count() > s.pos.top + s.app.textRows)
+  if (TextRowCount(s) > s.pos.top + s.app.textRows)
     PageDown(s);
   else
     NextMessage(s);
@@ -308,6 +320,11 @@ const ReaderKey kReaderKeys[] = {
     {kKeyTab, kKeyTab, "Tab", "Next unread msg", kNoWindow, Run<GoToNextUnread>},
     {'C', 'C', "C", "Catch up area", kWindow, Run<CatchUpArea>},
     {'T', 'T', "T", "Thread of message", kWindow, Run<ThreadView>},
+    {'X', 'X', "X", "Hide/show control lines (kludges, SEEN-BY, PATH)", kNoWindow,
+     Run<ToggleControlLines>},
+    {'V', 'V', "V", "Show ANSI colours in messages on/off", kNoWindow, Run<ToggleAnsiColour>},
+    {'D', 'D', "D", "Show message rot13-decoded on/off", kNoWindow, Run<ToggleRot13>},
+    {'Z', 'Z', "Z", "Mark message as unread", kNoWindow, Run<MarkCurrentUnread>},
     {'E', 'E', "E", "Enter new message", kWindow, Run<WriteNewMessage>},
     {'R', 'R', "R", "Reply message", kWindow, Run<WriteReply>},
     {'G', 'G', "G", "Go to area", kWindow, Run<GoToArea>},
@@ -452,6 +469,7 @@ void LeavePacket(ReaderSession& s, const char* packet) {
   ClosePacket(s.store, packet, s.flags.save);
   if (s.flags.save) ForgetPackedReply(packet);
   FreeAreaTable(s.store);
+  ForgetMessageOrder(s);  // the order stays for the sitting, its records were this packet's
 }
 
 }  // namespace

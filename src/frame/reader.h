@@ -28,7 +28,3 @@ struct ReaderKey {
 };
 // Every key of the reader, in the order of the key list.
 std::span<const ReaderKey> ReaderKeys();
-
-// The help rows of the writing keys (Alt-W forward, Alt-G save a tagline) that the help
-// window has no room for; the manual page lists them too.
-std::span<const char* const> WritingHelpLines();

@@ -151,9 +151,22 @@ bool MarkShown(ReadMarks& marks, int n) {
   if (n != marks.shown) {
     marks.shown = n;
     marks.shownWasRead = IsRead(marks, n);
+    marks.shownKeptUnread = false;
   }
-  MarkRead(marks, n);
+  if (!marks.shownKeptUnread) MarkRead(marks, n);
   return marks.shownWasRead;
+}
+
+void MarkUnread(ReadMarks& marks, int n) {
+  if (n < 1 || n > Count(marks)) return;
+  if (n == marks.shown) {
+    marks.shownKeptUnread = true;
+    marks.shownWasRead = false;
+  }
+  if (!marks.read[static_cast<size_t>(n)]) return;
+  marks.read[static_cast<size_t>(n)] = 0;
+  static const uint8_t kUnread = 0;
+  if (marks.file) WriteAtFd(::fileno(marks.file), kReadMarksHeaderSize + n - 1, &kUnread, 1);
 }
 
 void MarkRangeRead(ReadMarks& marks, int first, int count) {

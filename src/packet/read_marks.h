@@ -19,6 +19,7 @@ struct ReadMarks {
   FILE* file = nullptr;  // <packet>.mrk, held for update while the packet is open
   int shown = 0;         // the record the message screen shows
   bool shownWasRead = false;
+  bool shownKeptUnread = false;  // Z: the shown record stays unread while it is drawn again
 };
 
 // Takes the marks of an index of count records, built for a packet of packet_size bytes and
@@ -41,6 +42,9 @@ void MarkRead(ReadMarks& marks, int n);
 // a message reads as new the first time it is shown, and stays so while it is drawn again
 // (a redraw after a window, a resize) until another message is shown.
 bool MarkShown(ReadMarks& marks, int n);
+// Marks record n unread (Z): one write of one byte when it was read. The message on screen
+// then stays unread while it is drawn again, until another message is shown.
+void MarkUnread(ReadMarks& marks, int n);
 // Marks records first .. first + count - 1 read with one write.
 void MarkRangeRead(ReadMarks& marks, int first, int count);
 // The unread records among first .. first + count - 1.

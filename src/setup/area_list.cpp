@@ -29,7 +29,6 @@ void ShowAreaList(ReaderSession& s) {
                  true);
   OpenAreaWindow(s, "Area list");
   char row[kAreaRowWidth + 1];
-  // Areas past the list's capacity are not listed; the total still tells their number.
   const UnreadByName unread = UnreadByAreaName(s);
   AddRowsWithSpinner(s, list, 73, 1, n, [&](int i) {
     BuildAreaRow(s, i, false, row, &unread);

@@ -19,9 +19,7 @@ ListClass::ListClass(int left, int top_row, int right, int bottom_row, uint8_t n
       bottom_(bottom_row),
       normal_(normal_attr),
       bar_(barless ? normal_attr : bar_attr),
-      barless_(barless) {
-  items_.reserve(kMaxListItems);
-}
+      barless_(barless) {}
 
 // The items are strings of their own: whatever is left goes with the list.
 ListClass::~ListClass() = default;
@@ -42,10 +40,18 @@ bool ListClass::AddItem(const char* text) {
 
 void ListClass::ClearItems() {
   items_.clear();
+  source_ = nullptr;
   count = 0;
 }
 
+void ListClass::SetRowSource(int rows, std::function<std::string(int)> row_of) {
+  ClearItems();
+  source_ = std::move(row_of);
+  count = rows < 0 ? 0 : rows;
+}
+
 void ListClass::SortItems(int first, int last) {
+  if (source_) return;  // rows made as drawn have no order of their own
   if (first < 0) first = 0;
   if (last >= count) last = count - 1;
   for (int i = first; i < last; ++i) {
@@ -60,7 +66,7 @@ void ListClass::DrawLine(int r, bool bar) {
   // A list refilled with fewer items may hold a stale position; never read past the items.
   if (top + r < 0 || top + r >= count) return;
   // An item wider than the list (a long name from a file) is cut at the list's edge.
-  const char* item = items_[top + r].c_str();
+  const char* item = Item(top + r);
   int len = static_cast<int>(std::strlen(item));
   PutTextN(left_, top_row_ + r, item, std::min(len, right_ - left_ + 1), bar ? bar_ : normal_, 1);
 }
@@ -186,5 +192,10 @@ void ListClass::ListEnd() {
 const char* ListClass::CurrentItem() const { return Item(top + row); }
 
 const char* ListClass::Item(int index) const {
-  return index >= 0 && index < count ? items_[index].c_str() : "";
+  if (index < 0 || index >= count) return "";
+  if (source_) {
+    made_ = source_(index);
+    return made_.c_str();
+  }
+  return items_[static_cast<size_t>(index)].c_str();
 }

@@ -3,10 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
-
-constexpr int kMaxListItems = 4000;
 
 class ListClass {
  public:
@@ -18,6 +17,9 @@ class ListClass {
 
   // Appends a copy; false (and no change) when limit items are held.
   bool AddItem(const char* text);
+  // Makes the list one of count rows that row_of makes as they are drawn (a long list then
+  // costs no memory per row); the items held are freed.
+  void SetRowSource(int rows, std::function<std::string(int)> row_of);
   // Frees every item; top and row stay.
   void ClearItems();
   // Selection sort of items first..last (0-based, inclusive) by unsigned bytes.
@@ -38,12 +40,14 @@ class ListClass {
   int top = 0;    // item on the first row
   int row = 0;    // bar row inside the area
   int count = 0;  // number of items
-  int limit = kMaxListItems;  // most items held; 0 for a list of any length
+  int limit = 0;  // most items held; 0 for a list of any length
 
  private:
   int Height() const { return bottom_ - top_row_ + 1; }
   void DrawLine(int r, bool bar);
   std::vector<std::string> items_;
+  std::function<std::string(int)> source_;  // rows made as drawn, when set
+  mutable std::string made_;                 // the row Item last made
   int left_, top_row_, right_, bottom_;
   uint8_t normal_, bar_;
   bool barless_;

@@ -15,6 +15,7 @@ struct AppState {
   int startupMode = 25;    // text mode found at start
   bool fiftyRows = false;  // 50-row mode on
   bool sf7 = false;        // 7-bit Scandinavian display translation on
+  int rot13Message = 0;    // the message shown rot13-decoded (D), 0 for none
   uint8_t sf7Table[256] = {};
   // What the last console lines of the full screen said, for after it: where the packet
   // selection looked when it found no file, and the packet whose file was missing when the

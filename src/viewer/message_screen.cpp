@@ -6,6 +6,7 @@
 
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "packet/message_text.h"
 #include "packet/store.h"
 #include "tui/clock.h"
@@ -16,6 +17,7 @@
 #include "tui/window.h"
 #include "viewer/app_state.h"
 #include "viewer/read_status.h"
+#include "viewer/text_layout.h"
 
 namespace {
 
@@ -25,7 +27,36 @@ int LayoutCols() { return std::min(kLayoutCols, ScreenCols()); }
 
 int TextRows(ReaderSession& s) { return s.app.textRows; }
 int BottomRow(ReaderSession& s) { return s.app.textRows + 5; }
-int LineCount(ReaderSession& s) { return s.store.text.Count(); }
+
+// The rows of the current message: its lines wrapped at the layout's width, less the hidden.
+int LineCount(ReaderSession& s) { return s.layout.RowCount(); }
+
+LayoutSettings CurrentLayoutSettings(ReaderSession& s) {
+  LayoutSettings l;
+  l.width = kLayoutCols;
+  l.hideControlLines = s.options.hideControlLines;
+  l.ansiColour = s.options.ansiColour;
+  l.rot13 = s.app.rot13Message != 0 && s.app.rot13Message == s.pos.current;
+  return l;
+}
+
+bool IsOriginAt(const char* text, int index, int count) {
+  if (index + 1 < count - 1) return false;
+  return std::strncmp(text, " * Origin:", 10) == 0 || std::strncmp(text, "--- ", 4) == 0 ||
+         std::strcmp(text, "---") == 0;
+}
+
+void LayOutMessage(ReaderSession& s) {
+  LayOutText(
+      s.store.text.lines, CurrentLayoutSettings(s),
+      [&s](std::string* t) { Sf7Display(s, t->data()); },
+      [&s](const std::string& shown, int index, int count) {
+        return IsQuoteLine(s, shown.c_str())            ? s.Color(kQuotedMsg)
+               : IsOriginAt(shown.c_str(), index, count) ? s.Color(kOriginLines)
+                                                         : s.Color(kNormalMsg);
+      },
+      &s.layout);
+}
 
 // Writes len bytes at (x, y), cut at the end of the layout row: PutText itself would run on
 // into the next row.
@@ -77,8 +108,40 @@ bool IsQuoteChar(ReaderSession& s, unsigned char c) {
 
 }  // namespace
 
-void ShowMessage(ReaderSession& s, int top) {
+int TextRowCount(ReaderSession& s) { return s.layout.RowCount(); }
+
+int TopLine(ReaderSession& s) {
+  if (s.layout.rows.empty()) return 0;
+  const int top = std::clamp(s.pos.top, 0, s.layout.RowCount() - 1);
+  return s.layout.rows[static_cast<size_t>(top)].line;
+}
+
+namespace {
+
+void LoadAndLayOut(ReaderSession& s) {
   LoadMessageText(s.store, s.pos.current);
+  // rot13 lasts while its message stays on screen.
+  if (s.app.rot13Message != s.pos.current) s.app.rot13Message = 0;
+  LayOutMessage(s);
+}
+
+void DrawMessage(ReaderSession& s, int top);
+
+}  // namespace
+
+void ShowMessageAtLine(ReaderSession& s, int line, size_t byte) {
+  LoadAndLayOut(s);
+  DrawMessage(s, RowOfLineByte(s.layout, s.store.text.lines, line, byte, CurrentLayoutSettings(s)));
+}
+
+void ShowMessage(ReaderSession& s, int top) {
+  LoadAndLayOut(s);
+  DrawMessage(s, top);
+}
+
+namespace {
+
+void DrawMessage(ReaderSession& s, int top) {
   TakeShownMessage(s, s.pos.current);
   SetCursorShape(0);
   SetWindow(1, 1, ScreenCols(), ScreenRows());
@@ -125,6 +188,8 @@ void ShowMessage(ReaderSession& s, int top) {
   // Row 1 was just cleared: the clock comes back at once (and the alarm is looked at).
   ClockTick(true);
 }
+
+}  // namespace
 
 void DrawHeader(ReaderSession& s) {
   SetWindow(1, 2, LayoutCols(), 4);
@@ -200,18 +265,27 @@ void DrawPercent(ReaderSession& s) {
   PutClipped(68, 1, text, s.Color(kUpperStatusBar));
 }
 
-void DrawTextLine(ReaderSession& s, int x, int y, int line) {
-  const MessageText& mt = s.store.text;
-  if (line < 0 || line >= mt.Count()) return;
-  char buf[256];
-  CopyField(buf, mt.lines[static_cast<size_t>(line)].c_str(), sizeof buf);
-  ExpandTabs(buf);
-  Sf7Display(s, buf);
-  uint8_t attr = IsQuoteLine(s, buf)          ? s.Color(kQuotedMsg)
-                 : IsOriginLine(s, buf, line) ? s.Color(kOriginLines)
-                                              : s.Color(kNormalMsg);
-  // A line that tabs made longer than the row is cut at the row's end.
-  PutClipped(x, y, buf, attr);
+void DrawTextLine(ReaderSession& s, int x, int y, int row) {
+  if (row < 0 || row >= s.layout.RowCount()) return;
+  const LayoutRow& r = s.layout.rows[static_cast<size_t>(row)];
+  const size_t line = static_cast<size_t>(r.line);
+  const std::string& shown = s.layout.shown[line];
+  const uint8_t attr = s.layout.attr[line];
+  // A blank hanging past a full row is not drawn: nothing leaves the row.
+  const int len = std::min(r.len, kLayoutCols - x + 1);
+  const std::vector<AnsiColour>& colours = s.layout.colours[line];
+  if (colours.size() != shown.size()) {
+    PutClipped(x, y, shown.data() + r.start, len, attr);
+    return;
+  }
+  // Runs of one colour each.
+  for (int i = 0; i < len;) {
+    const AnsiColour c = colours[static_cast<size_t>(r.start + i)];
+    int j = i + 1;
+    while (j < len && colours[static_cast<size_t>(r.start + j)] == c) ++j;
+    PutClipped(x + i, y, shown.data() + r.start + i, j - i, AnsiAttr(c, attr));
+    i = j;
+  }
 }
 
 void DrawBookmarkMark(ReaderSession& s) {
@@ -339,7 +413,5 @@ bool IsQuoteLine(ReaderSession& s, const char* text) {
 }
 
 bool IsOriginLine(ReaderSession& s, const char* text, int index) {
-  if (index + 1 < LineCount(s) - 1) return false;
-  return std::strncmp(text, " * Origin:", 10) == 0 || std::strncmp(text, "--- ", 4) == 0 ||
-         std::strcmp(text, "---") == 0;
+  return IsOriginAt(text, index, s.store.text.Count());
 }

@@ -2,16 +2,24 @@
 // scrolling, the info box and small display services.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "packet/records.h"
 #include "viewer/session.h"
 
-// Loads the current message and draws the whole screen from top (clamped).
+// Loads the current message and draws the whole screen from top (a row, clamped).
 void ShowMessage(ReaderSession& s, int top);
+// The same from the row that shows the byte of the line (as stored) at the top.
+void ShowMessageAtLine(ReaderSession& s, int line, size_t byte);
+// The rows of the current message: its lines wrapped, less the hidden control lines.
+int TextRowCount(ReaderSession& s);
+// The message line of the top row.
+int TopLine(ReaderSession& s);
 void DrawHeader(ReaderSession& s);
 void DrawPercent(ReaderSession& s);
-void DrawTextLine(ReaderSession& s, int x, int y, int line);
+// Draws a text row (of the rows of the current message) at (x, y).
+void DrawTextLine(ReaderSession& s, int x, int y, int row);
 void DrawBookmarkMark(ReaderSession& s);
 void LineUp(ReaderSession& s);
 void LineDown(ReaderSession& s);

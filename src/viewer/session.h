@@ -7,17 +7,19 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "config/colors.h"
 #include "config/config.h"
 #include "config/options.h"
 #include "packet/store.h"
 #include "viewer/app_state.h"
+#include "viewer/text_layout.h"
 
 // Where the reader stands in the open packet.
 struct ReaderPosition {
   uint16_t current = 1;  // record number of the current message
-  int top = 0;           // first text line shown (a text may have any number of lines)
+  int top = 0;           // first text row shown: a line wider than the text area has several
 };
 
 constexpr int kSearchTextMax = 30;
@@ -46,6 +48,17 @@ struct ReaderFlags {
   bool save = false;
 };
 
+// The orders of M's rows, which S goes through.
+enum class MessageOrder { kPacket, kDiscussion, kSender, kSubject, kDate, kCount };
+
+// M's order for the whole run, and its records, made once for the packet open.
+struct MessageOrderState {
+  MessageOrder order = MessageOrder::kPacket;
+  MessageOrder madeFor = MessageOrder::kCount;
+  int madeCount = -1;
+  std::vector<int> records;
+};
+
 struct ReaderSession {
   Config config{};       // Nobrak2.cfg; all zero until loaded or set to defaults
   ColorScheme colors{};  // Nobrak.col; all zero until loaded or set to defaults
@@ -57,6 +70,8 @@ struct ReaderSession {
   AlarmTime alarm;
   ReaderFlags flags;  // of the packet being read
   std::function<uint32_t()> taglineRandom;  // the tagline picker's random source; empty: std::rand
+  MessageOrderState messageOrder;
+  TextLayout layout;  // the rows of the message on screen
 
   uint8_t Color(ColorRole role) const { return colors[role]; }
 };

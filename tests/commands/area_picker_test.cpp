@@ -114,20 +114,42 @@ TEST_F(AreaPickerTest, QAndEscCancelOtherKeysDoNothing) {
   for (const Snapshot& s : g_snaps) EXPECT_EQ(Counter(s, 2, 3), CounterText(2, 3));
 }
 
-// Areas with unread messages in this packet (found by name, case-blind) show how many.
-TEST_F(AreaPickerTest, AreasWithUnreadMessagesShowTheirNumber) {
-  SetAreaList({Area("general", 1), Area("Chat")});
-  AreaEntry run{};
-  std::snprintf(run.name, sizeof run.name, "%s", "GENERAL");
-  run.first = 1;
-  run.count = 3;
-  TestSession().store.areaTable = {run};
-  LoadReadMarks(TestSession().store.marks, "T", 3, 0, nullptr);
-  HeadlessPushKeys({kKeyEsc});
+// Areas with unread messages in this packet (found by name, case-blind) have "+" in the first
+// column, and the bottom frame tells the count of the area under the bar; no name is cut for it.
+TEST_F(AreaPickerTest, AreasWithUnreadMessagesAreMarkedAndCountedOnTheFrame) {
+  const std::string n23 = "ABCDEFGHIJKLMNOPQRSTUVW", n30 = "abcdefghijklmnopqrstuvwxyz0123",
+                    n40 = "A234567890123456789012345678901234567890";
+  SetAreaList({Area("general", 1), Area("Chat"), Area(n23), Area(n30), Area(n40)});
+  std::vector<AreaEntry> runs;
+  auto run = [&runs](const std::string& name, int first, int count) {
+    AreaEntry e{};
+    std::snprintf(e.name, sizeof e.name, "%s", name.c_str());
+    e.first = first;
+    e.count = count;
+    runs.push_back(e);
+  };
+  run("GENERAL", 1, 3);
+  run(n23, 4, 2);
+  run(n30, 6, 12);
+  run(n40, 18, 1);
+  TestSession().store.areaTable = runs;
+  LoadReadMarks(TestSession().store.marks, "T", 18, 0, nullptr);
+  HeadlessPushKeys({kKeyDown, kKeyDown, kKeyDown, kKeyEsc});
   EXPECT_EQ(PickArea(TestSession(), "Select area", "General"), -1);
-  ASSERT_EQ(g_snaps.size(), 1u);
-  EXPECT_EQ(g_snaps[0].text[4].substr(3, 29), "*general              3 Must ");
-  EXPECT_EQ(g_snaps[0].text[5].substr(3, 74), " Chat" + std::string(69, ' '));
+  ASSERT_EQ(g_snaps.size(), 4u);
+  const Snapshot& s = g_snaps[0];
+  EXPECT_EQ(s.text[4].substr(3, 29), "*general                Must ");  // the current keeps "*"
+  EXPECT_EQ(s.text[5].substr(3, 74), " Chat" + std::string(69, ' '));
+  EXPECT_EQ(s.text[6].substr(3, 25), "+" + n23 + " ");
+  EXPECT_EQ(s.text[7].substr(3, 25), "+" + n30.substr(0, 23) + " ");
+  EXPECT_EQ(s.text[8].substr(3, 25), "+" + n40.substr(0, 23) + " ");
+  // The frame: the count of the bar's area left of the counter, nothing for one without.
+  const int rows = static_cast<int>(s.text.size());
+  auto frame = [rows](const Snapshot& snap) { return snap.text[rows - 3].substr(39, 37); };
+  EXPECT_EQ(frame(g_snaps[0]), std::string(18, '\xc4') + " Unread: 3 " + CounterText(1, 5));
+  EXPECT_EQ(frame(g_snaps[1]), std::string(29, '\xc4') + CounterText(2, 5));
+  EXPECT_EQ(frame(g_snaps[2]), std::string(18, '\xc4') + " Unread: 2 " + CounterText(3, 5));
+  EXPECT_EQ(frame(g_snaps[3]), std::string(17, '\xc4') + " Unread: 12 " + CounterText(4, 5));
   ResetReadMarks(TestSession().store.marks);
 }
 
@@ -182,12 +204,14 @@ TEST_F(AreaPickerTest, SpinnerRunsOnWithoutRestarting) {
   EXPECT_EQ(g_snaps[0].text[2].substr(73, 3), kDash3);
 }
 
-TEST_F(AreaPickerTest, MoreAreasThanTheListHoldsKeepTheFullCount) {
-  SetAreaList(Numbered(4005));
+TEST_F(AreaPickerTest, EveryAreaOfALongListIsListed) {
+  SetAreaList(Numbered(4100));
   HeadlessPushKeys({kKeyEnd, kKeyEnter});
-  EXPECT_EQ(PickArea(TestSession(), "Select area", ""), 3999);
-  EXPECT_EQ(Counter(g_snaps[0], 0, 4005), CounterText(0, 4005));
-  EXPECT_EQ(Counter(g_snaps[1], 3999, 4005), CounterText(3999, 4005));
+  EXPECT_EQ(PickArea(TestSession(), "Select area", ""), 4100);
+  EXPECT_EQ(Counter(g_snaps[0], 0, 4100), CounterText(0, 4100));
+  EXPECT_EQ(Counter(g_snaps[1], 4100, 4100), CounterText(4100, 4100));
+  const int rows = static_cast<int>(g_snaps[1].text.size());
+  EXPECT_EQ(g_snaps[1].text[rows - 4].substr(3, 10), " Area 4100");
 }
 
 class AreaPickerHeightTest : public AreaPickerTest, public ::testing::WithParamInterface<int> {

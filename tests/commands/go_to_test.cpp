@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "commands/area_fixture.h"
+#include "commands/message_order.h"
 #include "config/colors.h"
 #include "config/config.h"
 #include "packet/indexer.h"
@@ -32,6 +33,9 @@ struct Item {
   std::string to = "All";
   std::string subject = "Hello";
   int lines = 1;
+  int number = 1;
+  std::string date = "19950705140300";
+  std::string extra;  // further header lines, each ended by CR LF
 };
 
 Item Msg(const std::string& area, const std::string& subject = "Hello") {
@@ -60,8 +64,9 @@ class GoToTest : public ScreenDialogTest {
     for (const Item& it : items) {
       td += "Command: " + it.command + "\r\n";
       if (!it.area.empty()) td += "Area: " + it.area + "\r\n";
-      td += "Number: 1\r\nFrom: " + it.from + "\r\nTo: " + it.to + "\r\nSubject: " + it.subject +
-            "\r\nDate: 19950705140300\r\nLines: " + std::to_string(it.lines) + "\r\n";
+      td += "Number: " + std::to_string(it.number) + "\r\nFrom: " + it.from + "\r\nTo: " + it.to +
+            "\r\nSubject: " + it.subject + "\r\nDate: " + it.date + "\r\n" + it.extra +
+            "Lines: " + std::to_string(it.lines) + "\r\n";
       for (int l = 1; l <= it.lines; ++l) td += "Line " + std::to_string(l) + "\r\n";
     }
     std::ofstream("T.td", std::ios::binary) << td;
@@ -126,30 +131,40 @@ TEST_F(GoToTest, AreaRowsMarkTheRunOfTheCurrentMessage) {
   }
 }
 
-TEST_F(GoToTest, AreaRowsShowTheUnreadCountBeforeTheMessageCount) {
+TEST_F(GoToTest, AreaRowsMarkUnreadAreasAndTheFrameCountsTheBarsArea) {
   std::vector<Item> items(14, Msg("General"));
   items[2] = Msg("Chat");
   items[3] = Msg("Chat");
   items[4] = Msg(std::string(40, 'L'));
   Index(items);
-  ASSERT_EQ(TestSession().store.areaTable.size(),
-            4u);  // General 1-2, Chat 3-4, L... 5, General 6-14
+  ASSERT_EQ(TestSession().store.areaTable.size(), 4u);  // General 1-2, Chat 3-4, L... 5, General 6-14
   LoadPacketReadMarks(TestSession().store, "T");
   MarkRead(TestSession().store.marks, 1);
   MarkRead(TestSession().store.marks, 3);
   MarkRead(TestSession().store.marks, 4);
   TestSession().pos.current = 3;
-  Run(GoToArea, {kKeyEsc});
+  Run(GoToArea, {kKeyUp, kKeyDown, kKeyDown, kKeyDown, kKeyEsc});
   const Snapshot& s = g_snaps[0];
-  // The count ends one blank before the message count's column; Chat has nothing unread and
-  // shows no number. The 40-character name gives way to the count.
-  auto with_unread = [](std::string row, const std::string& unread) {
-    return row.replace(41 - unread.size(), unread.size(), unread);
-  };
-  EXPECT_EQ(s.text[3].substr(17, 47), with_unread(AreaRow("General", 2, false), "1"));
+  // "+" in the first column where the run has unread messages; the current one keeps "*"; no
+  // name gives way, the 40-character one included.
+  auto marked = [](std::string row) { return row.replace(0, 1, "+"); };
+  EXPECT_EQ(s.text[3].substr(17, 47), marked(AreaRow("General", 2, false)));
   EXPECT_EQ(s.text[4].substr(17, 47), AreaRow("Chat", 2, true));
-  EXPECT_EQ(s.text[5].substr(17, 47), " " + std::string(38, 'L') + " 1    1 ");
-  EXPECT_EQ(s.text[6].substr(17, 47), with_unread(AreaRow("General", 9, false), "9"));
+  EXPECT_EQ(s.text[5].substr(17, 47), "+" + std::string(40, 'L') + "    1 ");
+  EXPECT_EQ(s.text[6].substr(17, 47), marked(AreaRow("General", 9, false)));
+  // The bottom frame: the unread count of the bar's run, left of the counter (ending at 63).
+  const int rows = static_cast<int>(s.text.size());
+  auto frame = [rows](const Snapshot& snap) { return snap.text[rows - 3].substr(30, 33); };
+  const std::string d = "\xc4";
+  auto dashes = [&d](int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += d;
+    return out;
+  };
+  EXPECT_EQ(frame(g_snaps[0]), dashes(28) + " 2/4 ");  // Chat: nothing unread
+  EXPECT_EQ(frame(g_snaps[1]), dashes(14) + " Unread: 1 " + dashes(3) + " 1/4 ");
+  EXPECT_EQ(frame(g_snaps[3]), dashes(14) + " Unread: 1 " + dashes(3) + " 3/4 ");
+  EXPECT_EQ(frame(g_snaps[4]), dashes(14) + " Unread: 9 " + dashes(3) + " 4/4 ");
   ResetReadMarks(TestSession().store.marks);
 }
 
@@ -238,6 +253,20 @@ TEST_F(GoToTest, AreaLongNameAndBigCountPushTheCountRight) {
   EXPECT_EQ(At(s, 63, AreaCounter(2, 2)), AreaCounter(2, 2));
 }
 
+TEST_F(GoToTest, AreaListHoldsEveryRun) {
+  std::vector<Item> items;
+  for (int i = 1; i <= 4100; ++i) items.push_back(Msg("Area " + std::to_string(i)));
+  Index(items);
+  ASSERT_EQ(TestSession().store.areaTable.size(), 4100u);
+  TestSession().pos.current = 1;
+  Run(GoToArea, {kKeyEnd, kKeyEnter});
+  EXPECT_EQ(At(g_snaps[1], 63, AreaCounter(4100, 4100)), AreaCounter(4100, 4100));
+  const int rows = static_cast<int>(g_snaps[1].text.size());
+  EXPECT_EQ(g_snaps[1].text[rows - 4].substr(17, 10), " Area 4100");
+  EXPECT_EQ(TestSession().pos.current, 4100);
+  EXPECT_EQ(HeadlessText(2, 1, 9), "Area 4100");
+}
+
 // --- Go to message ---
 
 TEST_F(GoToTest, MessageOnRecordOneEnterShowsItAgainFromTheTop) {
@@ -286,9 +315,10 @@ TEST_F(GoToTest, MessageRowsPutTheSubjectInColumn54) {
   Index(items);
   TestSession().pos.current = 2;
   Run(GoToMessage, {kKeyEsc});
-  const std::string row1 = " (General) Ann Author -> All: ";
+  // Unread messages have "+" in the first column, the current one "*".
+  const std::string row1 = "+(General) Ann Author -> All: ";
   const std::string row2 = "*(" + area40 + ") " + from35.substr(0, 51 - 44) + ": ";
-  const std::string row3 = " () Al -> Bo: ";
+  const std::string row3 = "+() Al -> Bo: ";
   const std::string want[] = {
       row1 + std::string(53 - row1.size(), ' ') + "Hello there" + std::string(12, ' '),
       row2 + subject70.substr(0, 23),
@@ -328,17 +358,89 @@ TEST_F(GoToTest, MessageQAndEscLeaveWithoutMoving) {
   }
 }
 
-TEST_F(GoToTest, MessageCurrentBeyondTheListedRowsStartsOnTheFirstRow) {
-  std::vector<Item> items(4005, Msg("General"));
+TEST_F(GoToTest, MessageListHoldsEveryRecord) {
+  std::vector<Item> items(4100, Msg("General"));
+  items[4099].subject = "The very last";
   Index(items);
+  LoadPacketReadMarks(TestSession().store, "T");
+  MarkRead(TestSession().store.marks, 4003);
   TestSession().pos.current = 4003;
-  Run(GoToMessage, {kKeyEnd, kKeyEnter});
+  Run(GoToMessage, {kKeyUp, kKeyEnd, kKeyEnter});
   const Snapshot& s = g_snaps[0];
-  EXPECT_EQ(s.attr[3][2], TestSession().Color(kSelectionBars));
-  EXPECT_EQ(s.text[3][2], ' ');
-  EXPECT_EQ(At(s, 77, MessageCounter(1, 4005)), MessageCounter(1, 4005));
-  EXPECT_EQ(At(g_snaps[1], 77, MessageCounter(4000, 4005)), MessageCounter(4000, 4005));
-  EXPECT_EQ(TestSession().pos.current, 4000);
+  // The bar starts on the current message, in the middle of the list.
+  const int rows = static_cast<int>(s.text.size());
+  const int bar = 3 + (rows - 6 - 1) / 2;
+  EXPECT_EQ(s.text[bar][2], '*');
+  EXPECT_EQ(s.attr[bar][2], TestSession().Color(kSelectionBars));
+  EXPECT_EQ(At(s, 77, MessageCounter(4003, 4100)), MessageCounter(4003, 4100));
+  EXPECT_EQ(g_snaps[1].text[bar - 1][2], '+');  // unread
+  EXPECT_EQ(At(g_snaps[2], 77, MessageCounter(4100, 4100)), MessageCounter(4100, 4100));
+  EXPECT_EQ(g_snaps[2].text[rows - 4].substr(55, 13), "The very last");
+  EXPECT_EQ(TestSession().pos.current, 4100);
+  EXPECT_EQ(HeadlessText(4, 1, 22), "Subject: The very last");
+  ResetReadMarks(TestSession().store.marks);
+}
+
+// S cycles the order of M's rows; the bar stays on its message, Enter goes to the row's one.
+TEST_F(GoToTest, MessageOrdersOfS) {
+  auto item = [](const char* area, int number, const char* from, const char* subject,
+                 const char* date, const char* extra = "") {
+    Item i = Msg(area, subject);
+    i.number = number;
+    i.from = from;
+    i.date = date;
+    i.extra = extra;
+    return i;
+  };
+  // Two areas; in General 3 answers 1, 4 answers 3, 2 stands alone, 5 answers 1.
+  Index({item("General", 1, "Carl", "Re: Zebra", "19950705140300"),
+         item("General", 2, "anna", "apples", "19940101000000"),
+         item("General", 3, "Bert", "RE: Re: mango", "19950705140200", "Reply: 1\r\n"),
+         item("General", 4, "Anna", "Kiwi", "19991231235900", "Reply: 3\r\n"),
+         item("General", 5, "Dora", "Re: Banana", "19950705140300", "Reply: 1\r\n"),
+         item("Chat", 1, "Eve", "Mango", "19800101000000")});
+  TestSession().pos.current = 3;
+  CurrentMessageOrder(TestSession()) = MessageOrder::kPacket;
+  ForgetMessageOrder(TestSession());
+  Run(GoToMessage, {'s', 'S', 'S', 'S', 'S', 'S', kKeyDown, kKeyEnter});
+  ASSERT_EQ(g_snaps.size(), 8u);
+  const int rows = static_cast<int>(g_snaps[0].text.size());
+  // The subjects of the six rows and the bar's row, shot by shot.
+  struct Want {
+    const char* name;
+    std::vector<std::string> subjects;
+  } want[] = {
+      {" Packet order ", {"Re: Zebra", "apples", "RE: Re: mango", "Kiwi", "Re: Banana", "Mango"}},
+      {" Discussion ", {"Re: Zebra", "RE: Re: mango", "Kiwi", "Re: Banana", "apples", "Mango"}},
+      {" Sender ", {"apples", "Kiwi", "RE: Re: mango", "Re: Zebra", "Re: Banana", "Mango"}},
+      {" Subject ", {"apples", "Re: Banana", "Kiwi", "RE: Re: mango", "Mango", "Re: Zebra"}},
+      {" Date ", {"Mango", "apples", "RE: Re: mango", "Re: Zebra", "Re: Banana", "Kiwi"}},
+      {" Packet order ", {"Re: Zebra", "apples", "RE: Re: mango", "Kiwi", "Re: Banana", "Mango"}},
+  };
+  for (size_t k = 0; k < std::size(want); ++k) {
+    const Snapshot& s = g_snaps[k];
+    SCOPED_TRACE(want[k].name);
+    EXPECT_EQ(s.text[rows - 3].substr(3, std::strlen(want[k].name)), want[k].name);
+    int bar = -1;
+    for (int r = 0; r < 6; ++r) {
+      std::string subject = s.text[3 + r].substr(55, 20);
+      subject.erase(subject.find_last_not_of(' ') + 1);
+      EXPECT_EQ(subject, want[k].subjects[static_cast<size_t>(r)]) << r;
+      if (s.attr[3 + r][2] == TestSession().Color(kSelectionBars)) bar = r;
+    }
+    // The bar stays on message 3, which keeps its "*".
+    ASSERT_GE(bar, 0);
+    EXPECT_EQ(s.text[3 + bar].substr(55, 13), "RE: Re: mango");
+    EXPECT_EQ(s.text[3 + bar][2], '*');
+  }
+  // Down in packet order from 3 is 4; then, a new M keeps the order of the sitting.
+  EXPECT_EQ(TestSession().pos.current, 4);
+  CurrentMessageOrder(TestSession()) = MessageOrder::kSender;
+  Run(GoToMessage, {kKeyHome, kKeyEnter});
+  EXPECT_EQ(g_snaps.back().text[rows - 3].substr(3, 8), " Sender ");
+  EXPECT_EQ(TestSession().pos.current, 2);
+  CurrentMessageOrder(TestSession()) = MessageOrder::kPacket;
+  ForgetMessageOrder(TestSession());
 }
 
 class GoToHeightTest : public GoToTest, public ::testing::WithParamInterface<int> {
@@ -354,7 +456,7 @@ TEST_P(GoToHeightTest, ListsFillTheWindowsInside) {
   Index(items);
   TestSession().pos.current = 1;
   Run(GoToMessage, {kKeyPgDn, kKeyEsc});
-  const std::string start = " (Area " + std::to_string(visible) + ") ";
+  const std::string start = "+(Area " + std::to_string(visible) + ") ";  // unread
   EXPECT_EQ(g_snaps[1].text[3 + visible - 1].substr(2, start.size()), start);
   EXPECT_EQ(g_snaps[1].attr[3 + visible - 1][2], TestSession().Color(kSelectionBars));
   EXPECT_EQ(g_snaps[1].text[rows - 3][1], '\xc0');

@@ -115,6 +115,19 @@ TEST_F(PrintTest, AMessageWithoutLines) {
                 kPlainRow + "\r\nAlice Smith => All\r\nSubject: Hello\r\n\r\n\r\n");
 }
 
+// Every line goes to the file whole, however wide: the screen's wrapping is the screen's.
+TEST_F(PrintTest, LongLinesAreWrittenWhole) {
+  std::string words;
+  for (int i = 0; words.size() < 300; ++i) words += "word" + std::to_string(i) + " ";
+  const std::string word(200, 'W');
+  ShowOne("", {words, "> " + words, word, "\tafter tabs " + words});
+  EXPECT_EQ(MessagePrintout(TestSession()),
+            "-----------------------\r\n Clipped from P\r\n----------------------- (4 lines in "
+            "message)\r\n" +
+                kPlainRow + "\r\nAlice Smith => All\r\nSubject: Hello\r\n\r\n" + words +
+                "\r\n> " + words + "\r\n" + word + "\r\n\tafter tabs " + words + "\r\n\r\n");
+}
+
 TEST_F(PrintTest, Sf7TranslatesNamesSubjectAndTextButNotTheArea) {
   TestMsg m;
   m.area = "CHAT[1]";

@@ -60,6 +60,39 @@ const std::vector<TestArea> kAreas = {
     {"NETMAIL", "Netmail"},
 };
 
+// Words of nine characters and a blank: lines of them break at every eighth word.
+std::string Words(char letter, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) {
+    char w[16];
+    std::snprintf(w, sizeof w, "%c%08d ", letter, i);
+    s += w;
+  }
+  return s;
+}
+
+TEST(QuoteLineTest, ALongLineIsQuotedRowByRowWithNothingLeftOut) {
+  const std::string words = Words('a', 30);
+  EXPECT_EQ(QuoteRows("short line", '>', ">"), std::vector<std::string>{"> short line"});
+  EXPECT_EQ(QuoteRows(words, '>', ">"),
+            (std::vector<std::string>{"> " + words.substr(0, 79), "> " + words.substr(80, 79),
+                                      "> " + words.substr(160, 79), "> " + words.substr(240, 59)}));
+  // A quoted line keeps its quote marks on every row.
+  const std::string quoted = "MK> " + Words('q', 15);
+  EXPECT_EQ(QuoteRows(quoted, '>', ">"),
+            (std::vector<std::string>{"> " + quoted.substr(0, 73), "> MK> " + quoted.substr(74, 79)}));
+  EXPECT_EQ(QuoteRows("> " + words.substr(0, 100), '>', ">"),
+            (std::vector<std::string>{">> " + words.substr(0, 69), ">> " + words.substr(70, 29)}));
+  const std::string word(200, 'W');
+  EXPECT_EQ(QuoteRows(word, '|', "|"),
+            (std::vector<std::string>{"| " + word.substr(0, 80), "| " + word.substr(80, 80),
+                                      "| " + word.substr(160)}));
+  // Tabs count as the columns they take; a NUL ends the line as everywhere.
+  EXPECT_EQ(QuoteRows("\t" + words.substr(0, 75), '>', ">"),
+            (std::vector<std::string>{"> " + words.substr(0, 69), "> " + words.substr(70, 5)}));
+  EXPECT_EQ(QuoteRows(std::string("ab\0cd", 5).c_str(), '>', ">"), std::vector<std::string>{"> ab"});
+}
+
 TestMsg Answered(const std::string& area = "GENERAL") {
   TestMsg m;
   m.area = area;
@@ -130,6 +163,30 @@ TEST_F(ReplyTest, HeaderTellsWhomAndWhereTheAnsweredMessageWasWritten) {
     EXPECT_EQ(ReadFile("MSGS/P.001"), c.header + quoted);
     EXPECT_EQ(Nob(), OperationBytes("MSG001", c.area, c.reply, "Hello there", c.receiver));
   }
+}
+
+TEST_F(ReplyTest, ALongLineIsQuotedWhole) {
+  TestMsg m = Answered();
+  const std::string words = Words('a', 30);
+  m.lines = {words, "end"};
+  OpenAreaPacket(kAreas, {m});
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+  EXPECT_EQ(ReadFile("given.txt"), "> " + words.substr(0, 79) + "\r\n> " + words.substr(80, 79) +
+                                       "\r\n> " + words.substr(160, 79) + "\r\n> " +
+                                       words.substr(240, 59) + "\r\n> end\r\n");
+}
+
+TEST_F(ReplyTest, HiddenControlLinesAreNotQuoted) {
+  TestMsg m = Answered();
+  m.lines = {"\x01MSGID: 1:2/3 1", "Hello", "SEEN-BY: 1/2", "\x01PATH: 1/2"};
+  OpenAreaPacket(kAreas, {m});
+  TestSession().options.hideControlLines = true;
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+  TestSession().options.hideControlLines = false;
+  EXPECT_EQ(ReadFile("given.txt"), "> Hello\r\n");
+  FreshMessageDir();
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+  EXPECT_EQ(ReadFile("given.txt"), "> \x01MSGID: 1:2/3 1\r\n> Hello\r\n> SEEN-BY: 1/2\r\n> \x01PATH: 1/2\r\n");
 }
 
 TEST_F(ReplyTest, MessageWithoutTextGivesOnlyTheHeader) {

@@ -100,8 +100,8 @@ TEST_F(TextSearchTest, TheWalkGoesFromTheLineAfterTheTopRoundToTheTopLine) {
       {"the area is not", 1, 0, "general", kScopeHeader, 0, 0},
       {"nor the date", 1, 0, "1995", kScopeHeader, 0, 0},
       {"nor a header in text scope", 1, 0, "quiet", kScopeText, 0, 0},
-      {"within the 80 characters kept of a line", 1, 0, "cut", kScopeText, 5, 1},
-      {"not past them", 1, 0, "cutoff", kScopeText, 0, 0},
+      {"within the first 80 characters of a line", 1, 0, "cut", kScopeText, 5, 1},
+      {"and past them across the row break", 1, 0, "cutoff", kScopeText, 5, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -119,8 +119,8 @@ TEST_F(TextSearchTest, TheWalkGoesFromTheLineAfterTheTopRoundToTheTopLine) {
   }
 }
 
-// The lines searched are the ones the screen shows: CRs dropped, cut at 80 characters, ended
-// by a NUL, every one of them, however long the text.
+// The lines searched are the ones the screen shows: CRs dropped, whole however long, ended by a
+// NUL, every one of them, however long the text.
 TEST_F(TextSearchTest, TheLinesAreThoseOfTheLoadedText) {
   std::vector<TestMsg> m(4);
   m[0].lines = {std::string("before\0after", 12), "sp\rlit", std::string(40, '.') + "\r" +
@@ -150,7 +150,7 @@ TEST_F(TextSearchTest, TheLinesAreThoseOfTheLoadedText) {
     SearchFrom(1, 3, c.text, kScopeText);
     EXPECT_EQ(MissBeeps(), c.current == 0 ? 1 : 0);
     EXPECT_EQ(TestSession().pos.current, c.current == 0 ? 1 : c.current);
-    EXPECT_EQ(TestSession().pos.top, c.current == 0 ? 3 : c.line);
+    EXPECT_EQ(TopLine(TestSession()), c.current == 0 ? 3 : c.line);
   }
 }
 
@@ -165,6 +165,25 @@ TEST_F(TextSearchTest, AHitIsShownWithItsLineAtTheTop) {
   EXPECT_EQ(Row(5), "the needle");
   EXPECT_EQ(Row(6), "line 31");
   EXPECT_EQ(Row(25, 57, 78).substr(0, 14), "Area: 2/2   To");
+}
+
+TEST_F(TextSearchTest, AHitFarInALongLineBringsItsRowToTheTop) {
+  std::vector<TestMsg> m(2);
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "word" + std::to_string(100 + i) + " ";  // 10 a row
+  m[1].lines = {"first", words + "lastword", "after"};
+  OpenPacket(m);
+  SearchFrom(1, 0, "LASTWORD", kScopeText);
+  EXPECT_EQ(TestSession().pos.current, 2);
+  EXPECT_EQ(TopLine(TestSession()), 1);
+  EXPECT_EQ(TestSession().pos.top, 1 + 3);  // the fourth row of the line
+  EXPECT_EQ(Row(5), "lastword");
+  EXPECT_EQ(Row(6), "after");
+  // A word that runs across a row break is found all the same.
+  SearchFrom(1, 0, "word119 word120", kScopeText);
+  EXPECT_EQ(TopLine(TestSession()), 1);
+  EXPECT_EQ(TestSession().pos.top, 2);
+  EXPECT_EQ(Row(5, 73, 80), "word119");
 }
 
 TEST_F(TextSearchTest, OneRecordWithAHitOnlyInItsTopLine) {
@@ -428,9 +447,8 @@ struct Expected {
   int top = 0;
 };
 bool Holds(const char* text, const std::string& upper) {
-  char buf[256];
-  CopyField(buf, text, sizeof buf);
-  return std::strstr(StrUpper437(buf), upper.c_str()) != nullptr;
+  std::string line = text;  // up to a NUL, however long
+  return std::strstr(StrUpper437(line.data()), upper.c_str()) != nullptr;
 }
 Expected ReferenceWalk(int start, int start_line, const std::string& upper, int scope) {
   const int count = RecordCount(TestSession().store);
@@ -504,9 +522,11 @@ TEST_F(TextSearchTest, FindsWhatTheLoadedLinesHold) {
     const int scope = 1 + next(3);
     const int start = 1 + next(RecordCount(TestSession().store));
     Show(start, next(8) == 0 ? 0 : next(50));
-    const int start_line = TestSession().pos.top;
+    // The walk starts after the line of the top row; a long line has several rows.
+    const int start_row = TestSession().pos.top;
+    const int start_line = TopLine(TestSession());
     const Expected want = ReferenceWalk(start, start_line, upper, scope);
-    Show(start, start_line);
+    Show(start, start_row);
     SCOPED_TRACE("'" + needle + "' from " + std::to_string(start) + "/" +
                  std::to_string(start_line) + " scope " + std::to_string(scope));
     TestSession().search.SearchScope = scope;
@@ -515,11 +535,11 @@ TEST_F(TextSearchTest, FindsWhatTheLoadedLinesHold) {
     if (want.current == 0) {
       EXPECT_EQ(MissBeeps(), 1);
       EXPECT_EQ(TestSession().pos.current, start);
-      EXPECT_EQ(TestSession().pos.top, start_line);
+      EXPECT_EQ(TestSession().pos.top, start_row);
     } else {
       EXPECT_EQ(MissBeeps(), 0);
       EXPECT_EQ(TestSession().pos.current, want.current);
-      EXPECT_EQ(TestSession().pos.top, want.top);
+      EXPECT_EQ(TopLine(TestSession()), want.top);
     }
   }
 }

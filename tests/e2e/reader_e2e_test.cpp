@@ -530,3 +530,55 @@ TEST_F(ReaderE2E, ColourEditorChangeIsSavedAndUsedAfterARestart) {
 }
 
 }  // namespace
+
+namespace {
+
+// A message of a long line of words, control lines and ANSI colour, in a packet of its own.
+std::string DisplayPacket(const std::string& words) {
+  std::string td = "Command: Info\nSystem: Display BBS\nLines: 0\n";
+  td += "Command: Message\nArea: GENERAL\nNumber: 1\nFrom: Ann\nTo: All\nSubject: Rows\n"
+        "Date: 19950705140300\nLines: 5\n";
+  td += "\x01MSGID: 1:2/3 abcd\n" + words + "\n\x1b[1;31mRed\x1b[0m and \x1b[2Jplain\n";
+  td += "SEEN-BY: 1/2 3/4\nlast line\n";
+  return td;
+}
+
+TEST_F(ReaderE2E, LongLinesWrapAndTheDisplayOptionsSurviveARestart) {
+  std::string words;
+  for (int i = 0; words.size() < 300; ++i) words += "word" + std::to_string(100 + i) + " ";
+  words.pop_back();
+  e2e::WriteFile(dir_ + "/ROWS.td", DisplayPacket(words));
+  {
+    e2e::TmuxSession s;
+    ASSERT_TRUE(Start(s, "ROWS"));
+    ASSERT_TRUE(s.WaitFor("Subject: Rows")) << s.Capture();
+    // The control line shows as its glyph; the long line takes four rows, each word whole.
+    EXPECT_EQ(Trimmed(s.Row(5)), "\u263aMSGID: 1:2/3 abcd");
+    std::string joined;
+    for (int y = 6; y <= 9; ++y) joined += Trimmed(s.Row(y)) + (y < 9 ? " " : "");
+    EXPECT_EQ(joined, words) << s.Capture();
+    EXPECT_EQ(Trimmed(s.Row(10)).substr(0, 5), "\u2190[1");  // ESC as its glyph
+    s.SendKey("x");
+    ASSERT_TRUE(s.WaitFor("Control lines hidden.")) << s.Capture();
+    ASSERT_TRUE(s.WaitGone("Control lines hidden.")) << s.Capture();
+    EXPECT_EQ(Trimmed(s.Row(5)).substr(0, 8), "word100 ") << s.Capture();
+    EXPECT_EQ(s.Capture().find("SEEN-BY"), std::string::npos) << s.Capture();
+    s.SendKey("v");
+    ASSERT_TRUE(s.WaitFor("ANSI colour on.")) << s.Capture();
+    ASSERT_TRUE(s.WaitGone("ANSI colour on.")) << s.Capture();
+    EXPECT_EQ(Trimmed(s.Row(9)), "Red and plain") << s.Capture();
+    ExpectAttr(ParseColored(s.Capture(true)), 1, 9, 0x0C);  // bright red on the text's black
+    ExpectAttr(ParseColored(s.Capture(true)), 5, 9, kNormalMsg);
+    Quit(s);
+  }
+  EXPECT_EQ(e2e::ReadFile(dir_ + "/Nobrak2.opt"), "HideControlLines=on\r\nAnsiColour=on\r\n");
+  // Both are there again at the next start.
+  e2e::TmuxSession s;
+  ASSERT_TRUE(Start(s, "ROWS"));
+  ASSERT_TRUE(s.WaitFor("Subject: Rows")) << s.Capture();
+  ASSERT_TRUE(s.WaitFor("Red and plain")) << s.Capture();
+  EXPECT_EQ(Trimmed(s.Row(5)).substr(0, 8), "word100 ");
+  Quit(s);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
 // The manual page lists the reader's keys as its F1 help window does.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <fstream>
@@ -105,22 +106,26 @@ using ManualPageTest = ReaderRunTest;
 TEST_F(ManualPageTest, KeysAreTheHelpWindowsKeys) {
   WriteFile("P.td", PacketText({TestMsg{}}));
   // The screen is recorded before every key read: the reader, the help, the reader again.
-  HeadlessPushKeys({kKeyF1, ' ', 'Q'});
+  // The second page follows PgDn: the help, its second page, the reader again.
+  HeadlessPushKeys({kKeyF1, kKeyPgDn, ' ', 'Q'});
   SetIdleHook(RecordSnapshot);
   RunReader(TestSession());
   SetIdleHook(nullptr);
-  ASSERT_GE(Snapshots().size(), 2u);
+  ASSERT_GE(Snapshots().size(), 3u);
   const WaitSnapshot& help = Snapshots()[1];
   ASSERT_NE(help.Row(3).find("Help for Nobrak/2"), std::string::npos);
   std::vector<std::string> rows;
   for (int y = 4; y <= 22; ++y) rows.push_back(help.Text(y, 4, 77));
   auto pairs = HelpPairs(rows);
   ASSERT_EQ(pairs.size(), 36u);  // a help key lost in parsing would pass unchecked
-  // The writing keys that the window has no row for are listed as well.
-  const std::span<const char* const> writing = WritingHelpLines();
-  const auto more = HelpPairs(std::vector<std::string>(writing.begin(), writing.end()));
-  ASSERT_EQ(more.size(), 2u);
-  pairs.insert(pairs.end(), more.begin(), more.end());
+  std::vector<std::string> second;
+  for (int y = 4; y <= 22; ++y) second.push_back(Snapshots()[2].Text(y, 4, 77));
+  auto more = HelpPairs(second);
+  ASSERT_EQ(more.size(), 11u);
+  EXPECT_EQ(more[0], (std::pair<std::string, std::string>{"Tab", "Next unread msg"}));
+  for (const auto& p : more)
+    if (std::find(pairs.begin(), pairs.end(), p) == pairs.end()) pairs.push_back(p);
+  ASSERT_EQ(pairs.size(), 36u + 8u);  // Tab, C and T are on both pages
 
   std::ifstream f(std::string(NOBRAK_SOURCE_DIR) + "/docs/nobrak2.1");
   std::stringstream page;
@@ -133,10 +138,9 @@ TEST_F(ManualPageTest, KeysAreTheHelpWindowsKeys) {
     EXPECT_EQ(it->second.rfind(what, 0), 0u) << key << ": " << it->second;
     keys.erase(it);
   }
-  // Beyond the help's keys the page lists F1 itself and the options window.
-  std::set<std::string> rest;
-  for (const auto& [key, what] : keys) rest.insert(key);
-  EXPECT_EQ(rest, (std::set<std::string>{"Alt-O", "F1"}));
+  // Beyond the help's keys the page lists F1 itself.
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys.begin()->first, "F1");
 }
 
 TEST_F(ManualPageTest, EveryKeyOfTheHelpWindowIsInTheKeyTable) {
@@ -165,8 +169,17 @@ TEST_F(ManualPageTest, TheKeyTableIsThePagesKeyList) {
   for (const auto& [key, what] : PageKeys(page))
     for (const std::string& name : KeyNames(key)) listed.insert(name);
   const std::set<std::string> table = TableNames();
-  for (const std::string& name : listed)
-    EXPECT_TRUE(table.count(name)) << "the page lists " << name << ", the key table does not";
+  // S is a key of the Go to message list, not of the reader: the page tells of it with them.
+  const std::set<std::string> list_keys = {"S"};
+  for (const std::string& name : list_keys) {
+    EXPECT_TRUE(listed.count(name)) << name;
+    EXPECT_FALSE(table.count(name)) << name;
+  }
+  for (const std::string& name : listed) {
+    if (!list_keys.count(name)) {
+      EXPECT_TRUE(table.count(name)) << "the page lists " << name << ", the key table does not";
+    }
+  }
   // A key that the page tells of inside another key's entry (Space with Enter) is named there.
   const std::string keys_section = page.substr(page.find(".SH KEYS"));
   for (const std::string& name : table) {

@@ -279,6 +279,20 @@ TEST_F(PacketSelectTest, LongListScrolls) {
   EXPECT_EQ(s.Attr(2, 24), TestSession().Color(kFileSelectBar));
 }
 
+TEST_F(PacketSelectTest, EveryFileOfALongListIsListed) {
+  // More packets than the list once held, and archives after them.
+  for (int i = 0; i < 4100; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "P%04d.td", i);
+    WriteFile(name, "x");
+  }
+  WriteFile("dl/LAST.zip", "x");
+  HeadlessPushKeys({kKeyEnd, kKeyUp, kKeyEnter});
+  EXPECT_EQ(Select(), "P4099");
+  HeadlessPushKeys({kKeyEnd, kKeyEnter});
+  EXPECT_EQ(Select(), "LAST");  // the archive after the 4,100 packet files
+}
+
 TEST_F(PacketSelectTest, ResizedTerminalGetsTheScreenDrawnForItsSize) {
   MakeFile("A.td", 1);
   MakeFile("B.td", 1);

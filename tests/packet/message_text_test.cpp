@@ -19,7 +19,7 @@ std::vector<std::string> Expected(const std::string& text) {
   std::string cur;
   for (char c : text) {
     if (c == '\n') {
-      out.push_back(cur.substr(0, 80));
+      out.push_back(cur);  // whole, however long
       cur.clear();
     } else if (c != '\r') {
       cur += c;
@@ -47,7 +47,7 @@ TEST_F(PacketTextTest, LinesOfAText) {
   const Case cases[] = {
       {"three lines, the middle one empty", "one\n\nthree\n", 3, {"one", "", "three"}},
       {"CR LF and stray CRs", "one\r\nt\rwo\r\n\r\n", 3, {"one", "two", ""}},
-      {"a line of 100 characters", hundred + "\nnext\n", 2, {hundred.substr(0, 80), "next"}},
+      {"a line of 100 characters is kept whole", hundred + "\nnext\n", 2, {hundred, "next"}},
       {"tabs and code page 437 bytes stay", "\ta\x81\xDB\x01\n", 1, {"\ta\x81\xDB\x01"}},
   };
   for (const Case& c : cases) {
@@ -66,20 +66,20 @@ TEST_F(PacketTextTest, Utf8MessagesAreShownInCodePage437) {
     int lines;
     std::vector<std::string> want;
   };
-  // 85 letters of UTF-8 (170 bytes): the line keeps its first 80 letters.
+  // 85 letters of UTF-8 (170 bytes): the line keeps every letter.
   std::string long_utf8, long_cp437;
-  for (int i = 0; i < 85; ++i) long_utf8 += "\xc3\xa4", long_cp437 += i < 80 ? "\x84" : "";
+  for (int i = 0; i < 85; ++i) long_utf8 += "\xc3\xa4", long_cp437 += "\x84";
   const Case cases[] = {
       {"letters with a code page 437 form", "Gr\xc3\xbc\xc3\x9f" "e\n\xe2\x95\x94\xe2\x95\x90\n", 2,
        {"Gr\x81\xe1" "e", "\xc9\xcd"}},
       {"letters without one become look-alikes", "\xc5\x82\xc3\xb3" "d\xc5\xba \xe2\x82\xac\n", 1,
        {"l\xa2" "dz EUR"}},
-      {"cut at 80 letters, not 80 bytes", long_utf8 + "\n", 1, {long_cp437}},
-      // Kept raw up to 320 bytes, which end inside the 161st letter here.
-      {"a long line cut inside a letter", std::string(159 * 2, 'x').replace(0, 2, "\xc3\xa4") +
-       "y\xc3\xa4\xc3\xa4\n", 1, {"\x84" + std::string(79, 'x')}},
+      {"a long line of letters whole", long_utf8 + "\n", 1, {long_cp437}},
+      // Past 320 bytes, where lines were once cut.
+      {"a long line decoded to its end", std::string(159 * 2, 'x').replace(0, 2, "\xc3\xa4") +
+       "y\xc3\xa4\xc3\xa4\n", 1, {"\x84" + std::string(316, 'x') + "y\x84\x84"}},
       {"UTF-8 split between two reads", std::string(20479, 'a') + "\xc3\xa4\n", 1,
-       {std::string(80, 'a')}},
+       {std::string(20479, 'a') + "\x84"}},
       {"CRs and a NUL stay as in any message", std::string("a\xc3\xa4\r\nb\0c\n", 10), 2,
        {"a\x84", std::string("b\0c", 3)}},
       // Code page 437 texts full of letters and box drawing are never taken for UTF-8.

@@ -92,18 +92,18 @@ TEST_F(AreaListTest, EnterEscAndQEndOtherKeysAreIgnored) {
   }
 }
 
-TEST_F(AreaListTest, MoreAreasThanTheListHoldsShowTheFullTotal) {
-  SetAreaList(Numbered(4003));
+TEST_F(AreaListTest, EveryAreaOfALongListIsListed) {
+  SetAreaList(Numbered(4100));
   HeadlessPushKeys({kKeyEnd, kKeyEsc});
   ShowAreaList(TestSession());
   ASSERT_EQ(g_snaps.size(), 2u);
-  EXPECT_EQ(g_snaps[0].text[2].substr(59, 19), " Total 4003 areas \xbf");
-  EXPECT_EQ(g_snaps[1].text[21].substr(3, 24), NameCell(4000));
+  EXPECT_EQ(g_snaps[0].text[2].substr(59, 19), " Total 4100 areas \xbf");
+  EXPECT_EQ(g_snaps[1].text[21].substr(3, 24), NameCell(4100));
 }
 
-// The runs of this packet give the areas of the list their unread messages; the count ends the
-// name column, and a name too long for both gives way to it.
-TEST_F(AreaListTest, AreasWithMessagesInThePacketShowTheirUnreadCount) {
+// The runs of this packet mark the areas of the list that have unread messages with "+" in the
+// first column; the name keeps every one of its 23 columns.
+TEST_F(AreaListTest, AreasWithUnreadMessagesInThePacketAreMarked) {
   SetAreaList({Area("abcdefghijklmnopqrstuvwxyz0123", 2048), Area("General"), Area("Local", 1),
                Area("Quiet"), Area("Elsewhere")});
   // Records 1-3 General, 4-15 LOCAL, 16-17 General again, 18 Quiet; Elsewhere has none.
@@ -125,9 +125,9 @@ TEST_F(AreaListTest, AreasWithMessagesInThePacketShowTheirUnreadCount) {
   ASSERT_EQ(g_snaps.size(), 1u);
   const Snapshot& s = g_snaps[0];
   const std::string blanks50(50, ' ');
-  EXPECT_EQ(s.text[3].substr(3, 74), " abcdefghijklmnopqrst 1 " + std::string(48, ' ') + "W ");
-  EXPECT_EQ(s.text[4].substr(3, 74), " General              4 " + blanks50);
-  EXPECT_EQ(s.text[5].substr(3, 74), " Local               12 Must " + std::string(45, ' '));
+  EXPECT_EQ(s.text[3].substr(3, 74), "+abcdefghijklmnopqrstuvw " + std::string(47, ' ') + "W ");
+  EXPECT_EQ(s.text[4].substr(3, 74), "+General                 " + std::string(49, ' '));
+  EXPECT_EQ(s.text[5].substr(3, 74), "+Local                  Must " + std::string(45, ' '));
   EXPECT_EQ(s.text[6].substr(3, 74), " Quiet" + std::string(68, ' '));
   EXPECT_EQ(s.text[7].substr(3, 74), " Elsewhere" + std::string(64, ' '));
   ResetReadMarks(TestSession().store.marks);

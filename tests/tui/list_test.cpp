@@ -211,16 +211,41 @@ TEST_F(ListClassTest, BarlessShortListDoesNotMove) {
   list.ClearItems();
 }
 
-TEST_F(ListClassTest, HoldsAtMostFourThousandItems) {
+TEST_F(ListClassTest, HoldsAnyNumberOfItemsUnlessLimited) {
   ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
-  for (int i = 0; i < kMaxListItems; ++i) ASSERT_TRUE(list.AddItem("x"));
-  EXPECT_FALSE(list.AddItem("one too many"));
-  EXPECT_EQ(list.count, 4000);
-  EXPECT_STREQ(list.Item(3999), "x");
+  for (int i = 0; i < 70000; ++i) ASSERT_TRUE(list.AddItem(std::to_string(i).c_str()));
+  EXPECT_EQ(list.count, 70000);
+  EXPECT_STREQ(list.Item(69999), "69999");
+  list.ListEnd();
+  EXPECT_STREQ(list.CurrentItem(), "69999");
   list.ClearItems();
   EXPECT_EQ(list.count, 0);
-  EXPECT_TRUE(list.AddItem("again"));
+  list.limit = 2;
+  EXPECT_TRUE(list.AddItem("a"));
+  EXPECT_TRUE(list.AddItem("b"));
+  EXPECT_FALSE(list.AddItem("one too many"));
   list.ClearItems();
+}
+
+TEST_F(ListClassTest, RowsMadeAsTheyAreDrawn) {
+  ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+  int made = 0;
+  list.SetRowSource(65000, [&made](int i) {
+    ++made;
+    return std::to_string(i + 1);
+  });
+  EXPECT_EQ(list.count, 65000);
+  list.DrawList();
+  EXPECT_EQ(HeadlessText(kTop, kLeft, kLeft + 1), "1 ");
+  EXPECT_EQ(HeadlessText(kBottom, kLeft, kLeft + 2), "10 ");
+  list.ListEnd();
+  EXPECT_EQ(HeadlessText(kTop, kLeft, kLeft + 5), "64991 ");
+  EXPECT_EQ(HeadlessText(kBottom, kLeft, kLeft + 5), "65000 ");
+  EXPECT_STREQ(list.CurrentItem(), "65000");
+  EXPECT_LT(made, 100);  // only the rows drawn, never the whole list
+  list.ClearItems();
+  EXPECT_EQ(list.count, 0);
+  EXPECT_STREQ(list.CurrentItem(), "");
 }
 
 TEST_F(ListClassTest, SortItemsSortsOnlyTheRangeByUnsignedBytes) {

@@ -321,14 +321,15 @@ TEST_F(MessageScreenTest, QuotedLinesAreColouredAfterTabExpansionAndSf7) {
   EXPECT_EQ(HeadlessAttr(1, 8), TestSession().Color(kQuotedMsg));
 }
 
-TEST_F(MessageScreenTest, LineLongerThanTheRowAfterTabsIsCut) {
+TEST_F(MessageScreenTest, LineLongerThanTheRowAfterTabsWraps) {
   TestMsg m;
   m.lines = {"\t\t" + std::string(70, 'x') + "END"};  // 16 + 73 columns
   OpenPacket({m});
   Show(1);
   EXPECT_EQ(HeadlessText(5, 17, 80), std::string(64, 'x'));
-  EXPECT_EQ(Row(6), "");
+  EXPECT_EQ(Row(6), "xxxxxxEND");
   EXPECT_EQ(HeadlessAttr(1, 6), TestSession().Color(kNormalMsg));
+  EXPECT_EQ(HeadlessText(1, 76, 76), "2");  // both rows count
 }
 
 TEST_F(MessageScreenTest, BookmarkMarkShowsTheHighestSlot) {
@@ -406,6 +407,76 @@ TEST_F(MessageScreenTest, CenterTextAndSf7Display) {
   TestSession().app.sf7 = true;
   Sf7Display(TestSession(), text);
   EXPECT_STREQ(text, "\x8E\x99\x8F\x84\x94\x86`x");
+}
+
+}  // namespace
+
+namespace {
+
+// Words of nine characters and a blank each: "a0000001 " ...
+std::string Words(char letter, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) {
+    char w[16];
+    std::snprintf(w, sizeof w, "%c%08d ", letter, i);
+    s += w;
+  }
+  return s;
+}
+
+TEST_F(MessageScreenTest, LongLinesWrapAndEveryRowCounts) {
+  TestMsg m;
+  const std::string words = Words('a', 30);          // 300 columns: rows of 80, 80, 80, 60
+  const std::string quoted = "> " + Words('q', 15);  // 152 columns: rows of 72 and 80
+  const std::string word(200, 'W');                  // rows of 80, 80, 40
+  m.lines = {words, quoted, word};
+  for (const std::string& l : NumberedLines(30)) m.lines.push_back(l);
+  OpenPacket({m});
+  Show(1);
+  // Every word on screen, in order, each row within its 80 columns.
+  EXPECT_EQ(Row(5) + " " + Row(6) + " " + Row(7) + " " + Row(8) + " ", words);
+  EXPECT_EQ(HeadlessText(6, 1, 80), words.substr(80, 80));
+  EXPECT_EQ(HeadlessText(9, 1, 72), quoted.substr(0, 72));
+  EXPECT_EQ(HeadlessText(10, 1, 80), quoted.substr(72, 80));
+  // The rows after the first of a quoted line keep its colour.
+  EXPECT_EQ(HeadlessAttr(1, 9), TestSession().Color(kQuotedMsg));
+  EXPECT_EQ(HeadlessAttr(1, 10), TestSession().Color(kQuotedMsg));
+  EXPECT_EQ(HeadlessAttr(1, 5), TestSession().Color(kNormalMsg));
+  EXPECT_EQ(HeadlessText(11, 1, 80), word.substr(0, 80));
+  EXPECT_EQ(HeadlessText(12, 1, 80), word.substr(80, 80));
+  EXPECT_EQ(Row(13), word.substr(160));
+  EXPECT_EQ(Row(14), "line 0");
+  // 9 rows of the three lines and 30 short lines: the count, the percentage and End see 39.
+  EXPECT_EQ(Row(1, 68, 80), "  0% of 39");
+  TextEnd();
+  EXPECT_EQ(TestSession().pos.top, 39 - 20);
+  EXPECT_EQ(Row(24), "line 29");
+  EXPECT_EQ(HeadlessText(1, 68, 75), "100% of ");
+  PageUp();
+  EXPECT_EQ(TestSession().pos.top, 0);
+  LineDown();
+  EXPECT_EQ(HeadlessText(5, 1, 80), words.substr(80, 80));
+  EXPECT_EQ(Row(24), "line 11");
+  EXPECT_EQ(TopLine(TestSession()), 0);
+  for (int i = 0; i < 4; ++i) LineDown();
+  EXPECT_EQ(TopLine(TestSession()), 1);
+  LineUp();
+  LineUp();
+  EXPECT_EQ(HeadlessText(5, 1, 60), words.substr(240, 60));
+}
+
+TEST_F(MessageScreenTest, ALineAtTheByteOfAHitShowsItsRow) {
+  TestMsg m;
+  m.lines = {"first", "\t" + Words('b', 20) + "needle"};  // the needle after 8 + 200 columns
+  OpenPacket({m});
+  TestSession().pos.current = 1;
+  ShowMessageAtLine(TestSession(), 1, 1 + 200);
+  EXPECT_EQ(TestSession().pos.top, 1 + 2);  // line 1's third row
+  EXPECT_EQ(Row(5).substr(Row(5).size() - 6), "needle");
+  ShowMessageAtLine(TestSession(), 1, 0);
+  EXPECT_EQ(TestSession().pos.top, 1);
+  ShowMessageAtLine(TestSession(), 0, 3);
+  EXPECT_EQ(TestSession().pos.top, 0);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "packet/indexer.h"
 #include "packet/packet_fixture.h"
 #include "packet/store.h"
@@ -135,6 +136,8 @@ class ViewerTest : public PacketDirTest {
       TestSession().colors.attr[i] = static_cast<uint8_t>(0x10 + i);
     BuildSf7Table(TestSession().app.sf7Table);
     TestSession().app.sf7 = false;
+    TestSession().app.rot13Message = 0;
+    TestSession().options = Options();
     UpdateScreenLayout(TestSession().app);
     TestSession().app.startupMode = GetTextMode();
     TestSession().pos = ReaderPosition();
@@ -145,6 +148,8 @@ class ViewerTest : public PacketDirTest {
   void TearDown() override {
     SetIdleHook(saved_hook_);
     TestSession().app.sf7 = false;
+    TestSession().app.rot13Message = 0;
+    TestSession().options = Options();
     PacketDirTest::TearDown();
   }
 
