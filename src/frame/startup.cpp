@@ -16,6 +16,7 @@
 #include "frame/packet_select.h"
 #include "frame/reader.h"
 #include "packet/archivers.h"
+#include "platform/current_backend.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "setup/settings.h"
@@ -43,6 +44,15 @@ const char kNeedTerminal[] = "Nobrak/2 needs a terminal to run in.\r\n";
 void Say(const char* text) {
   WriteCp437(stdout, text);
   std::fflush(stdout);
+}
+
+// A terminal that cannot move its cursor would show a full screen as a stream of text.
+void SayCannotMoveCursor() {
+  const char* term = std::getenv("TERM");
+  Say("Terminal '");
+  // The name comes from the environment: data, shown as its glyphs.
+  WriteCp437(stdout, term ? term : "", true);
+  Say("' cannot move the cursor: Nobrak/2 needs a full-screen terminal; try TERM=xterm or vt100\r\n");
 }
 
 // The command processor (COMSPEC, SHELL or /bin/sh) runs the editor, the archivers and the
@@ -200,6 +210,10 @@ int NobrakMain(int argc, char** argv) {
   // From here on everything is drawn on the full screen.
   if (!isatty(STDOUT_FILENO) || !isatty(STDIN_FILENO)) {
     Say(kNeedTerminal);
+    return 1;
+  }
+  if (!CurrentBackend().CanMoveCursor()) {
+    SayCannotMoveCursor();
     return 1;
   }
   InstallTerminalRestore();

@@ -104,6 +104,12 @@ std::vector<Entry> BuildTable() {
   add(csi + "b", kDown.plain);
   add(csi + "c", kRight.plain);
   add(csi + "d", kLeft.plain);
+  // st outside keypad-transmit mode: Ctrl-End as CSI J, Shift-End as CSI K, Shift-Home as
+  // CSI 2 J, Insert as CSI 4 h (in that mode it sends the xterm forms).
+  add(csi + "J", kEnd.ctrl);
+  add(csi + "K", kEnd.plain);
+  add(csi + "2J", kHome.plain);
+  add(csi + "4h", kIns.plain);
   // Shift-Tab.
   add(csi + "Z", 0x10F);
   // The numeric keypad in application mode gives its characters.
@@ -353,6 +359,11 @@ void KeyDecoder::SetSingleByteCharset(const std::string& charset) {
   const bool unchanged = CharsetToCp437(probe, charset).text == probe;
   for (int b = 0x80; b < 0x100; ++b) {
     const std::string byte(1, static_cast<char>(b));
+    // There no byte from 128 on is a character of the set: a terminal that sends Alt as the
+    // eighth bit (xterm's and mlterm's default) means Alt + that key by 80h + a letter or digit.
+    const int low = b - 0x80;
+    const bool alnum = (low >= '0' && low <= '9') || (low >= 'a' && low <= 'z') || (low >= 'A' && low <= 'Z');
+    meta_[low] = unchanged && alnum ? AltKeyCode(low) : 0;
     if (unchanged) {
       const int key = CharacterKey(static_cast<uint32_t>(b));
       single_[b - 0x80] = key > 0 ? std::string(1, static_cast<char>(key)) : std::string();
@@ -378,7 +389,10 @@ int KeyDecoder::Next(bool expired) {
     // locale sends them).
     if (!utf8_ && key == kDropped && used == 1) {
       const std::string& text = single_[c - 0x80];
-      key = text.empty() ? kDropped : TypedText(text.c_str(), &used);
+      if (meta_[c - 0x80] != 0)
+        key = meta_[c - 0x80];
+      else
+        key = text.empty() ? kDropped : TypedText(text.c_str(), &used);
     }
   } else if (c == 0x7F) {
     key = 8;  // the terminal's Backspace

@@ -28,7 +28,9 @@ class KeyDecoder {
   // under the C locale): there one byte per character, but a whole UTF-8 character is still
   // taken as one.
   void SetUtf8(bool on);
-  // The single-byte set that bytes from 128 on are read in when the input is not UTF-8.
+  // The single-byte set that bytes from 128 on are read in when the input is not UTF-8. Under
+  // the C locale's ASCII, 80h + a letter or digit is Alt + that key (8-bit meta); in any other
+  // set such bytes are its letters.
   void SetSingleByteCharset(const std::string& charset);
   // The terminal's erase character (VERASE): when it is ^H, byte 8 is Backspace as 127 is,
   // and Ctrl-Backspace comes only in its CSI u form; else byte 8 is Ctrl-Backspace.
@@ -63,6 +65,7 @@ class KeyDecoder {
   int count_ = 0;
   bool utf8_ = true;
   std::string single_[128];  // code page 437 text of the bytes 128-255 of the single-byte set
+  int meta_[128] = {};       // the Alt key a byte 128-255 stands for, or 0
   bool erase_is_ctrl_h_ = false;
 };
 

@@ -10,9 +10,11 @@
 namespace {
 
 // All keys in bytes that arrived together; the Alt delay runs out only when nothing is left.
-std::vector<int> DecodeAll(const std::string& bytes, bool utf8 = true) {
+// Without UTF-8 the bytes are read in the single-byte set given.
+std::vector<int> DecodeAll(const std::string& bytes, bool utf8 = true, const char* charset = "ISO-8859-1") {
   KeyDecoder d;
   d.SetUtf8(utf8);
+  if (!utf8) d.SetSingleByteCharset(charset);
   std::vector<int> keys;
   size_t i = 0;
   for (;;) {
@@ -176,6 +178,74 @@ TEST(KeyDecoder, TableOfTerminalBytes) {
   }
 }
 
+// Full screen switches the keypad to transmit mode (smkx); every key is known in both modes,
+// as xterm, st and rxvt send it (pairs: outside that mode, inside it).
+TEST(KeyDecoder, BothKeypadModes) {
+  const struct {
+    const char* what;
+    std::string normal, keypad;
+    int key;
+  } cases[] = {
+      {"xterm Up", "\x1b[A", "\x1bOA", kKeyUp},
+      {"xterm Left", "\x1b[D", "\x1bOD", kKeyLeft},
+      {"xterm Home", "\x1b[H", "\x1bOH", kKeyHome},
+      {"xterm End", "\x1b[F", "\x1bOF", kKeyEnd},
+      {"xterm Ctrl-Home", "\x1b[1;5H", "\x1b[1;5H", kKeyCtrlHome},
+      {"xterm Ctrl-End", "\x1b[1;5F", "\x1b[1;5F", kKeyCtrlEnd},
+      {"xterm Ctrl-Left", "\x1b[1;5D", "\x1b[1;5D", kKeyCtrlLeft},
+      {"xterm keypad 5", "\x1b[E", "\x1bOE", 0x14C},
+      {"xterm keypad Enter", "\r", "\x1bOM", kKeyEnter},
+      {"xterm keypad 7 with Num Lock", "7", "\x1bOw", '7'},
+      {"xterm keypad 0 with Num Lock", "0", "\x1bOp", '0'},
+      {"xterm keypad plus", "+", "\x1bOk", '+'},
+      {"xterm keypad minus", "-", "\x1bOm", '-'},
+      {"xterm keypad star", "*", "\x1bOj", '*'},
+      {"xterm keypad slash", "/", "\x1bOo", '/'},
+      {"xterm keypad point", ".", "\x1bOn", '.'},
+      {"st Home", "\x1b[H", "\x1b[1~", kKeyHome},
+      {"st End", "\x1b[4~", "\x1b[4~", kKeyEnd},
+      {"st Ctrl-End", "\x1b[J", "\x1b[1;5F", kKeyCtrlEnd},
+      {"st Shift-End", "\x1b[K", "\x1b[1;2F", kKeyEnd},
+      {"st Shift-Home", "\x1b[2J", "\x1b[1;2H", kKeyHome},
+      {"st Insert", "\x1b[4h", "\x1b[2~", kKeyIns},
+      {"st Down", "\x1b[B", "\x1bOB", kKeyDown},
+      {"rxvt Home", "\x1b[7~", "\x1b[7~", kKeyHome},
+      {"rxvt Ctrl-Home", "\x1b[7^", "\x1b[7^", kKeyCtrlHome},
+      {"rxvt Ctrl-End", "\x1b[8^", "\x1b[8^", kKeyCtrlEnd},
+      {"rxvt Ctrl-Left", "\x1bOd", "\x1bOd", kKeyCtrlLeft},
+      {"linux PgDn", "\x1b[6~", "\x1b[6~", kKeyPgDn},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeAll(c.normal), std::vector<int>{c.key}) << c.what << " (normal)";
+    EXPECT_EQ(DecodeAll(c.keypad), std::vector<int>{c.key}) << c.what << " (keypad transmit)";
+    // Two keys in one read stay two keys.
+    EXPECT_EQ(DecodeAll(c.keypad + "x"), (std::vector<int>{c.key, 'x'})) << c.what;
+  }
+}
+
+// xterm and mlterm by default send Alt as the eighth bit. Only where no byte from 128 on is a
+// character (the C locale's ASCII) is 80h + a letter or digit Alt + that key; elsewhere such
+// bytes are the letters they are.
+TEST(KeyDecoder, EightBitMetaOnlyWhereSuchBytesAreNoCharacters) {
+  const struct {
+    const char* what;
+    bool utf8;
+    const char* charset;
+    std::string bytes;
+    std::vector<int> keys;
+  } cases[] = {
+      {"Alt-Q then n", false, "ANSI_X3.4-1968", "\xf1n", {kKeyAltQ, 'n'}},
+      {"Alt-C Alt-L Alt-A", false, "ANSI_X3.4-1968", "\xe3\xec\xe1", {kKeyAltC, kKeyAltL, kKeyAltA}},
+      {"Alt with Shift", false, "ANSI_X3.4-1968", "\xd1", {kKeyAltQ}},
+      {"Alt-1 and Alt-9", false, "ANSI_X3.4-1968", "\xb1\xb9", {kKeyAlt1, kKeyAlt9}},
+      {"not a letter: Latin-1", false, "ANSI_X3.4-1968", "\xa3\xbd", {0x9C, 0xAB}},
+      {"whole UTF-8 still a character", false, "ANSI_X3.4-1968", "\xc3\xb1", {0xA4}},
+      {"Latin-1: a letter", false, "ISO-8859-1", "\xf1n", {0xA4, 'n'}},
+      {"UTF-8: a letter", true, "", "\xc3\xb1n", {0xA4, 'n'}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeAll(c.bytes, c.utf8, c.charset), c.keys) << c.what;
+}
+
 // Backspace and Ctrl-Backspace follow the terminal's erase character (termios VERASE).
 TEST(KeyDecoder, BackspaceFollowsTheEraseCharacter) {
   const struct {
@@ -264,7 +334,8 @@ TEST(KeyDecoder, SingleByteInputInTheLocalesSet) {
       {"ISO-8859-15", "\xa4" "5 \xe4", {'E', 'U', 'R', '5', ' ', 0x84}},  // the euro sign there
       {"KOI8-R", "\xd6\xc1\xd2", {'z', 'h', 'a', 'r'}},                 // Cyrillic, transliterated
       {"CP1252", "\x80\x81\x93x\x94", {'E', 'U', 'R', '"', 'x', '"'}},  // 0x81 is no character
-      {"ANSI_X3.4-1968", "\xe4\xc3", {0x84, 'A'}},                       // ASCII: read as Latin-1
+      // ASCII: 80h + a letter or digit is Alt (8-bit meta), the rest is read as Latin-1.
+      {"ANSI_X3.4-1968", "\xe4\xc3\xa3", {0x120, 0x12E, 0x9C}},
   };
   for (const auto& c : cases) {
     KeyDecoder d;
