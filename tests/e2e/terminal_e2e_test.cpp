@@ -342,3 +342,23 @@ TEST_F(TerminalE2E, CtrlZSuspendsAndFgRedraws) {
   s.SendKey("Enter");
   EXPECT_EQ(s.WaitExit(), 0);
 }
+
+// A terminal that cannot move its cursor gets one clear line and exit status 1, before
+// anything is drawn or made.
+TEST_F(TerminalE2E, TerminalWithoutCursorAddressingIsRefused) {
+  for (const char* term : {"dumb", "no-such-terminal"}) {
+    e2e::TmuxSession s;
+    e2e::Options o = Reader(120);  // the line whole on one row
+    o.term = term;
+    ASSERT_TRUE(s.Start(o));
+    EXPECT_EQ(s.WaitExit(), 1) << term;
+    const std::string screen = s.Capture();
+    EXPECT_NE(screen.find(std::string("Terminal '") + term +
+                          "' cannot move the cursor: Nobrak/2 needs a full-screen terminal; try "
+                          "TERM=xterm or vt100"),
+              std::string::npos)
+        << screen;
+    EXPECT_FALSE(e2e::Exists(dir_ + "/MSGS")) << term;
+    EXPECT_FALSE(e2e::Exists(dir_ + "/DEMO.idx")) << term;
+  }
+}
