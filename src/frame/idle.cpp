@@ -1,6 +1,7 @@
 #include "frame/idle.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "config/colors.h"
 #include "config/config.h"
@@ -35,6 +36,10 @@ void BeepSeries() {
 
 void RingAlarm() {
   g_ringing = true;
+  // Keys typed before the window showed (a redraw of the status bar can ring it in the middle
+  // of type-ahead) are not answers to it: they wait for what comes after it.
+  std::vector<KeyCode> ahead;
+  while (!LeavePending() && KeyWaiting()) ahead.push_back(ReadKeyDirect());
   if (ClockDisplayOn()) PutText(9, 1, " ", Color(kUpperStatusBar), 1);
   OpenWindow(28, 11, 53, 16, 0, Color(kWindowFrames), Color(kWindowTexts), "Alarm");
   Cprintf("\r\n The time is %02d:%02d!\r\n", g_alarm.hour, g_alarm.minute);
@@ -58,6 +63,7 @@ void RingAlarm() {
   CloseWindow();
   g_alarm = AlarmTime();
   g_ringing = false;
+  if (!ahead.empty()) UnreadKeys(ahead.data(), static_cast<int>(ahead.size()));
 }
 
 }  // namespace

@@ -446,6 +446,8 @@ void RunReader() {
   int last = state.lastRead;
   g_pos.current = static_cast<uint16_t>(last >= 1 && last <= count ? last : 1);
   g_pos.top = 0;
+  // The clock runs from the first screen on, also while the windows below wait.
+  ClockOn();
   ShowMessage(0);
   // What a stop cut short is finished or offered before the user goes on.
   FinishInterruptedReply(packet);
