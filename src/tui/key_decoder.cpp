@@ -112,6 +112,9 @@ std::vector<Entry> BuildTable() {
   add(csi + "4h", kIns.plain);
   // Shift-Tab.
   add(csi + "Z", 0x10F);
+  // The marks around a bracketed paste.
+  add(csi + "200~", KeyDecoder::kPasteBegin);
+  add(csi + "201~", KeyDecoder::kPasteEnd);
   // The numeric keypad in application mode gives its characters.
   add(ss3 + "M", 13);
   add(ss3 + "X", '=');
@@ -375,12 +378,41 @@ void KeyDecoder::SetSingleByteCharset(const std::string& charset) {
   }
 }
 
+int KeyDecoder::Pasted(bool expired, int* used) {
+  const int c = buf_[0];
+  if (c == 0x1B) {
+    static const char kEnd[] = "\x1b[201~";
+    const int len = static_cast<int>(sizeof kEnd - 1);
+    const int n = count_ < len ? count_ : len;
+    if (std::memcmp(buf_, kEnd, static_cast<size_t>(n)) == 0) {
+      if (n == len) {
+        *used = len;
+        pasting_ = false;
+        return kPasteEnd;
+      }
+      if (!expired) return kNeedMore;
+    }
+    return kDropped;  // no key inside a paste
+  }
+  if (c == '\t') return c;
+  if (c < 0x20 || c == 0x7F) return kDropped;  // line ends and controls: the text only
+  if (c < 0x80) return c;
+  int key = Utf8(expired, used);
+  if (!utf8_ && key == kDropped && *used == 1) {
+    const std::string& text = single_[c - 0x80];
+    key = text.empty() ? kDropped : TypedText(text.c_str(), used);
+  }
+  return key;
+}
+
 int KeyDecoder::Next(bool expired) {
   if (count_ == 0) return kEmpty;
   int c = buf_[0];
   int used = 1;
   int key;
-  if (c == 0x1B) {
+  if (pasting_) {
+    key = Pasted(expired, &used);
+  } else if (c == 0x1B) {
     key = Escape(expired, &used);
   } else if (c >= 0x80) {
     key = Utf8(expired, &used);
@@ -408,6 +440,7 @@ int KeyDecoder::Next(bool expired) {
     key = c;
   }
   if (key == kNeedMore) return key;
+  if (key == kPasteBegin) pasting_ = true;
   Consume(used);
   return key;
 }

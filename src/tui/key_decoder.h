@@ -14,6 +14,9 @@ class KeyDecoder {
   static constexpr int kNeedMore = -1;   // the front is the start of a sequence: wait or expire
   static constexpr int kEmpty = -2;      // nothing buffered
   static constexpr int kDropped = 0;     // bytes were consumed without giving a key
+  // A bracketed paste's marks; between them every byte is text (kKeyPasteBegin, kKeyPasteEnd).
+  static constexpr int kPasteBegin = 0x2F0;
+  static constexpr int kPasteEnd = 0x2F1;
 
   // Appends one byte; false when the look-ahead is full.
   bool Push(uint8_t byte);
@@ -23,7 +26,12 @@ class KeyDecoder {
   // expired set (no byte came within the Alt delay) a started sequence is taken as it
   // stands: a lone ESC is Esc, ESC and a letter is Alt + the letter.
   int Next(bool expired);
-  void Reset() { count_ = 0; }
+  void Reset() {
+    count_ = 0;
+    pasting_ = false;
+  }
+  // True between a paste's marks.
+  bool Pasting() const { return pasting_; }
   // Input in UTF-8 (default) or, for other locales, the locale's single-byte set (Latin-1
   // under the C locale): there one byte per character, but a whole UTF-8 character is still
   // taken as one.
@@ -55,6 +63,8 @@ class KeyDecoder {
   };
   int Escape(bool expired, int* used);
   int Utf8(bool expired, int* used);
+  // The front byte inside a paste: a character of the text, or the end mark.
+  int Pasted(bool expired, int* used);
   // The key of a typed text (a look-alike): its first letter; the others go back to the
   // front of the buffer in place of the used bytes, as if typed, when they fit.
   int TypedText(const char* text, int* used);
@@ -67,6 +77,7 @@ class KeyDecoder {
   std::string single_[128];  // code page 437 text of the bytes 128-255 of the single-byte set
   int meta_[128] = {};       // the Alt key a byte 128-255 stands for, or 0
   bool erase_is_ctrl_h_ = false;
+  bool pasting_ = false;
 };
 
 // The key code of a Unicode character with xterm modifier bits (1 shift, 2 alt, 4 ctrl), as

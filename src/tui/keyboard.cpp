@@ -10,6 +10,8 @@
 void (*IdleHook)() = nullptr;
 void (*ResizeHook)() = nullptr;
 
+static_assert(KeyDecoder::kPasteBegin == kKeyPasteBegin && KeyDecoder::kPasteEnd == kKeyPasteEnd);
+
 namespace {
 
 // ESC followed by a byte within this time is Alt + that key; alone it is Esc.
@@ -23,6 +25,8 @@ struct KeyboardState {
   int64_t last_byte_ms = 0;   // when the newest buffered byte was read
   bool utf8_known = false;
   bool keys_known = false;  // the terminal's own key strings, once it is in full screen
+  bool paste = false;       // bracketed paste asked for
+  bool mouse = false;       // mouse reports asked for
 } g_kbd;
 
 // Moves what the backend has into the ready queue without blocking; true when a key is ready.
@@ -152,6 +156,13 @@ void DiscardTypeAhead() {
 
 void UnreadKeys(const KeyCode* keys, int count) {
   for (int i = count; i > 0; --i) g_kbd.ready.push_front(keys[i - 1]);
+}
+
+bool SetBracketedPaste(bool on) {
+  const bool was = g_kbd.paste;
+  g_kbd.paste = on;
+  if (was != on) CurrentBackend().SetInputModes(g_kbd.paste, g_kbd.mouse);
+  return was;
 }
 
 void KeyboardReset() {

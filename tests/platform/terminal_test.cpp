@@ -398,3 +398,29 @@ TEST_F(TerminalTest, MonochromeTerminalShowsAttributesAsBoldAndReverse) {
   EXPECT_EQ(pty.Read(), "\r\n\x1b[0;1;7mA\x1b[0;7mB\x1b[0;1mC\x1b[0mD\x1b[0;7mEF\x1b[0;1mG\x1b[1H");
   t->Stop();
 }
+
+// Bracketed paste and mouse reports are sent when asked for and when they change, turned off
+// on leaving full screen (around a child) and on again on coming back.
+TEST_F(TerminalTest, InputModesFollowWhatIsAskedAndFullScreen) {
+  Pty pty(40, 10);
+  auto t = Make(pty);
+  t->SetInputModes(true, false);  // before full screen: kept for it
+  ASSERT_TRUE(t->Start());
+  const std::string entered = pty.Read();
+  EXPECT_NE(entered.find("\x1b[?2004h"), std::string::npos);
+  EXPECT_EQ(entered.find("1006"), std::string::npos);
+  t->SetInputModes(true, true);
+  EXPECT_EQ(pty.Read(), "\x1b[?1000;1006h");
+  t->SetInputModes(true, true);
+  EXPECT_EQ(pty.Read(), "");
+  t->Stop();
+  const std::string left = pty.Read();
+  EXPECT_NE(left.find("\x1b[?2004l\x1b[?1000;1006l"), std::string::npos);
+  ASSERT_TRUE(t->Start());
+  const std::string back = pty.Read();
+  EXPECT_NE(back.find("\x1b[?2004h\x1b[?1000;1006h"), std::string::npos);
+  t->SetInputModes(false, false);
+  EXPECT_EQ(pty.Read(), "\x1b[?2004l\x1b[?1000;1006l");
+  t->Stop();
+  EXPECT_EQ(pty.Read().find("2004"), std::string::npos);
+}

@@ -246,6 +246,37 @@ TEST(KeyDecoder, EightBitMetaOnlyWhereSuchBytesAreNoCharacters) {
   for (const auto& c : cases) EXPECT_EQ(DecodeAll(c.bytes, c.utf8, c.charset), c.keys) << c.what;
 }
 
+// Between a bracketed paste's marks every byte is text: escapes are no keys, line ends and
+// other control bytes go, and the end mark may arrive in pieces.
+TEST(KeyDecoder, BracketedPasteIsText) {
+  const int b = kKeyPasteBegin, e = kKeyPasteEnd;
+  const Case cases[] = {
+      {"text", "\x1b[200~ab\x1b[201~c", {b, 'a', 'b', e, 'c'}},
+      {"line ends dropped, tab kept", "\x1b[200~a\r\nb\tc\x1b[201~", {b, 'a', 'b', 9, 'c', e}},
+      {"an escape is no key", "\x1b[200~\x1b[A\x1bq\x1b[201~\x1b[A", {b, '[', 'A', 'q', e, kKeyUp}},
+      {"controls dropped", "\x1b[200~\x03\x1a\x7f\x08z\x1b[201~", {b, 'z', e}},
+      {"UTF-8 inside", "\x1b[200~\xc3\xa4\x1b[201~", {b, 0x84, e}},
+      {"end mark without a begin", "\x1b[201~x", {e, 'x'}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.keys) << c.what;
+  // The end mark split over two reads is still the end.
+  KeyDecoder d;
+  for (uint8_t x : std::string("\x1b[200~a\x1b[20")) d.Push(x);
+  EXPECT_EQ(d.Next(false), b);
+  EXPECT_EQ(d.Next(false), 'a');
+  EXPECT_EQ(d.Next(false), KeyDecoder::kNeedMore);
+  for (uint8_t x : std::string("1~\x1b[B")) d.Push(x);
+  EXPECT_EQ(d.Next(false), e);
+  EXPECT_EQ(d.Next(false), kKeyDown);
+  // Under the C locale an 8-bit byte in a paste is no Alt key.
+  KeyDecoder c;
+  c.SetUtf8(false);
+  c.SetSingleByteCharset("ANSI_X3.4-1968");
+  for (uint8_t x : std::string("\x1b[200~\xf1\x1b[201~")) c.Push(x);
+  EXPECT_EQ(c.Next(true), b);
+  EXPECT_EQ(c.Next(true), 0xA4);
+}
+
 // Backspace and Ctrl-Backspace follow the terminal's erase character (termios VERASE).
 TEST(KeyDecoder, BackspaceFollowsTheEraseCharacter) {
   const struct {
