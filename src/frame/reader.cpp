@@ -29,6 +29,7 @@
 #include "setup/area_list.h"
 #include "setup/color_editor.h"
 #include "setup/config_editor.h"
+#include "setup/options_editor.h"
 #include "setup/signature_editor.h"
 #include "tui/clock.h"
 #include "tui/console.h"
@@ -207,6 +208,11 @@ void ToggleSf7() {
   ShowInfo(g_app.sf7 ? "SF7 conversion on." : "SF7 conversion off.");
 }
 
+// The options can change how the message is laid out: it is drawn again from its top line.
+void EditOptions() {
+  if (OptionsEditor()) ShowMessage(g_pos.top);
+}
+
 const char* const kHelpLines[] = {
     " Enter  Read messages     \x19\x18/PgDn/PgUp/Home/End  Browse message",
     " \x1a\x1b     Next/Previous     Ctrl-Home/End          To first/last msg",
@@ -284,6 +290,7 @@ const KeyAction kKeyTable[] = {
     {kKeyAltA, SetAlarmTime},
     {kKeyAltD, OsShell},
     {kKeyAltC, ConfigEditor},
+    {kKeyAltO, EditOptions},
     {kKeyAltS, ColorEditor},
     {kKeyAltR, ToggleRows},
     {kKeyAltT, ToggleSf7},

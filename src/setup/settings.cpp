@@ -3,9 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "platform/files.h"
 #include "setup/config_editor.h"
 #include "tui/console.h"
@@ -95,6 +97,13 @@ void LoadSettings(bool configure_only) {
       SetCursorShape(1);
       std::exit(0);
     }
+  }
+
+  // The program's own options: a damaged line keeps that option's default, said aloud.
+  const std::string notice = OptionsLoadNotice(LoadOptions(kOptionsFile, &g_options));
+  if (!notice.empty()) {
+    Cprintf("%s\r\nCheck them with key Alt-O.\r\n", notice.c_str());
+    PauseForKey();
   }
 
   if (LoadAlarmHook) LoadAlarmHook();

@@ -5,7 +5,8 @@
 // Creates MSGS and OLDMSGS when missing; ends with exit code 1 when either cannot be made.
 void EnsureMessageDirs();
 // Loads Nobrak.col and Nobrak2.cfg (running the configuration editor on the first run or
-// when configure_only is set, which then ends the program with exit code 0), then the alarm.
+// when configure_only is set, which then ends the program with exit code 0), then
+// Nobrak2.opt and the alarm.
 void LoadSettings(bool configure_only);
 // Loads the alarm time; called at the end of LoadSettings when set.
 extern void (*LoadAlarmHook)();

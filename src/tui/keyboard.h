@@ -14,6 +14,7 @@ constexpr KeyCode kKeyAltQ = 0x110;
 constexpr KeyCode kKeyAltR = 0x113;
 constexpr KeyCode kKeyAltT = 0x114;
 constexpr KeyCode kKeyAltI = 0x117;
+constexpr KeyCode kKeyAltO = 0x118;
 constexpr KeyCode kKeyAltP = 0x119;
 constexpr KeyCode kKeyAltA = 0x11E;
 constexpr KeyCode kKeyAltS = 0x11F;

@@ -14,6 +14,7 @@
 
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "packet/packet_fixture.h"
 #include "scoped_env.h"
 #include "tui/console.h"
@@ -264,6 +265,32 @@ TEST_F(SettingsTest, FirstRunSavedWithXIsLoadedSilentlyNextTime) {
   EXPECT_STREQ(g_config.editorCommand, "nano -w");
   EXPECT_EQ(ScreenText(), std::string(25, '|'));
   EXPECT_EQ(g_alarm_loads, 1);
+}
+
+TEST_F(SettingsTest, OptionsFileIsLoadedAndItsDamageNamed) {
+  Config c;
+  SetDefaultConfig(&c);
+  WriteBytes("Nobrak2.cfg", ConfigFile(3, c));
+  WriteBytes("Nobrak2.opt", "AnsiColour=on\r\nHideControlLines=perhaps\r\n");
+  g_options = Options();
+  HeadlessPushKeys({' '});
+  LoadSettings(false);
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_TRUE(g_options.ansiColour);
+  EXPECT_FALSE(g_options.hideControlLines);
+  const std::string screen = ScreenText();
+  EXPECT_EQ(screen.substr(0, screen.find("||")),
+            "Options file NOBRAK2.OPT: line 2 damaged; its option keeps the default.|"
+            "Check them with key Alt-O.|Press any key to continue...");
+  // A sound file is taken silently.
+  WriteBytes("Nobrak2.opt", "HideControlLines=on\r\n");
+  ConsoleReset();
+  ClrScr();
+  LoadSettings(false);
+  EXPECT_TRUE(g_options.hideControlLines);
+  EXPECT_FALSE(g_options.ansiColour);
+  EXPECT_EQ(ScreenText(), std::string(25, '|'));
+  g_options = Options();
 }
 
 // A file cut short says so; what it holds of whole fields is taken, every other setting has
