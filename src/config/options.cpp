@@ -15,6 +15,9 @@ const OptionDescriptor kOptions[] = {
                 &Options::hideControlLines),
     OnOffOption("AnsiColour", " ANSI colour       ",
                 "ANSI colour sequences in messages shown as colours (key V)", &Options::ansiColour),
+    OnOffOption("Mouse", " Mouse             ",
+                "Wheel scrolls, clicks choose in lists; Shift+mouse selects text",
+                &Options::mouse),
 };
 
 unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }

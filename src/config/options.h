@@ -14,6 +14,7 @@ constexpr char kOptionsFile[] = "Nobrak2.opt";
 struct Options {
   bool hideControlLines = false;  // X: kludge, SEEN-BY: and PATH: lines left out
   bool ansiColour = false;        // V: ANSI colour sequences rendered
+  bool mouse = false;             // mouse reports: the wheel and clicks in lists
 };
 
 // The process-wide options; the defaults until loaded.

@@ -169,6 +169,7 @@ void SelectPacket(char* packet_name) {
     KeyCode key = ReadKey();
     ResizeHook = nullptr;
     PickUpResize();
+    key = list->MouseKey(key);  // the list drawn for a new size is another one
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     switch (key) {
       case kKeyUp: list->ListUp(); break;

@@ -20,6 +20,7 @@
 #include "commands/unread.h"
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "frame/alarm.h"
 #include "frame/quit.h"
 #include "packet/archivers.h"
@@ -210,7 +211,9 @@ void ToggleSf7() {
 
 // The options can change how the message is laid out: it is drawn again from its top line.
 void EditOptions() {
-  if (OptionsEditor()) ShowMessage(g_pos.top);
+  const bool changed = OptionsEditor();
+  SetMouseReports(g_options.mouse);
+  if (changed) ShowMessage(g_pos.top);
 }
 
 const char* const kHelpLines[] = {
@@ -468,6 +471,13 @@ void RunReader() {
     KeyCode key = ReadKey();
     ResizeHook = nullptr;
     PickUpResize();
+    if (key == kKeyMouse) {
+      // The wheel scrolls the text three lines; a click, on the status bars or the text, does
+      // nothing here.
+      const MouseEvent e = LastMouseEvent();
+      for (int i = 0; e.wheel != 0 && i < 3; ++i) Dispatch(e.wheel < 0 ? kKeyUp : kKeyDown);
+      continue;
+    }
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     if (key == kKeyEnter)
       key = Store().text.Count() > g_pos.top + g_app.textRows ? kKeyPgDn : kKeyRight;

@@ -10,6 +10,7 @@
 #include <ctime>
 #include <string>
 
+#include "config/options.h"
 #include "frame/alarm.h"
 #include "frame/command_line.h"
 #include "frame/idle.h"
@@ -230,6 +231,8 @@ int NobrakMain(int argc, char** argv) {
   EnsureMessageDirs();
   LoadAlarmHook = LoadAlarm;
   LoadSettings(configure_only);
+  // The options ask for mouse reports, or not.
+  SetMouseReports(g_options.mouse);
   // The screen saver picks its places at random.
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   // From here on every key wait runs the clock, the alarm and the screen saver.

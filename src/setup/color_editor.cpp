@@ -95,7 +95,7 @@ void ColorEditor() {
 
   bool save = false;
   for (bool done = false; !done;) {
-    KeyCode key = ReadKey();
+    KeyCode key = list.MouseKey(ReadKey());
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     switch (key) {
       case kKeyEsc:

@@ -212,7 +212,7 @@ void PackerMenu() {
     }
   ShowPackers(list);
   for (;;) {
-    KeyCode key = MenuKey();
+    KeyCode key = list.MouseKey(MenuKey());
     if (key == kKeyEnter) {
       int i = list.top + list.row;
       char text[256];
@@ -285,7 +285,7 @@ void ConfigEditor() {
   for (const char* label : kMenuLabels) list.AddItem(label);
   ShowValues(list);
   for (;;) {
-    KeyCode key = MenuKey();
+    KeyCode key = list.MouseKey(MenuKey());
     if (key == kKeyEnter) {
       EditItem(list.top + list.row);
       ShowValues(list);

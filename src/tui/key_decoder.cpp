@@ -158,6 +158,30 @@ bool ParseParams(const uint8_t* p, int n, int* out, int max, int* count) {
 
 }  // namespace
 
+bool ParseSgrMouse(const uint8_t* params, int len, uint8_t final_byte, MouseEvent* event) {
+  if (final_byte != 'M' && final_byte != 'm') return false;
+  int p[4], pc = 0;
+  if (!ParseParams(params, len, p, 4, &pc) || pc != 3) return false;
+  const int b = p[0];
+  if (b & 32) return false;  // motion: not asked for
+  if (p[1] < 1 || p[2] < 1 || p[1] > 10000 || p[2] > 10000) return false;
+  MouseEvent e;
+  e.x = p[1];
+  e.y = p[2];
+  e.press = final_byte == 'M';
+  e.modifiers = b & 28;
+  const int base = b & ~28;
+  if (base == 64 || base == 65) {
+    e.wheel = base == 64 ? -1 : 1;
+  } else if (base >= 0 && base <= 2) {
+    e.button = base;
+  } else {
+    return false;  // the wheel's sideways turns and the extra buttons
+  }
+  *event = e;
+  return true;
+}
+
 int AltKeyCode(int ch) {
   // Scan codes of the letter rows, as the PC keyboard orders them.
   static const char* const rows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
@@ -258,6 +282,17 @@ int KeyDecoder::Escape(bool expired, int* used) {
   int n = 0;
   seq[n++] = 0x1B;
   for (int c; n < kLookAhead && (c = r.Get()) >= 0;) seq[n++] = static_cast<uint8_t>(c);
+  // A mouse report: ESC [ < b ; x ; y M or m. Releases and motion give no key.
+  if (n >= 3 && seq[1] == '[' && seq[2] == '<') {
+    int i = 3;
+    while (i < n && (IsParam(seq[i]))) ++i;
+    if (i == n) return expired || n == kLookAhead ? (*used = n, kDropped) : kNeedMore;
+    *used = i + 1;
+    MouseEvent e;
+    if (!ParseSgrMouse(seq + 3, i - 3, seq[i], &e) || !e.press) return kDropped;
+    mouse_ = e;
+    return kMouse;
+  }
   bool prefix = false;
   for (const auto& [bytes, key] : extra_) {
     int len = static_cast<int>(bytes.size());

@@ -8,6 +8,18 @@
 #include <utility>
 #include <vector>
 
+// One mouse report (SGR form, mode 1006): a press of a button or a turn of the wheel.
+struct MouseEvent {
+  int button = -1;  // 0 left, 1 middle, 2 right; -1 for the wheel
+  int wheel = 0;    // -1 up, +1 down
+  int x = 0, y = 0; // the cell, 1-based
+  bool press = false;  // a press (true) or a release (false)
+  int modifiers = 0;   // 4 shift, 8 meta, 16 ctrl, as the report gives them
+};
+// Parses the parameters and final byte of ESC [ < b ; x ; y M (press) or m (release):
+// params points just after the "<". False for anything else (motion reports included).
+bool ParseSgrMouse(const uint8_t* params, int len, uint8_t final_byte, MouseEvent* event);
+
 class KeyDecoder {
  public:
   static constexpr int kLookAhead = 16;  // bytes held at most
@@ -17,6 +29,9 @@ class KeyDecoder {
   // A bracketed paste's marks; between them every byte is text (kKeyPasteBegin, kKeyPasteEnd).
   static constexpr int kPasteBegin = 0x2F0;
   static constexpr int kPasteEnd = 0x2F1;
+  // A mouse report; the event is taken with TakeMouse (kKeyMouse).
+  static constexpr int kMouse = 0x2F2;
+  MouseEvent TakeMouse() const { return mouse_; }
 
   // Appends one byte; false when the look-ahead is full.
   bool Push(uint8_t byte);
@@ -78,6 +93,7 @@ class KeyDecoder {
   int meta_[128] = {};       // the Alt key a byte 128-255 stands for, or 0
   bool erase_is_ctrl_h_ = false;
   bool pasting_ = false;
+  MouseEvent mouse_;
 };
 
 // The key code of a Unicode character with xterm modifier bits (1 shift, 2 alt, 4 ctrl), as

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "tui/key_decoder.h"
+
 using KeyCode = uint16_t;
 
 constexpr KeyCode kKeyBackspace = 8;
@@ -81,6 +83,11 @@ void UnreadKeys(const KeyCode* keys, int count);
 // Bracketed paste, asked of the terminal while a line editor field is open; returns the
 // setting it replaces, so that the caller can put it back.
 bool SetBracketedPaste(bool on);
+// Mouse reports (the options' setting): presses and the wheel come as kKeyMouse; returns the
+// setting it replaces.
+bool SetMouseReports(bool on);
+// The event of the last kKeyMouse read (a default one after any other key).
+MouseEvent LastMouseEvent();
 // Drops decoder state and queued keys (tests, start-up).
 void KeyboardReset();
 // Keys decoded but not yet read, plus raw bytes not yet decoded (tests).

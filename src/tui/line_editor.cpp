@@ -73,6 +73,7 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
     }
     GotoXY(col + static_cast<int>(cur - view), row);
     key = ReadKey();
+    if (key == kKeyMouse) continue;  // the mouse has nothing to do in a field
     if (key == kKeyPasteBegin || key == kKeyPasteEnd) {
       pasting = key == kKeyPasteBegin;
       continue;  // a paste as the first thing replaces the proposed value, as typing does

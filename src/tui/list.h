@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "tui/keyboard.h"
+
 constexpr int kMaxListItems = 4000;
 
 class ListClass {
@@ -30,6 +32,11 @@ class ListClass {
   void ListPageDown();
   void ListHome();
   void ListEnd();
+  // What a mouse report means to the list, as the key its caller handles: the wheel is Up or
+  // Down, a click on an item moves the bar there (0: nothing more to do) and a second click
+  // on that item, with no other key between, is Enter. Any other key is given back as it is
+  // (callers pass every key they read).
+  KeyCode MouseKey(KeyCode key);
   // Item top + row ("" when the list is empty).
   const char* CurrentItem() const;
   const char* Item(int index) const;
@@ -46,4 +53,5 @@ class ListClass {
   int left_, top_row_, right_, bottom_;
   uint8_t normal_, bar_;
   bool barless_;
+  int last_click_ = -1;  // the item the last key clicked on, or -1
 };

@@ -455,3 +455,49 @@ TEST(KeyDecoder, TerminfoKeysOfTmuxXtermAndScreen) {
   }
   ::close(fd);
 }
+
+// Mouse reports in SGR form: presses and the wheel are keys with their event, releases and
+// motion are none, and a report that is no report is dropped whole.
+TEST(KeyDecoder, SgrMouseReports) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<int> keys;
+    int button, wheel, x, y, modifiers;  // of the last report
+  } cases[] = {
+      {"left press", "\x1b[<0;10;5M", {kKeyMouse}, 0, 0, 10, 5, 0},
+      {"press and release", "\x1b[<2;80;25M\x1b[<2;80;25m", {kKeyMouse}, 2, 0, 80, 25, 0},
+      {"wheel up", "\x1b[<64;3;4M", {kKeyMouse}, -1, -1, 3, 4, 0},
+      {"wheel down with Ctrl", "\x1b[<81;3;4M", {kKeyMouse}, -1, 1, 3, 4, 16},
+      {"wide terminal", "\x1b[<0;300;120M", {kKeyMouse}, 0, 0, 300, 120, 0},
+      {"motion", "\x1b[<32;1;1Mx", {'x'}, 0, 0, 0, 0, 0},
+      {"two parameters", "\x1b[<0;1Mx", {'x'}, 0, 0, 0, 0, 0},
+      {"column 0", "\x1b[<0;0;1Mx", {'x'}, 0, 0, 0, 0, 0},
+      {"other final", "\x1b[<0;1;1Hx", {'x'}, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    std::vector<int> keys;
+    MouseEvent last;
+    for (char b : c.bytes) d.Push(static_cast<uint8_t>(b));
+    for (int k; (k = d.Next(true)) != KeyDecoder::kEmpty;) {
+      if (k == kKeyMouse) last = d.TakeMouse();
+      if (k > 0) keys.push_back(k);
+    }
+    EXPECT_EQ(keys, c.keys) << c.what;
+    if (c.keys[0] != kKeyMouse) continue;
+    EXPECT_EQ(last.button, c.button) << c.what;
+    EXPECT_EQ(last.wheel, c.wheel) << c.what;
+    EXPECT_EQ(last.x, c.x) << c.what;
+    EXPECT_EQ(last.y, c.y) << c.what;
+    EXPECT_EQ(last.modifiers, c.modifiers) << c.what;
+    EXPECT_TRUE(last.press) << c.what;
+  }
+  // A report in two reads waits for its end.
+  KeyDecoder d;
+  for (uint8_t b : std::string("\x1b[<0;12")) d.Push(b);
+  EXPECT_EQ(d.Next(false), KeyDecoder::kNeedMore);
+  for (uint8_t b : std::string(";7M")) d.Push(b);
+  EXPECT_EQ(d.Next(false), kKeyMouse);
+  EXPECT_EQ(d.TakeMouse().y, 7);
+}
