@@ -437,7 +437,7 @@ TEST(KeyDecoder, TerminfoKeysOfTmuxXtermAndScreen) {
                       {"kRIT5", kKeyCtrlRight}, {"kHOM5", kKeyCtrlHome}, {"kEND5", kKeyCtrlEnd},
                       {"kcbt", 0x10F}};
   int fd = ::open("/dev/null", O_WRONLY);
-  for (const char* term : {"tmux-256color", "xterm-256color", "screen"}) {
+  for (const char* term : {"tmux-256color", "xterm-256color", "screen", "st-256color", "rxvt-unicode-256color"}) {
     int err = 0;
     if (setupterm(const_cast<char*>(term), fd, &err) != OK) {
       ADD_FAILURE() << "no terminfo entry for " << term;
