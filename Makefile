@@ -12,7 +12,11 @@ INSTALL_FROM = $(patsubst %/,%,$(dir $(PROGRAM)))
 
 .PHONY: all deps deps-archivers check demo bench fuzz install uninstall deb clean
 
+# A build directory left by a make as root stops a make as oneself, with the fix.
+OWNER_CHECK = @tools/build_owner.sh $(BUILD)
+
 all:
+	$(OWNER_CHECK)
 	@tools/deps.sh --run
 	cmake -S . -B $(BUILD)/release $(GEN) -DCMAKE_BUILD_TYPE=Release -DNOBRAK_TESTS=OFF
 	cmake --build $(BUILD)/release -j $(JOBS)
@@ -27,6 +31,7 @@ deps-archivers:
 # The test configuration runs under AddressSanitizer and UndefinedBehaviorSanitizer;
 # in CI (CI set) the fuzzers run as well, each for 60 seconds.
 check:
+	$(OWNER_CHECK)
 	@tools/deps.sh --for check
 	tools/check_layers.sh
 	cmake -S . -B $(BUILD)/check $(GEN) -DCMAKE_BUILD_TYPE=Debug -DNOBRAK_SANITIZE=ON
@@ -39,16 +44,19 @@ check:
 # Opens the reader on the bundled demo packet in a scratch directory.
 # The packages are checked here, so that make names the demo when they are missing.
 demo:
+	$(OWNER_CHECK)
 	@tools/deps.sh --run --for demo
 	@$(MAKE) --no-print-directory all
 	@tools/demo.sh $(BUILD)/release/nobrak2 $(BUILD)/demo
 
 bench: deps
+	$(OWNER_CHECK)
 	cmake -S . -B $(BUILD)/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DNOBRAK_TESTS=OFF -DNOBRAK_BENCH=ON
 	cmake --build $(BUILD)/bench -j $(JOBS)
 	@tools/bench.sh $(BUILD)/bench
 
 fuzz: deps
+	$(OWNER_CHECK)
 	CXX=clang++ cmake -S . -B $(BUILD)/fuzz $(GEN) -DCMAKE_BUILD_TYPE=Debug -DNOBRAK_TESTS=OFF \
 	  -DNOBRAK_SANITIZE=ON -DNOBRAK_FUZZ=ON
 	cmake --build $(BUILD)/fuzz -j $(JOBS)
@@ -56,6 +64,7 @@ fuzz: deps
 
 install: all
 	DESTDIR='$(DESTDIR)' cmake --install '$(INSTALL_FROM)' --prefix '$(PREFIX)'
+	@tools/build_owner.sh --give-back $(BUILD)
 
 # Removes what the install rules put in place (found by installing into a scratch directory),
 # and the directories of the program's own that are then empty.
@@ -70,6 +79,7 @@ uninstall:
 # The Debian package from the same install rules: build/deb/package/nobrak2_<version>_<arch>.deb,
 # built with Debian's hardening flags.
 deb:
+	$(OWNER_CHECK)
 	@tools/deps.sh --deb --for deb
 	cmake -S . -B $(BUILD)/deb $(GEN) -DCMAKE_BUILD_TYPE=Release -DNOBRAK_TESTS=OFF \
 	  -DCMAKE_INSTALL_PREFIX=/usr \

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "results.h"
+#include "stats.h"
 #include "commands/text_search.h"
 #include "config/config.h"
 #include "packet/indexer.h"
@@ -35,8 +36,12 @@
 #include "tui/headless_screen.h"
 #include "tui/screen.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 extern char** environ;
+
+// The one session of this program.
+ReaderSession g_session;
 
 namespace {
 
@@ -76,10 +81,13 @@ double TimeCommand(const std::vector<std::string>& args, const char* out = "/dev
   return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? t : -1;
 }
 
+// A first open's build: the index files of the run before are removed first (untimed), as
+// replacing them makes the file system write the new ones out at once.
 double TimeBuild(const char* packet) {
-  ResetPacketStore();
+  ResetPacketStore(g_session.store);
+  for (const char* ext : {".idx", ".are", ".dat"}) std::remove((std::string(packet) + ext).c_str());
   double t0 = Now();
-  bool ok = BuildIndex(packet);
+  bool ok = BuildIndex(g_session.store, g_session.config, packet);
   double t = Now() - t0;
   if (!ok) {
     std::fprintf(g_out, "error=cannot index %s\n", packet);
@@ -89,14 +97,14 @@ double TimeBuild(const char* packet) {
 }
 
 double TimeLoadAll(long* lines) {
-  int count = RecordCount();
+  int count = RecordCount(g_session.store);
   long total = 0;
   double t0 = Now();
   for (int n = 1; n <= count; ++n) {
-    LoadMessageText(n);
-    total += Store().text.Count();
+    LoadMessageText(g_session.store, n);
+    total += g_session.store.text.Count();
   }
-  FreeMessageText();
+  FreeMessageText(g_session.store);
   double t = Now() - t0;
   *lines = total;
   return t;
@@ -148,14 +156,14 @@ constexpr char kAbsent[] = "zqxjvbnq";
 // screen is a headless one in full-screen mode: the progress is drawn into cells as on a
 // terminal, and the notice's second passes on its test clock, not in the timing.
 double TimeSearch() {
-  g_pos.current = 1;
-  ShowMessage(0);
-  SearchScope = kScopeText | kScopeHeader;
+  g_session.pos.current = 1;
+  ShowMessage(g_session, 0);
+  g_session.search.SearchScope = kScopeText | kScopeHeader;
   double t0 = Now();
-  SearchText(kAbsent);
+  SearchText(g_session, kAbsent);
   double t = Now() - t0;
-  if (g_pos.current != 1) {
-    std::fprintf(g_out, "error=the absent text was found in record %d\n", g_pos.current);
+  if (g_session.pos.current != 1) {
+    std::fprintf(g_out, "error=the absent text was found in record %d\n", g_session.pos.current);
     std::exit(1);
   }
   return t;
@@ -165,11 +173,11 @@ double TimeSearch() {
 
 int main(int argc, char** argv) {
   g_out = ResultsStream();
-  std::strcpy(g_config.userName, "Bob Tester");
+  std::strcpy(g_session.config.userName, "Bob Tester");
 
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "empty") {
-    ResetPacketStore();
+    ResetPacketStore(g_session.store);
     std::fprintf(g_out, "peak_kib=%ld\n", PeakKib());
     return 0;
   }
@@ -211,7 +219,19 @@ int main(int argc, char** argv) {
   const char* packet = argv[2];
   int repeats = std::max(1, std::atoi(argv[3]));
   std::string td = std::string(packet) + ".td";
-  double best_ours = 1e9, best_theirs = 1e9;
+  // Medians of the runs with their spread; the ratio is the median of each run's own ratio.
+  std::vector<double> ours_runs, theirs_runs, ratio_runs;
+  auto add_run = [&](double ours, double theirs) {
+    ours_runs.push_back(ours);
+    theirs_runs.push_back(theirs);
+    ratio_runs.push_back(theirs > 0 ? ours / theirs : 99.0);
+  };
+  auto print_runs = [&] {
+    bench::PrintStats(g_out, "ours_s", bench::Summarize(ours_runs));
+    bench::PrintStats(g_out, "theirs_s", bench::Summarize(theirs_runs));
+    bench::PrintStats(g_out, "ratio", bench::Summarize(ratio_runs), "%.2f");
+    std::fprintf(g_out, "peak_kib=%ld\n", PeakKib());
+  };
 
   if (mode == "build") {
     for (int i = 0; i < repeats; ++i) {
@@ -221,16 +241,15 @@ int main(int argc, char** argv) {
         std::fprintf(g_out, "error=wc failed\n");
         return 1;
       }
-      best_theirs = std::min(best_theirs, theirs);
-      best_ours = std::min(best_ours, ours);
+      add_run(ours, theirs);
     }
-    std::fprintf(g_out, "records=%d\nareas=%zu\n", RecordCount(), Store().areaTable.size());
-    std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
-                 best_theirs, best_ours / best_theirs, PeakKib());
+    std::fprintf(g_out, "records=%d\nareas=%zu\n", RecordCount(g_session.store),
+                 g_session.store.areaTable.size());
+    print_runs();
   } else if (mode == "search") {
     HeadlessInit(80, 25);
     EnterFullScreen();
-    if (!OpenIndex(packet)) TimeBuild(packet);
+    if (!OpenIndex(g_session.store, packet)) TimeBuild(packet);
     for (int i = 0; i < repeats; ++i) {
       double theirs = TimeCommand({"grep", "-c", "-i", "-F", kAbsent, td});
       double ours = TimeSearch();
@@ -238,14 +257,12 @@ int main(int argc, char** argv) {
         std::fprintf(g_out, "error=grep failed\n");
         return 1;
       }
-      best_theirs = std::min(best_theirs, theirs);
-      best_ours = std::min(best_ours, ours);
+      add_run(ours, theirs);
     }
-    std::fprintf(g_out, "records=%d\n", RecordCount());
-    std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
-                 best_theirs, best_ours / best_theirs, PeakKib());
+    std::fprintf(g_out, "records=%d\n", RecordCount(g_session.store));
+    print_runs();
   } else {
-    if (!OpenIndex(packet)) TimeBuild(packet);
+    if (!OpenIndex(g_session.store, packet)) TimeBuild(packet);
     long lines = 0;
     for (int i = 0; i < repeats; ++i) {
       double theirs = TimeCommand({"grep", "-c", "-i", "-F", kAbsent, td});
@@ -254,13 +271,11 @@ int main(int argc, char** argv) {
         std::fprintf(g_out, "error=grep failed\n");
         return 1;
       }
-      best_theirs = std::min(best_theirs, theirs);
-      best_ours = std::min(best_ours, ours);
+      add_run(ours, theirs);
     }
-    std::fprintf(g_out, "records=%d\nlines=%ld\n", RecordCount(), lines);
-    std::fprintf(g_out, "ours_s=%.4f\ntheirs_s=%.4f\nratio=%.2f\npeak_kib=%ld\n", best_ours,
-                 best_theirs, best_ours / best_theirs, PeakKib());
+    std::fprintf(g_out, "records=%d\nlines=%ld\n", RecordCount(g_session.store), lines);
+    print_runs();
   }
-  ResetPacketStore();
+  ResetPacketStore(g_session.store);
   return 0;
 }

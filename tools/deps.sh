@@ -9,8 +9,9 @@
 # that failed.
 set -euo pipefail
 
-# Building needs a compiler, CMake, Ninja and ncursesw; zip/unzip pack and unpack ZIP packets.
-run=(build-essential cmake ninja-build libncurses-dev zip unzip)
+# Building needs a compiler, CMake, Ninja, ncursesw and fmt (header only); zip/unzip pack and
+# unpack ZIP packets.
+run=(build-essential cmake ninja-build libncurses-dev libfmt-dev zip unzip)
 # jlha (LZH packing) is a Java program: the runtime alone is some 200 MB.
 archivers=(arj lhasa jlha-utils default-jre-headless)
 # The tests drive the program in tmux and test every archiver; the fuzzers need clang;

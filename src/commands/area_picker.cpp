@@ -11,6 +11,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "tui/window.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -38,13 +39,13 @@ char NextSpinnerChar() {
   return g_spinner;
 }
 
-UnreadByName UnreadByAreaName() {
+UnreadByName UnreadByAreaName(ReaderSession& s) {
   UnreadByName table;
-  for (const AreaEntry& e : Store().areaTable) {
+  for (const AreaEntry& e : s.store.areaTable) {
     char name[sizeof e.name];
     CopyField(name, e.name, sizeof name);
     StrUpper437(name);
-    table[name] += UnreadInArea(e);
+    table[name] += UnreadInArea(s.store.marks, e);
   }
   return table;
 }
@@ -58,9 +59,10 @@ void PutUnreadColumn(char* row, int end, int unread) {
   std::memcpy(row + end - len, text, static_cast<size_t>(len));
 }
 
-void BuildAreaRow(int n, bool current, char out[kAreaRowWidth + 1], const UnreadByName* unread) {
+void BuildAreaRow(ReaderSession& s, int n, bool current, char out[kAreaRowWidth + 1],
+                  const UnreadByName* unread) {
   char name[41];
-  AreaInfoName(n, name);
+  AreaInfoName(s.store, n, name);
   name[40] = '\0';
   std::snprintf(out, kAreaRowWidth + 1, " %-23.23s", name);
   if (current) out[0] = '*';
@@ -69,7 +71,7 @@ void BuildAreaRow(int n, bool current, char out[kAreaRowWidth + 1], const Unread
     auto it = unread->find(name);
     if (it != unread->end()) PutUnreadColumn(out, 24, it->second);
   }
-  const uint16_t flags = AreaInfoFlags(n);
+  const uint16_t flags = AreaInfoFlags(s.store, n);
   size_t len = std::strlen(out);
   for (const FlagColumn& c : kFlagColumns) {
     const size_t w = std::strlen(c.label);
@@ -82,13 +84,13 @@ void BuildAreaRow(int n, bool current, char out[kAreaRowWidth + 1], const Unread
   out[len] = '\0';
 }
 
-void OpenAreaWindow(const char* title) {
-  OpenWindow(3, 3, 78, ScreenRows() - 2, 0, Color(kWindowFrames), Color(kWindowTexts), title);
+void OpenAreaWindow(ReaderSession& s, const char* title) {
+  OpenWindow(3, 3, 78, ScreenRows() - 2, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);
 }
 
-void AddRowsWithSpinner(ListClass& list, int gap_left, int first, int last,
+void AddRowsWithSpinner(ReaderSession& s, ListClass& list, int gap_left, int first, int last,
                         const std::function<const char*(int)>& row_of) {
-  const uint8_t frames = Color(kWindowFrames);
+  const uint8_t frames = s.Color(kWindowFrames);
   PutText(gap_left, 3, "   ", frames, 1);
   for (int i = first; i <= last && (list.limit == 0 || list.count < list.limit); ++i) {
     list.AddItem(row_of(i));
@@ -97,11 +99,11 @@ void AddRowsWithSpinner(ListClass& list, int gap_left, int first, int last,
   PutText(gap_left, 3, "\xc4\xc4\xc4", frames, 1);
 }
 
-void DrawListCounter(int end_col, const char* dashes, int number, int total) {
+void DrawListCounter(ReaderSession& s, int end_col, const char* dashes, int number, int total) {
   char text[48];
   std::snprintf(text, sizeof text, "%s %d/%d ", dashes, number, total);
   PutText(end_col + 1 - static_cast<int>(std::strlen(text)), ScreenRows() - 2, text,
-          Color(kWindowFrames), 1);
+          s.Color(kWindowFrames), 1);
 }
 
 KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key) {
@@ -126,14 +128,14 @@ KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key) {
   return key;
 }
 
-int PickArea(const char* title, const char* current_area) {
-  const int n = AreaInfoCount();
+int PickArea(ReaderSession& s, const char* title, const char* current_area) {
+  const int n = AreaInfoCount(s.store);
   if (n == 0) return -2;
   int current = -1;
-  if (current_area && *current_area) current = FindAreaInfo(current_area);
+  if (current_area && *current_area) current = FindAreaInfo(s.store, current_area);
 
-  OpenAreaWindow(title);
-  ListClass list(4, 4, 77, ScreenRows() - 3, Color(kWindowHightexts), Color(kSelectionBars));
+  OpenAreaWindow(s, title);
+  ListClass list(4, 4, 77, ScreenRows() - 3, s.Color(kWindowHightexts), s.Color(kSelectionBars));
 
   char row[kAreaRowWidth + 1];
   std::snprintf(row, sizeof row, "%s", " <manual select>");
@@ -141,9 +143,9 @@ int PickArea(const char* title, const char* current_area) {
   list.AddItem(row);
 
   // Areas past the list's capacity are not listed (the counter still tells their number).
-  const UnreadByName unread = UnreadByAreaName();
-  AddRowsWithSpinner(list, 74, 1, n, [&](int i) {
-    BuildAreaRow(i, i == current, row, &unread);
+  const UnreadByName unread = UnreadByAreaName(s);
+  AddRowsWithSpinner(s, list, 74, 1, n, [&](int i) {
+    BuildAreaRow(s, i, i == current, row, &unread);
     return row;
   });
 
@@ -152,6 +154,6 @@ int PickArea(const char* title, const char* current_area) {
 
   // The manual row is number 0, so the counter shows the row's index.
   const KeyCode key =
-      RunListKeys(list, [&] { DrawListCounter(76, "\xc4\xc4\xc4", list.top + list.row, n); });
+      RunListKeys(list, [&] { DrawListCounter(s, 76, "\xc4\xc4\xc4", list.top + list.row, n); });
   return key == kKeyEnter ? list.top + list.row : -1;
 }

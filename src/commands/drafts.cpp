@@ -17,6 +17,7 @@
 #include "tui/yes_no.h"
 #include "viewer/app_state.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -24,11 +25,11 @@ constexpr int kLeft = 3, kTop = 5, kRight = 78, kBottom = 20;
 constexpr int kShownLines = 5;
 constexpr size_t kLineRoom = kRight - kLeft - 5;
 
-void PrintField(const char* label, const char* value) {
+void PrintField(ReaderSession& s, const char* label, const char* value) {
   Cputs(label);
-  SetTextAttr(Color(kWindowHightexts));
+  SetTextAttr(s.Color(kWindowHightexts));
   CputsData(value);
-  SetTextAttr(Color(kWindowTexts));
+  SetTextAttr(s.Color(kWindowTexts));
   Cputs("\r\n");
 }
 
@@ -42,16 +43,16 @@ std::string ShownPath(const std::string& path, const char* words) {
 
 // A value that does not fit its row goes on in the next row under itself (a reply's subject
 // may be 70 characters long); the rows it took.
-int PrintLongField(const char* label, const char* value) {
+int PrintLongField(ReaderSession& s, const char* label, const char* value) {
   const size_t indent = std::strlen(label);
   const size_t room = kRight - kLeft - 2 - indent;  // a cell to spare: no wrap of the row
   const std::string v = value;
   if (v.size() <= room) {
-    PrintField(label, value);
+    PrintField(s, label, value);
     return 1;
   }
-  PrintField(label, v.substr(0, room).c_str());
-  PrintField(std::string(indent, ' ').c_str(), v.substr(room, room).c_str());
+  PrintField(s, label, v.substr(0, room).c_str());
+  PrintField(s, std::string(indent, ' ').c_str(), v.substr(room, room).c_str());
   return 2;
 }
 
@@ -79,8 +80,9 @@ void PrintFirstLines(const std::string& path, int shown_lines = kShownLines) {
 }
 
 // The window with its question; the answer, R, E, D or Esc (left for the next start).
-KeyCode Ask(const char* title, const char* question, void (*body)(const void*), const void* what) {
-  OpenWindow(kLeft, kTop, kRight, kBottom, 0, Color(kWindowFrames), Color(kWindowTexts), title);
+KeyCode Ask(ReaderSession& s, const char* title, const char* question, void (*body)(const void*),
+            const void* what) {
+  OpenWindow(kLeft, kTop, kRight, kBottom, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);
   Cputs("\r\n");
   body(what);
   Cputs(question);
@@ -92,8 +94,8 @@ KeyCode Ask(const char* title, const char* question, void (*body)(const void*), 
 }
 
 // What the user wrote goes only after a second yes, as an operation does in the list.
-bool ReallyDelete() {
-  OpenWindow(24, 12, 57, 16, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
+bool ReallyDelete(ReaderSession& s) {
+  OpenWindow(24, 12, 57, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), nullptr);
   Cputs("\r\n Delete this text (y/N)? ");
   DiscardTypeAhead();
   const bool yes = AskYesNo();
@@ -102,49 +104,51 @@ bool ReallyDelete() {
 }
 
 struct Shown {
+  ReaderSession* session;
   int number;
   std::string path;
   const Operation* op;
 };
 
 void DraftBody(const void* what) {
-  const Shown& s = *static_cast<const Shown*>(what);
+  const Shown& shown = *static_cast<const Shown*>(what);
+  ReaderSession& s = *shown.session;
   static const char kWords[] = " A message that was not recorded (";
-  Cprintf("%s%s):\r\n", kWords, ShownPath(s.path, kWords).c_str());
-  PrintField(" Area: ", s.op->area);
-  PrintField(" To: ", s.op->receiver);
+  Cprintf("%s%s):\r\n", kWords, ShownPath(shown.path, kWords).c_str());
+  PrintField(s, " Area: ", shown.op->area);
+  PrintField(s, " To: ", shown.op->receiver);
   // A subject on two rows takes the room of the last line shown.
-  const int rows = PrintLongField(" Subject: ", s.op->subject);
+  const int rows = PrintLongField(s, " Subject: ", shown.op->subject);
   Cputs("\r\n");
-  PrintFirstLines(s.path, kShownLines + 1 - rows);
+  PrintFirstLines(shown.path, kShownLines + 1 - rows);
   // An editor stopped with the program (a hangup) may have kept what it had not saved.
   Cputs("\r\n Text the editor had not saved may be in its own recovery file.\r\n");
 }
 
 void OrphanBody(const void* what) {
-  const Shown& s = *static_cast<const Shown*>(what);
+  const Shown& shown = *static_cast<const Shown*>(what);
   static const char kWords[] = " A text that no message names (";
-  Cprintf("%s%s):\r\n\r\n", kWords, ShownPath(s.path, kWords).c_str());
-  PrintFirstLines(s.path);
+  Cprintf("%s%s):\r\n\r\n", kWords, ShownPath(shown.path, kWords).c_str());
+  PrintFirstLines(shown.path);
   Cputs("\r\n");
 }
 
-void OfferDraft(int n) {
-  const char* packet = g_app.packetName;
+void OfferDraft(ReaderSession& s, int n) {
+  const char* packet = s.app.packetName.c_str();
   Operation op;
   if (!ReadDraft(packet, n, &op)) return;
-  const Shown shown{n, MessageTextPath(packet, n), &op};
+  const Shown shown{&s, n, MessageTextPath(packet, n), &op};
   for (;;) {
-    const KeyCode key = Ask("Draft", " Record it, edit it again or delete it (r/e/d)? ",
-                            DraftBody, &shown);
+    const KeyCode key =
+        Ask(s, "Draft", " Record it, edit it again or delete it (r/e/d)? ", DraftBody, &shown);
     if (key == kKeyEsc) return;  // kept as it is, offered again at the next start
-    if (key == 'D' && !ReallyDelete()) continue;
+    if (key == 'D' && !ReallyDelete(s)) continue;
     if (key == 'R') {
-      if (RecordMessage(shown.path.c_str(), op, true)) ShowInfo("Message recorded.");
+      if (RecordMessage(s, shown.path.c_str(), op, true)) ShowInfo(s, "Message recorded.");
     } else if (key == 'E') {
-      FreeMessageText();
+      FreeMessageText(s.store);
       // An editor that cannot start leaves the draft as it was: it is asked about again.
-      if (EditAndRecord(shown.path.c_str(), op, false) == Edit::kNotStarted) continue;
+      if (EditAndRecord(s, shown.path.c_str(), op, false) == Edit::kNotStarted) continue;
     } else {
       RemovePath(shown.path.c_str());
       RemoveDraft(packet, n);
@@ -153,9 +157,9 @@ void OfferDraft(int n) {
   }
 }
 
-void OfferOrphan(int n) {
-  const char* packet = g_app.packetName;
-  const Shown shown{n, MessageTextPath(packet, n), nullptr};
+void OfferOrphan(ReaderSession& s, int n) {
+  const char* packet = s.app.packetName.c_str();
+  const Shown shown{&s, n, MessageTextPath(packet, n), nullptr};
   // An empty file (a stop between making a message's file and its draft) holds nothing the
   // user wrote.
   if (NothingWritten(shown.path.c_str())) {
@@ -163,50 +167,51 @@ void OfferOrphan(int n) {
     return;
   }
   for (;;) {
-    const KeyCode key = Ask("Text file", " Record it as a new message, edit it or delete it (r/e/d)? ",
-                            OrphanBody, &shown);
+    const KeyCode key =
+        Ask(s, "Text file", " Record it as a new message, edit it or delete it (r/e/d)? ",
+            OrphanBody, &shown);
     if (key == kKeyEsc) return;  // kept as it is, offered again at the next start
     if (key == 'D') {
-      if (!ReallyDelete()) continue;
+      if (!ReallyDelete(s)) continue;
       RemovePath(shown.path.c_str());
       return;
     }
     if (key == 'R') {
       Operation op;
-      if (AskNewMessage(&op)) {
+      if (AskNewMessage(s, &op)) {
         SetPostKind(&op, n);
-        if (RecordMessage(shown.path.c_str(), op, true)) ShowInfo("Message recorded.");
+        if (RecordMessage(s, shown.path.c_str(), op, true)) ShowInfo(s, "Message recorded.");
         return;
       }
-      ShowMessage(g_pos.top);
+      ShowMessage(s, s.pos.top);
       continue;
     }
-    FreeMessageText();
+    FreeMessageText(s.store);
     // The editor works in the locale's character set, as for any message text.
     EditorText text;
-    if (RunEditorOnText(shown.path.c_str(), &text)) RemovePath(EditorBackupPath(packet).c_str());
-    ShowMessage(g_pos.top);
+    if (RunEditorOnText(s, shown.path.c_str(), &text)) RemovePath(EditorBackupPath(packet).c_str());
+    ShowMessage(s, s.pos.top);
     if (NothingWritten(shown.path.c_str())) {
       RemovePath(shown.path.c_str());
-      ShowInfo("Nothing written: the message is not recorded.");
+      ShowInfo(s, "Nothing written: the message is not recorded.");
       return;
     }
-    TellEditorText(text);
+    TellEditorText(s, text);
   }
 }
 
 }  // namespace
 
-void OfferUnfinishedWriting() {
+void OfferUnfinishedWriting(ReaderSession& s) {
   // A text that a stop left in the editor's character set is code page 437 before it is shown.
-  RecoverEditorTexts(g_app.packetName);
-  const UnfinishedWriting found = FindUnfinishedWriting(g_app.packetName);
+  RecoverEditorTexts(s.app.packetName.c_str());
+  const UnfinishedWriting found = FindUnfinishedWriting(s.app.packetName.c_str());
   for (int n : found.drafts) {
-    OfferDraft(n);
-    ShowMessage(g_pos.top);
+    OfferDraft(s, n);
+    ShowMessage(s, s.pos.top);
   }
   for (int n : found.orphans) {
-    OfferOrphan(n);
-    ShowMessage(g_pos.top);
+    OfferOrphan(s, n);
+    ShowMessage(s, s.pos.top);
   }
 }

@@ -13,6 +13,7 @@
 #include "tui/text.h"
 #include "tui/window.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -28,45 +29,45 @@ struct JumpList {
 constexpr JumpList kAreaList{17, 65, "Go to area", 61, "\xc4\xc4\xc4", 63};
 constexpr JumpList kMessageList{2, 79, "Go to message", 75, "\xc4\xc4\xc4\xc4", 77};
 
-void OpenJumpList(const JumpList& j) {
-  OpenWindow(j.winLeft, 3, j.winRight, ScreenRows() - 2, 0, Color(kWindowFrames),
-             Color(kWindowTexts), j.title);
+void OpenJumpList(ReaderSession& s, const JumpList& j) {
+  OpenWindow(j.winLeft, 3, j.winRight, ScreenRows() - 2, 0, s.Color(kWindowFrames),
+             s.Color(kWindowTexts), j.title);
 }
 
 // Runs the keys of a jump list; true when it was left with Enter. The window is closed.
-bool RunJumpList(const JumpList& j, ListClass& list, int total) {
+bool RunJumpList(ReaderSession& s, const JumpList& j, ListClass& list, int total) {
   return RunListKeys(list, [&] {
-           DrawListCounter(j.counterEnd, j.dashes, list.top + list.row + 1, total);
+           DrawListCounter(s, j.counterEnd, j.dashes, list.top + list.row + 1, total);
          }) == kKeyEnter;
 }
 
 // Shows record n from its first line; a number from a damaged index that names no record
 // is not followed.
-void JumpTo(int n) {
-  if (n < 1 || n > RecordCount()) return;
-  g_pos.current = static_cast<uint16_t>(n);
-  ShowMessage(0);
+void JumpTo(ReaderSession& s, int n) {
+  if (n < 1 || n > RecordCount(s.store)) return;
+  s.pos.current = static_cast<uint16_t>(n);
+  ShowMessage(s, 0);
 }
 
 }  // namespace
 
-void GoToArea() {
-  const std::vector<AreaEntry>& table = Store().areaTable;
+void GoToArea(ReaderSession& s) {
+  const std::vector<AreaEntry>& table = s.store.areaTable;
   const int total = static_cast<int>(table.size());
   // Messages without an area belong to no run; with no runs at all there is nothing to list.
   if (total == 0) return;
 
   const int rows = ScreenRows();
-  OpenJumpList(kAreaList);
-  ListClass list(18, 4, 64, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
-  const unsigned cur = g_pos.current;
+  OpenJumpList(s, kAreaList);
+  ListClass list(18, 4, 64, rows - 3, s.Color(kWindowHightexts), s.Color(kSelectionBars));
+  const unsigned cur = s.pos.current;
   int current_row = -1;
   char row[64];
-  AddRowsWithSpinner(list, kAreaList.gapLeft, 0, total - 1, [&](int i) {
+  AddRowsWithSpinner(s, list, kAreaList.gapLeft, 0, total - 1, [&](int i) {
     const AreaEntry& e = table[static_cast<size_t>(i)];
     std::snprintf(row, sizeof row, " %-41.40s%4u ", e.name, static_cast<unsigned>(e.count));
     // The unread count stands right before the message count, where names leave blanks.
-    PutUnreadColumn(row, 42, UnreadInArea(e));
+    PutUnreadColumn(row, 42, UnreadInArea(s.store.marks, e));
     // Only the range counts: the last run holding the current message is its row.
     if (e.count > 0 && cur >= e.first && cur <= static_cast<unsigned>(e.first) + e.count - 1) {
       row[0] = '*';
@@ -77,23 +78,23 @@ void GoToArea() {
   if (current_row >= 0) list.SelectItem(current_row + 1);
   list.DrawList();
 
-  if (!RunJumpList(kAreaList, list, total)) return;
+  if (!RunJumpList(s, kAreaList, list, total)) return;
   const int chosen = list.top + list.row;
-  JumpTo(table[static_cast<size_t>(chosen)].first);
+  JumpTo(s, table[static_cast<size_t>(chosen)].first);
 }
 
-void GoToMessage() {
-  const int total = RecordCount();
+void GoToMessage(ReaderSession& s) {
+  const int total = RecordCount(s.store);
   if (total == 0) return;
 
   const int rows = ScreenRows();
-  OpenJumpList(kMessageList);
-  ListClass list(3, 4, 78, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
-  const int cur = g_pos.current;
+  OpenJumpList(s, kMessageList);
+  ListClass list(3, 4, 78, rows - 3, s.Color(kWindowHightexts), s.Color(kSelectionBars));
+  const int cur = s.pos.current;
   MessageHeader h;
   char row[128];
-  AddRowsWithSpinner(list, kMessageList.gapLeft, 1, total, [&](int n) {
-    ReadHeader(n, &h);
+  AddRowsWithSpinner(s, list, kMessageList.gapLeft, 1, total, [&](int n) {
+    ReadHeader(s.store, n, &h);
     DecodeHeaderFields(&h);
     std::snprintf(row, sizeof row, " (%.40s) %.35s -> %.35s", h.area, h.from, h.to);
     row[51] = '\0';  // so that ": " and the subject always start at the same columns
@@ -109,6 +110,6 @@ void GoToMessage() {
   if (cur >= 1 && cur <= list.count) list.SelectItem(cur);
   list.DrawList();
 
-  if (!RunJumpList(kMessageList, list, total)) return;
-  JumpTo(list.top + list.row + 1);
+  if (!RunJumpList(s, kMessageList, list, total)) return;
+  JumpTo(s, list.top + list.row + 1);
 }

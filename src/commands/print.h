@@ -2,14 +2,16 @@
 // and Alt-P).
 #pragma once
 
+struct ReaderSession;
+
 #include <string>
 
 // The printout of the message on screen: a banner naming the packet, the header rows and the
 // text lines, names, subject and text as the screen shows them (SF7).
-std::string MessagePrintout();
+std::string MessagePrintout(ReaderSession& s);
 // With an empty name asks for one ("PRN" in any case is the printer: the print spooler lpr
 // fed on its standard input); with a name appends to that file without a question. True when
 // the printout was written in full; a file or printer that fails shows an error window.
-bool PrintMessage(const char* file_name);
+bool PrintMessage(ReaderSession& s, const char* file_name);
 // Appends the message on screen to <packet>.clp and says so (Alt-P).
-void SaveToClipFile();
+void SaveToClipFile(ReaderSession& s);

@@ -1,6 +1,7 @@
 #include "commands/reply.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -23,6 +24,7 @@
 #include "tui/text.h"
 #include "tui/window.h"
 #include "viewer/app_state.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -35,11 +37,11 @@ bool MadeByReader(const MessageHeader& h) {
   return std::strcmp(h.area, kPseudoArea) == 0 && std::strcmp(h.from, kReaderName) == 0;
 }
 
-void RefuseReaderMessage() {
-  OpenWindow(7, 11, 74, 16, 0, Color(kWindowFrames), Color(kWindowHightexts), nullptr);
+void RefuseReaderMessage(ReaderSession& s) {
+  OpenWindow(7, 11, 74, 16, 0, s.Color(kWindowFrames), s.Color(kWindowHightexts), nullptr);
   Cputs("\r\n Please don't reply to that message, it won't do anything! This\r\n");
   Cputs(" message is made by Nobrak, so it's no use trying to reply to it.\r\n");
-  PutText(9, 16, " Press any key to continue ", Color(kWindowFrames), 1);
+  PutText(9, 16, " Press any key to continue ", s.Color(kWindowFrames), 1);
   WaitKey();
   CloseWindow();
 }
@@ -54,8 +56,9 @@ std::string ReplySubject(const char* subject) {
 
 // Who the answered message was to, when that is news to its readers, and where it was, when
 // the reply goes elsewhere.
-std::string ReplyHeader(const MessageHeader& answered, const char* receiver, const char* area) {
-  const bool to_other = CompareNoCase(answered.to, g_config.userName) != 0 &&
+std::string ReplyHeader(ReaderSession& s, const MessageHeader& answered, const char* receiver,
+                        const char* area) {
+  const bool to_other = CompareNoCase(answered.to, s.config.userName) != 0 &&
                         CompareNoCase(answered.to, receiver) != 0 &&
                         CompareNoCase(answered.to, "ALL") != 0;
   const bool elsewhere = CompareNoCase(area, answered.area) != 0;
@@ -78,18 +81,18 @@ std::string ReplyHeader(const MessageHeader& answered, const char* receiver, con
 }
 
 // The reply's text file before the editor runs: the header and the quoted text, CR LF ended.
-void WriteReplyText(const char* path, const MessageHeader& answered, const char* receiver,
-                    const char* area) {
+void WriteReplyText(ReaderSession& s, const char* path, const MessageHeader& answered,
+                    const char* receiver, const char* area) {
   FILE* f = OpenLocked(path, "w");
-  if (!f) Fatal(path, " create error", 1);
-  bool ok = FputsCrLf(ReplyHeader(answered, receiver, area).c_str(), f) == 0;
+  if (!f) Fatal(path, " create error", 1, errno);
+  bool ok = FputsCrLf(ReplyHeader(s, answered, receiver, area).c_str(), f) == 0;
   // A damaged configuration may hold no quote character; a NUL would cut every quoted line.
-  const char q = g_config.quoteChar != 0 ? static_cast<char>(g_config.quoteChar) : '>';
-  const std::vector<std::string>& lines = Store().text.lines;
+  const char q = s.config.quoteChar != 0 ? static_cast<char>(s.config.quoteChar) : '>';
+  const std::vector<std::string>& lines = s.store.text.lines;
   const size_t quoted_lines = std::min(lines.size(), static_cast<size_t>(kMaxQuotedLines));
   for (size_t i = 0; i < quoted_lines && ok; ++i) {
     // Each line as a C string, as it will be read back: a NUL in a line ends that line only.
-    const std::string quoted = QuoteLine(lines[i], q, g_config.quoteIndicators);
+    const std::string quoted = QuoteLine(lines[i], q, s.config.quoteIndicators);
     ok = FputsCrLf(quoted.c_str(), f) == 0 && FputsCrLf("\n", f) == 0;
   }
   // A long text (a node list, a file list) is quoted in part, and the reply says so.
@@ -130,54 +133,54 @@ std::string QuoteLine(const std::string& line, char quote_char, const char* indi
   return out + s;
 }
 
-void WriteReply() {
+void WriteReply(ReaderSession& s) {
   // A copy: the loaded message is released before the editor runs.
-  const MessageHeader answered = Store().header;
+  const MessageHeader answered = s.store.header;
   if (MadeByReader(answered)) {
-    RefuseReaderMessage();
+    RefuseReaderMessage(s);
     return;
   }
-  if (NewTextNumber() == 0) return;
+  if (NewTextNumber(s) == 0) return;
   Operation op;
   std::memset(&op, 0, sizeof op);
 
-  const int picked = PickArea("Area for message", answered.area);
+  const int picked = PickArea(s, "Area for message", answered.area);
   if (picked == -1) return;
-  OpenMessageWindow("Reply to message");
+  OpenMessageWindow(s, "Reply to message");
   char area[41];
-  if (!AskAreaName(picked, "\r\n Reply to current area (Y/n)? ", answered.area, area)) return;
+  if (!AskAreaName(s, picked, "\r\n Reply to current area (Y/n)? ", answered.area, area)) return;
   CopyField(op.area, area, sizeof op.area);
   const bool same_area = CompareNoCase(area, answered.area) == 0;
-  const int info = PrintAreaNotes(area);
-  if (info > 0 && AreaNoReply(info) && same_area)
+  const int info = PrintAreaNotes(s, area);
+  if (info > 0 && AreaNoReply(s.store, info) && same_area)
     Cputs(" Warning: It is not allowed to reply in this area!\r\n");
 
-  const bool netmail = IsNetmailArea(area, info);
+  const bool netmail = IsNetmailArea(s, area, info);
   char receiver[36];
   std::string address;
-  if (!AskReceiver(answered.from, true, receiver, &address)) return;
+  if (!AskReceiver(s, answered.from, true, receiver, &address)) return;
   CopyField(op.receiver, receiver, sizeof op.receiver);
 
   const std::string subject = ReplySubject(answered.subject);
   std::string start = subject;
   if (netmail) {
     Cputs(" Netmail-area, address needed.\r\n");
-    if (address.empty()) address = OriginAddress();
-    if (!address.empty() && !FitAddress(&address, kNetmailAddressRoom)) TellAddressDoesNotFit();
+    if (address.empty()) address = OriginAddress(s.store);
+    if (!address.empty() && !FitAddress(&address, kNetmailAddressRoom)) TellAddressDoesNotFit(s);
     if (!address.empty()) start = address + " " + subject;
   }
   char typed[71];
-  if (!AskSubject(start.c_str(), typed)) return;
+  if (!AskSubject(s, start.c_str(), typed)) return;
   CopyField(op.subject, typed, sizeof op.subject);
   // Only in its own area does the reply refer to the answered message's number.
   if (same_area) op.replyNumber = answered.number;
 
-  const int n = NewTextNumber();
+  const int n = NewTextNumber(s);
   if (n == 0) return;
   SetPostKind(&op, n);
-  const std::string path = MessageTextPath(g_app.packetName, n);
-  WriteReplyText(path.c_str(), answered, receiver, area);
+  const std::string path = MessageTextPath(s.app.packetName.c_str(), n);
+  WriteReplyText(s, path.c_str(), answered, receiver, area);
   // The editor gets the memory of the message on screen.
-  FreeMessageText();
-  EditAndRecord(path.c_str(), op, true);
+  FreeMessageText(s.store);
+  EditAndRecord(s, path.c_str(), op, true);
 }

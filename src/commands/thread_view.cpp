@@ -12,6 +12,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ constexpr int kRowWidth = 74;  // columns 4 to 77
 constexpr int kSenderWidth = 18;
 
 // The area run that holds record n (its own area name and range), or nullptr.
-const AreaEntry* RunOf(int n, const MessageHeader& h) {
-  for (const AreaEntry& e : Store().areaTable)
+const AreaEntry* RunOf(ReaderSession& s, int n, const MessageHeader& h) {
+  for (const AreaEntry& e : s.store.areaTable)
     if (std::strcmp(e.name, h.area) == 0 && n >= e.first && n <= e.first + e.count - 1) return &e;
   return nullptr;
 }
@@ -34,11 +35,11 @@ struct Node {
 
 }  // namespace
 
-std::vector<ThreadLine> BuildThread(int current) {
-  if (current < 1 || current > RecordCount()) return {};
+std::vector<ThreadLine> BuildThread(ReaderSession& s, int current) {
+  if (current < 1 || current > RecordCount(s.store)) return {};
   IndexRecord r;
-  ReadIndexRecord(current, &r);
-  const AreaEntry* run = RunOf(current, r.header);
+  ReadIndexRecord(s.store, current, &r);
+  const AreaEntry* run = RunOf(s, current, r.header);
   if (!run) return {{current, 0}};
 
   const int size = run->count;
@@ -47,7 +48,7 @@ std::vector<ThreadLine> BuildThread(int current) {
   for (int i = 0; i < size; ++i) {
     const int n = run->first + i;
     MessageLinks l{};
-    if (const uint8_t* raw = IndexRecordBytes(n)) DecodeMessageLinks(raw, &l);
+    if (const uint8_t* raw = IndexRecordBytes(s.store, n)) DecodeMessageLinks(raw, &l);
     nodes.push_back({n, l.number, l.reply, l.next, l.nreply});
   }
   // The first message of a number is the one a link names, as with the link keys.
@@ -108,28 +109,29 @@ std::vector<ThreadLine> BuildThread(int current) {
   return lines;
 }
 
-void ThreadView() {
-  const std::vector<ThreadLine> lines = BuildThread(g_pos.current);
+void ThreadView(ReaderSession& s) {
+  const std::vector<ThreadLine> lines = BuildThread(s, s.pos.current);
   if (lines.empty()) return;
   const int total = static_cast<int>(lines.size());
 
-  OpenAreaWindow("Thread");
-  ListClass list(4, 4, 77, ScreenRows() - 3, Color(kWindowHightexts), Color(kSelectionBars));
+  OpenAreaWindow(s, "Thread");
+  ListClass list(4, 4, 77, ScreenRows() - 3, s.Color(kWindowHightexts), s.Color(kSelectionBars));
   // A long discussion is listed whole, so that the current message can be under the bar.
   list.limit = 0;
   int current_row = -1;
   char row[kRowWidth + 1];
-  AddRowsWithSpinner(list, 74, 0, total - 1, [&](int i) {
+  AddRowsWithSpinner(s, list, 74, 0, total - 1, [&](int i) {
     const ThreadLine& t = lines[static_cast<size_t>(i)];
-    if (t.record == g_pos.current) current_row = i;
+    if (t.record == s.pos.current) current_row = i;
     MessageHeader h;
-    ReadHeader(t.record, &h);
+    ReadHeader(s.store, t.record, &h);
     char from[sizeof h.from], subject[sizeof h.subject];
     CopyField(from, h.from, sizeof from);
     CopyField(subject, h.subject, sizeof subject);
     const int indent = 2 * std::min(t.depth, kMaxIndentDepth);
-    std::snprintf(row, sizeof row, "%c %*s%-*.*s  %s", IsRead(t.record) ? ' ' : '+', indent, "",
-                  kSenderWidth, kSenderWidth, Sf7Display(from), Sf7Display(subject));
+    std::snprintf(row, sizeof row, "%c %*s%-*.*s  %s", IsRead(s.store.marks, t.record) ? ' ' : '+',
+                  indent, "", kSenderWidth, kSenderWidth, Sf7Display(s, from),
+                  Sf7Display(s, subject));
     PadRight(row, kRowWidth);
     return row;
   });
@@ -137,10 +139,10 @@ void ThreadView() {
   list.DrawList();
 
   const KeyCode key = RunListKeys(
-      list, [&] { DrawListCounter(76, "\xc4\xc4\xc4", list.top + list.row + 1, total); });
+      list, [&] { DrawListCounter(s, 76, "\xc4\xc4\xc4", list.top + list.row + 1, total); });
   if (key != kKeyEnter) return;
   const int chosen = list.top + list.row;
   if (chosen < 0 || chosen >= total) return;
-  g_pos.current = static_cast<uint16_t>(lines[static_cast<size_t>(chosen)].record);
-  ShowMessage(0);
+  s.pos.current = static_cast<uint16_t>(lines[static_cast<size_t>(chosen)].record);
+  ShowMessage(s, 0);
 }

@@ -2,6 +2,8 @@
 // one line per message, indented by depth; Enter shows the chosen message.
 #pragma once
 
+struct ReaderSession;
+
 #include <vector>
 
 struct ThreadLine {
@@ -12,7 +14,7 @@ struct ThreadLine {
 // The discussion of record current in tree order: links are matched by number to the
 // messages of the same area run; links to numbers outside it are left out, and a link that
 // would repeat a message is cut. Never empty for a record of the packet.
-std::vector<ThreadLine> BuildThread(int current);
+std::vector<ThreadLine> BuildThread(ReaderSession& s, int current);
 // Shows the window over the message screen: Up, Down, PgUp, PgDn, Home and End move, Enter
 // shows the message under the bar, Esc (or Q) closes.
-void ThreadView();
+void ThreadView(ReaderSession& s);

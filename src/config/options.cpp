@@ -4,7 +4,6 @@
 
 #include "platform/files.h"
 
-Options g_options;
 
 namespace {
 

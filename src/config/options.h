@@ -17,9 +17,6 @@ struct Options {
   bool mouse = false;             // mouse reports: the wheel and clicks in lists
 };
 
-// The process-wide options; the defaults until loaded.
-extern Options g_options;
-
 enum class OptionKind { kOnOff, kNumber, kChoice, kText };
 
 // One option: its line in the file, its row in the window, and where its value lives.

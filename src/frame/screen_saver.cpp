@@ -71,13 +71,12 @@ void OnResize() {
 
 }  // namespace
 
-void ScreenSaver() {
+void ScreenSaver(ReaderSession& s) {
   const ScreenImage saved = SaveScreenImage();
   const int shape = GetCursorShape();
-  void (*owner_resize)() = ResizeHook;
   g_saver = Saver();
   g_saver.windows = WindowDepth();
-  ResizeHook = OnResize;
+  const KeyHook owner_resize = SetResizeHook(OnResize);
 
   SetCursorShape(0);
   Blackout();
@@ -105,12 +104,12 @@ void ScreenSaver() {
     }
     if (KeyWaiting()) break;
     int64_t due = TimerDue(kMoveSeconds);
-    if (AlarmSet()) due = std::min(due, NextMinuteDue());  // it rings at its minute, saver or not
+    if (AlarmSet(s)) due = std::min(due, NextMinuteDue());  // it rings at its minute, saver or not
     WaitKeyUntil(due);
   }
   if (!typed_before && KeyWaiting()) ReadKeyDirect();  // the key only ends the saver
 
-  ResizeHook = owner_resize;
+  SetResizeHook(owner_resize);
   RestoreScreenImage(saved);
   SetCursorShape(shape);
   // A screen that lays itself out again does so now; else it finds the resize still pending.

@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include "packet/format.h"
 #include "packet/indexer.h"
 #include "packet/store.h"
+#include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "tui/clock.h"
@@ -72,7 +74,7 @@ bool RunArchiver(bool found, const std::string& program, const std::string& args
   int err = errno;
   DiscardTypeAhead();
   // Every file of the program is named relative to its own directory.
-  if (!home.empty() && ChangeDirectory(home.c_str()) != 0) Fatal(home.c_str(), " open error", 1);
+  if (!home.empty() && ChangeDirectory(home.c_str()) != 0) Fatal(home.c_str(), " open error", 1, errno);
   if (rc == -1) {
     Cprintf("\r\nError %d (%s)\r\n", err, std::strerror(err));
     Cprintf("while trying to execute %s!\r\n", program.c_str());
@@ -122,6 +124,9 @@ std::string MakeStage(const std::string& program) {
     int err = errno;
     Cprintf("\r\nError %d (%s)\r\n", err, std::strerror(err));
     Cprintf("while trying to create a directory for %s!\r\n", program.c_str());
+    // In the working directory: that is where the user has to look.
+    CputsData(PathReason(kStagingPrefix + std::string("XXXXXX"), err).c_str());
+    Cputs("\r\n");
     WaitAfterError();
   }
   return stage;
@@ -129,7 +134,43 @@ std::string MakeStage(const std::string& program) {
 
 std::string Generation(const std::string& base, const char* suffix) { return base + suffix; }
 
+// The line under a copy error: which file, and why.
+void SayCopyError(const CopyError& why) {
+  if (why.path.empty()) return;
+  CputsData(PathReason(why.path, why.err).c_str());
+  Cputs("\r\n");
+}
+
 }  // namespace
+
+std::vector<PacketPattern> PacketPatterns(const char* download_dir) {
+  std::vector<PacketPattern> patterns = {{"", "td", true}};
+  for (const char* type : kPackerNames) patterns.push_back({download_dir, type, false});
+  return patterns;
+}
+
+std::string NoPacketLine(const std::vector<PacketPattern>& patterns, const std::string& stem) {
+  // One group per directory as the user knows it, in the order first met: a download
+  // directory that is this one ("", "./", its own path) is said once.
+  std::vector<std::pair<std::string, std::string>> groups;
+  for (const PacketPattern& p : patterns) {
+    const std::string where = ShownPath(p.dir);
+    std::string ext = p.ext;
+    for (char& c : ext) c = static_cast<char>(ToLower437(static_cast<unsigned char>(c)));
+    auto g = std::find_if(groups.begin(), groups.end(),
+                          [&where](const auto& e) { return e.first == where; });
+    if (g == groups.end()) {
+      groups.push_back({where, std::string()});
+      g = groups.end() - 1;
+    }
+    g->second += (g->second.empty() ? "" : ", ") + stem + "." + ext;
+  }
+  std::string line;
+  for (const auto& [where, names] : groups)
+    line += (line.empty() ? "No packet (" : ", nor (") + names + ") in " + where;
+  // Directory and packet names are the locale's; the screen and the terminal take code page 437.
+  return LocaleToCp437(line + ".").text;
+}
 
 std::string PacketBaseName(const char* path) {
   std::string name(path ? path : "");
@@ -140,37 +181,38 @@ std::string PacketBaseName(const char* path) {
   return name;
 }
 
-bool UnpackCommand(const char* archive_path_without_ext, const char* type, std::string* program,
-                   std::string* args, const char* in_dir) {
+bool UnpackCommand(const Config& config, const char* archive_path_without_ext, const char* type,
+                   std::string* program, std::string* args, const char* in_dir) {
   program->clear();
   args->clear();
   int t = ArchiverIndex(type);
   if (t < 0) return false;
-  *program = PackerString(t, kUnpacker);
+  *program = PackerString(config, t, kUnpacker);
   // The archiver gets the file as it is on disk: POSIX archivers do not all add the
   // extension, and the case of the name matters.
   std::string archive = std::string(archive_path_without_ext) + "." + type;
   std::string dir = in_dir ? std::string(in_dir) + "/" : std::string();
   archive = ResolveName((dir + archive).c_str()).substr(dir.size());
-  *args = std::string(PackerString(t, kUnpackerParams)) + " " + CommandWord(archive);
+  *args = std::string(PackerString(config, t, kUnpackerParams)) + " " + CommandWord(archive);
   return !program->empty();
 }
 
-bool PackCommand(const char* reply_archive, const char* packet, const char* type,
-                 std::string* program, std::string* args) {
+bool PackCommand(const Config& config, const char* reply_archive, const char* packet,
+                 const char* type, std::string* program, std::string* args) {
   program->clear();
   args->clear();
   int t = ArchiverIndex(type);
   if (t < 0) return false;
-  *program = PackerString(t, kPacker);
-  *args = std::string(PackerString(t, kPackerParams)) + " " + CommandWord(reply_archive) + " " +
-          CommandWord(std::string(packet) + ".tr");
+  *program = PackerString(config, t, kPacker);
+  *args = std::string(PackerString(config, t, kPackerParams)) + " " + CommandWord(reply_archive) +
+          " " + CommandWord(std::string(packet) + ".tr");
   return !program->empty();
 }
 
-bool UnpackPacket(const char* archive_path_without_ext, const char* type, const char* packet) {
+bool UnpackPacket(const Config& config, const char* archive_path_without_ext, const char* type,
+                  const char* packet) {
   std::string program, args;
-  if (!UnpackCommand(archive_path_without_ext, type, &program, &args))
+  if (!UnpackCommand(config, archive_path_without_ext, type, &program, &args))
     return RunArchiver(false, program, args);
   // The archive comes from outside: it is unpacked in a directory of its own, where whatever
   // it holds besides the packet file (settings, other packets, links, paths) reaches nothing
@@ -181,16 +223,18 @@ bool UnpackPacket(const char* archive_path_without_ext, const char* type, const 
   // A copy, not a link: an archive that writes over its own name must not reach the download.
   std::string archive = ResolveName((std::string(archive_path_without_ext) + "." + type).c_str());
   std::string copy = PlainArchiveName(archive);
-  bool ok = CopyFile(archive.c_str(), (stage + "/" + copy).c_str());
+  CopyError why;
+  bool ok = CopyFile(archive.c_str(), (stage + "/" + copy).c_str(), &why);
   if (!ok) {
     Cprintf("\r\nError while trying to copy messages from %s\r\n", archive.c_str());
     Cprintf("to %s/%s!\r\n", stage.c_str(), copy.c_str());
+    SayCopyError(why);
     RemoveTree(stage.c_str());
     WaitAfterError();
     return false;
   }
   copy.erase(copy.size() - std::strlen(type) - 1);
-  UnpackCommand(copy.c_str(), type, &program, &args, stage.c_str());
+  UnpackCommand(config, copy.c_str(), type, &program, &args, stage.c_str());
   ok = RunArchiver(true, program, args, stage);
   // After a failure nothing is taken, not even a packet file: it may be cut short.
   if (ok) TakePacketFile(stage, packet);
@@ -204,9 +248,10 @@ namespace {
 // or not): for a packet named like a pattern they would take other packets' reply files along
 // and, moving them, take them away. The reply packet goes alone into a directory of its own,
 // where the pattern finds nothing else, and comes back if the packer leaves it.
-bool PackAlone(const char* reply_archive, const char* packet, const char* type) {
+bool PackAlone(const Config& config, const char* reply_archive, const char* packet,
+               const char* type) {
   std::string program, args;
-  PackCommand(reply_archive, packet, type, &program, &args);
+  PackCommand(config, reply_archive, packet, type, &program, &args);
   const std::string stage = MakeStage(program);
   if (stage.empty()) return false;
   const std::string tr = ResolveName((std::string(packet) + ".tr").c_str());
@@ -229,7 +274,7 @@ bool PackAlone(const char* reply_archive, const char* packet, const char* type) 
   // The staging directory is one level below the current one.
   const std::string archive =
       reply_archive[0] == '/' ? std::string(reply_archive) : "../" + std::string(reply_archive);
-  PackCommand(archive.c_str(), packet, type, &program, &args);
+  PackCommand(config, archive.c_str(), packet, type, &program, &args);
   bool ok = RunArchiver(true, program, args, stage);
   put_back();
   return ok;
@@ -237,11 +282,12 @@ bool PackAlone(const char* reply_archive, const char* packet, const char* type) 
 
 }  // namespace
 
-bool PackReply(const char* reply_archive, const char* packet, const char* type) {
+bool PackReply(const Config& config, const char* reply_archive, const char* packet,
+               const char* type) {
   std::string program, args;
-  bool found = PackCommand(reply_archive, packet, type, &program, &args);
+  bool found = PackCommand(config, reply_archive, packet, type, &program, &args);
   if (found && !IsPlainName(std::string(packet) + ".tr")) {
-    if (!PackAlone(reply_archive, packet, type)) return false;
+    if (!PackAlone(config, reply_archive, packet, type)) return false;
   } else if (!RunArchiver(found, program, args)) {
     return false;
   }
@@ -255,19 +301,19 @@ bool PackReply(const char* reply_archive, const char* packet, const char* type) 
   return true;
 }
 
-void PreparePacket(char* packet_name) {
+void PreparePacket(PacketStore& store, const Config& config, std::string* packet) {
   // The archiver type belongs to this packet: one left from the previous packet of the run
   // would pack this one's reply with the wrong archiver.
-  Store().state.archiverType[0] = '\0';
-  std::string base = PacketBaseName(packet_name);
-  CopyField(packet_name, base.c_str(), static_cast<int>(std::strlen(packet_name)) + 1);
-  if (!*packet_name) return;
+  store.state.archiverType[0] = '\0';
+  *packet = PacketBaseName(packet->c_str());
+  if (packet->empty()) return;
+  const char* packet_name = packet->c_str();
 
   std::string td = std::string(packet_name) + ".td";
   if (FileExists(td.c_str())) return;
 
   const char* type = nullptr;
-  std::string without_ext = std::string(g_config.downloadDir) + packet_name;
+  std::string without_ext = std::string(config.downloadDir) + packet_name;
   std::string archive;
   for (const char* t : kPackerNames) {
     archive = without_ext + "." + t;
@@ -278,8 +324,8 @@ void PreparePacket(char* packet_name) {
   }
   if (!type) return;
 
-  CopyField(Store().state.archiverType, type, sizeof Store().state.archiverType);
-  if (!UnpackPacket(without_ext.c_str(), type, packet_name)) return;
+  CopyField(store.state.archiverType, type, sizeof store.state.archiverType);
+  if (!UnpackPacket(config, without_ext.c_str(), type, packet_name)) return;
   // An unpacker may end with 0 and still leave no packet (a different file inside, a damaged
   // archive): then the download is all the user has, and it stays.
   if (!FileExists(td.c_str())) {
@@ -288,21 +334,23 @@ void PreparePacket(char* packet_name) {
     WaitAfterError();
     return;
   }
-  SaveOldPacket(packet_name, type);
+  SaveOldPacket(config, packet_name, type);
   RemovePath(archive.c_str());
 }
 
-void SaveOldPacket(const char* packet, const char* type) {
-  int keep = g_config.savedOldPackets;
+void SaveOldPacket(const Config& config, const char* packet, const char* type) {
+  int keep = config.savedOldPackets;
   if (keep == 0) return;
   Cputs("Copying...");
-  std::string from = std::string(g_config.downloadDir) + packet + "." + type;
+  std::string from = std::string(config.downloadDir) + packet + "." + type;
   std::string base = std::string(kOldMsgsDir) + packet + ".";
   std::string copy = Generation(base, "$$$");
-  if (!CopyFile(from.c_str(), copy.c_str())) {
-    Cprintf("\r\nError while trying to copy messages from %s%s.%s\r\n", g_config.downloadDir,
-            packet, type);
+  CopyError why;
+  if (!CopyFile(from.c_str(), copy.c_str(), &why)) {
+    Cprintf("\r\nError while trying to copy messages from %s%s.%s\r\n", config.downloadDir, packet,
+            type);
     Cprintf("to %s%s.$$$!\r\n", kOldMsgsDir, packet);
+    SayCopyError(why);
     // A half copy is no generation.
     RemovePath(copy.c_str());
     WaitAfterError();
@@ -317,31 +365,42 @@ void SaveOldPacket(const char* packet, const char* type) {
   RenamePath(copy.c_str(), Generation(base, "1").c_str());
 }
 
-bool CopyFile(const char* from, const char* to) {
+bool CopyFile(const char* from, const char* to, CopyError* error) {
+  CopyError failed;
   FILE* in = OpenLocked(from, "rb");
-  if (!in) return false;
-  FILE* out = OpenLocked(to, "wb");
-  if (!out) {
+  if (!in) failed = {from, errno};
+  FILE* out = in ? OpenLocked(to, "wb") : nullptr;
+  if (in && !out) {
+    failed = {to, errno};
     std::fclose(in);
-    return false;
   }
-  static char block[kCopyBlock];
-  size_t n;
-  while ((n = std::fread(block, 1, sizeof block, in)) > 0) std::fwrite(block, 1, n, out);
-  // A full disk may show only when the buffer goes out: flush before comparing positions.
-  bool ok = !std::ferror(in) && std::fflush(out) == 0 && std::ftell(in) == std::ftell(out);
-  std::fclose(in);
-  if (std::fclose(out) != 0) ok = false;
+  bool ok = in && out;
+  if (ok) {
+    static char block[kCopyBlock];
+    size_t n;
+    errno = 0;
+    while ((n = std::fread(block, 1, sizeof block, in)) > 0) std::fwrite(block, 1, n, out);
+    // A full disk may show only when the buffer goes out: flush before comparing positions.
+    if (std::ferror(in)) failed = {from, errno ? errno : EIO};
+    ok = !std::ferror(in) && std::fflush(out) == 0 && std::ftell(in) == std::ftell(out);
+    if (!ok && failed.path.empty()) failed = {to, errno ? errno : EIO};
+    std::fclose(in);
+    if (std::fclose(out) != 0 && ok) {
+      ok = false;
+      failed = {to, errno ? errno : EIO};
+    }
+  }
+  if (!ok && error) *error = failed;
   return ok;
 }
 
-void CreateEmptyMessageFile(const char* packet) {
+void CreateEmptyMessageFile(const Config& config, const char* packet) {
   std::string name = std::string(packet) + ".td";
   FILE* f = OpenLocked(name.c_str(), "wb");
-  if (!f) Fatal(name.c_str(), " create error", 1);
+  if (!f) Fatal(name.c_str(), " create error", 1, errno);
   char date[15];
   PacketDateNow(date);
-  std::string text = ToCrLf(EmptyMessageFileText(g_config.userName, packet, date));
+  std::string text = ToCrLf(EmptyMessageFileText(config.userName, packet, date));
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (std::fclose(f) != 0) ok = false;
   if (!ok) Fatal(name.c_str(), " create error", 1);

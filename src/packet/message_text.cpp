@@ -44,8 +44,8 @@ void AddLine(std::vector<std::string>& lines, std::vector<std::string>& spare, c
 
 }  // namespace
 
-void LoadMessageText(int n) {
-  PacketStore& s = Store();
+void LoadMessageText(PacketStore& store, int n) {
+  PacketStore& s = store;
   // The table keeps its capacity from one message to the next; the lines go to the spares.
   for (std::string& line : s.text.lines) {
     if (s.spareLines.size() >= kSpareLinesMax) break;
@@ -53,7 +53,7 @@ void LoadMessageText(int n) {
   }
   s.text.lines.clear();
   IndexRecord r;
-  if (!ReadIndexRecord(n, &r)) Fatal("Index file", " read error", 1);
+  if (!ReadIndexRecord(store, n, &r)) Fatal("Index file", " read error", 1);
   s.header = r.header;
   DecodeHeaderFields(&s.header);
   if (r.textLen <= 0 || r.textPos < 0) return;
@@ -67,7 +67,7 @@ void LoadMessageText(int n) {
   while (remainder > 0) {
     size_t want = static_cast<size_t>(std::min<int64_t>(remainder, kTextBlock));
     size_t got = 0;
-    const char* block = PacketBytesAt(pos, want, &got);
+    const char* block = PacketBytesAt(store, pos, want, &got);
     if (got == 0) break;
     scan.Feed(block, got);
     const char* p = block;
@@ -118,8 +118,8 @@ void FinishLoadedLines(std::vector<std::string>* lines, bool utf8) {
   }
 }
 
-std::string OriginAddress() {
-  const std::vector<std::string>& lines = Store().text.lines;
+std::string OriginAddress(PacketStore& store) {
+  const std::vector<std::string>& lines = store.text.lines;
   if (lines.empty()) return std::string();
   const std::string& last = lines.back();
   if (last.find(" * Origin: ") == std::string::npos) return std::string();

@@ -117,7 +117,7 @@ bool AppendOperationRecord(const char* packet, const Operation& op) {
 
 void AppendOperation(const char* packet, const Operation& op) {
   if (!AppendOperationRecord(packet, op))
-    Fatal(OperationsFilePath(packet).c_str(), " append/create error", 1);
+    Fatal(OperationsFilePath(packet).c_str(), " append/create error", 1, errno);
 }
 
 int NextTextNumber(const char* packet) {

@@ -226,7 +226,7 @@ bool BuildReplyPacket(const char* packet) {
   FILE* ops = OpenLocked(ops_path.c_str(), "rb");
   // No file: nothing pending. One that is there but cannot be read must not pass for none,
   // or the packet would be removed with the user's work unsent.
-  if (!ops && errno != ENOENT) Fatal(ops_path.c_str(), " open error", 1);
+  if (!ops && errno != ENOENT) Fatal(ops_path.c_str(), " open error", 1, errno);
   ReplyFile out;
   out.path = ReplyPacketPath(packet);
   // Found as names are, ignoring case.
@@ -238,8 +238,9 @@ bool BuildReplyPacket(const char* packet) {
   out.temp = TempReplyPath(packet);
   out.file = OpenLocked(out.temp.c_str(), "wb");
   if (!out.file) {
+    const int err = errno;
     if (ops) std::fclose(ops);
-    Fatal(out.path.c_str(), " create error", 1);
+    Fatal(out.path.c_str(), " create error", 1, err);
   }
   static char out_buffer[kReadBlock];
   std::setvbuf(out.file, out_buffer, _IOFBF, sizeof out_buffer);

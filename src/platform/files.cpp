@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/charset.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,25 +11,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+#include "platform/cp437.h"
 
 namespace {
 
 // Case folding for names: ASCII and the national letters of code page 437.
-unsigned char FoldName(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-  switch (c) {
-    case 0x81: return 0x9A;
-    case 0x82: return 0x90;
-    case 0x84: return 0x8E;
-    case 0x86: return 0x8F;
-    case 0x91: return 0x92;
-    case 0x94: return 0x99;
-    case 0xA4: return 0xA5;
-    default: return c;
-  }
-}
+unsigned char FoldName(unsigned char c) { return kCp437Case.up[c]; }
 
 bool EqualNoCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -353,3 +346,33 @@ std::string CurrentDirectory() {
 }
 
 int ChangeDirectory(const char* path) { return ::chdir(path); }
+
+std::string ShownPath(const std::string& path) {
+  std::string full = path;
+  if (full.empty() || full[0] != '/') {
+    const std::string here = CurrentDirectory();
+    if (!here.empty()) full = here + (full.empty() ? "" : "/" + full);
+  }
+  // Lexical only: the path may not exist, which is often what the message is about.
+  std::string shown;
+  size_t start = 0;
+  while (start <= full.size()) {
+    size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    const std::string part = full.substr(start, end - start);
+    if (!part.empty() && part != ".") shown += "/" + part;
+    start = end + 1;
+  }
+  if (shown.empty()) shown = full.empty() || full[0] != '/' ? full : "/";
+  const char* home = std::getenv("HOME");
+  std::string h = home ? home : "";
+  while (h.size() > 1 && h.back() == '/') h.pop_back();
+  if (h.size() > 1 && shown.compare(0, h.size(), h) == 0 &&
+      (shown.size() == h.size() || shown[h.size()] == '/'))
+    shown = "~" + shown.substr(h.size());
+  return shown;
+}
+
+std::string PathReason(const std::string& path, int err) {
+  return LocaleToCp437(ShownPath(path) + ": " + std::strerror(err)).text;
+}

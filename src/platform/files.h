@@ -21,7 +21,7 @@ bool PathExists(const char* path);
 FILE* OpenLocked(const char* path, const char* mode);
 // The whole file, read under a shared lock into out; false (errno set) when it cannot be opened
 // or read, out then holding what was read.
-bool ReadWholeFile(const char* path, std::string* out);
+[[nodiscard]] bool ReadWholeFile(const char* path, std::string* out);
 // Marks the open file as used by this process with a POSIX read lock over all of it (the
 // share-mode locks above do not tell who holds them). False when the mark cannot be set.
 bool MarkInUse(FILE* file);
@@ -48,7 +48,8 @@ int MakeDirectory(const char* path);
 // file stays whole until the new one is complete, and a symbolic link of that name is
 // replaced, not written through. False (the old file untouched) on any failure. Without
 // sync the data is not forced to the disk first (for files that can be made again).
-bool WriteFileAtomic(const char* path, const void* data, size_t len, bool sync = true);
+[[nodiscard]] bool WriteFileAtomic(const char* path, const void* data, size_t len,
+                                   bool sync = true);
 // Writes text with every "\n" as "\r\n".
 int FputsCrLf(const char* text, FILE* file);
 
@@ -66,3 +67,9 @@ bool WildcardMatch(const char* pattern, const char* name);
 // Current directory; and changing it (0 on success).
 std::string CurrentDirectory();
 int ChangeDirectory(const char* path);
+// The path as a person reads it in a message: absolute (from the current directory), without
+// "." parts or a trailing "/", and with the home directory ($HOME) shown as ~.
+std::string ShownPath(const std::string& path);
+// "path: reason" in code page 437, for a file or directory that could not be made or opened:
+// ShownPath and the system's text for err.
+std::string PathReason(const std::string& path, int err);

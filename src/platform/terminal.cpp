@@ -254,21 +254,22 @@ class TerminalBackend : public Backend {
   explicit TerminalBackend(const TerminalOptions& o)
       : in_fd_(o.in_fd), out_fd_(o.out_fd), force_utf8_(o.utf8), force_colors_(o.colors) {
     int c = 80, r = 25;
-    GetSize(&c, &r);
+    ReadSize(&c, &r);
     SizeCells(c, r);
   }
 
   ~TerminalBackend() override { Stop(); }
 
+  // The size changes only with a resize signal: once its handler is in place, the size read at
+  // start, at a resume or after the last signal stands until the next one, so the screen can
+  // ask as often as it likes without a system call.
   void GetSize(int* cols, int* rows) override {
-    *cols = 80;
-    *rows = 25;
-    if (!::isatty(out_fd_)) return;
-    struct winsize ws;
-    if (::ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-      *cols = ws.ws_col;
-      *rows = ws.ws_row;
+    if (size_known_ && signals_installed_ && size_winch_ == g_winch_count) {
+      *cols = size_cols_;
+      *rows = size_rows_;
+      return;
     }
+    ReadSize(cols, rows);
   }
 
   bool Start() override {
@@ -312,7 +313,7 @@ class TerminalBackend : public Backend {
     seen_winch_ = g_winch_count;
     seen_resume_ = g_resume_count;
     int c, r;
-    GetSize(&c, &r);
+    ReadSize(&c, &r);
     if (c != cols_ || r != rows_) SizeCells(c, r);
     EnterScreen();
     return true;
@@ -329,6 +330,9 @@ class TerminalBackend : public Backend {
     g_full_screen = 0;
     if (have_modes_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_modes_);
     active_ = false;
+    // A child may read the terminal next: what a wait saw may be gone when we are back.
+    in_readable_ = false;
+    empty_since_ms_ = -1;
   }
 
   bool Active() const override { return active_; }
@@ -352,7 +356,7 @@ class TerminalBackend : public Backend {
       // Back from being stopped: the terminal was someone else's meanwhile.
       seen_resume_ = g_resume_count;
       int c, r;
-      GetSize(&c, &r);
+      ReadSize(&c, &r);  // the terminal may have been resized while it was someone else's
       if (c != cols_ || r != rows_) SizeCells(c, r);
       EnterScreen();
     }
@@ -392,13 +396,17 @@ class TerminalBackend : public Backend {
     const nfds_t count = signals_installed_ && g_wake_read_fd >= 0 ? 2 : 1;
     for (;;) {
       int r = ::poll(pf, count, timeout);
+      if (r == 0) empty_since_ms_ = MonotonicNow();
       if (r <= 0 && seen_resume_ == g_resume_count) return false;  // the deadline, or a signal
       if (seen_resume_ != g_resume_count) {
         // Full screen again at once, while the wait goes on.
         DrainWakePipe();
         Flush();
       } else {
-        if (pf[0].revents & (POLLIN | POLLHUP | POLLERR)) return true;
+        if (pf[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+          in_readable_ = true;  // the read that follows need not ask again
+          return true;
+        }
         DrainWakePipe();
       }
       if (taken_winch_ != g_winch_count) return false;
@@ -415,11 +423,23 @@ class TerminalBackend : public Backend {
     }
   }
 
+  // A key costs one read after the wait that saw it. The input found empty a moment ago (read
+  // out, or a look without a wait) is taken as still empty for kEmptyForMs, so the looks for
+  // type-ahead while a key's work is done cost nothing; a key typed meanwhile is seen by the
+  // next wait, which always asks the terminal, or by a look after that moment.
   int ReadByte() override {
     if (in_pos_ >= in_len_) {
       if (eof_) return -1;
-      struct pollfd pf = {in_fd_, POLLIN, 0};
-      if (::poll(&pf, 1, 0) <= 0) return -1;
+      if (!in_readable_) {
+        if (empty_since_ms_ >= 0 && MonotonicNow() - empty_since_ms_ < kEmptyForMs) return -1;
+        struct pollfd pf = {in_fd_, POLLIN, 0};
+        if (::poll(&pf, 1, 0) <= 0) {
+          empty_since_ms_ = MonotonicNow();
+          return -1;
+        }
+      }
+      in_readable_ = false;
+      empty_since_ms_ = -1;
       ssize_t n = ::read(in_fd_, in_buf_, sizeof in_buf_);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
         eof_ = true;
@@ -428,12 +448,15 @@ class TerminalBackend : public Backend {
       if (n < 0) return -1;
       in_pos_ = 0;
       in_len_ = static_cast<int>(n);
+      // A read that did not fill the buffer took all there was.
+      if (n < static_cast<ssize_t>(sizeof in_buf_)) empty_since_ms_ = MonotonicNow();
     }
     return in_buf_[in_pos_++];
   }
 
   bool DiscardInput() override {
     in_pos_ = in_len_ = 0;
+    in_readable_ = false;
     if (::isatty(in_fd_)) ::tcflush(in_fd_, TCIFLUSH);
     return true;
   }
@@ -484,6 +507,24 @@ class TerminalBackend : public Backend {
   }
 
  private:
+  void ReadSize(int* cols, int* rows) {
+    // Taken before the ioctl: a signal that comes during it makes the next GetSize read again.
+    const sig_atomic_t winch = g_winch_count;
+    *cols = 80;
+    *rows = 25;
+    if (::isatty(out_fd_)) {
+      struct winsize ws;
+      if (::ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        *cols = ws.ws_col;
+        *rows = ws.ws_row;
+      }
+    }
+    size_cols_ = *cols;
+    size_rows_ = *rows;
+    size_winch_ = winch;
+    size_known_ = true;
+  }
+
   void InstallSignals() {
     if (signals_installed_) return;
     signals_installed_ = true;
@@ -578,6 +619,10 @@ class TerminalBackend : public Backend {
   bool clear_pending_ = false;  // resized: the terminal is cleared and written anew
   sig_atomic_t seen_winch_ = 0, taken_winch_ = 0, seen_resume_ = 0;
   int cols_ = 0, rows_ = 0;
+  // The terminal's size as last read, and the resize count it was read at.
+  bool size_known_ = false;
+  int size_cols_ = 80, size_rows_ = 25;
+  sig_atomic_t size_winch_ = 0;
   std::vector<uint8_t> want_;  // what the program has shown
   int want_x_ = 1, want_y_ = 1;
   int want_shape_ = 1, sent_shape_ = -1;
@@ -585,6 +630,9 @@ class TerminalBackend : public Backend {
   std::string out_;
   uint8_t in_buf_[256];
   int in_pos_ = 0, in_len_ = 0;
+  bool in_readable_ = false;     // the last wait saw input that is not read yet
+  int64_t empty_since_ms_ = -1;  // when the input was last found empty, or -1
+  static constexpr int64_t kEmptyForMs = 5;
   bool eof_ = false;
   sig_atomic_t seen_wake_ = 0;
 };

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "config/colors.h"
@@ -15,6 +16,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "tui/window.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -31,14 +33,14 @@ void InteriorWindow(uint8_t attr) {
 
 int ListRows() { return std::min(static_cast<int>(OptionTable().size()), kListRowsMax); }
 
-void ShowValues(ListClass& list) {
-  InteriorWindow(Color(kWindowTexts));
+void ShowValues(const ReaderSession& s, ListClass& list) {
+  InteriorWindow(s.Color(kWindowTexts));
   ClrScr();
   const auto table = OptionTable();
-  const uint8_t hi = Color(kWindowHightexts);
+  const uint8_t hi = s.Color(kWindowHightexts);
   for (int r = 0; r < ListRows() && list.top + r < static_cast<int>(table.size()); ++r) {
     // A value can be longer than the room beside its label: it is cut at the frame.
-    std::string v = FormatOptionValue(table[list.top + r], g_options);
+    std::string v = FormatOptionValue(table[list.top + r], s.options);
     PutTextN(kValueX, kListTop + r, v.c_str(),
              std::min(static_cast<int>(v.size()), kInsideRight - kValueX + 1), hi, 1);
   }
@@ -48,35 +50,36 @@ void ShowValues(ListClass& list) {
     const int len = std::min(static_cast<int>(std::strlen(help)), 72);
     PutTextN((80 - len) / 2, 22, help, len, hi, 1);
   }
-  PutText(6, 18, "Q - quit (no save)", Color(kWindowTexts), 1);
-  PutText(6, 19, "X - exit and save", Color(kWindowTexts), 1);
+  PutText(6, 18, "Q - quit (no save)", s.Color(kWindowTexts), 1);
+  PutText(6, 19, "X - exit and save", s.Color(kWindowTexts), 1);
   list.DrawList();
 }
 
 // Asks for a new number or text on the option's row; an entry the option cannot take beeps and
 // leaves it as it was.
-void EditValue(const OptionDescriptor& o, int row) {
-  char text[256];
+void EditValue(ReaderSession& s, const OptionDescriptor& o, int row) {
   const int max_len = o.kind == OptionKind::kText ? std::clamp(o.maxLength, 1, 255) : 11;
-  CopyField(text, FormatOptionValue(o, g_options).c_str(), max_len + 1);
-  InteriorWindow(Color(kWindowHightexts));
+  std::string text = FormatOptionValue(o, s.options);
+  if (static_cast<int>(text.size()) > max_len) text.resize(max_len);
+  InteriorWindow(s.Color(kWindowHightexts));
   GotoXY(kValueCol, row);
   ClrEol();
-  EditLine(text, max_len, kValueCol, row, Color(kWindowHightexts));
-  if (InputCancelled) return;
-  if (!ParseOptionValue(o, text, &g_options)) Beep(500, 50);
+  const std::optional<std::string> typed =
+      EditLine(text, max_len, kValueCol, row, s.Color(kWindowHightexts));
+  if (!typed) return;
+  if (!ParseOptionValue(o, *typed, &s.options)) Beep(500, 50);
 }
 
-void Change(const OptionDescriptor& o, int row) {
+void Change(ReaderSession& s, const OptionDescriptor& o, int row) {
   switch (o.kind) {
-    case OptionKind::kOnOff: g_options.*o.onOff = !(g_options.*o.onOff); break;
+    case OptionKind::kOnOff: s.options.*o.onOff = !(s.options.*o.onOff); break;
     case OptionKind::kChoice: {
-      int& i = g_options.*o.number;
+      int& i = s.options.*o.number;
       i = i + 1 >= o.choiceCount || i < 0 ? 0 : i + 1;
       break;
     }
     case OptionKind::kNumber:
-    case OptionKind::kText: EditValue(o, row); break;
+    case OptionKind::kText: EditValue(s, o, row); break;
   }
 }
 
@@ -87,8 +90,8 @@ bool Same(const Options& a, const Options& b) {
 }
 
 // The question on the interior's row 18; true for Y in either case.
-bool Ask(const char* question) {
-  InteriorWindow(Color(kWindowTexts));
+bool Ask(const ReaderSession& s, const char* question) {
+  InteriorWindow(s.Color(kWindowTexts));
   GotoXY(1, 18);
   Cputs(question);
   KeyCode answer = ReadKey();
@@ -98,14 +101,14 @@ bool Ask(const char* question) {
 
 }  // namespace
 
-bool OptionsEditor() {
-  const Options entry = g_options;
-  OpenWindow(3, 3, 78, 23, 0, Color(kWindowFrames), Color(kWindowTexts), "Nobrak options");
-  ListClass list(kListLeft, kListTop, kListRight, kListTop + ListRows() - 1, Color(kWindowTexts),
-                 Color(kSelectionBars));
+bool OptionsEditor(ReaderSession& s) {
+  const Options entry = s.options;
+  OpenWindow(3, 3, 78, 23, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Nobrak options");
+  ListClass list(kListLeft, kListTop, kListRight, kListTop + ListRows() - 1,
+                 s.Color(kWindowTexts), s.Color(kSelectionBars));
   list.limit = 0;
   for (const OptionDescriptor& o : OptionTable()) list.AddItem(o.label);
-  ShowValues(list);
+  ShowValues(s, list);
   for (;;) {
     SetCursorShape(0);
     KeyCode key = list.MouseKey(ReadKey());
@@ -113,23 +116,23 @@ bool OptionsEditor() {
     SetCursorShape(1);
     const int current = list.top + list.row;
     if (key == kKeyEnter && current < static_cast<int>(OptionTable().size())) {
-      Change(OptionTable()[current], kListTop - 3 + list.row);
+      Change(s, OptionTable()[current], kListTop - 3 + list.row);
     } else if (key == kKeyEsc || key == 'Q') {
-      if (Same(g_options, entry)) break;
-      ShowValues(list);
-      if (Ask(" You have made changes, press Y to really quit: ")) {
-        g_options = entry;
+      if (Same(s.options, entry)) break;
+      ShowValues(s, list);
+      if (Ask(s, " You have made changes, press Y to really quit: ")) {
+        s.options = entry;
         break;
       }
       continue;  // the question stays until the next key
     } else if (key == 'X') {
-      if (SaveOptions(kOptionsFile, g_options)) break;
+      if (SaveOptions(kOptionsFile, s.options)) break;
       // The options stay in force and in the window: nothing typed is lost to a full disk.
       std::string failure =
           std::string(" NOBRAK2.OPT create error (") + std::strerror(errno) + "), press any key ";
       failure.resize(std::min<size_t>(failure.size(), 72));
-      ShowValues(list);
-      InteriorWindow(Color(kWindowTexts));
+      ShowValues(s, list);
+      InteriorWindow(s.Color(kWindowTexts));
       GotoXY(1, 18);
       Cputs(failure.c_str());
       WaitKey();
@@ -142,10 +145,10 @@ bool OptionsEditor() {
     } else if (key == kKeyEnd) {
       list.ListEnd();
     }
-    ShowValues(list);
+    ShowValues(s, list);
   }
   list.ClearItems();
   CloseWindow();
   SetCursorShape(0);
-  return !Same(g_options, entry);
+  return !Same(s.options, entry);
 }

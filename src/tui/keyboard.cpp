@@ -7,9 +7,6 @@
 #include "tui/leave.h"
 #include "tui/screen.h"
 
-void (*IdleHook)() = nullptr;
-void (*ResizeHook)() = nullptr;
-
 static_assert(KeyDecoder::kPasteBegin == kKeyPasteBegin && KeyDecoder::kPasteEnd == kKeyPasteEnd &&
               KeyDecoder::kMouse == kKeyMouse);
 
@@ -33,6 +30,8 @@ struct KeyboardState {
   bool keys_known = false;  // the terminal's own key strings, once it is in full screen
   bool paste = false;       // bracketed paste asked for
   bool mouse = false;       // mouse reports asked for
+  KeyHook idle;             // run before a read blocks
+  KeyHook resize;           // run when a wait sees the terminal resized
 } g_kbd;
 
 // Moves what the backend has into the ready queue without blocking; true when a key is ready.
@@ -83,6 +82,11 @@ KeyCode PopKey() {
 
 }  // namespace
 
+KeyHook SetIdleHook(KeyHook hook) { return std::exchange(g_kbd.idle, std::move(hook)); }
+const KeyHook& IdleHook() { return g_kbd.idle; }
+KeyHook SetResizeHook(KeyHook hook) { return std::exchange(g_kbd.resize, std::move(hook)); }
+const KeyHook& ResizeHook() { return g_kbd.resize; }
+
 bool KeyWaiting() { return Pump(); }
 
 bool WaitKeyUntil(int64_t deadline_ms) {
@@ -101,8 +105,10 @@ bool WaitKeyUntil(int64_t deadline_ms) {
       continue;
     }
     // The flag stays for later while nobody can redraw: a hook set then still sees it.
-    if (ResizeHook && b.TakeResizeFlag()) {
-      ResizeHook();
+    if (g_kbd.resize && b.TakeResizeFlag()) {
+      // A copy: the hook may replace itself while it runs.
+      KeyHook hook = g_kbd.resize;
+      hook();
       flushed = false;  // what it drew must be seen while we wait on
       continue;
     }
@@ -130,14 +136,20 @@ KeyCode ReadKeyDirect() {
 }
 
 KeyCode ReadKey(KeyCode* out) {
-  if (IdleHook) IdleHook();
+  if (g_kbd.idle) {
+    KeyHook hook = g_kbd.idle;
+    hook();
+  }
   KeyCode k = ReadKeyDirect();
   if (out) *out = k;
   return k;
 }
 
 void WaitKey() {
-  if (IdleHook) IdleHook();
+  if (g_kbd.idle) {
+    KeyHook hook = g_kbd.idle;
+    hook();
+  }
   ReadKeyDirect();
 }
 
@@ -150,10 +162,9 @@ void PauseMs(int ms) {
   b.SleepUntil(b.NowMs() + ms);
 }
 
-void Beep(int hz, int ms) {
-  CurrentBackend().Bell(hz, ms);
-  PauseMs(ms);
-}
+// The terminal's bell is one byte and takes no time: waiting out the tone would only hold
+// back the answer that follows it. A series of tones spaces itself (the alarm).
+void Beep(int hz, int ms) { CurrentBackend().Bell(hz, ms); }
 
 void DiscardTypeAhead() {
   if (!CurrentBackend().DiscardInput()) return;

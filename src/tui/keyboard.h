@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "tui/key_decoder.h"
 
@@ -49,13 +51,31 @@ constexpr KeyCode kKeyPasteBegin = 0x2F0;
 constexpr KeyCode kKeyPasteEnd = 0x2F1;
 constexpr KeyCode kKeyMouse = 0x2F2;
 
-// The idle work run by ReadKey and WaitKey before they read; empty at start. It runs until a
-// key is waiting (waiting in WaitKeyUntil for the next thing it has due) and leaves the key.
-extern void (*IdleHook)();
+using KeyHook = std::function<void()>;
 
-// Run while ReadKey, WaitKey and the other key waits block, each time the terminal was resized
-// (then the wait goes on); empty at start. A screen that can lay itself out again sets it.
-extern void (*ResizeHook)();
+// The keyboard's IdleHook: the idle work run by ReadKey and WaitKey before they read; empty at
+// start. It runs until a key is waiting (waiting in WaitKeyUntil for the next thing it has due)
+// and leaves the key. Set returns the hook it replaces.
+KeyHook SetIdleHook(KeyHook hook);
+const KeyHook& IdleHook();
+
+// The keyboard's ResizeHook: run while ReadKey, WaitKey and the other key waits block, each
+// time the terminal was resized (then the wait goes on); empty at start. A screen that can lay
+// itself out again sets it, for its own waits only (ScopedResizeHook).
+KeyHook SetResizeHook(KeyHook hook);
+const KeyHook& ResizeHook();
+
+// Sets the ResizeHook for its lifetime and puts back the one before.
+class ScopedResizeHook {
+ public:
+  explicit ScopedResizeHook(KeyHook hook) : before_(SetResizeHook(std::move(hook))) {}
+  ~ScopedResizeHook() { SetResizeHook(std::move(before_)); }
+  ScopedResizeHook(const ScopedResizeHook&) = delete;
+  ScopedResizeHook& operator=(const ScopedResizeHook&) = delete;
+
+ private:
+  KeyHook before_;
+};
 
 // Runs the IdleHook, then blocks (in poll) for one key.
 KeyCode ReadKey(KeyCode* out = nullptr);
@@ -71,7 +91,7 @@ bool WaitKeyUntil(int64_t deadline_ms);
 int64_t MonotonicMs();
 // Pauses without spinning (a key does not end it).
 void PauseMs(int ms);
-// Rings the bell, then waits for the tone's duration.
+// Rings the bell and returns at once (the tone's duration is not waited for).
 void Beep(int hz, int ms);
 // Drops the keys typed ahead: those the program has read but not used and the terminal's input
 // queue. Before a question whose answer deletes, sends or keeps something, and around an

@@ -4,13 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "config/config.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/text.h"
-
-bool InputCancelled = false;
 
 namespace {
 
@@ -40,7 +37,8 @@ void Reprint(const Field& f, const std::string& text, size_t view) {
 
 bool StartsWord(char c) { return c == ' ' || c == '.' || c == ',' || c == '-'; }
 
-void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool name_field) {
+std::optional<std::string> RunField(std::string_view start, int max_len, int col, int row,
+                                    uint8_t attr, bool name_field, bool convert_case) {
   TextInfo info;
   GetTextInfo(&info);
   const uint8_t saved_attr = info.attr;
@@ -52,7 +50,8 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
   SetTextAttr(attr);
   SetCursorShape(1);
 
-  std::string text(buffer, strnlen(buffer, kMaxText));
+  // Up to a NUL, as a field of a record holds it.
+  std::string text(start.substr(0, std::min(start.find('\0'), static_cast<size_t>(kMaxText))));
   size_t view = 0;  // the first character shown
   Paint(f, text, view, text.size());
 
@@ -61,7 +60,7 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
   bool pasting = false;
   bool insert = true;
   bool first_key = true;
-  bool name_case = name_field && g_config.nameCaseConvert != 0;
+  bool name_case = name_field && convert_case;
   size_t cur = 0;
   KeyCode key;
   for (;;) {
@@ -151,17 +150,18 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
   SetBracketedPaste(paste_before);
   SetCursorShape(0);
   SetTextAttr(saved_attr);
-  InputCancelled = key == kKeyEsc;
-  if (InputCancelled) text.clear();
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  if (key == kKeyEsc) return std::nullopt;
+  return text;
 }
 
 }  // namespace
 
-void EditLine(char* text, int max_len, int col, int row, uint8_t attr) {
-  RunField(text, max_len, col, row, attr, false);
+std::optional<std::string> EditLine(std::string_view text, int max_len, int col, int row,
+                                    uint8_t attr) {
+  return RunField(text, max_len, col, row, attr, false, false);
 }
 
-void EditName(char* text, int max_len, int col, int row, uint8_t attr) {
-  RunField(text, max_len, col, row, attr, true);
+std::optional<std::string> EditName(std::string_view text, int max_len, int col, int row,
+                                    uint8_t attr, bool convert_case) {
+  return RunField(text, max_len, col, row, attr, true, convert_case);
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "tui/console.h"
 #include "tui/fatal.h"
@@ -21,27 +23,24 @@ ListClass::ListClass(int left, int top_row, int right, int bottom_row, uint8_t n
   items_.reserve(kMaxListItems);
 }
 
-// Callers clear the items themselves; whatever is left is freed here so nothing leaks.
-ListClass::~ListClass() { ClearItems(); }
+// The items are strings of their own: whatever is left goes with the list.
+ListClass::~ListClass() = default;
 
 bool ListClass::AddItem(const char* text) {
   if (limit > 0 && count >= limit) return false;
-  size_t n = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(n));
-  if (!copy) {
+  try {
+    items_.emplace_back(text);
+  } catch (const std::bad_alloc&) {
     LeaveFullScreen();
     std::fputs("Abnormal program termination\n", stderr);
     RunFatalHook("memory allocation error", "");
     std::exit(3);
   }
-  std::memcpy(copy, text, n);
-  items_.push_back(copy);
   ++count;
   return true;
 }
 
 void ListClass::ClearItems() {
-  for (char* item : items_) std::free(item);
   items_.clear();
   count = 0;
 }
@@ -52,12 +51,8 @@ void ListClass::SortItems(int first, int last) {
   for (int i = first; i < last; ++i) {
     int min = i;
     for (int j = i + 1; j <= last; ++j)
-      if (std::strcmp(items_[j], items_[min]) < 0) min = j;  // strcmp compares unsigned bytes
-    if (min != i) {
-      char* t = items_[i];
-      items_[i] = items_[min];
-      items_[min] = t;
-    }
+      if (std::strcmp(items_[j].c_str(), items_[min].c_str()) < 0) min = j;  // unsigned bytes
+    if (min != i) items_[i].swap(items_[min]);
   }
 }
 
@@ -65,7 +60,7 @@ void ListClass::DrawLine(int r, bool bar) {
   // A list refilled with fewer items may hold a stale position; never read past the items.
   if (top + r < 0 || top + r >= count) return;
   // An item wider than the list (a long name from a file) is cut at the list's edge.
-  const char* item = items_[top + r];
+  const char* item = items_[top + r].c_str();
   int len = static_cast<int>(std::strlen(item));
   PutTextN(left_, top_row_ + r, item, std::min(len, right_ - left_ + 1), bar ? bar_ : normal_, 1);
 }
@@ -210,5 +205,5 @@ void ListClass::ListEnd() {
 const char* ListClass::CurrentItem() const { return Item(top + row); }
 
 const char* ListClass::Item(int index) const {
-  return index >= 0 && index < count ? items_[index] : "";
+  return index >= 0 && index < count ? items_[index].c_str() : "";
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "tui/keyboard.h"
@@ -49,7 +50,7 @@ class ListClass {
  private:
   int Height() const { return bottom_ - top_row_ + 1; }
   void DrawLine(int r, bool bar);
-  std::vector<char*> items_;
+  std::vector<std::string> items_;
   int left_, top_row_, right_, bottom_;
   uint8_t normal_, bar_;
   bool barless_;

@@ -17,17 +17,15 @@
 #include "viewer/app_state.h"
 #include "viewer/read_status.h"
 
-ReaderPosition g_pos;
-
 namespace {
 
 // The layout is 80 columns wide; a narrower terminal (after a resize) cuts it.
 constexpr int kLayoutCols = 80;
 int LayoutCols() { return std::min(kLayoutCols, ScreenCols()); }
 
-int TextRows() { return g_app.textRows; }
-int BottomRow() { return g_app.textRows + 5; }
-int LineCount() { return Store().text.Count(); }
+int TextRows(ReaderSession& s) { return s.app.textRows; }
+int BottomRow(ReaderSession& s) { return s.app.textRows + 5; }
+int LineCount(ReaderSession& s) { return s.store.text.Count(); }
 
 // Writes len bytes at (x, y), cut at the end of the layout row: PutText itself would run on
 // into the next row.
@@ -58,83 +56,83 @@ struct HeaderRow {
   }
 };
 
-void SetTextWindow() {
-  SetWindow(1, 5, LayoutCols(), BottomRow() - 1);
-  SetTextAttr(Color(kNormalMsg));
+void SetTextWindow(ReaderSession& s) {
+  SetWindow(1, 5, LayoutCols(), BottomRow(s) - 1);
+  SetTextAttr(s.Color(kNormalMsg));
 }
 
 // Clears the text window and draws k lines from the top line.
-void RedrawText(int k) {
-  SetTextWindow();
+void RedrawText(ReaderSession& s, int k) {
+  SetTextWindow(s);
   ClrScr();
-  for (int i = 0; i < k; ++i) DrawTextLine(1, 5 + i, g_pos.top + i);
+  for (int i = 0; i < k; ++i) DrawTextLine(s, 1, 5 + i, s.pos.top + i);
 }
 
-bool IsQuoteChar(unsigned char c) {
-  const char* q = g_config.quoteIndicators;
-  for (size_t i = 0; i < sizeof g_config.quoteIndicators && q[i]; ++i)
+bool IsQuoteChar(ReaderSession& s, unsigned char c) {
+  const char* q = s.config.quoteIndicators;
+  for (size_t i = 0; i < sizeof s.config.quoteIndicators && q[i]; ++i)
     if (static_cast<unsigned char>(q[i]) == c) return true;
   return false;
 }
 
 }  // namespace
 
-void ShowMessage(int top) {
-  LoadMessageText(g_pos.current);
-  TakeShownMessage(g_pos.current);
+void ShowMessage(ReaderSession& s, int top) {
+  LoadMessageText(s.store, s.pos.current);
+  TakeShownMessage(s, s.pos.current);
   SetCursorShape(0);
   SetWindow(1, 1, ScreenCols(), ScreenRows());
-  SetTextAttr(Color(kNormalMsg));
+  SetTextAttr(s.Color(kNormalMsg));
   ClrScr();
 
-  const int count = LineCount();
+  const int count = LineCount(s);
   char text[96];
-  Blanks(1, Color(kUpperStatusBar));
+  Blanks(1, s.Color(kUpperStatusBar));
   std::snprintf(text, sizeof text, "%d", count);
-  PutClipped(76, 1, text, Color(kUpperStatusBar));
+  PutClipped(76, 1, text, s.Color(kUpperStatusBar));
 
-  const int n_row = BottomRow();
-  Blanks(n_row, Color(kLowerStatusBar));
-  char system[sizeof Store().state.systemName];
-  CopyField(system, Store().state.systemName, sizeof system);
-  PutClipped(3, n_row, system, Color(kLowerStatusBar));
+  const int n_row = BottomRow(s);
+  Blanks(n_row, s.Color(kLowerStatusBar));
+  char system[sizeof s.store.state.systemName];
+  CopyField(system, s.store.state.systemName, sizeof system);
+  PutClipped(3, n_row, system, s.Color(kLowerStatusBar));
 
   // A message outside every area run (it had no area line) shows only the total.
-  const AreaEntry* e = CurrentAreaEntry();
-  unsigned current = g_pos.current;
-  unsigned total = static_cast<unsigned>(RecordCount());
+  const AreaEntry* e = CurrentAreaEntry(s);
+  unsigned current = s.pos.current;
+  unsigned total = static_cast<unsigned>(RecordCount(s.store));
   if (e)
     std::snprintf(text, sizeof text, "Area: %u/%u   Total: %u/%u", current - e->first + 1,
                   static_cast<unsigned>(e->count), current, total);
   else
     std::snprintf(text, sizeof text, "Total: %u/%u", current, total);
   const int counters_col = 79 - static_cast<int>(std::strlen(text));
-  PutClipped(counters_col, n_row, text, Color(kLowerStatusBar));
+  PutClipped(counters_col, n_row, text, s.Color(kLowerStatusBar));
   int name_len = static_cast<int>(std::strlen(system));
   while (name_len > 0 && system[name_len - 1] == ' ') --name_len;  // blanks the packet left on
-  DrawUnreadCounter(e, n_row, counters_col, 2 + name_len);
+  DrawUnreadCounter(s, e, n_row, counters_col, 2 + name_len);
 
   // An empty message has no last line to start at: it starts at 0.
   if (top < 0 || count == 0) top = 0;
   if (top != 0 && top >= count) top = count - 1;
-  g_pos.top = top;
-  int n = std::min(TextRows(), count - top);
+  s.pos.top = top;
+  int n = std::min(TextRows(s), count - top);
 
-  DrawPercent();
-  DrawHeader();
-  for (int i = 0; i < n; ++i) DrawTextLine(1, 5 + i, top + i);
-  DrawBookmarkMark();
+  DrawPercent(s);
+  DrawHeader(s);
+  for (int i = 0; i < n; ++i) DrawTextLine(s, 1, 5 + i, top + i);
+  DrawBookmarkMark(s);
   // Row 1 was just cleared: the clock comes back at once (and the alarm is looked at).
   ClockTick(true);
 }
 
-void DrawHeader() {
+void DrawHeader(ReaderSession& s) {
   SetWindow(1, 2, LayoutCols(), 4);
-  SetTextAttr(Color(kNormalHeader));
+  SetTextAttr(s.Color(kNormalHeader));
   ClrScr();
 
-  const MessageHeader& h = Store().header;
-  const uint8_t normal = Color(kNormalHeader), high = Color(kHighlitHeader);
+  const MessageHeader& h = s.store.header;
+  const uint8_t normal = s.Color(kNormalHeader), high = s.Color(kHighlitHeader);
   char text[96];
 
   HeaderRow row2{2};
@@ -167,26 +165,26 @@ void DrawHeader() {
 
   // The colour follows the name as stored; only the shown copy is translated.
   auto name_attr = [&](const char* stored) {
-    return CompareNoCase(stored, g_config.userName) == 0 ? Color(kSpecialHeader) : high;
+    return CompareNoCase(stored, s.config.userName) == 0 ? s.Color(kSpecialHeader) : high;
   };
   HeaderRow row3{3};
   char shown[sizeof h.subject];
   CopyField(shown, h.from, sizeof h.from);
-  row3.Add(Sf7Display(shown), name_attr(h.from));
+  row3.Add(Sf7Display(s, shown), name_attr(h.from));
   row3.Add(" => ", normal);
   CopyField(shown, h.to, sizeof h.to);
-  row3.Add(Sf7Display(shown), name_attr(h.to));
+  row3.Add(Sf7Display(s, shown), name_attr(h.to));
 
   HeaderRow row4{4};
   row4.Add("Subject: ", normal);
   CopyField(shown, h.subject, sizeof h.subject);
-  row4.Add(Sf7Display(shown), high);
+  row4.Add(Sf7Display(s, shown), high);
 
-  SetTextWindow();
+  SetTextWindow(s);
 }
 
-void DrawPercent() {
-  const int t = LineCount(), r = TextRows(), top = g_pos.top;
+void DrawPercent(ReaderSession& s) {
+  const int t = LineCount(s), r = TextRows(s), top = s.pos.top;
   char value[16];
   if (r >= t) {
     std::strcpy(value, top > 0 ? "***" : "100");
@@ -199,105 +197,106 @@ void DrawPercent() {
   }
   char text[24];
   std::snprintf(text, sizeof text, "%s%% of ", value);
-  PutClipped(68, 1, text, Color(kUpperStatusBar));
+  PutClipped(68, 1, text, s.Color(kUpperStatusBar));
 }
 
-void DrawTextLine(int x, int y, int line) {
-  const MessageText& mt = Store().text;
+void DrawTextLine(ReaderSession& s, int x, int y, int line) {
+  const MessageText& mt = s.store.text;
   if (line < 0 || line >= mt.Count()) return;
   char buf[256];
   CopyField(buf, mt.lines[static_cast<size_t>(line)].c_str(), sizeof buf);
   ExpandTabs(buf);
-  Sf7Display(buf);
-  uint8_t attr = IsQuoteLine(buf)              ? Color(kQuotedMsg)
-                 : IsOriginLine(buf, line)     ? Color(kOriginLines)
-                                               : Color(kNormalMsg);
+  Sf7Display(s, buf);
+  uint8_t attr = IsQuoteLine(s, buf)          ? s.Color(kQuotedMsg)
+                 : IsOriginLine(s, buf, line) ? s.Color(kOriginLines)
+                                              : s.Color(kNormalMsg);
   // A line that tabs made longer than the row is cut at the row's end.
   PutClipped(x, y, buf, attr);
 }
 
-void DrawBookmarkMark() {
+void DrawBookmarkMark(ReaderSession& s) {
   int slot = 0;
   for (int k = 9; k >= 1 && slot == 0; --k)
-    if (Store().state.bookmarks[k] == g_pos.current) slot = k;
+    if (s.store.state.bookmarks[k] == s.pos.current) slot = k;
   if (slot) {
     char mark[] = "<Mark >";
     mark[5] = static_cast<char>('0' + slot);
-    PutClipped(74, 4, mark, Color(kBookmarks));
+    PutClipped(74, 4, mark, s.Color(kBookmarks));
   } else {
-    PutClipped(74, 4, "       ", Color(kNormalHeader));
+    PutClipped(74, 4, "       ", s.Color(kNormalHeader));
   }
 }
 
-void LineUp() {
-  if (g_pos.top == 0) return;
-  --g_pos.top;
-  SetTextWindow();
+void LineUp(ReaderSession& s) {
+  if (s.pos.top == 0) return;
+  --s.pos.top;
+  SetTextWindow(s);
   GotoXY(1, 1);
   InsLine();
-  DrawTextLine(1, 5, g_pos.top);
-  DrawPercent();
+  DrawTextLine(s, 1, 5, s.pos.top);
+  DrawPercent(s);
 }
 
-void LineDown() {
-  const int r = TextRows();
-  if (LineCount() <= g_pos.top + r) return;
-  ++g_pos.top;
-  SetTextWindow();
+void LineDown(ReaderSession& s) {
+  const int r = TextRows(s);
+  if (LineCount(s) <= s.pos.top + r) return;
+  ++s.pos.top;
+  SetTextWindow(s);
   GotoXY(1, 1);
   DelLine();
-  DrawTextLine(1, BottomRow() - 1, g_pos.top + r - 1);
-  DrawPercent();
+  DrawTextLine(s, 1, BottomRow(s) - 1, s.pos.top + r - 1);
+  DrawPercent(s);
 }
 
-void PageDown() {
-  const int t = LineCount(), r = TextRows();
-  if (t <= g_pos.top + r) return;
-  g_pos.top += std::min(r, t - (g_pos.top + r));
-  RedrawText(r);
-  DrawPercent();
+void PageDown(ReaderSession& s) {
+  const int t = LineCount(s), r = TextRows(s);
+  if (t <= s.pos.top + r) return;
+  s.pos.top += std::min(r, t - (s.pos.top + r));
+  RedrawText(s, r);
+  DrawPercent(s);
 }
 
-void PageUp() {
-  const int t = LineCount(), r = TextRows();
-  if (g_pos.top == 0) return;
-  g_pos.top = r > g_pos.top ? 0 : g_pos.top - r;
-  RedrawText(std::min(r, t));
-  DrawPercent();
+void PageUp(ReaderSession& s) {
+  const int t = LineCount(s), r = TextRows(s);
+  if (s.pos.top == 0) return;
+  s.pos.top = r > s.pos.top ? 0 : s.pos.top - r;
+  RedrawText(s, std::min(r, t));
+  DrawPercent(s);
 }
 
-void TextHome() {
-  if (g_pos.top == 0) return;
-  g_pos.top = 0;
-  RedrawText(std::min(TextRows(), LineCount()));
-  DrawPercent();
+void TextHome(ReaderSession& s) {
+  if (s.pos.top == 0) return;
+  s.pos.top = 0;
+  RedrawText(s, std::min(TextRows(s), LineCount(s)));
+  DrawPercent(s);
 }
 
-void TextEnd() {
-  const int t = LineCount(), r = TextRows();
-  if (t <= g_pos.top + r) return;
-  g_pos.top = t - r;
-  RedrawText(std::min(r, t));
-  DrawPercent();
+void TextEnd(ReaderSession& s) {
+  const int t = LineCount(s), r = TextRows(s);
+  if (t <= s.pos.top + r) return;
+  s.pos.top = t - r;
+  RedrawText(s, std::min(r, t));
+  DrawPercent(s);
 }
 
-void ShowInfo(const char* text) {
+void ShowInfo(ReaderSession& s, const char* text) {
   // The box must fit the 80 columns; the program's notices are far shorter.
   constexpr int kMaxInfo = kLayoutCols - 6;
   char shown[kMaxInfo + 2];
   std::snprintf(shown, sizeof shown, " %s", text);
   int len = static_cast<int>(std::strlen(shown)) - 1;
   int c = (kLayoutCols - len) / 2;
-  OpenWindow(c - 2, 20, c + len + 1, 22, 0, Color(kInfoMessages), Color(kInfoMessages), nullptr);
+  OpenWindow(c - 2, 20, c + len + 1, 22, 0, s.Color(kInfoMessages), s.Color(kInfoMessages),
+             nullptr);
   CputsData(shown);
   // The key that ends the wait is left for the caller.
   WaitKeyUntil(MonotonicMs() + 1000);
   CloseWindow();
 }
 
-char* Sf7Display(char* text) {
-  if (!g_app.sf7) return text;
-  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) *p = g_app.sf7Table[*p];
+char* Sf7Display(ReaderSession& s, char* text) {
+  if (!s.app.sf7) return text;
+  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) *p = s.app.sf7Table[*p];
   return text;
 }
 
@@ -312,35 +311,35 @@ void CenterText(int row, const char* text, uint8_t attr) {
   PutClipped(x, row, text, len, attr);
 }
 
-int CurrentAreaIndex() {
-  const std::vector<AreaEntry>& table = Store().areaTable;
-  const int cur = g_pos.current;
+int CurrentAreaIndex(ReaderSession& s) {
+  const std::vector<AreaEntry>& table = s.store.areaTable;
+  const int cur = s.pos.current;
   for (size_t i = 0; i < table.size(); ++i) {
     const AreaEntry& e = table[i];
-    if (std::strcmp(e.name, Store().header.area) == 0 && cur >= e.first &&
+    if (std::strcmp(e.name, s.store.header.area) == 0 && cur >= e.first &&
         cur <= e.first + e.count - 1)
       return static_cast<int>(i);
   }
   return -1;
 }
 
-const AreaEntry* CurrentAreaEntry() {
-  int i = CurrentAreaIndex();
-  return i < 0 ? nullptr : &Store().areaTable[static_cast<size_t>(i)];
+const AreaEntry* CurrentAreaEntry(ReaderSession& s) {
+  int i = CurrentAreaIndex(s);
+  return i < 0 ? nullptr : &s.store.areaTable[static_cast<size_t>(i)];
 }
 
-bool IsQuoteLine(const char* text) {
+bool IsQuoteLine(ReaderSession& s, const char* text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   while (*p == ' ') ++p;
   for (int i = 0; i < 4 && p[i]; ++i) {
     if (p[i] == ' ') return false;
-    if (IsQuoteChar(p[i])) return true;
+    if (IsQuoteChar(s, p[i])) return true;
   }
   return false;
 }
 
-bool IsOriginLine(const char* text, int index) {
-  if (index + 1 < LineCount() - 1) return false;
+bool IsOriginLine(ReaderSession& s, const char* text, int index) {
+  if (index + 1 < LineCount(s) - 1) return false;
   return std::strncmp(text, " * Origin:", 10) == 0 || std::strncmp(text, "--- ", 4) == 0 ||
          std::strcmp(text, "---") == 0;
 }

@@ -5,34 +5,29 @@
 #include <cstdint>
 
 #include "packet/records.h"
-
-struct ReaderPosition {
-  uint16_t current = 1;  // record number of the current message
-  int top = 0;           // first text line shown (a text may have any number of lines)
-};
-extern ReaderPosition g_pos;
+#include "viewer/session.h"
 
 // Loads the current message and draws the whole screen from top (clamped).
-void ShowMessage(int top);
-void DrawHeader();
-void DrawPercent();
-void DrawTextLine(int x, int y, int line);
-void DrawBookmarkMark();
-void LineUp();
-void LineDown();
-void PageUp();
-void PageDown();
-void TextHome();
-void TextEnd();
+void ShowMessage(ReaderSession& s, int top);
+void DrawHeader(ReaderSession& s);
+void DrawPercent(ReaderSession& s);
+void DrawTextLine(ReaderSession& s, int x, int y, int line);
+void DrawBookmarkMark(ReaderSession& s);
+void LineUp(ReaderSession& s);
+void LineDown(ReaderSession& s);
+void PageUp(ReaderSession& s);
+void PageDown(ReaderSession& s);
+void TextHome(ReaderSession& s);
+void TextEnd(ReaderSession& s);
 // A short notice in a box on rows 20-22 for about a second; a key ends it and stays queued.
-void ShowInfo(const char* text);
+void ShowInfo(ReaderSession& s, const char* text);
 // Translates the text in place through the SF7 table when SF7 display is on.
-char* Sf7Display(char* text);
+char* Sf7Display(ReaderSession& s, char* text);
 // Writes the text centred on an 80-column row.
 void CenterText(int row, const char* text, uint8_t attr);
 // The area run holding the current message, or nullptr when it belongs to none.
-const AreaEntry* CurrentAreaEntry();
+const AreaEntry* CurrentAreaEntry(ReaderSession& s);
 // Its index in the area table, or -1.
-int CurrentAreaIndex();
-bool IsQuoteLine(const char* text);
-bool IsOriginLine(const char* text, int index);
+int CurrentAreaIndex(ReaderSession& s);
+bool IsQuoteLine(ReaderSession& s, const char* text);
+bool IsOriginLine(ReaderSession& s, const char* text, int index);

@@ -2,13 +2,16 @@
 // taken back converted to it, with the letters the packet cannot hold reported.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands/operations_list.h"
 #include "commands/programs.h"
 #include "commands/reply.h"
 #include "commands/writing_fixture.h"
 #include "latin1_locale.h"
+#include "session_fixture.h"
 
 namespace {
 
@@ -32,7 +35,7 @@ class EditorCharsetTest : public WritingTest {
  protected:
   void SetUp() override {
     WritingTest::SetUp();
-    g_config.defaultSignature[0] = '\0';
+    TestSession().config.defaultSignature[0] = '\0';
   }
   ScopedEnv locale_{"LC_ALL", "C.UTF-8"};
 };
@@ -64,8 +67,87 @@ TEST_F(EditorCharsetTest, ReportNamesTheFirstLettersAndCountsThemAll) {
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, ' ', 'y'});
   EXPECT_EQ(ReadFile("MSGS/P.001"), "e ll o r s z z EUR\r\n");
   EXPECT_NE(ShotWith("9 characters have no form in the packet:"), nullptr);
-  EXPECT_NE(ShotWith("U+0303 U+0142 U+0151 U+0155 U+015B U+017A and more,"), nullptr);
-  EXPECT_NE(ShotWith("written as (nothing) l o r s z and more."), nullptr);
+  // The window has the room: every letter is named, each once.
+  EXPECT_NE(ShotWith("U+0303 U+0142 U+0151 U+0155 U+015B U+017A U+017C U+20AC,"), nullptr);
+  EXPECT_NE(ShotWith("written as (nothing) l o r s z z EUR."), nullptr);
+  EXPECT_EQ(ShotWith("and more"), nullptr);
+}
+
+EditorText g_told;
+
+TEST_F(EditorCharsetTest, NoticeGrowsToTheScreenBeforeItSaysAndMore) {
+  const std::string long_look = "a-long-look-alike-x";  // three to a row
+  const struct Case {
+    size_t letters;
+    const char* look;
+    int top, bottom;           // the window's frame rows
+    size_t code_rows, look_rows;
+    bool more;
+  } cases[] = {
+      // 10: two rows of code points, and the window of old still has the room.
+      {10, "x", 9, 16, 2, 1, false},
+      // 30: four rows and two: the window grows down.
+      {30, "x", 9, 18, 4, 2, false},
+      // 200 (64 of them kept): all 64 are named, and the rest are said to be more.
+      {200, "x", 9, 24, 9, 3, true},
+      // Too many for the screen: the window takes its whole height, then the lists end early.
+      {64, long_look.c_str(), 1, 25, 0, 0, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.letters);
+    g_told = EditorText();
+    for (size_t i = 0; i < c.letters; ++i)
+      g_told.replaced.Add(0x100 + static_cast<uint32_t>(i), c.look);
+    Run(+[](ReaderSession& s) { TellEditorText(s, g_told); }, {' '});
+    ASSERT_EQ(Snapshots().size(), 1u);
+    const WaitSnapshot& shot = Snapshots()[0];
+    EXPECT_EQ(shot.Text(c.top, 9, 10), "\xDA\xC4");
+    EXPECT_EQ(shot.Text(c.bottom, 9, 10), "\xC0\xC4");
+    EXPECT_EQ(shot.Text(c.bottom, 27, 53), " Press any key to continue ");
+    EXPECT_EQ(Trimmed(shot, c.top + 2, 10, 71),
+              " " + std::to_string(c.letters) + " characters have no form in the packet:");
+    // The rows between: code points up to the comma, then their forms up to the point.
+    std::vector<std::string> codes, looks;
+    bool in_codes = true;
+    for (int y = c.top + 3; y < c.bottom; ++y) {
+      const std::string row = Trimmed(shot, y, 10, 71);
+      if (row.empty()) continue;
+      EXPECT_EQ(row[0], ' ');
+      EXPECT_LE(row.size(), 61u);
+      (in_codes ? codes : looks).push_back(row.substr(1));
+      if (row.back() == ',') in_codes = false;
+    }
+    if (c.code_rows) {
+      EXPECT_EQ(codes.size(), c.code_rows);
+      EXPECT_EQ(looks.size(), c.look_rows);
+    } else {
+      // Every row of the window is used.
+      EXPECT_EQ(codes.size() + looks.size(), static_cast<size_t>(c.bottom - c.top - 3));
+    }
+    ASSERT_FALSE(codes.empty());
+    ASSERT_FALSE(looks.empty());
+    EXPECT_EQ(codes[0].substr(0, 14), "U+0100 U+0101 ");
+    EXPECT_EQ(looks[0].substr(0, 11), "written as ");
+    const bool said_more = codes.back().size() >= 9 &&
+                           codes.back().substr(codes.back().size() - 9) == "and more,";
+    EXPECT_EQ(said_more, c.more) << codes.back();
+    EXPECT_EQ(looks.back().size() >= 9 && looks.back().substr(looks.back().size() - 9) == "and more.",
+              c.more)
+        << looks.back();
+    // As many characters named in both lists.
+    std::string all_codes, all_looks;
+    for (const std::string& r : codes) all_codes += r + " ";
+    for (const std::string& r : looks) all_looks += r + " ";
+    size_t named_codes = 0, named_looks = 0;
+    for (size_t at = 0; (at = all_codes.find("U+", at)) != std::string::npos; ++at) ++named_codes;
+    for (size_t at = 0; (at = all_looks.find(c.look, at)) != std::string::npos;
+         at += std::strlen(c.look))
+      ++named_looks;
+    EXPECT_EQ(named_codes, named_looks);
+    if (!c.more) {
+      EXPECT_EQ(named_codes, c.letters);
+    }
+  }
 }
 
 TEST_F(EditorCharsetTest, EditingAgainHandsOverTheSameLetters) {

@@ -16,6 +16,7 @@
 #include "packet/operations_fixture.h"
 #include "packet/reply_packet.h"
 #include "platform/headless.h"
+#include "session_fixture.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ class HostileHeaderTest : public WritingTest {
   void SetUp() override {
     WritingTest::SetUp();
     WriteEditor("true\n");
-    g_config.defaultSignature[0] = '\0';
+    TestSession().config.defaultSignature[0] = '\0';
   }
   static TestMsg Message(const Hostile& h) {
     TestMsg m;

@@ -2,6 +2,7 @@
 // questions, the operations file and the text file it leaves, and the end of the text.
 #include "commands/new_message.h"
 #include "packet/message_text.h"
+#include "session_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -256,7 +257,7 @@ TEST_F(NewMessageTest, AThousandthMessageIsRefusedBeforeAnythingIsAsked) {
   ASSERT_TRUE(AppendOperationRecord("P", op));
   const std::string old = Nob();
   HeadlessOnWait(RecordSnapshot);
-  for (void (*command)() : {WriteNewMessage, WriteReply}) {
+  for (void (*command)(ReaderSession&) : {WriteNewMessage, WriteReply}) {
     RunKeys(command, {});
     const WaitSnapshot* s = ShotWith("Message limit of 999 reached.");
     ASSERT_NE(s, nullptr);
@@ -288,9 +289,10 @@ TEST_F(NewMessageTest, FinishedTextEndsWithOneLineEndAndTheSignature) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     WriteFile("MSGS/P.001", c.text);
-    CopyField(Store().signature, c.packet_signature, sizeof Store().signature);
-    CopyField(g_config.defaultSignature, c.default_signature, sizeof g_config.defaultSignature);
-    FinishMessageText("MSGS/P.001");
+    TestSession().store.signature = c.packet_signature;
+    CopyField(TestSession().config.defaultSignature, c.default_signature,
+              sizeof TestSession().config.defaultSignature);
+    FinishMessageText(TestSession(), "MSGS/P.001");
     EXPECT_EQ(ReadFile("MSGS/P.001"), c.finished);
   }
 }
@@ -365,7 +367,7 @@ TEST_F(NewMessageTest, KeysTypedAheadNeverAnswerTheSaveQuestion) {
   HeadlessDiscardsTypeAhead(true);
   HeadlessPushKeys({'n', 'e', kKeyEsc});
   static Edit edit;
-  RunKeys([] { edit = EditAndConfirm("MSGS/P.001"); }, {'y'});
+  RunKeys([](ReaderSession&) { edit = EditAndConfirm(TestSession(), "MSGS/P.001"); }, {'y'});
   EXPECT_EQ(edit, Edit::kSaved);
   EXPECT_EQ(ReadFile("runs.log"), "ran\n");
   ASSERT_NE(ShotWith("Save the message (Y/n/edit)?"), nullptr);
@@ -493,8 +495,8 @@ TEST_F(NewMessageTest, OriginAddressOfTheLastLine) {
       {{}, ""},
   };
   for (const Case& c : cases) {
-    Store().text.lines = c.lines;
-    EXPECT_EQ(OriginAddress(), c.address) << testing::PrintToString(c.lines);
+    TestSession().store.text.lines = c.lines;
+    EXPECT_EQ(OriginAddress(TestSession().store), c.address) << testing::PrintToString(c.lines);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "commands/writing_fixture.h"
 #include "config/colors.h"
 #include "platform/headless.h"
+#include "session_fixture.h"
 
 namespace {
 
@@ -75,7 +76,7 @@ class ReplyTest : public WritingTest {
     WritingTest::SetUp();
     // The editor keeps a copy of the file as it was given; no signature is added.
     WriteEditor("cp \"$1\" given.txt\n");
-    g_config.defaultSignature[0] = '\0';
+    TestSession().config.defaultSignature[0] = '\0';
   }
   static void FreshMessageDir() {
     std::filesystem::remove_all("MSGS");
@@ -163,13 +164,13 @@ TEST_F(ReplyTest, QuoteCharacterOfTheConfiguration) {
   TestMsg m = Answered();
   m.lines = {"Hello", "| old"};
   OpenAreaPacket(kAreas, {m});
-  g_config.quoteChar = '|';
-  std::strcpy(g_config.quoteIndicators, "|");
+  TestSession().config.quoteChar = '|';
+  std::strcpy(TestSession().config.quoteIndicators, "|");
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
   EXPECT_EQ(ReadFile("given.txt"), "| Hello\r\n|| old\r\n");
   // A configuration that lost its quote character still quotes the text.
   FreshMessageDir();
-  g_config.quoteChar = 0;
+  TestSession().config.quoteChar = 0;
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
   EXPECT_EQ(ReadFile("given.txt"), "> Hello\r\n>| old\r\n");
 }
@@ -288,7 +289,7 @@ TEST_F(ReplyTest, LongSubjectIsProposedCutToTheField) {
 
 TEST_F(ReplyTest, ReadersOwnMessagesAreRefused) {
   WriteFile("P.td", "");  // the indexer's pseudo-message "No messages found."
-  ASSERT_TRUE(BuildIndex("P"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "P"));
   Show(1);
   const std::vector<std::string> before = [] {
     std::vector<std::string> rows;

@@ -296,7 +296,7 @@ TEST_F(ReaderE2E, TogglingRowsInAFiftyRowWindow) {
   ASSERT_TRUE(s.WaitGone("Greetings from the sysop,"));
   lines = s.Lines();
   EXPECT_NE(lines[24].find("Total: 1/11"), std::string::npos) << lines[24];
-  EXPECT_EQ(Trimmed(lines[23]), "        =       the next reply to the same message");
+  EXPECT_EQ(Trimmed(lines[23]), "    N                the next message from or to you");
   for (size_t y = 25; y < lines.size(); ++y) EXPECT_EQ(Trimmed(lines[y]), "") << y + 1;
 
   s.SendKey("M-r");
@@ -334,7 +334,7 @@ TEST_F(ReaderE2E, ResizeWhileWaitingIsDrawnWithoutAKey) {
     return false;
   };
   s.Resize(80, 25);
-  ASSERT_TRUE(laid_out(25, "        =       the next reply to the same message"));
+  ASSERT_TRUE(laid_out(25, "    N                the next message from or to you"));
   ExpectAttr(ParseColored(s.Capture(true)), 1, 25, kLowerBar);
   s.Resize(80, 50);
   ASSERT_TRUE(laid_out(50, "Greetings from the sysop,"));

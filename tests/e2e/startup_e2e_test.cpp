@@ -17,6 +17,27 @@ namespace {
 
 class StartupE2E : public e2e::ScratchDirTest {};
 
+// The screen with the blanks at the ends of its rows dropped, so that lines can be matched
+// one after the other.
+std::string TrimmedRows(const std::string& screen) {
+  std::string out;
+  for (char c : screen) {
+    if (c == '\n')
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+    out += c;
+  }
+  return out;
+}
+
+// Waits until the rows, trimmed, hold the text; false after 8 seconds.
+bool WaitForRows(e2e::TmuxSession& s, const std::string& text) {
+  for (int i = 0; i < 8000 / 30; ++i) {
+    if (TrimmedRows(s.Capture()).find(text) != std::string::npos) return true;
+    ::usleep(30 * 1000);
+  }
+  return false;
+}
+
 TEST_F(StartupE2E, UsageTextForBothSwitches) {
   for (const char* arg : {"?", "/?"}) {
     e2e::TmuxSession s;
@@ -192,6 +213,120 @@ TEST_F(StartupE2E, NoPacketsLeavesItsNoteAboveTheLogo) {
   ASSERT_NE(note, std::string::npos) << screen;
   ASSERT_NE(logo, std::string::npos) << screen;
   EXPECT_LT(note, logo);
+  // Where the program looked and for what stays with it (HOME is the scratch directory; the
+  // demo's configuration has download/ as its download directory).
+  EXPECT_NE(TrimmedRows(screen).find(
+                "No files found.\nNo packet (*.td) in ~, nor (*.lzh, *.zip, *.arj) in ~/download.\n"),
+            std::string::npos)
+      << screen;
+}
+
+TEST_F(StartupE2E, MissingNamedPacketDeclinedLeavesWhereItLooked) {
+  e2e::WriteFile(dir_ + "/Nobrak2.cfg",
+                 e2e::ReadFile(std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/Nobrak2.cfg"));
+  e2e::TmuxSession s;
+  e2e::Options o;
+  o.dir = dir_;
+  o.args = {"DEMO"};
+  ASSERT_TRUE(s.Start(o));
+  const std::string said = "Message file (DEMO.td) not found!\nNo packet (DEMO.td) in ~, nor "
+                           "(DEMO.lzh, DEMO.zip, DEMO.arj) in ~/download.";
+  ASSERT_TRUE(WaitForRows(s, said)) << s.Capture();
+  ASSERT_TRUE(s.WaitFor("(Y/N)?")) << s.Capture();
+  s.SendKey("n");
+  EXPECT_EQ(s.WaitExit(), 0);
+  // Said again on the terminal, above the logo, once the screen is gone.
+  const std::string screen = TrimmedRows(s.Capture());
+  const size_t note = screen.find(said);
+  ASSERT_NE(note, std::string::npos) << screen;
+  EXPECT_LT(note, screen.find("Version 1.45")) << screen;
+  EXPECT_EQ(screen.find("create an empty message file"), std::string::npos) << screen;
+  EXPECT_FALSE(e2e::Exists(dir_ + "/DEMO.td"));
+}
+
+// make demo's script: the demo arrives as a download, its archive stays in OLDMSGS after
+// Alt-Q has removed the packet, and the next run brings a fresh copy.
+TEST_F(StartupE2E, DemoComesAsADownloadAndBackAfterQuitAndSave) {
+  if (e2e::Run("command -v zip >/dev/null 2>&1").first != 0)
+    GTEST_SKIP() << "zip is missing: tools/deps.sh installs it";
+  const std::string demo = dir_ + "/demo";
+  e2e::Options o;
+  o.dir = dir_;
+  o.program = "bash";
+  o.args = {std::string(NOBRAK_SOURCE_DIR) + "/tools/demo.sh", e2e::ProgramPath(), demo};
+  {
+    e2e::TmuxSession s;
+    ASSERT_TRUE(s.Start(o));
+    ASSERT_TRUE(s.WaitFor("Subject: Welcome to the offline reader")) << s.Capture();
+    // Unpacked from download/, its archive kept as the one old generation.
+    EXPECT_TRUE(e2e::Exists(demo + "/DEMO.td"));
+    EXPECT_FALSE(e2e::Exists(demo + "/download/DEMO.zip"));
+    auto [rc, listing] = e2e::Run("unzip -Z1 " + e2e::Quote(demo + "/OLDMSGS/DEMO.1"));
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(listing, "DEMO.td\n");
+    s.SendKey("M-q");
+    ASSERT_TRUE(s.WaitFor("Really want to quit and save (y/N)?")) << s.Capture();
+    s.SendKey("y");
+    EXPECT_EQ(s.WaitExit(20000), 0) << s.Capture();
+    const std::string screen = TrimmedRows(s.Capture());
+    EXPECT_NE(screen.find("Alt-Q has packed the replies and removed the demo packet; make demo "
+                          "brings a\nfresh copy. The archive you read stays as DEMO.1 in\n" +
+                          demo + "/OLDMSGS."),
+              std::string::npos)
+        << screen;
+  }
+  EXPECT_FALSE(e2e::Exists(demo + "/DEMO.td"));
+  EXPECT_TRUE(e2e::Exists(demo + "/OLDMSGS/DEMO.1"));
+  {
+    e2e::TmuxSession s;
+    ASSERT_TRUE(s.Start(o));
+    ASSERT_TRUE(s.WaitFor("Subject: Welcome to the offline reader")) << s.Capture();
+    s.SendKey("q");
+    EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
+    // Left with Q, the packet is there for the next run, and nothing more is said.
+    EXPECT_EQ(s.Capture().find("removed the demo packet"), std::string::npos) << s.Capture();
+  }
+  EXPECT_TRUE(e2e::Exists(demo + "/DEMO.td"));
+  EXPECT_FALSE(e2e::Exists(demo + "/OLDMSGS/DEMO.2"));  // one generation is kept
+}
+
+// A working directory the user may not write: as nobody when the tests run as root (root
+// writes anywhere), by the mode bits otherwise.
+TEST_F(StartupE2E, ReadOnlyWorkingDirectorySaysWhereAndWhyAndKeepsItOnTheTerminal) {
+  const std::string ro = dir_ + "/ro";
+  ASSERT_EQ(::mkdir(ro.c_str(), 0755), 0);
+  e2e::Options o;
+  o.dir = ro;
+  o.env = {{"HOME", "/"}};  // the path in full
+  if (::geteuid() == 0) {
+    if (::system("command -v setpriv >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "setpriv is missing: the test needs it to run as nobody";
+    // nobody passes through the scratch directory but writes nothing there.
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    o.program = "setpriv";
+    o.args = {"--reuid=65534", "--regid=65534", "--clear-groups", e2e::ProgramPath()};
+  } else {
+    ASSERT_EQ(::chmod(ro.c_str(), 0555), 0);
+  }
+  e2e::TmuxSession s;
+  ASSERT_TRUE(s.Start(o));
+  const std::string msgs = "Error while trying to create message directory MSGS!\n" + ro +
+                           "/MSGS: Permission denied\n"
+                           "Please check, the directory is needed by Nobrak.\n";
+  const std::string old = "Error while trying to create message storage directory OLDMSGS!\n" +
+                          ro + "/OLDMSGS: Permission denied\n"
+                          "Please check, the directory is needed by Nobrak.\n";
+  ASSERT_TRUE(WaitForRows(s, msgs + "Press any key to continue...")) << s.Capture();
+  s.SendKey("a");
+  ASSERT_TRUE(WaitForRows(s, old + "Press any key to continue...")) << s.Capture();
+  s.SendKey("b");
+  EXPECT_EQ(s.WaitExit(), 1);
+  // The screen is gone; both messages stand on the terminal, without the key prompts.
+  const std::string screen = TrimmedRows(s.Capture());
+  EXPECT_NE(screen.find(msgs + old), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Press any key"), std::string::npos) << screen;
+  ::chmod(ro.c_str(), 0755);
+  EXPECT_TRUE(std::filesystem::is_empty(ro));
 }
 
 TEST_F(StartupE2E, UsageWithoutTerminalStillPrints) {

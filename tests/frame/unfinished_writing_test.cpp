@@ -16,6 +16,7 @@
 #include "packet/operations.h"
 #include "platform/headless.h"
 #include "scoped_env.h"
+#include "session_fixture.h"
 #include "tui/window.h"
 
 namespace {
@@ -27,7 +28,7 @@ class UnfinishedWritingTest : public ReaderRunTest {
   void SetUp() override {
     ReaderRunTest::SetUp();
     ::mkdir("MSGS", 0755);
-    std::strcpy(g_config.editorCommand, "./ed.sh");
+    std::strcpy(TestSession().config.editorCommand, "./ed.sh");
     WriteFile("ed.sh", "#!/bin/sh\necho more >> \"$1\"\n");
     ::chmod("ed.sh", 0755);
     TestMsg second;
@@ -85,12 +86,12 @@ TEST_F(UnfinishedWritingTest, ADraftIsShownWithItsOperationAndFirstLines) {
     row.erase(row.find_last_not_of(' ') + 1);
     EXPECT_EQ(row, rows[i]) << i;
   }
-  EXPECT_EQ(s->Attr(11, 8), Color(kWindowHightexts));  // the area
-  EXPECT_EQ(s->Attr(5, 12), Color(kWindowTexts));
-  EXPECT_EQ(s->Attr(3, 5), Color(kWindowFrames));
+  EXPECT_EQ(s->Attr(11, 8), TestSession().Color(kWindowHightexts));  // the area
+  EXPECT_EQ(s->Attr(5, 12), TestSession().Color(kWindowTexts));
+  EXPECT_EQ(s->Attr(3, 5), TestSession().Color(kWindowFrames));
   // The clock runs on row 1 while the window waits.
   EXPECT_EQ(s->Text(1, 3, 7), "00:00");
-  EXPECT_EQ(s->Attr(3, 1), Color(kUpperStatusBar));
+  EXPECT_EQ(s->Attr(3, 1), TestSession().Color(kUpperStatusBar));
 }
 
 // A reply's subject may be 70 characters long, more than its row holds: it goes on in the
@@ -122,14 +123,14 @@ TEST_F(UnfinishedWritingTest, ALongSubjectTakesTwoRowsOfTheDraftWindow) {
     row.erase(row.find_last_not_of(' ') + 1);
     EXPECT_EQ(row, rows[i]) << i;
   }
-  EXPECT_EQ(s->Attr(14, 11), Color(kWindowHightexts));  // the subject's second row
+  EXPECT_EQ(s->Attr(14, 11), TestSession().Color(kWindowHightexts));  // the subject's second row
 }
 
 // A packet's name may be long (up to 83 characters): the windows' first row keeps to its row
 // with the end of the file name, its text number, and every other row keeps its place.
 TEST_F(UnfinishedWritingTest, ALongPacketNameKeepsTheFirstRowOnItsRow) {
   const std::string packet = "a-packet-with-a-very-long-name-that-no-bbs-would-give";
-  std::strcpy(g_app.packetName, packet.c_str());
+  TestSession().app.packetName = packet.c_str();
   std::rename("P.td", (packet + ".td").c_str());
   WriteFile(MessageTextPath(packet.c_str(), 1), "Draft line\r\n");
   WriteFile(MessageTextPath(packet.c_str(), 1) + ".draft",
@@ -187,9 +188,9 @@ TEST_F(UnfinishedWritingTest, EachAnswerToADraft) {
     KeyScript().assign(c.keys.begin(), c.keys.end());
     KeyScript().push_back('q');
     Snapshots().clear();
-    IdleHook = TypeScriptedKey;
-    RunReader();
-    IdleHook = nullptr;
+    SetIdleHook(TypeScriptedKey);
+    RunReader(TestSession());
+    SetIdleHook(nullptr);
     EXPECT_TRUE(KeyScript().empty());
     EXPECT_EQ(MessageFiles(), c.left);
     if (!c.finished.empty()) {
@@ -202,7 +203,7 @@ TEST_F(UnfinishedWritingTest, EachAnswerToADraft) {
 // An editor that cannot start for a draft's E costs nothing: the window comes back.
 TEST_F(UnfinishedWritingTest, ADraftWhoseEditorCannotStartIsAskedAboutAgain) {
   WriteDraft(1, "Draft line\n");
-  std::strcpy(g_config.editorCommand, "no-such-editor");
+  std::strcpy(TestSession().config.editorCommand, "no-such-editor");
   RunReaderWith({'e', 'x', 'r', 'q'});
   EXPECT_NE(ShotWith(" Exit code 127 (command not found)"), nullptr);
   EXPECT_EQ(ReadFile("MSGS/P.001"), "Draft line\r\n" + kSignature);
@@ -246,9 +247,9 @@ TEST_F(UnfinishedWritingTest, ATextThatNoMessageNamesIsOfferedAsANewMessage) {
   for (const Case& c : cases) {
     WriteFile("MSGS/P.004", "another\n");
     KeyScript().assign(c.keys.begin(), c.keys.end());
-    IdleHook = TypeScriptedKey;
-    RunReader();
-    IdleHook = nullptr;
+    SetIdleHook(TypeScriptedKey);
+    RunReader(TestSession());
+    SetIdleHook(nullptr);
     EXPECT_TRUE(KeyScript().empty());
     EXPECT_EQ(Exists("MSGS/P.004"), c.kept);
     std::remove("MSGS/P.004");

@@ -19,6 +19,7 @@
 #include "config/config.h"
 #include "packet/store.h"
 #include "platform/files.h"
+#include "session_fixture.h"
 #include "tui/console.h"
 #include "tui/headless_screen.h"
 #include "tui/screen.h"
@@ -33,11 +34,11 @@ class PacketDirTest : public ::testing::Test {
     std::filesystem::current_path(dir_);
     HeadlessInit(80, 25);
     ClrScr();  // the screen buffer may still hold an earlier test's text
-    ResetPacketStore();
-    std::strcpy(g_config.userName, "Bob Tester");
+    ResetPacketStore(TestSession().store);
+    std::strcpy(TestSession().config.userName, "Bob Tester");
   }
   void TearDown() override {
-    ResetPacketStore();
+    ResetPacketStore(TestSession().store);
     LeaveFullScreen();
     std::filesystem::current_path(old_dir_);
     std::error_code ec;

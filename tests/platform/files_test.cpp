@@ -14,6 +14,8 @@
 #include <sstream>
 #include <string>
 
+#include "scoped_env.h"
+
 namespace {
 
 class FilesTest : public ::testing::Test {
@@ -217,3 +219,39 @@ TEST_F(FilesTest, RemoveTreeDeletesLinksNeverTheirTargets) {
   EXPECT_EQ(Read("outdir/f"), "keep");
   EXPECT_TRUE(RemoveTree("missing"));
 }
+
+namespace {
+
+TEST_F(FilesTest, ShownPathsAreAbsoluteWithTheHomeAsTilde) {
+  ScopedEnv keep("HOME", nullptr);
+  const std::string here = dir_;  // mkdtemp gives it without links
+  const std::string unset = "(unset)";
+  const struct {
+    std::string home, path, shown;
+  } cases[] = {
+      {"/", "MSGS", here + "/MSGS"},  // "/" is no home to shorten
+      {"/", "", here},
+      {"/", "./dl//", here + "/dl"},
+      {"/", "/var/spool/", "/var/spool"},
+      {"/", "/", "/"},
+      {unset, "x", here + "/x"},
+      {here, "MSGS", "~/MSGS"},
+      {here, "", "~"},
+      {here + "/", "dl/", "~/dl"},
+      // Only whole directory names are the home.
+      {here + "/d", "dl/", here + "/dl"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.home + " " + c.path);
+    if (c.home != unset)
+      ::setenv("HOME", c.home.c_str(), 1);
+    else
+      ::unsetenv("HOME");
+    EXPECT_EQ(ShownPath(c.path), c.shown);
+  }
+  ::setenv("HOME", "/", 1);
+  EXPECT_EQ(PathReason("MSGS", EACCES), here + "/MSGS: Permission denied");
+  EXPECT_EQ(PathReason("/nowhere/x", ENOENT), "/nowhere/x: No such file or directory");
+}
+
+}  // namespace

@@ -284,6 +284,45 @@ TEST_F(TerminalTest, InputBytesAndWaiting) {
   EXPECT_EQ(t->ReadByte(), '\r');  // not turned into a newline
 }
 
+// Looks without a wait may take the input as empty for a moment after it was read out, but a
+// key typed then is still found by them soon after, and by the next wait at once.
+TEST_F(TerminalTest, KeysTypedAfterTheInputWasReadOutAreStillSeen) {
+  Pty pty(40, 10);
+  auto t = Make(pty);
+  ASSERT_TRUE(t->Start());
+  pty.Type("a");
+  ASSERT_TRUE(t->WaitInput(t->NowMs() + 2000));
+  EXPECT_EQ(t->ReadByte(), 'a');
+  EXPECT_EQ(t->ReadByte(), -1);
+  pty.Type("b");
+  int c = -1;
+  for (const int64_t limit = t->NowMs() + 2000; c < 0 && t->NowMs() < limit;) c = t->ReadByte();
+  EXPECT_EQ(c, 'b');
+  EXPECT_EQ(t->ReadByte(), -1);
+  pty.Type("c");
+  EXPECT_TRUE(t->WaitInput(t->NowMs() + 2000));
+  EXPECT_EQ(t->ReadByte(), 'c');
+}
+
+// What a wait saw and was then dropped (type-ahead discarded, or the terminal handed to a
+// child) leaves no read behind that would block for a key that is not there.
+TEST_F(TerminalTest, DroppedInputSeenByAWaitIsNotReadAfterwards) {
+  Pty pty(40, 10);
+  auto t = Make(pty);
+  ASSERT_TRUE(t->Start());
+  pty.Type("x");
+  ASSERT_TRUE(t->WaitInput(t->NowMs() + 2000));
+  ASSERT_TRUE(t->DiscardInput());
+  EXPECT_EQ(t->ReadByte(), -1);
+  pty.Type("y");
+  ASSERT_TRUE(t->WaitInput(t->NowMs() + 2000));
+  t->Stop();
+  ASSERT_EQ(::tcflush(pty.slave(), TCIFLUSH), 0);  // as a child would have read it
+  ASSERT_TRUE(t->Start());
+  EXPECT_EQ(t->ReadByte(), -1);
+  EXPECT_FALSE(t->WaitInput(t->NowMs() + 20));
+}
+
 TEST_F(TerminalTest, ResizeIsNotedAndTheScreenRewritten) {
   Pty pty(40, 10);
   auto t = Make(pty);

@@ -13,6 +13,8 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/window.h"
+#include "session_fixture.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -40,24 +42,24 @@ class OptionsEditorTest : public PacketDirTest {
     PacketDirTest::SetUp();
     ASSERT_TRUE(EnterFullScreen());
     ConsoleReset();
-    SetDefaultColors();
-    g_colors.attr[kWindowFrames] = 0x4E;
-    g_colors.attr[kWindowTexts] = 0x1B;
-    g_colors.attr[kWindowHightexts] = 0x1F;
-    g_colors.attr[kSelectionBars] = 0x30;
-    g_options = Options();
+    SetDefaultColors(&TestSession().colors);
+    TestSession().colors.attr[kWindowFrames] = 0x4E;
+    TestSession().colors.attr[kWindowTexts] = 0x1B;
+    TestSession().colors.attr[kWindowHightexts] = 0x1F;
+    TestSession().colors.attr[kSelectionBars] = 0x30;
+    TestSession().options = Options();
     g_shots.clear();
     g_attrs.clear();
-    IdleHook = Snapshot;
+    SetIdleHook(Snapshot);
   }
   void TearDown() override {
-    IdleHook = nullptr;
-    g_options = Options();
+    SetIdleHook(nullptr);
+    TestSession().options = Options();
     PacketDirTest::TearDown();
   }
   static bool Run(const std::vector<int>& keys) {
     for (int k : keys) HeadlessPushKey(k);
-    bool changed = OptionsEditor();
+    bool changed = OptionsEditor(TestSession());
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(WindowDepth(), 0);
     EXPECT_EQ(HeadlessCursorShape(), 0);
@@ -92,8 +94,8 @@ TEST_F(OptionsEditorTest, LayoutColoursAndHelp) {
 
 TEST_F(OptionsEditorTest, EnterTogglesAndXSaves) {
   EXPECT_TRUE(Run({kKeyDown, kKeyEnter, 'x'}));
-  EXPECT_TRUE(g_options.ansiColour);
-  EXPECT_FALSE(g_options.hideControlLines);
+  EXPECT_TRUE(TestSession().options.ansiColour);
+  EXPECT_FALSE(TestSession().options.hideControlLines);
   EXPECT_EQ(Trim(g_shots[2][6].substr(25, 52)), "on");
   EXPECT_EQ(ReadFile(kOptionsFile), "HideControlLines=off\r\nAnsiColour=on\r\nMouse=off\r\n");
   // Toggled twice is no change: Esc leaves without a question and nothing is written.
@@ -105,13 +107,13 @@ TEST_F(OptionsEditorTest, EnterTogglesAndXSaves) {
 TEST_F(OptionsEditorTest, LeavingWithoutSavingAsksAndRestores) {
   // Q after a change asks; N stays, Q and Y leave with the options as they were.
   EXPECT_FALSE(Run({kKeyEnter, 'Q', 'N', 'Q', 'y'}));
-  EXPECT_FALSE(g_options.hideControlLines);
+  EXPECT_FALSE(TestSession().options.hideControlLines);
   EXPECT_FALSE(PathExists(kOptionsFile));
   const auto& asked = g_shots[g_shots.size() - 2];
   EXPECT_EQ(Trim(asked[21].substr(3, 74)), " You have made changes, press Y to really quit:");
   // Esc asks the same.
   EXPECT_FALSE(Run({kKeyEnter, kKeyEsc, 'Y'}));
-  EXPECT_FALSE(g_options.hideControlLines);
+  EXPECT_FALSE(TestSession().options.hideControlLines);
 }
 
 TEST_F(OptionsEditorTest, AFailedSaveKeepsTheChangeOnScreen) {

@@ -230,6 +230,27 @@ TEST_F(ConsoleTest, ConversionsFormatAsPrintfDoes) {
   EXPECT_EQ(HeadlessText(1, 1, n), want);
 }
 
+// Each argument is formatted by its own type: strings of every kind, a record field that
+// fills its array, and a negative '*' precision (none, as in printf). An argument that does
+// not fit its conversion, or one that is missing, ends the output there: nothing is misread.
+TEST_F(ConsoleTest, ArgumentsAreFormattedByTheirTypes) {
+  const char field[8] = "Abc";
+  const std::string name = "Jane";
+  int n = Cprintf("[%s|%s|%.*s|%-5s]", field, name, -1, "whole", "ab");
+  EXPECT_EQ(HeadlessText(1, 1, n), "[Abc|Jane|whole|ab   ]");
+  ClrScr();
+  n = Cprintf("a%db%sc", "not a number", "x");
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(HeadlessText(1, 1, 4), "a   ");
+  ClrScr();
+  n = Cprintf("a%sb%sc", "x");  // the second argument is missing
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(HeadlessText(1, 1, 4), "axb ");
+  ClrScr();
+  n = Cprintf("%nx", 5);  // never a write through an argument
+  EXPECT_EQ(n, 0);
+}
+
 TEST_F(ConsoleTest, BeforeFullScreenDataIsWrittenAsGlyphs) {
   LeaveFullScreen();
   testing::internal::CaptureStdout();

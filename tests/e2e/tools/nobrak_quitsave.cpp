@@ -13,20 +13,22 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "viewer/app_state.h"
+#include "viewer/session.h"
 
 int main() {
-  SetDefaultConfig(&g_config);
-  SetDefaultColors();
-  g_config.defaultNameExt = kPackerZIP;
-  std::strcpy(g_config.uploadDir, "up/");
-  std::strcpy(PackerString(kPackerZIP, kPacker), "sh");
-  std::strcpy(PackerString(kPackerZIP, kPackerParams), "pack.sh");
+  ReaderSession s;
+  SetDefaultConfig(&s.config);
+  SetDefaultColors(&s.colors);
+  s.config.defaultNameExt = kPackerZIP;
+  std::strcpy(s.config.uploadDir, "up/");
+  std::strcpy(PackerString(s.config, kPackerZIP, kPacker), "sh");
+  std::strcpy(PackerString(s.config, kPackerZIP, kPackerParams), "pack.sh");
   HeadlessInit();
-  BuildSf7Table(g_app.sf7Table);
-  UpdateScreenLayout();
-  g_app.startupMode = GetTextMode();
-  std::strcpy(g_app.packetName, "P");
+  BuildSf7Table(s.app.sf7Table);
+  UpdateScreenLayout(s.app);
+  s.app.startupMode = GetTextMode();
+  s.app.packetName = "P";
   HeadlessPushKeys({kKeyAltQ, 'y', 'y'});
-  RunReader();
+  RunReader(s);
   return 0;
 }
