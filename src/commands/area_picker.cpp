@@ -132,7 +132,7 @@ KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key,
   KeyCode key;
   for (;;) {
     if (before_key) before_key();
-    key = ReadKey();
+    key = list.MouseKey(ReadKey());
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     if (key == kKeyEnter || key == kKeyEsc || key == 'Q') break;
     switch (key) {

@@ -30,6 +30,9 @@ const OptionDescriptor kOptions[] = {
                 &Options::taglines),
     TextOption("TaglinesFile", " Taglines file     ",
                "The taglines, one a line; empty: taglines.txt", &Options::taglinesFile, 50),
+    OnOffOption("Mouse", " Mouse             ",
+                "Wheel scrolls, clicks choose in lists; Shift+mouse selects text",
+                &Options::mouse),
 };
 
 unsigned char Lower(unsigned char c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }

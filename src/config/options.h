@@ -19,6 +19,7 @@ struct Options {
   int rewrapWidth = 0;            // quoted paragraphs wrapped to it; 0 off, else 40-79
   bool taglines = false;          // a tagline is picked after the editor
   std::string taglinesFile;       // one tagline a line; empty: taglines.txt
+  bool mouse = false;             // mouse reports: the wheel and clicks in lists
 };
 
 enum class OptionKind { kOnOff, kNumber, kChoice, kText };

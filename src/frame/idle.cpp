@@ -1,6 +1,7 @@
 #include "frame/idle.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "config/colors.h"
 #include "config/config.h"
@@ -38,6 +39,10 @@ void BeepSeries() {
 
 void RingAlarm(ReaderSession& s) {
   g_ringing = true;
+  // Keys typed before the window showed (a redraw of the status bar can ring it in the middle
+  // of type-ahead) are not answers to it: they wait for what comes after it.
+  std::vector<KeyCode> ahead;
+  while (!LeavePending() && KeyWaiting()) ahead.push_back(ReadKeyDirect());
   if (ClockDisplayOn()) PutText(9, 1, " ", s.Color(kUpperStatusBar), 1);
   OpenWindow(28, 11, 53, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Alarm");
   Cprintf("\r\n The time is %02d:%02d!\r\n", s.alarm.hour, s.alarm.minute);
@@ -61,6 +66,7 @@ void RingAlarm(ReaderSession& s) {
   CloseWindow();
   s.alarm = AlarmTime();
   g_ringing = false;
+  if (!ahead.empty()) UnreadKeys(ahead.data(), static_cast<int>(ahead.size()));
 }
 
 }  // namespace

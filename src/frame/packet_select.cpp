@@ -175,6 +175,7 @@ void SelectPacket(ReaderSession& s, std::string* packet_name) {
       key = ReadKey();
     }
     PickUpResize(s);
+    key = list->MouseKey(key);  // the list drawn for a new size is another one
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     switch (key) {
       case kKeyUp: list->ListUp(); break;

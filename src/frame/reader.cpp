@@ -24,6 +24,7 @@
 #include "commands/unread.h"
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "frame/alarm.h"
 #include "frame/quit.h"
 #include "packet/archivers.h"
@@ -208,7 +209,10 @@ void ToggleSf7(ReaderSession& s) {
 
 // The options can change how the message is laid out: it is drawn again from its top line.
 void EditOptions(ReaderSession& s) {
-  if (OptionsEditor(s)) ShowMessage(s, s.pos.top);
+  const bool changed = OptionsEditor(s);
+  // The terminal sends mouse reports only while the option asks for them.
+  SetMouseReports(s.options.mouse);
+  if (changed) ShowMessage(s, s.pos.top);
 }
 
 const char* const kHelpLines[] = {
@@ -558,6 +562,8 @@ void RunReader(ReaderSession& s) {
   int last = state.lastRead;
   s.pos.current = static_cast<uint16_t>(last >= 1 && last <= count ? last : 1);
   s.pos.top = 0;
+  // The clock runs from the first screen on, also while the windows below wait.
+  ClockOn();
   ShowMessage(s, 0);
   // What a stop cut short is finished or offered before the user goes on.
   FinishInterruptedReply(packet);
@@ -573,6 +579,13 @@ void RunReader(ReaderSession& s) {
       key = ReadKey();
     }
     PickUpResize(s);
+    if (key == kKeyMouse) {
+      // The wheel scrolls the text three lines; a click, on the status bars or the text, does
+      // nothing here.
+      const MouseEvent e = LastMouseEvent();
+      for (int i = 0; e.wheel != 0 && i < 3; ++i) Dispatch(s, e.wheel < 0 ? kKeyUp : kKeyDown);
+      continue;
+    }
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     Dispatch(s, key);
   }

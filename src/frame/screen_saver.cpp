@@ -87,8 +87,12 @@ void ScreenSaver(ReaderSession& s) {
 
   const bool clock = ClockDisplayOn();
   ClockOff();
+  // The key that ends the saver is its own only once the terminal shows black: one that came
+  // as the saver fell due, before that could be seen, goes to the command that was waiting.
+  ScreenFlush();
+  const bool typed_before = KeyWaiting();
   StartTimer();
-  while (!KeyWaiting() && !LeavePending()) {
+  while (!typed_before && !KeyWaiting() && !LeavePending()) {
     ClockTick(false);  // with the clock off only the alarm is looked at
     if (g_saver.redraw && WindowDepth() == g_saver.windows) DrawForNewSize();
     if (ElapsedSeconds() >= kMoveSeconds) {
@@ -103,7 +107,7 @@ void ScreenSaver(ReaderSession& s) {
     if (AlarmSet(s)) due = std::min(due, NextMinuteDue());  // it rings at its minute, saver or not
     WaitKeyUntil(due);
   }
-  if (KeyWaiting()) ReadKeyDirect();  // the key only ends the saver
+  if (!typed_before && KeyWaiting()) ReadKeyDirect();  // the key only ends the saver
 
   SetResizeHook(owner_resize);
   RestoreScreenImage(saved);

@@ -11,12 +11,14 @@
 #include <string>
 
 #include "config/config.h"
+#include "config/options.h"
 #include "frame/alarm.h"
 #include "frame/command_line.h"
 #include "frame/idle.h"
 #include "frame/packet_select.h"
 #include "frame/reader.h"
 #include "packet/archivers.h"
+#include "platform/current_backend.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "setup/settings.h"
@@ -46,6 +48,15 @@ const char kNeedTerminal[] = "Nobrak/2 needs a terminal to run in.\r\n";
 void Say(const char* text) {
   WriteCp437(stdout, text);
   std::fflush(stdout);
+}
+
+// A terminal that cannot move its cursor would show a full screen as a stream of text.
+void SayCannotMoveCursor() {
+  const char* term = std::getenv("TERM");
+  Say("Terminal '");
+  // The name comes from the environment: data, shown as its glyphs.
+  WriteCp437(stdout, term ? term : "", true);
+  Say("' cannot move the cursor: Nobrak/2 needs a full-screen terminal; try TERM=xterm or vt100\r\n");
 }
 
 // A line of data (paths, names): its control bytes show as glyphs.
@@ -221,6 +232,10 @@ int RunProgram(ReaderSession& s, int argc, char** argv) {
     Say(kNeedTerminal);
     return 1;
   }
+  if (!CurrentBackend().CanMoveCursor()) {
+    SayCannotMoveCursor();
+    return 1;
+  }
   InstallTerminalRestore();
   if (!EnterFullScreen()) {
     Say(kNeedTerminal);
@@ -234,6 +249,8 @@ int RunProgram(ReaderSession& s, int argc, char** argv) {
   // Directories, colours, settings and the alarm (a configure-only run ends in LoadSettings).
   EnsureMessageDirs();
   LoadSettings(s, configure_only, LoadAlarm);
+  // The options ask for mouse reports, or not.
+  SetMouseReports(s.options.mouse);
   // The screen saver picks its places at random.
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   // From here on every key wait runs the clock, the alarm and the screen saver.

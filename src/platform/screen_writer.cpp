@@ -425,7 +425,7 @@ void ScreenWriter::WriteRow(const uint8_t* want, int y, Shadow* s, Pen* pen, std
         out->append(caps_.rmacs);
         pen->acs = false;
       }
-      out->append(AttrSgr(pen->attr, attr, caps_.colors));
+      out->append(Sgr(pen->attr, attr));
       pen->attr = attr;
     }
     out->append(caps_.el);
@@ -478,7 +478,7 @@ void ScreenWriter::PutCell(const uint8_t* cell, uint8_t* shown, Pen* pen, std::s
       out->append(caps_.rmacs);  // some terminals reset the set with the colours
       pen->acs = false;
     }
-    out->append(AttrSgr(pen->attr, attr, caps_.colors));
+    out->append(Sgr(pen->attr, attr));
     pen->attr = attr;
   }
   Glyph(cell[0], pen, out);
@@ -527,6 +527,29 @@ void ScreenWriter::Jump(int x, int y, Pen* pen, std::string* out) const {
   AppendCup(out, x, y);
   pen->x = x;
   pen->y = y;
+}
+
+std::string ScreenWriter::Sgr(int prev, uint8_t attr) const {
+  if (caps_.colors <= 0) return MonoSgr(prev, attr, caps_.bold, caps_.reverse);
+  return AttrSgr(prev, attr, caps_.colors);
+}
+
+int MonoAttr(uint8_t attr) {
+  int r = 0;
+  if ((attr & 0xF0) != 0) r |= kMonoReverse;
+  if ((attr & 0x08) != 0) r |= kMonoBold;
+  return r;
+}
+
+std::string MonoSgr(int prev, uint8_t attr, bool bold, bool reverse) {
+  const int mask = (bold ? kMonoBold : 0) | (reverse ? kMonoReverse : 0);
+  const int want = MonoAttr(attr) & mask;
+  if (prev >= 0 && (MonoAttr(static_cast<uint8_t>(prev)) & mask) == want) return std::string();
+  // Renditions are switched off only by a reset, on every terminal of this kind.
+  std::string s = "\x1b[0";
+  if (want & kMonoBold) s += ";1";
+  if (want & kMonoReverse) s += ";7";
+  return s + "m";
 }
 
 int PcToAnsiColor(int pc) { return (pc & 0xA) | ((pc & 1) << 2) | ((pc >> 2) & 1); }

@@ -13,7 +13,9 @@
 // What the writer may send; strings are terminfo's with padding removed, empty when missing.
 struct WriterCaps {
   bool utf8 = true;     // glyphs as UTF-8, else ASCII look-alikes and the line-drawing set
-  int colors = 8;       // 16 or more: exact colours; 8: bright foreground as bold
+  int colors = 8;       // 16 or more: exact colours; 8: bright foreground as bold; 0: none
+  bool bold = true;     // without colours: what the terminal has instead of them
+  bool reverse = true;
   bool am = true;       // writing the last column wraps
   bool xenl = true;     // ... but only with the next character
   bool bce = false;     // erasing and scrolling fill with the current background
@@ -93,6 +95,7 @@ class ScreenWriter {
   char LineDrawn(uint8_t ch) const;
   size_t GlyphBytes(uint8_t ch) const;
   void Jump(int x, int y, Pen* pen, std::string* out) const;
+  std::string Sgr(int prev, uint8_t attr) const;
 
   // The parameterized capabilities, and their strings as filled in so far: the move search
   // asks for the same few again and again.
@@ -123,6 +126,14 @@ class ScreenWriter {
 // (16 or more: exact; 8: bright foreground as bold, bright background as the normal one).
 // prev is the attribute in force, or -1 when unknown.
 std::string AttrSgr(int prev, uint8_t attr, int colors);
+// On a terminal without colours each attribute stands for itself by what it is: a background
+// other than black is reverse video, a bright foreground (8-15) bold, the rest plain. So the
+// bars, status lines and high texts stay apart in any colour scheme.
+constexpr int kMonoBold = 1, kMonoReverse = 2;
+int MonoAttr(uint8_t attr);
+// The bytes that change the rendition from prev's (-1 unknown) to attr's, with the renditions
+// the terminal has; empty when nothing visible changes.
+std::string MonoSgr(int prev, uint8_t attr, bool bold, bool reverse);
 // PC colour number (0-15) as ANSI colour number: bits 0 and 2 swapped.
 int PcToAnsiColor(int pc);
 

@@ -19,6 +19,7 @@
 #include "platform/cell_grid.h"
 #include "platform/cp437.h"
 #include "platform/screen_writer.h"
+#include "platform/terminal_modes.h"
 
 // terminfo comes last: its capability macros (lines, columns, bell, ...) are not used here.
 #include <curses.h>
@@ -160,6 +161,9 @@ struct Caps {
   bool loaded = false;
   std::string smcup, rmcup, civis, cnorm, cvvis, ss, se, bel = "\a", sgr0 = "\x1b[m";
   std::string enacs, clear = "\x1b[H\x1b[2J";
+  // Keypad transmit and Alt as Esc on entering, put back on leaving.
+  FullScreenModes modes;
+  bool cursor_addressing = true;  // cup: without it no full screen can be drawn
   WriterCaps writer;
   std::vector<std::pair<std::string, std::string>> keys;
 };
@@ -186,6 +190,8 @@ void LoadCaps(int fd, Caps* c) {
     w.csr = "\x1b[%i%p1%d;%p2%dr";
     w.ind.assign(1, '\n');  // assigned as a count: gcc 12 warns falsely on a one-byte literal
     w.ri = "\x1bM";
+    // Nothing is known of it, not even how to move the cursor.
+    c->cursor_addressing = false;
     return;
   }
   c->smcup = Cap("smcup");
@@ -196,6 +202,9 @@ void LoadCaps(int fd, Caps* c) {
   c->ss = Cap("Ss");
   c->se = Cap("Se");
   c->enacs = Cap("enacs");
+  c->cursor_addressing = !Cap("cup").empty();
+  const char* term = std::getenv("TERM");
+  c->modes = BuildFullScreenModes(term ? term : "", Cap("smkx"), Cap("rmkx"));
   if (std::string s = Cap("bel"); !s.empty()) c->bel = s;
   if (std::string s = Cap("sgr0"); !s.empty()) c->sgr0 = s;
   if (std::string s = Cap("clear"); !s.empty()) c->clear = s;
@@ -207,8 +216,12 @@ void LoadCaps(int fd, Caps* c) {
     if (k < 128) w.acs[k] = acsc[i + 1];
   }
   if (acsc.empty() || w.smacs.empty()) std::memset(w.acs, 0, sizeof w.acs);
+  // A terminal without colours gets bold and reverse video (where it has them) instead.
   int n = tigetnum("colors");
-  w.colors = n > 0 ? n : 8;
+  const bool can_colour = n > 0 && (!Cap("setaf").empty() || !Cap("setf").empty());
+  w.colors = can_colour ? n : 0;
+  w.bold = !Cap("bold").empty();
+  w.reverse = !Cap("rev").empty();
   w.am = tigetflag("am") > 0;
   w.xenl = tigetflag("xenl") > 0;
   w.bce = tigetflag("bce") > 0;
@@ -288,7 +301,9 @@ class TerminalBackend : public Backend {
       raw.c_cc[VTIME] = 0;
     }
     // What undoes full screen, ready for a signal handler.
-    std::string restore = caps_.writer.rmacs + caps_.sgr0 + caps_.se + caps_.cnorm + caps_.rmcup;
+    std::string restore =
+        caps_.writer.rmacs + caps_.sgr0 + caps_.se + caps_.cnorm + BracketedPasteBytes(false) +
+        MouseReportBytes(false) + caps_.modes.leave + caps_.rmcup;
     size_t n = std::min(restore.size(), sizeof g_restore_bytes);
     std::memcpy(g_restore_bytes, restore.data(), n);
     g_restore_len = static_cast<sig_atomic_t>(n);
@@ -309,8 +324,9 @@ class TerminalBackend : public Backend {
     Flush();
     out_.clear();
     if (writer_.InLineDrawing()) out_ += caps_.writer.rmacs;
-    out_ += caps_.sgr0 + caps_.se + caps_.cnorm + caps_.rmcup;
+    out_ += caps_.sgr0 + caps_.se + caps_.cnorm + InputModesOff() + caps_.modes.leave + caps_.rmcup;
     WriteOut();
+    sent_paste_ = sent_mouse_ = false;
     g_full_screen = 0;
     if (have_modes_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_modes_);
     active_ = false;
@@ -463,6 +479,19 @@ class TerminalBackend : public Backend {
 
   std::vector<std::pair<std::string, std::string>> KeyStrings() override { return caps_.keys; }
 
+  bool CanMoveCursor() override {
+    if (!caps_.loaded && ::isatty(out_fd_)) LoadCaps(out_fd_, &caps_);
+    return caps_.loaded && caps_.cursor_addressing;
+  }
+
+  void SetInputModes(bool paste, bool mouse) override {
+    want_paste_ = paste;
+    want_mouse_ = mouse;
+    if (!active_) return;
+    SendInputModes();
+    WriteOut();
+  }
+
   bool InputIsUtf8() override { return force_utf8_ >= 0 ? force_utf8_ != 0 : LocaleIsUtf8(); }
 
   int EraseChar() override {
@@ -526,7 +555,9 @@ class TerminalBackend : public Backend {
   void EnterScreen() {
     if (have_modes_) ::tcsetattr(in_fd_, TCSANOW, &raw_modes_);
     g_full_screen = 1;
-    out_ += caps_.smcup + caps_.enacs + caps_.writer.rmacs + caps_.sgr0 + caps_.clear;
+    out_ += caps_.smcup + caps_.modes.enter + caps_.enacs + caps_.writer.rmacs + caps_.sgr0 + caps_.clear;
+    sent_paste_ = sent_mouse_ = false;
+    SendInputModes();
     writer_.Reset(cols_, rows_);
     clear_pending_ = false;
     sent_shape_ = -1;
@@ -538,6 +569,22 @@ class TerminalBackend : public Backend {
     cols_ = c;
     rows_ = r;
     writer_.Reset(c, r);
+  }
+
+  // Bracketed paste and mouse reports as asked for, sent only when they change.
+  void SendInputModes() {
+    if (want_paste_ != sent_paste_) out_ += BracketedPasteBytes(want_paste_);
+    if (want_mouse_ != sent_mouse_) out_ += MouseReportBytes(want_mouse_);
+    sent_paste_ = want_paste_;
+    sent_mouse_ = want_mouse_;
+  }
+
+  // What turns off the input modes now on. (A signal handler cannot know: it turns off both.)
+  std::string InputModesOff() const {
+    std::string s;
+    if (sent_paste_) s += BracketedPasteBytes(false);
+    if (sent_mouse_) s += MouseReportBytes(false);
+    return s;
   }
 
   std::string ShapeBytes(int kind) {
@@ -579,6 +626,7 @@ class TerminalBackend : public Backend {
   std::vector<uint8_t> want_;  // what the program has shown
   int want_x_ = 1, want_y_ = 1;
   int want_shape_ = 1, sent_shape_ = -1;
+  bool want_paste_ = false, sent_paste_ = false, want_mouse_ = false, sent_mouse_ = false;
   std::string out_;
   uint8_t in_buf_[256];
   int in_pos_ = 0, in_len_ = 0;

@@ -96,7 +96,7 @@ void ColorEditor(ReaderSession& s) {
 
   bool save = false;
   for (bool done = false; !done;) {
-    KeyCode key = ReadKey();
+    KeyCode key = list.MouseKey(ReadKey());
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     switch (key) {
       case kKeyEsc:

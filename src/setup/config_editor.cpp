@@ -216,7 +216,7 @@ void PackerMenu(ReaderSession& s) {
     }
   ShowPackers(s, list);
   for (;;) {
-    KeyCode key = MenuKey(s);
+    KeyCode key = list.MouseKey(MenuKey(s));
     if (key == kKeyEnter) {
       int i = list.top + list.row;
       GotoXY(kPackerValueCol, ItemRow(i));
@@ -298,7 +298,7 @@ void ConfigEditor(ReaderSession& s) {
   for (const char* label : kMenuLabels) list.AddItem(label);
   ShowValues(s, list);
   for (;;) {
-    KeyCode key = MenuKey(s);
+    KeyCode key = list.MouseKey(MenuKey(s));
     if (key == kKeyEnter) {
       EditItem(s, list.top + list.row);
       ShowValues(s, list);

@@ -111,7 +111,7 @@ bool OptionsEditor(ReaderSession& s) {
   ShowValues(s, list);
   for (;;) {
     SetCursorShape(0);
-    KeyCode key = ReadKey();
+    KeyCode key = list.MouseKey(ReadKey());
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     SetCursorShape(1);
     const int current = list.top + list.row;

@@ -91,7 +91,24 @@ void NewLine() {
 // the user typed) shows every byte as its glyph, so that it cannot move the cursor or ring.
 enum class Kind { kOwn, kData };
 
-void WriteFullScreen(const char* text, size_t len, Kind kind) {
+bool IsBlankCell(int abs_x, int abs_y) {
+  const uint8_t ch = ScreenBufferData()[((abs_y - 1) * ScreenCols() + (abs_x - 1)) * 2];
+  return ch == ' ' || ch == 0;
+}
+
+// The length of the word that starts at text[i]: up to a blank or, in own text, a line end.
+size_t WordLength(const char* text, size_t len, size_t i, const Kind* kinds) {
+  size_t j = i;
+  while (j < len) {
+    const char c = text[j];
+    if (c == ' ' || (kinds[j] == Kind::kOwn && (c == '\r' || c == '\n' || c == '\b' || c == '\t'))) break;
+    ++j;
+  }
+  return j - i;
+}
+
+// kinds[i] tells whether byte i is own text or data.
+void WriteFullScreen(const char* text, size_t len, const Kind* kinds) {
   Clamp();
   uint8_t* buf = ScreenBufferData();
   int cols = ScreenCols();
@@ -104,6 +121,21 @@ void WriteFullScreen(const char* text, size_t len, Kind kind) {
   };
   for (size_t i = 0; i < len; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
+    const Kind kind = kinds[i];
+    // The console lines of the whole screen (messages, prompts) wrap at blanks: a word that
+    // would cross the right edge starts the next row, unless it is longer than a row.
+    if (g_con.full_window && c != ' ' && g_con.x > 1 && !(kind == Kind::kOwn && c < 32)) {
+      const bool starts_word = i > 0 ? text[i - 1] == ' '
+                                     : IsBlankCell(g_con.left + g_con.x - 2, g_con.top + g_con.y - 1);
+      if (starts_word) {
+        const size_t word = WordLength(text, len, i, kinds);
+        if (g_con.x - 1 + static_cast<int>(word) > Width() && static_cast<int>(word) <= Width()) {
+          flush_run();
+          g_con.x = 1;
+          NewLine();
+        }
+      }
+    }
     switch (kind == Kind::kOwn ? c : 0) {
       case '\r':
         flush_run();
@@ -194,15 +226,39 @@ uint8_t GetTextAttr() { return g_con.attr; }
 
 namespace {
 
-void Put(const char* text, size_t len, Kind kind) {
-  if (len == 0) return;
+// Text whose bytes are own text or data, put out in one go so that a word made of both (a
+// file name and the "!" after it) wraps whole.
+struct Styled {
+  std::string text;
+  std::vector<Kind> kinds;
+  void Add(const char* p, size_t n, Kind kind) {
+    text.append(p, n);
+    kinds.insert(kinds.end(), n, kind);
+  }
+};
+
+void PutStyled(const Styled& s) {
+  if (s.text.empty()) return;
   if (!FullScreenActive()) {
-    const std::string piece(text, len);
-    WriteCp437(stdout, piece.c_str(), kind == Kind::kData);
+    // Runs of one kind: data shows every byte as its glyph.
+    size_t a = 0;
+    while (a < s.text.size()) {
+      size_t b = a;
+      while (b < s.text.size() && s.kinds[b] == s.kinds[a]) ++b;
+      const std::string piece = s.text.substr(a, b - a);
+      WriteCp437(stdout, piece.c_str(), s.kinds[a] == Kind::kData);
+      a = b;
+    }
     std::fflush(stdout);
     return;
   }
-  WriteFullScreen(text, len, kind);
+  WriteFullScreen(s.text.data(), s.text.size(), s.kinds.data());
+}
+
+void Put(const char* text, size_t len, Kind kind) {
+  Styled s;
+  s.Add(text, len, kind);
+  PutStyled(s);
 }
 
 // An int argument of a '*' width or precision; false when the argument is no integer.
@@ -281,19 +337,21 @@ int VCprintf(const char* format, fmt::printf_args args) {
   int count = 0;
   const char* p = format;
   std::string piece;
+  Styled out;
   while (*p) {
     const char* percent = std::strchr(p, '%');
     const size_t literal = percent ? static_cast<size_t>(percent - p) : std::strlen(p);
-    Put(p, literal, Kind::kOwn);
+    out.Add(p, literal, Kind::kOwn);
     count += static_cast<int>(literal);
     if (!percent) break;
     piece.clear();
     const char* after = FormatOne(percent, args, &next, &piece);
     if (!after) break;
-    Put(piece.data(), piece.size(), Kind::kData);
+    out.Add(piece.data(), piece.size(), Kind::kData);
     count += static_cast<int>(piece.size());
     p = after;
   }
+  PutStyled(out);
   return count;
 }
 

@@ -7,6 +7,9 @@
 #include "tui/leave.h"
 #include "tui/screen.h"
 
+static_assert(KeyDecoder::kPasteBegin == kKeyPasteBegin && KeyDecoder::kPasteEnd == kKeyPasteEnd &&
+              KeyDecoder::kMouse == kKeyMouse);
+
 namespace {
 
 // ESC followed by a byte within this time is Alt + that key; alone it is Esc.
@@ -16,10 +19,17 @@ constexpr int kCtrlZ = 26;
 
 struct KeyboardState {
   KeyDecoder decoder;
-  std::deque<KeyCode> ready;  // decoded, not yet read
+  struct Ready {
+    KeyCode key;
+    MouseEvent mouse;  // of a kKeyMouse
+  };
+  std::deque<Ready> ready;  // decoded, not yet read
+  MouseEvent last_mouse;
   int64_t last_byte_ms = 0;   // when the newest buffered byte was read
   bool utf8_known = false;
   bool keys_known = false;  // the terminal's own key strings, once it is in full screen
+  bool paste = false;       // bracketed paste asked for
+  bool mouse = false;       // mouse reports asked for
   KeyHook idle;             // run before a read blocks
   KeyHook resize;           // run when a wait sees the terminal resized
 } g_kbd;
@@ -53,18 +63,19 @@ bool Pump() {
       if (k == kCtrlZ)
         b.Suspend();
       else if (k > 0)
-        g_kbd.ready.push_back(static_cast<KeyCode>(k));
+        g_kbd.ready.push_back({static_cast<KeyCode>(k), k == kKeyMouse ? g_kbd.decoder.TakeMouse() : MouseEvent()});
       continue;
     }
     int k = b.ReadKeyCode();
     if (k < 0) return false;
-    if (k > 0 && k <= 0xFFFF) g_kbd.ready.push_back(static_cast<KeyCode>(k));
+    if (k > 0 && k <= 0xFFFF) g_kbd.ready.push_back({static_cast<KeyCode>(k), MouseEvent()});
   }
   return true;
 }
 
 KeyCode PopKey() {
-  KeyCode k = g_kbd.ready.front();
+  KeyCode k = g_kbd.ready.front().key;
+  g_kbd.last_mouse = g_kbd.ready.front().mouse;
   g_kbd.ready.pop_front();
   return k;
 }
@@ -162,10 +173,27 @@ void DiscardTypeAhead() {
 }
 
 void UnreadKeys(const KeyCode* keys, int count) {
-  for (int i = count; i > 0; --i) g_kbd.ready.push_front(keys[i - 1]);
+  for (int i = count; i > 0; --i) g_kbd.ready.push_front({keys[i - 1], MouseEvent()});
 }
 
+bool SetBracketedPaste(bool on) {
+  const bool was = g_kbd.paste;
+  g_kbd.paste = on;
+  if (was != on) CurrentBackend().SetInputModes(g_kbd.paste, g_kbd.mouse);
+  return was;
+}
+
+bool SetMouseReports(bool on) {
+  const bool was = g_kbd.mouse;
+  g_kbd.mouse = on;
+  if (was != on) CurrentBackend().SetInputModes(g_kbd.paste, g_kbd.mouse);
+  return was;
+}
+
+MouseEvent LastMouseEvent() { return g_kbd.last_mouse; }
+
 void KeyboardReset() {
+  g_kbd.paste = g_kbd.mouse = false;
   g_kbd.decoder.Reset();
   g_kbd.ready.clear();
   g_kbd.last_byte_ms = 0;

@@ -5,6 +5,8 @@
 #include <functional>
 #include <utility>
 
+#include "tui/key_decoder.h"
+
 using KeyCode = uint16_t;
 
 constexpr KeyCode kKeyBackspace = 8;
@@ -44,6 +46,12 @@ constexpr KeyCode kKeyCtrlEnd = 0x175;
 constexpr KeyCode kKeyCtrlHome = 0x177;
 constexpr KeyCode kKeyAlt1 = 0x178;  // Alt-1 .. Alt-9 are 0x178 .. 0x180
 constexpr KeyCode kKeyAlt9 = 0x180;
+// Beyond the PC's scan codes: what the terminal reports besides keys. A bracketed paste comes
+// as kKeyPasteBegin, its characters (line ends and other control bytes dropped) and
+// kKeyPasteEnd; a mouse report as kKeyMouse, its event taken with TakeMouseEvent.
+constexpr KeyCode kKeyPasteBegin = 0x2F0;
+constexpr KeyCode kKeyPasteEnd = 0x2F1;
+constexpr KeyCode kKeyMouse = 0x2F2;
 
 using KeyHook = std::function<void()>;
 
@@ -94,6 +102,14 @@ void DiscardTypeAhead();
 // Puts count keys back in front of the queued ones, in their order: work that had to read the
 // keyboard while it ran (a search looking for Esc) leaves what it read for afterwards.
 void UnreadKeys(const KeyCode* keys, int count);
+// Bracketed paste, asked of the terminal while a line editor field is open; returns the
+// setting it replaces, so that the caller can put it back.
+bool SetBracketedPaste(bool on);
+// Mouse reports (the options' setting): presses and the wheel come as kKeyMouse; returns the
+// setting it replaces.
+bool SetMouseReports(bool on);
+// The event of the last kKeyMouse read (a default one after any other key).
+MouseEvent LastMouseEvent();
 // Drops decoder state and queued keys (tests, start-up).
 void KeyboardReset();
 // Keys decoded but not yet read, plus raw bytes not yet decoded (tests).

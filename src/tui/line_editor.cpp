@@ -55,6 +55,9 @@ std::optional<std::string> RunField(std::string_view start, int max_len, int col
   size_t view = 0;  // the first character shown
   Paint(f, text, view, text.size());
 
+  // What is pasted while the field is open is typed into it as text, never taken as keys.
+  const bool paste_before = SetBracketedPaste(true);
+  bool pasting = false;
   bool insert = true;
   bool first_key = true;
   bool name_case = name_field && convert_case;
@@ -69,8 +72,14 @@ std::optional<std::string> RunField(std::string_view start, int max_len, int col
     }
     GotoXY(col + static_cast<int>(cur - view), row);
     key = ReadKey();
+    if (key == kKeyMouse) continue;  // the mouse has nothing to do in a field
+    if (key == kKeyPasteBegin || key == kKeyPasteEnd) {
+      pasting = key == kKeyPasteBegin;
+      continue;  // a paste as the first thing replaces the proposed value, as typing does
+    }
     const bool was_first = first_key;
     first_key = false;
+    if (pasting && (key >= 256 || key == kKeyEnter || key == kKeyEsc)) continue;
     if (key == kKeyEnter || key == kKeyEsc) break;
     switch (key) {
       case kKeyBackspace:
@@ -104,7 +113,7 @@ std::optional<std::string> RunField(std::string_view start, int max_len, int col
         continue;
       default: break;
     }
-    if (key == kKeyTab && name_field) {
+    if (key == kKeyTab && name_field && !pasting) {
       name_case = !name_case;
       continue;
     }
@@ -117,7 +126,7 @@ std::optional<std::string> RunField(std::string_view start, int max_len, int col
     const size_t n = text.size(), m = static_cast<size_t>(max_len);
     if (n > m || (insert && n >= m) || (!insert && cur >= m) ||
         ((insert || cur >= n) && n >= kMaxText)) {
-      Beep(100, 30);
+      if (!pasting) Beep(100, 30);  // a paste is cut at the field's length without a sound
       continue;
     }
     if (was_first) {
@@ -126,7 +135,7 @@ std::optional<std::string> RunField(std::string_view start, int max_len, int col
       cur = 0;
     }
     unsigned char c = static_cast<unsigned char>(key);
-    if (name_case) {
+    if (name_case && !pasting) {
       char before = cur > 0 ? text[cur - 1] : ' ';
       c = StartsWord(before) ? ToUpper437(ToLower437(c)) : ToLower437(c);
     }
@@ -138,6 +147,7 @@ std::optional<std::string> RunField(std::string_view start, int max_len, int col
     ++cur;
   }
 
+  SetBracketedPaste(paste_before);
   SetCursorShape(0);
   SetTextAttr(saved_attr);
   if (key == kKeyEsc) return std::nullopt;

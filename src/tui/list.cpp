@@ -99,6 +99,25 @@ void ListClass::SelectItem(int number) {
 
 // Bar-less lists have no visible bar: moving it to an edge first turns every move into a
 // scroll of the view.
+KeyCode ListClass::MouseKey(KeyCode key) {
+  const int clicked = last_click_;
+  last_click_ = -1;
+  if (key != kKeyMouse) return key;
+  const MouseEvent e = LastMouseEvent();
+  if (e.wheel != 0) return e.wheel < 0 ? kKeyUp : kKeyDown;
+  if (e.button != 0 || barless_) return 0;
+  const int r = e.y - top_row_;
+  if (e.x < left_ || e.x > right_ || r < 0 || r >= Height() || top + r >= count) return 0;
+  // Only the second of two clicks on one item chooses it: the first shows what it would be.
+  if (r == row && clicked == top + r) return kKeyEnter;
+  last_click_ = top + r;
+  if (r == row) return 0;
+  DrawLine(row, false);
+  row = r;
+  DrawLine(row, true);
+  return 0;
+}
+
 void ListClass::ListUp() {
   if (count == 0) return;
   if (barless_) row = 0;

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "tui/keyboard.h"
+
 class ListClass {
  public:
   ListClass(int left, int top_row, int right, int bottom_row, uint8_t normal_attr, uint8_t bar_attr,
@@ -33,6 +35,11 @@ class ListClass {
   void ListPageDown();
   void ListHome();
   void ListEnd();
+  // What a mouse report means to the list, as the key its caller handles: the wheel is Up or
+  // Down, a click on an item moves the bar there (0: nothing more to do) and a second click
+  // on that item, with no other key between, is Enter. Any other key is given back as it is
+  // (callers pass every key they read).
+  KeyCode MouseKey(KeyCode key);
   // Item top + row ("" when the list is empty).
   const char* CurrentItem() const;
   const char* Item(int index) const;
@@ -51,4 +58,5 @@ class ListClass {
   int left_, top_row_, right_, bottom_;
   uint8_t normal_, bar_;
   bool barless_;
+  int last_click_ = -1;  // the item the last key clicked on, or -1
 };

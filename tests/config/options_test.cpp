@@ -24,7 +24,7 @@ TEST(OptionsFile, DecodesLinesOfKnownNames) {
       {"hidecontrollines = yes\n  ANSICOLOUR=1", true, true, {}},
       {"HideControlLines=off\r\nAnsiColour=no\r\n", false, false, {}},
       // Comments, blanks, unknown names and lines without "=" are passed over.
-      {"; my options\r\n\r\nMouse=on\r\nnonsense\r\nAnsiColour=on\r\n", false, true, {}},
+      {"; my options\r\n\r\nSound=on\r\nnonsense\r\nAnsiColour=on\r\n", false, true, {}},
       // A damaged value keeps the default and names its line; the others still count.
       {"HideControlLines=maybe\r\nAnsiColour=on\r\nAnsiColour=\r\n", false, true, {1, 3}},
       {"HideControlLines=on\r\nHideControlLines=off\r\n", false, false, {}},  // the last wins
@@ -46,12 +46,15 @@ TEST(OptionsFile, EncodeKeepsWhatItDoesNotKnow) {
   // The writing options follow with their defaults.
   const std::string writing = "QuoteStyle=char\r\nAttribution=\r\nRewrapWidth=0\r\nTaglines=off\r\nTaglinesFile=\r\n";
   EXPECT_EQ(EncodeOptions(o, ""), "HideControlLines=off\r\nAnsiColour=on\r\n" + writing);
+  EXPECT_EQ(EncodeOptions(o, ""), "HideControlLines=off\r\nAnsiColour=on\r\nMouse=off\r\n");
   // Comments and other programs' names stay where they are; the known line takes the value, its
   // repetition goes, and what was missing comes at the end.
-  EXPECT_EQ(EncodeOptions(o, "; mine\nMouse=on\nansicolour=garbage\nAnsiColour=off\nx=\xe4\n"),
+  EXPECT_EQ(EncodeOptions(o, "; mine\nSound=on\nansicolour=garbage\nAnsiColour=off\nx=\xe4\n"),
             "; "
             "mine\r\nMouse=on\r\nAnsiColour=on\r\nx=\xe4\r\nHideControlLines="
             "off\r\n" + writing);
+            "mine\r\nSound=on\r\nAnsiColour=on\r\nx=\xe4\r\nHideControlLines="
+            "off\r\nMouse=off\r\n");
 }
 
 TEST(OptionsFile, NoticeNamesTheDamagedLines) {
@@ -95,6 +98,7 @@ TEST_F(OptionsFileTest, SavedOptionsComeBackAtTheNextLoad) {
   ASSERT_TRUE(SaveOptions(kOptionsFile, o));
   EXPECT_EQ(ReadFile(kOptionsFile), "; kept\r\nHideControlLines=on\r\nAnsiColour=off\r\n"
                                     "QuoteStyle=char\r\nAttribution=\r\nRewrapWidth=0\r\nTaglines=off\r\nTaglinesFile=\r\n");
+  EXPECT_EQ(ReadFile(kOptionsFile), "; kept\r\nHideControlLines=on\r\nAnsiColour=off\r\nMouse=off\r\n");
   Options back;
   load = LoadOptions(kOptionsFile, &back);
   EXPECT_TRUE(load.found);

@@ -236,6 +236,28 @@ TEST_F(WritingE2E, AKilledEditorIsAskedAboutAndItsLeftoversNeverOutliveTheText) 
   EXPECT_EQ(s.WaitExit(20000), 0) << s.Capture();
   EXPECT_TRUE(e2e::Exists(dir_ + "/DEMO.tra"));
   EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/MSGS")) << e2e::Run("ls -a " + e2e::Quote(dir_ + "/MSGS")).second;
+// A paste into the subject field is typed into it as text: its line end ends nothing, and the
+// pasted text replaces the proposal as typing does.
+TEST_F(WritingE2E, PasteIntoTheSubjectFieldIsText) {
+  e2e::TmuxSession s;
+  StartDemo(s);
+  s.SendKey("r");
+  ASSERT_TRUE(s.WaitFor(" Area for message ")) << s.Capture();
+  s.SendKey("Enter");
+  ASSERT_TRUE(s.WaitFor(" Receiver: Pekka Niemi")) << s.Capture();
+  s.SendKey("Enter");
+  ASSERT_TRUE(s.WaitFor(" Subject: Welcome to the offline reader")) << s.Capture();
+  s.Tmux("set-buffer -b clip " + e2e::Quote("Pasted subject\nsecond line"));
+  s.Tmux("paste-buffer -p -d -b clip -t 0");  // -p: bracketed, as the program asked for it
+  ASSERT_TRUE(s.WaitFor(" Subject: Pasted subjectsecond line")) << s.Capture();
+  s.SendKey("Enter");
+  ASSERT_TRUE(s.WaitFor("Save the message (Y/n/edit)?")) << s.Capture();
+  s.SendKey("y");
+  ASSERT_TRUE(s.WaitGone("Save the message")) << s.Capture();
+  EXPECT_NE(e2e::ReadFile(dir_ + "/MSGS/DEMO.nob").find("Pasted subjectsecond line"), std::string::npos);
+  // Outside the field a paste is keys as ever: no paste mode is left on.
+  s.SendKey("q");
+  EXPECT_EQ(s.WaitExit(), 0);
 }
 
 }  // namespace

@@ -261,3 +261,21 @@ TEST_F(AlarmTest, QuitRemindsOfAnAlarmLoadedFromItsFile) {
 }
 
 }  // namespace
+
+// A redraw of the status bar ticks the clock and may ring the alarm in the middle of keys typed
+// ahead: those were not typed at the alarm and come after it, in their order.
+TEST_F(AlarmTest, KeysTypedBeforeItRangAreLeftForAfterIt) {
+  ClockOn();
+  TestSession().alarm = {12, 0};
+  HeadlessPushKeys({'x', kKeyDown, 'y'});
+  ASSERT_TRUE(KeyWaiting());
+  KeyAfter(3000, 'a');  // read at the alarm's window
+  ClockTick(true);
+  EXPECT_FALSE(AlarmSet(TestSession()));
+  EXPECT_EQ(Series(static_cast<int>(HeadlessBeeps().size())), 1);
+  EXPECT_EQ(ShotAt(2999).Row(14).substr(28, 24), " Press A to continue... ");
+  EXPECT_EQ(ReadKeyDirect(), 'x');
+  EXPECT_EQ(ReadKeyDirect(), kKeyDown);
+  EXPECT_EQ(ReadKeyDirect(), 'y');
+  EXPECT_FALSE(KeyWaiting());
+}

@@ -668,4 +668,39 @@ TEST_F(ReaderTest, AltGAndAltWStartTheirCommands) {
   EXPECT_TRUE(picker);
 }
 
+// Raw terminal bytes typed one string per key wait.
+std::deque<std::string>& ByteScript() {
+  static std::deque<std::string> script;
+  return script;
+}
+void TypeScriptedBytes() {
+  RecordSnapshot();
+  if (ByteScript().empty()) return;
+  HeadlessPushBytes(ByteScript().front());
+  ByteScript().pop_front();
+}
+
 }  // namespace
+
+// With mouse reports on, the wheel scrolls the message text three lines a notch; a click, on
+// the status bar or in the text, does nothing (its release gives no key either).
+TEST_F(ReaderTest, TheWheelScrollsThreeLinesAndAClickDoesNothing) {
+  WritePacket(Areas({"A", "A"}, 40));
+  const std::string down = "\x1b[<65;30;12M", up = "\x1b[<64;30;12M";
+  ByteScript() = {down, down, up, "\x1b[<0;40;1M\x1b[<0;40;1m", "\x1b[<0;20;24M\x1b[<0;20;24m",
+                  "\x1b[<2;30;10M", "Q"};
+  Snapshots().clear();
+  SetIdleHook(TypeScriptedBytes);
+  RunReader(TestSession());
+  SetIdleHook(nullptr);
+  EXPECT_TRUE(ByteScript().empty());
+  const auto& s = Snapshots();
+  ASSERT_EQ(s.size(), 7u);
+  const int tops[] = {0, 3, 6, 3, 3, 3, 3};
+  for (size_t i = 0; i < s.size(); ++i) {
+    EXPECT_EQ(s[i].top, tops[i]) << i;
+    EXPECT_EQ(s[i].current, 1) << i;
+    EXPECT_EQ(s[i].windows, 0) << i;
+  }
+  EXPECT_EQ(HeadlessBeeps().size(), 0u);
+}

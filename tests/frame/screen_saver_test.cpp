@@ -88,6 +88,35 @@ TEST_F(ScreenSaverTest, StartsAfterTheDelayAndItsKeyDoesNotReachTheCaller) {
   EXPECT_EQ(SaverStart(), -1);
 }
 
+// A key that comes as the saver falls due, before the black reached the terminal, is the
+// waiting command's: the screen comes back and the key is read there.
+TEST_F(ScreenSaverTest, AKeyBeforeTheBlackIsSeenIsNotSwallowed) {
+  TestSession().config.screenSaverMinutes = 4;
+  const WaitSnapshot before = Now();
+  // The key arrives while the black is being pushed out, at the saver's first flush.
+  static bool typed;
+  typed = false;
+  HeadlessOnFlush([] {
+    if (!typed && HeadlessText(1).find_first_not_of('\0') == std::string::npos) {
+      typed = true;
+      HeadlessPushKey('x');
+    }
+  });
+  WaitKey();  // a "Press any key to continue..."
+  HeadlessOnFlush(nullptr);
+  EXPECT_TRUE(typed);
+  EXPECT_EQ(HeadlessNow(), 240000);
+  EXPECT_FALSE(KeyWaiting());  // the key was the prompt's
+  const WaitSnapshot after = Now();
+  EXPECT_EQ(after.rows, before.rows);
+  EXPECT_EQ(after.attrs, before.attrs);
+  // Once the black is on the terminal, the key that ends it is the saver's alone.
+  KeyAfter(250000, 'y');
+  KeyAfter(260000, 'z');
+  EXPECT_EQ(ReadKey(), 'z');
+  EXPECT_EQ(SaverStart(), 480000);
+}
+
 // A terminal wider and higher than the layout: the saver covers all of it, its notice moves and
 // changes colour every 5 seconds and always stays whole on one row; everything comes back.
 TEST_F(ScreenSaverTest, CoversTheWholeTerminalAndMovesItsNotice) {

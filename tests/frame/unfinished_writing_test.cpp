@@ -89,6 +89,9 @@ TEST_F(UnfinishedWritingTest, ADraftIsShownWithItsOperationAndFirstLines) {
   EXPECT_EQ(s->Attr(11, 8), TestSession().Color(kWindowHightexts));  // the area
   EXPECT_EQ(s->Attr(5, 12), TestSession().Color(kWindowTexts));
   EXPECT_EQ(s->Attr(3, 5), TestSession().Color(kWindowFrames));
+  // The clock runs on row 1 while the window waits.
+  EXPECT_EQ(s->Text(1, 3, 7), "00:00");
+  EXPECT_EQ(s->Attr(3, 1), TestSession().Color(kUpperStatusBar));
 }
 
 // A reply's subject may be 70 characters long, more than its row holds: it goes on in the
@@ -275,6 +278,7 @@ TEST_F(UnfinishedWritingTest, ATextThatNoMessageNamesIsOfferedAsANewMessage) {
   ASSERT_NE(s, nullptr);
   EXPECT_NE(ShotWith(" A text that no message names (MSGS/P.003):"), nullptr);
   EXPECT_NE(ShotWith("  orphan text"), nullptr);
+  EXPECT_EQ(s->Text(1, 3, 7), "00:00");  // the clock runs
   EXPECT_EQ(ReadFile("MSGS/P.003"), "orphan text\r\n" + kSignature);
   EXPECT_EQ(ReadFile("MSGS/P.nob"), OperationBytes("Join", "GENERAL", 0, "", "") +
                                         OperationBytes("MSG003", "GENERAL", 0, "sx", "All"));

@@ -13,6 +13,7 @@
 #include "tui/console.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
+#include "platform/headless.h"
 #include "tui/screen.h"
 
 namespace {
@@ -234,3 +235,44 @@ TEST_F(LineEditorTest, NameCaseLooksAtTheCharacterBeforeTheCursor) {
 }
 
 }  // namespace
+
+// A paste into an open field is text typed into it: cut at the field's length without a
+// sound, line ends dropped, and nothing in it taken as a key (Enter, Esc, a cursor key).
+TEST_F(LineEditorTest, BracketedPasteIsTypedAsText) {
+  const struct {
+    const char* what;
+    const char* initial;
+    int max_len;
+    std::string bytes;  // after the field opened
+    const char* result;
+  } cases[] = {
+      {"replaces the proposed value", "abc", 35, "\x1b[200~hello\r\nworld\x1b[201~\r", "helloworld"},
+      {"cut at the length", "", 8, "\x1b[200~0123456789\x1b[201~\r", "01234567"},
+      {"no key inside", "", 35, "\x1b[200~a\x1b\x1b[Ab\x1b[201~\x1b[D-\r", "a[A-b"},
+      {"after a cursor key: inserted", "abc", 35, "\x1b[F\x1b[D\x1b[D\x1b[200~XY\x1b[201~\r", "aXYbc"},
+      {"UTF-8 characters", "", 35, "\x1b[200~\xc3\xa4\xe2\x94\x80\x1b[201~\r", "\x84\xc4"},
+      {"Esc after it still cancels", "abc", 35, "\x1b[200~x\x1b[201~\x1b", ""},
+  };
+  for (const auto& c : cases) {
+    HeadlessClearBeeps();
+    char buf[256];
+    std::strcpy(buf, c.initial);
+    HeadlessPushBytes(c.bytes);
+    EXPECT_FALSE(HeadlessPasteMode()) << c.what;
+    EditLine(buf, c.max_len, kCol, kRow, kFieldAttr);
+    EXPECT_EQ(std::string(buf), c.result) << c.what;
+    EXPECT_TRUE(HeadlessBeeps().empty()) << c.what;
+    EXPECT_EQ(HeadlessPendingKeys(), 0) << c.what;
+    // Asked for while the field is open, off again after it.
+    EXPECT_FALSE(HeadlessPasteMode()) << c.what;
+  }
+}
+
+TEST_F(LineEditorTest, PasteModeIsOnOnlyWhileTheFieldIsOpen) {
+  static bool on_while_reading;
+  on_while_reading = false;
+  SetIdleHook([] { on_while_reading = HeadlessPasteMode(); });
+  EXPECT_EQ(Run("", 10, {'a', kKeyEnter}), "a");
+  EXPECT_TRUE(on_while_reading);
+  EXPECT_FALSE(HeadlessPasteMode());
+}

@@ -317,3 +317,56 @@ TEST_F(ListClassTest, DrawListLeavesTheConsoleWindowOnTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The key ReadKey gives for raw terminal bytes (a mouse report sets LastMouseEvent).
+KeyCode KeyOfBytes(const std::string& bytes) {
+  HeadlessPushBytes(bytes);
+  return ReadKey();
+}
+
+// An SGR mouse press at the 1-based cell.
+std::string Press(int button, int x, int y) {
+  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(x) + ";" + std::to_string(y) + "M";
+}
+
+}  // namespace
+
+// A click on an item moves the bar there; a second click on it is Enter; the wheel is Up and
+// Down; a click beside the items, another button, or a key between the clicks chooses nothing.
+TEST_F(ListClassTest, MouseMovesTheBarAndASecondClickChooses) {
+  ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+  Fill(list, 25);
+  list.SelectItem(12);
+  list.DrawList();
+  ASSERT_EQ(list.top, 7);
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(0, 6, kTop + 2))), 0);
+  EXPECT_EQ(list.top + list.row, 9);
+  ExpectConsistent(list);
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(0, kRight, kTop + 2))), kKeyEnter);
+  // The bar's own item chooses only on a second click.
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(0, 6, kTop + 2))), 0);
+  EXPECT_EQ(list.MouseKey(KeyOfBytes("x")), 'x');
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(0, 6, kTop + 2))), 0);
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(0, 6, kTop + 3))), 0);
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(0, 6, kTop + 2))), 0);  // another item between
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(0, 6, kTop + 2))), kKeyEnter);
+  // Outside the list, with the right button: nothing.
+  for (const std::string& b : {Press(0, kLeft - 1, kTop), Press(0, 6, kBottom + 1), Press(2, 6, kTop)}) {
+    EXPECT_EQ(list.MouseKey(KeyOfBytes(b)), 0);
+    EXPECT_EQ(list.top + list.row, 9);
+  }
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(64, 6, kTop))), kKeyUp);
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(65, 60, 20))), kKeyDown);
+  EXPECT_EQ(list.MouseKey(kKeyPgDn), kKeyPgDn);
+  ExpectConsistent(list);
+  // Rows without an item take no click.
+  ListClass few(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+  Fill(few, 3);
+  few.DrawList();
+  EXPECT_EQ(few.MouseKey(KeyOfBytes(Press(0, 6, kTop + 5))), 0);
+  EXPECT_EQ(few.row, 0);
+  few.ClearItems();
+  list.ClearItems();
+}
