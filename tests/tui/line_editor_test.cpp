@@ -255,12 +255,12 @@ TEST_F(LineEditorTest, BracketedPasteIsTypedAsText) {
   };
   for (const auto& c : cases) {
     HeadlessClearBeeps();
-    char buf[256];
-    std::strcpy(buf, c.initial);
     HeadlessPushBytes(c.bytes);
     EXPECT_FALSE(HeadlessPasteMode()) << c.what;
-    EditLine(buf, c.max_len, kCol, kRow, kFieldAttr);
-    EXPECT_EQ(std::string(buf), c.result) << c.what;
+    const std::optional<std::string> r = EditLine(c.initial, c.max_len, kCol, kRow, kFieldAttr);
+    // Esc gives no text at all.
+    EXPECT_EQ(r.has_value(), *c.result != '\0') << c.what;
+    EXPECT_EQ(r.value_or(""), c.result) << c.what;
     EXPECT_TRUE(HeadlessBeeps().empty()) << c.what;
     EXPECT_EQ(HeadlessPendingKeys(), 0) << c.what;
     // Asked for while the field is open, off again after it.
