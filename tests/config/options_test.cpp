@@ -45,16 +45,13 @@ TEST(OptionsFile, EncodeKeepsWhatItDoesNotKnow) {
   o.ansiColour = true;
   // The writing options follow with their defaults.
   const std::string writing = "QuoteStyle=char\r\nAttribution=\r\nRewrapWidth=0\r\nTaglines=off\r\nTaglinesFile=\r\n";
-  EXPECT_EQ(EncodeOptions(o, ""), "HideControlLines=off\r\nAnsiColour=on\r\n" + writing);
-  EXPECT_EQ(EncodeOptions(o, ""), "HideControlLines=off\r\nAnsiColour=on\r\nMouse=off\r\n");
+  EXPECT_EQ(EncodeOptions(o, ""), "HideControlLines=off\r\nAnsiColour=on\r\n" + writing + "Mouse=off\r\n");
   // Comments and other programs' names stay where they are; the known line takes the value, its
   // repetition goes, and what was missing comes at the end.
   EXPECT_EQ(EncodeOptions(o, "; mine\nSound=on\nansicolour=garbage\nAnsiColour=off\nx=\xe4\n"),
             "; "
-            "mine\r\nMouse=on\r\nAnsiColour=on\r\nx=\xe4\r\nHideControlLines="
-            "off\r\n" + writing);
             "mine\r\nSound=on\r\nAnsiColour=on\r\nx=\xe4\r\nHideControlLines="
-            "off\r\nMouse=off\r\n");
+            "off\r\n" + writing + "Mouse=off\r\n");
 }
 
 TEST(OptionsFile, NoticeNamesTheDamagedLines) {

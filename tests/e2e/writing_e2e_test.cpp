@@ -236,6 +236,8 @@ TEST_F(WritingE2E, AKilledEditorIsAskedAboutAndItsLeftoversNeverOutliveTheText) 
   EXPECT_EQ(s.WaitExit(20000), 0) << s.Capture();
   EXPECT_TRUE(e2e::Exists(dir_ + "/DEMO.tra"));
   EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/MSGS")) << e2e::Run("ls -a " + e2e::Quote(dir_ + "/MSGS")).second;
+}
+
 // A paste into the subject field is typed into it as text: its line end ends nothing, and the
 // pasted text replaces the proposal as typing does.
 TEST_F(WritingE2E, PasteIntoTheSubjectFieldIsText) {

@@ -98,8 +98,8 @@ TEST_F(OptionsEditorTest, EnterTogglesAndXSaves) {
   EXPECT_FALSE(TestSession().options.hideControlLines);
   EXPECT_EQ(Trim(g_shots[2][6].substr(25, 52)), "on");
   EXPECT_EQ(ReadFile(kOptionsFile), "HideControlLines=off\r\nAnsiColour=on\r\n"
-                                    "QuoteStyle=char\r\nAttribution=\r\nRewrapWidth=0\r\nTaglines=off\r\nTaglinesFile=\r\n");
-  EXPECT_EQ(ReadFile(kOptionsFile), "HideControlLines=off\r\nAnsiColour=on\r\nMouse=off\r\n");
+                                    "QuoteStyle=char\r\nAttribution=\r\nRewrapWidth=0\r\n"
+                                    "Taglines=off\r\nTaglinesFile=\r\nMouse=off\r\n");
   // Toggled twice is no change: Esc leaves without a question and nothing is written.
   std::remove(kOptionsFile);
   EXPECT_FALSE(Run({kKeyEnter, kKeyEnter, kKeyEsc}));
