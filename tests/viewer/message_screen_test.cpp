@@ -448,20 +448,20 @@ TEST_F(MessageScreenTest, LongLinesWrapAndEveryRowCounts) {
   EXPECT_EQ(Row(14), "line 0");
   // 9 rows of the three lines and 30 short lines: the count, the percentage and End see 39.
   EXPECT_EQ(Row(1, 68, 80), "  0% of 39");
-  TextEnd();
+  TextEnd(TestSession());
   EXPECT_EQ(TestSession().pos.top, 39 - 20);
   EXPECT_EQ(Row(24), "line 29");
   EXPECT_EQ(HeadlessText(1, 68, 75), "100% of ");
-  PageUp();
+  PageUp(TestSession());
   EXPECT_EQ(TestSession().pos.top, 0);
-  LineDown();
+  LineDown(TestSession());
   EXPECT_EQ(HeadlessText(5, 1, 80), words.substr(80, 80));
   EXPECT_EQ(Row(24), "line 11");
   EXPECT_EQ(TopLine(TestSession()), 0);
-  for (int i = 0; i < 4; ++i) LineDown();
+  for (int i = 0; i < 4; ++i) LineDown(TestSession());
   EXPECT_EQ(TopLine(TestSession()), 1);
-  LineUp();
-  LineUp();
+  LineUp(TestSession());
+  LineUp(TestSession());
   EXPECT_EQ(HeadlessText(5, 1, 60), words.substr(240, 60));
 }
 
