@@ -259,7 +259,8 @@ void RetryUnremovedTexts(const char* packet) {
   if (keep.empty())
     ::unlink(list.c_str());
   else if (keep != records)
-    WriteFileAtomic(list.c_str(), keep.data(), keep.size());
+    // A list left longer is only tried again at the next retry.
+    (void)WriteFileAtomic(list.c_str(), keep.data(), keep.size());
 }
 
 std::string TempReplyPath(const char* packet) { return ReplyPacketPath(packet) + ".tmp~"; }
