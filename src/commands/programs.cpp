@@ -197,15 +197,16 @@ bool RunEditorOnText(ReaderSession& s, const char* file, EditorText* result) {
     result->file = errno == ENOENT ? EditorFile::kMissing : EditorFile::kReadError;
     result->changed = readable || result->file == EditorFile::kReadError;
   } else {
-    std::string text;
+    std::string text, as_left;  // as_left: in code page 437 with the editor's line ends
     if (readable && back == handed) {
-      text = stored;
+      text = as_left = stored;
     } else {
       CharsetText converted = CharsetToCp437(back, result->charset);
       result->replaced = std::move(converted.replaced);
       result->notValid = converted.notValid;
       // CR LF, LF or mixed ends from the editor read the same: stored with CR LF.
       text = CrLfLineEnds(converted.text);
+      as_left = std::move(converted.text);
     }
     if (text != back) {
       // The note names the text to come first, so that a stop before it is in place is
@@ -215,7 +216,9 @@ bool RunEditorOnText(ReaderSession& s, const char* file, EditorText* result) {
     }
     result->file = EditorFile::kRead;
     result->changed = !readable || back != handed;
-    result->bytes = std::move(text);
+    // A file that could not take its CR LF form keeps the editor's line ends, and the result
+    // says so (HasLoneCr), for the caller to tell.
+    result->bytes = settled ? std::move(text) : std::move(as_left);
   }
   if (noted && settled) RemovePath(note.c_str());
   return EditorRan(s, rc, err);
