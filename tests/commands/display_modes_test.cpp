@@ -58,7 +58,9 @@ TEST_F(DisplayModesTest, XHidesAndShowsControlLines) {
   EXPECT_EQ(Trimmed(Snapshots()[2], 9), "SEEN-BY: 1/2 3/4");
   EXPECT_EQ(InfoTexts(), (std::vector<std::string>{"Control lines hidden.", "Control lines shown."}));
   // Remembered in the options file at once.
-  EXPECT_EQ(ReadFile(kOptionsFile), "HideControlLines=off\r\nAnsiColour=off\r\n");
+  EXPECT_EQ(ReadFile(kOptionsFile),
+            "HideControlLines=off\r\nAnsiColour=off\r\nQuoteStyle=char\r\nAttribution=\r\nRewrapWidth=0\r\n"
+            "Taglines=off\r\nTaglinesFile=\r\nMouse=off\r\n");
   EXPECT_FALSE(TestSession().options.hideControlLines);
 }
 
@@ -72,7 +74,9 @@ TEST_F(DisplayModesTest, AltOChangesTheOptionsAndTheMessageFollows) {
   EXPECT_NE(Snapshots()[1].Row(3).find(" Nobrak options "), std::string::npos);
   EXPECT_EQ(Trimmed(Snapshots()[3], 5), "Hello");
   EXPECT_TRUE(TestSession().options.hideControlLines);
-  EXPECT_EQ(ReadFile(kOptionsFile), "HideControlLines=on\r\nAnsiColour=off\r\n");
+  EXPECT_EQ(ReadFile(kOptionsFile),
+            "HideControlLines=on\r\nAnsiColour=off\r\nQuoteStyle=char\r\nAttribution=\r\nRewrapWidth=0\r\n"
+            "Taglines=off\r\nTaglinesFile=\r\nMouse=off\r\n");
 }
 
 TEST_F(DisplayModesTest, HiddenControlLinesStayOutOfThePrintout) {

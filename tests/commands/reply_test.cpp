@@ -171,9 +171,10 @@ TEST_F(ReplyTest, ALongLineIsQuotedWhole) {
   m.lines = {words, "end"};
   OpenAreaPacket(kAreas, {m});
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
-  EXPECT_EQ(ReadFile("given.txt"), "> " + words.substr(0, 79) + "\r\n> " + words.substr(80, 79) +
-                                       "\r\n> " + words.substr(160, 79) + "\r\n> " +
-                                       words.substr(240, 59) + "\r\n> end\r\n");
+  // The editor gets LF line ends.
+  EXPECT_EQ(ReadFile("given.txt"), "> " + words.substr(0, 79) + "\n> " + words.substr(80, 79) +
+                                       "\n> " + words.substr(160, 79) + "\n> " +
+                                       words.substr(240, 59) + "\n> end\n");
 }
 
 TEST_F(ReplyTest, HiddenControlLinesAreNotQuoted) {
@@ -183,10 +184,10 @@ TEST_F(ReplyTest, HiddenControlLinesAreNotQuoted) {
   TestSession().options.hideControlLines = true;
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
   TestSession().options.hideControlLines = false;
-  EXPECT_EQ(ReadFile("given.txt"), "> Hello\r\n");
+  EXPECT_EQ(ReadFile("given.txt"), "> Hello\n");
   FreshMessageDir();
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
-  EXPECT_EQ(ReadFile("given.txt"), "> \x01MSGID: 1:2/3 1\r\n> Hello\r\n> SEEN-BY: 1/2\r\n> \x01PATH: 1/2\r\n");
+  EXPECT_EQ(ReadFile("given.txt"), "> \x01MSGID: 1:2/3 1\n> Hello\n> SEEN-BY: 1/2\n> \x01PATH: 1/2\n");
 }
 
 TEST_F(ReplyTest, MessageWithoutTextGivesOnlyTheHeader) {

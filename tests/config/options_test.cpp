@@ -94,8 +94,8 @@ TEST_F(OptionsFileTest, SavedOptionsComeBackAtTheNextLoad) {
   o.hideControlLines = true;
   ASSERT_TRUE(SaveOptions(kOptionsFile, o));
   EXPECT_EQ(ReadFile(kOptionsFile), "; kept\r\nHideControlLines=on\r\nAnsiColour=off\r\n"
-                                    "QuoteStyle=char\r\nAttribution=\r\nRewrapWidth=0\r\nTaglines=off\r\nTaglinesFile=\r\n");
-  EXPECT_EQ(ReadFile(kOptionsFile), "; kept\r\nHideControlLines=on\r\nAnsiColour=off\r\nMouse=off\r\n");
+                                    "QuoteStyle=char\r\nAttribution=\r\nRewrapWidth=0\r\n"
+                                    "Taglines=off\r\nTaglinesFile=\r\nMouse=off\r\n");
   Options back;
   load = LoadOptions(kOptionsFile, &back);
   EXPECT_TRUE(load.found);

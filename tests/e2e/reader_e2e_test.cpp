@@ -571,7 +571,9 @@ TEST_F(ReaderE2E, LongLinesWrapAndTheDisplayOptionsSurviveARestart) {
     ExpectAttr(ParseColored(s.Capture(true)), 5, 9, kNormalMsg);
     Quit(s);
   }
-  EXPECT_EQ(e2e::ReadFile(dir_ + "/Nobrak2.opt"), "HideControlLines=on\r\nAnsiColour=on\r\n");
+  EXPECT_EQ(e2e::ReadFile(dir_ + "/Nobrak2.opt"),
+            "HideControlLines=on\r\nAnsiColour=on\r\nQuoteStyle=char\r\nAttribution=\r\n"
+            "RewrapWidth=0\r\nTaglines=off\r\nTaglinesFile=\r\nMouse=off\r\n");
   // Both are there again at the next start.
   e2e::TmuxSession s;
   ASSERT_TRUE(Start(s, "ROWS"));

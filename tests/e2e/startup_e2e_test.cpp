@@ -229,9 +229,11 @@ TEST_F(StartupE2E, MissingNamedPacketDeclinedLeavesWhereItLooked) {
   o.dir = dir_;
   o.args = {"DEMO"};
   ASSERT_TRUE(s.Start(o));
+  // The screen breaks the long line at a blank; after the exit the terminal's own width cuts
+  // it, so that check takes the line up to the break.
   const std::string said = "Message file (DEMO.td) not found!\nNo packet (DEMO.td) in ~, nor "
-                           "(DEMO.lzh, DEMO.zip, DEMO.arj, DEMO.qwk) in ~/download.";
-  ASSERT_TRUE(WaitForRows(s, said)) << s.Capture();
+                           "(DEMO.lzh, DEMO.zip, DEMO.arj, DEMO.qwk) in";
+  ASSERT_TRUE(WaitForRows(s, said + "\n~/download.")) << s.Capture();
   ASSERT_TRUE(s.WaitFor("(Y/N)?")) << s.Capture();
   s.SendKey("n");
   EXPECT_EQ(s.WaitExit(), 0);

@@ -138,10 +138,9 @@ TEST_F(ManualPageTest, KeysAreTheHelpWindowsKeys) {
     EXPECT_EQ(it->second.rfind(what, 0), 0u) << key << ": " << it->second;
     keys.erase(it);
   }
-  // Beyond the help's keys the page lists F1 itself and the options window.
-  std::set<std::string> rest;
-  for (const auto& [key, what] : keys) rest.insert(key);
-  EXPECT_EQ(rest, (std::set<std::string>{"Alt-O", "F1"}));
+  // Beyond the help's keys the page lists F1 itself.
+  ASSERT_EQ(keys.size(), 1u);
+  EXPECT_EQ(keys.begin()->first, "F1");
 }
 
 TEST_F(ManualPageTest, EveryKeyOfTheHelpWindowIsInTheKeyTable) {
