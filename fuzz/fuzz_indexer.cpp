@@ -28,8 +28,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (e.count == 0 || e.first < 1 || e.first + e.count - 1 > count) std::abort();
   for (int n = 1; n <= count; ++n) {
     LoadMessageText(g_session.store, n);
+    // Lines are kept whole, however long; their carriage returns are dropped.
     for (const std::string& line : g_session.store.text.lines)
-      if (line.size() > static_cast<size_t>(kMaxLineLength)) std::abort();
+      if (line.find('\r') != std::string::npos) std::abort();
     MessageHeader h = g_session.store.header;
     int found = FindMessageNumber(g_session.store, h.number, n, h);
     if (found != -1 && (found < 1 || found > count)) std::abort();
