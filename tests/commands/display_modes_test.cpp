@@ -18,18 +18,7 @@ namespace {
 
 class DisplayModesTest : public ReaderRunTest {
  protected:
-  static void Run(std::vector<int> keys) {
-    keys.push_back('Q');
-    Snapshots().clear();
-    InfoBoxes().clear();
-    KeyScript().assign(keys.begin(), keys.end());
-    SetIdleHook(TypeScriptedKey);
-    HeadlessOnWait(RecordInfoBox);
-    RunReader(TestSession());
-    SetIdleHook(nullptr);
-    HeadlessOnWait(nullptr);
-    EXPECT_TRUE(KeyScript().empty());
-  }
+  static void Run(std::vector<int> keys) { RunKeysThenQuit(std::move(keys)); }
   static std::string Trimmed(const WaitSnapshot& s, int y, int x1 = 1, int x2 = 80) {
     std::string r = s.Text(y, x1, x2);
     while (!r.empty() && r.back() == ' ') r.pop_back();

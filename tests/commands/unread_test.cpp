@@ -36,18 +36,7 @@ class UnreadTest : public ReaderRunTest {
   }
   // Runs the reader with the keys and Q, each typed as the reader waits; the notices shown
   // are kept.
-  static void Run(std::vector<int> keys) {
-    keys.push_back('Q');
-    Snapshots().clear();
-    InfoBoxes().clear();
-    KeyScript().assign(keys.begin(), keys.end());
-    SetIdleHook(TypeScriptedKey);
-    HeadlessOnWait(RecordInfoBox);
-    RunReader(TestSession());
-    SetIdleHook(nullptr);
-    HeadlessOnWait(nullptr);
-    EXPECT_TRUE(KeyScript().empty());
-  }
+  static void Run(std::vector<int> keys) { RunKeysThenQuit(std::move(keys)); }
   // A new packet for the next case: its index and marks are made afresh.
   static void NextCase() {
     std::remove("P.mrk");

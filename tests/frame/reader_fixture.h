@@ -54,6 +54,21 @@ class ReaderRunTest : public ViewerTest {
     EXPECT_EQ(HeadlessPendingKeys(), 0);
   }
 
+  // Runs the reader with the keys and Q, each typed as the reader waits; the notices shown
+  // are kept.
+  static void RunKeysThenQuit(std::vector<int> keys) {
+    keys.push_back('Q');
+    Snapshots().clear();
+    InfoBoxes().clear();
+    KeyScript().assign(keys.begin(), keys.end());
+    SetIdleHook(TypeScriptedKey);
+    HeadlessOnWait(RecordInfoBox);
+    RunReader(TestSession());
+    SetIdleHook(nullptr);
+    HeadlessOnWait(nullptr);
+    EXPECT_TRUE(KeyScript().empty());
+  }
+
   // With HeadlessOnWait(RecordInfoBox), the screen each time the program waits with no key
   // queued, as while an info box shows.
   static std::vector<WaitSnapshot>& InfoBoxes() {
