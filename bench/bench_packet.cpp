@@ -248,7 +248,7 @@ double TimeSearch() {
 
 int main(int argc, char** argv) {
   g_out = ResultsStream();
-  std::strcpy(g_session.config.userName, "Bob Tester");
+  g_session.config.userName = "Bob Tester";
 
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "empty") {

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   const char* packet = argv[1];
   const int repeats = std::max(1, std::atoi(argv[2]));
   const std::string marks = std::string(packet) + ".mrk";
-  std::strcpy(g_session.config.userName, "Bob Tester");
+  g_session.config.userName = "Bob Tester";
   HeadlessInit(80, 25);
   EnterFullScreen();
   UpdateScreenLayout(g_session.app);

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int found = FindMessageNumber(g_session.store, h.number, n, h);
     if (found != -1 && (found < 1 || found > count)) std::abort();
   }
-  FindNextPersonal(g_session.store, g_session.config.userName, 1);
+  FindNextPersonal(g_session.store, g_session.config.userName.c_str(), 1);
   for (int n = 0; n <= AreaInfoCount(g_session.store) + 1; ++n) {
     char name[41];
     AreaInfoName(g_session.store, n, name);

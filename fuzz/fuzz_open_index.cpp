@@ -34,7 +34,7 @@ void Exercise() {
     MessageHeader h = g_session.store.header;
     FindMessageNumber(g_session.store, h.number, n, h);
     FindMessageNumber(g_session.store, h.reply, n, h);
-    if (n <= 4) FindNextPersonal(g_session.store, g_session.config.userName, n);
+    if (n <= 4) FindNextPersonal(g_session.store, g_session.config.userName.c_str(), n);
   }
   int areas = AreaInfoCount(g_session.store);
   for (int n = -1; n <= areas + 1 && n < 64; ++n) {

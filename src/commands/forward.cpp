@@ -57,8 +57,7 @@ void ForwardMessage(ReaderSession& s) {
   source.to = to;
   source.date = Field(original.date, sizeof original.date);
   source.lines = s.store.text.lines;
-  const std::string text = ForwardedText(
-      std::string(s.config.userName, strnlen(s.config.userName, sizeof s.config.userName)), source);
+  const std::string text = ForwardedText(s.config.userName, source);
   const std::string path = MessageTextPath(s.app.packetName.c_str(), n);
   FILE* f = OpenLocked(path.c_str(), "wb");
   if (!f) Fatal(path.c_str(), " create error", 1, errno);

@@ -189,8 +189,7 @@ std::string SignatureLine(ReaderSession& s) {
   std::string line =
       !s.store.signature.empty()
           ? s.store.signature
-          : std::string(s.config.defaultSignature,
-                        strnlen(s.config.defaultSignature, sizeof s.config.defaultSignature));
+          : s.config.defaultSignature;
   const size_t tilde = line.find('~');
   if (tilde != std::string::npos) line.replace(tilde, 1, std::string("Nobrak/2 ") + kVersionText);
   return line;

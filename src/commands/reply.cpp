@@ -103,7 +103,7 @@ std::vector<std::string> QuotedLines(const Config& config, const std::vector<std
                                      const QuoteSettings& settings, bool hide_control) {
   // A damaged configuration may hold no quote character; a NUL would cut every quoted line.
   const char q = config.quoteChar != 0 ? static_cast<char>(config.quoteChar) : '>';
-  const char* indicators = config.quoteIndicators;
+  const char* indicators = config.quoteIndicators.c_str();
   // A sender without letters to take gives no initials: the quote character alone then.
   const std::string initials = settings.initials ? NameInitials(answered.from) : std::string();
   std::vector<std::string> out;

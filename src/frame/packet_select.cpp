@@ -143,7 +143,7 @@ void SelectPacket(ReaderSession& s, std::string* packet_name) {
   packet_name->clear();
   g_no_files = false;
 
-  const std::vector<PacketPattern> patterns = PacketPatterns(s.config.downloadDir);
+  const std::vector<PacketPattern> patterns = PacketPatterns(s.config.downloadDir.c_str());
   std::vector<Entry> entries;
   size_t unpacked = 0;  // the packet files come first
   for (const PacketPattern& p : patterns) {

@@ -90,8 +90,8 @@ void QuitCommand(ReaderSession& s, bool* quit) {
 std::string ReplyArchiveName(ReaderSession& s, const char* packet) {
   // A QWK packet's answer is the REP its BBS takes.
   QwkInfo qwk;
-  if (packet && LoadQwkInfo(packet, &qwk)) return std::string(s.config.uploadDir) + RepArchiveName(qwk);
-  return std::string(s.config.uploadDir) + (packet ? packet : "") + ".tra";
+  if (packet && LoadQwkInfo(packet, &qwk)) return s.config.uploadDir + RepArchiveName(qwk);
+  return s.config.uploadDir + (packet ? packet : "") + ".tra";
 }
 
 void QuitAndSaveCommand(ReaderSession& s, bool* quit, bool* save) {

@@ -147,7 +147,7 @@ void QuickSearch(ReaderSession& s, Search what) {
       target = FindMessageNumber(s.store, h.nreply, s.pos.current, h);
       break;
     case Search::kPersonal:
-      target = FindNextPersonal(s.store, s.config.userName, s.pos.current);
+      target = FindNextPersonal(s.store, s.config.userName.c_str(), s.pos.current);
       break;
   }
   CloseWindow();
@@ -433,7 +433,7 @@ bool OpenPacket(ReaderSession& s, const char* packet) {
   }
   // Where was looked and for which names, before the offer to make the file.
   Cprintf("Message file (%s.td) not found!\r\n", packet);
-  CputsData(NoPacketLine(PacketPatterns(s.config.downloadDir), packet).c_str());
+  CputsData(NoPacketLine(PacketPatterns(s.config.downloadDir.c_str()), packet).c_str());
   Cputs("\r\nDo you want to create an empty message file (Y/N)? ");
   const KeyCode key = ReadAnswerKey("YN");
   Cputs("\r\n");

@@ -278,7 +278,7 @@ int RunProgram(ReaderSession& s, int argc, char** argv) {
   if (has_argument && !missing.empty()) {
     Say("\r\n");
     SayData("Message file (" + missing + ".td) not found!");
-    SayData(NoPacketLine(PacketPatterns(s.config.downloadDir), missing));
+    SayData(NoPacketLine(PacketPatterns(s.config.downloadDir.c_str()), missing));
   }
   Say(LogoText());
   // The reply went out, but a text of it is still on disk.

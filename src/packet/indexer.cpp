@@ -219,7 +219,7 @@ struct Indexer {
   void FillReaderItem(const char* area, const char* subject) {
     MessageHeader& h = rec.header;
     CopyField(h.from, kReaderName, sizeof h.from);
-    CopyField(h.to, config.userName, sizeof h.to);
+    CopyField(h.to, config.userName.c_str(), sizeof h.to);
     CopyField(h.subject, subject, sizeof h.subject);
     char now[15];
     PacketDateNow(now);

@@ -29,6 +29,14 @@ int CompareNoCase(const char* a, const char* b) {
   }
 }
 
+int CompareNoCase(std::string_view a, std::string_view b) {
+  for (size_t i = 0;; ++i) {
+    int x = i < a.size() ? kCp437Case.up[static_cast<unsigned char>(a[i])] : 0;
+    int y = i < b.size() ? kCp437Case.up[static_cast<unsigned char>(b[i])] : 0;
+    if (x != y || x == 0) return x - y;
+  }
+}
+
 bool IsWhite437(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
 char* TrimRight(char* s) {

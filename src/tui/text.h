@@ -12,6 +12,8 @@ unsigned char ToLower437(unsigned char c);
 char* StrUpper437(char* s);
 // Byte comparison of both strings after upper-casing; no length limit.
 int CompareNoCase(const char* a, const char* b);
+// The same of two texts of known length (a NUL in either ends it as above).
+int CompareNoCase(std::string_view a, std::string_view b);
 // Removes trailing white space (bytes 9-13 and 32) in place.
 char* TrimRight(char* s);
 // Appends blanks until the string is width characters long; the buffer must hold them.

@@ -100,9 +100,8 @@ void RedrawText(ReaderSession& s, int k) {
 }
 
 bool IsQuoteChar(ReaderSession& s, unsigned char c) {
-  const char* q = s.config.quoteIndicators;
-  for (size_t i = 0; i < sizeof s.config.quoteIndicators && q[i]; ++i)
-    if (static_cast<unsigned char>(q[i]) == c) return true;
+  for (char q : s.config.quoteIndicators)
+    if (static_cast<unsigned char>(q) == c) return true;
   return false;
 }
 

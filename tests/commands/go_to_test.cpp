@@ -52,8 +52,7 @@ class GoToTest : public ScreenDialogTest {
   void Init(int rows) {
     StartScreen("/tmp/nobrak_goto_XXXXXX", rows);
     UpdateScreenLayout(TestSession().app);
-    std::snprintf(TestSession().config.userName, sizeof TestSession().config.userName, "%s",
-                  "Bob Tester");
+    TestSession().config.userName = "Bob Tester";
     TestSession().app.packetName = "T";
     TestSession().pos = ReaderPosition();
   }

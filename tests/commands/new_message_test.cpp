@@ -290,8 +290,7 @@ TEST_F(NewMessageTest, FinishedTextEndsWithOneLineEndAndTheSignature) {
     SCOPED_TRACE(c.text);
     WriteFile("MSGS/P.001", c.text);
     TestSession().store.signature = c.packet_signature;
-    CopyField(TestSession().config.defaultSignature, c.default_signature,
-              sizeof TestSession().config.defaultSignature);
+    TestSession().config.defaultSignature = c.default_signature;
     FinishMessageText(TestSession(), "MSGS/P.001");
     EXPECT_EQ(ReadFile("MSGS/P.001"), c.finished);
   }

@@ -295,7 +295,7 @@ TEST_F(OperationsListTest, EditTextRunsTheEditorOnTheMessageFile) {
   FILE* f = std::fopen("edit.sh", "w");
   std::fputs("printf 'edited\\r\\n' >> \"$1\"; : > MSGS/P.bak; echo \"$1\" >> ran\n", f);
   std::fclose(f);
-  std::strcpy(TestSession().config.editorCommand, "sh edit.sh");
+  TestSession().config.editorCommand = "sh edit.sh";
   Operation damaged = Post(1, "General", 0, "Hello", "All");
   std::strcpy(damaged.kind, "MSG1x");
   WriteOperations("P", {Post(5, "General", 0, "Hello", "All"), damaged});
@@ -322,7 +322,7 @@ TEST_F(OperationsListTest, EditTextThatLeavesNothingKeepsTheRecordedText) {
     FILE* f = std::fopen("edit.sh", "w");
     std::fputs(editor, f);
     std::fclose(f);
-    std::strcpy(TestSession().config.editorCommand, "sh edit.sh");
+    TestSession().config.editorCommand = "sh edit.sh";
     WriteOperations("P", {Post(5, "General", 0, "Hello", "All")});
     WriteMessageText("P", 5, "text\r\n");
     Run({'T', kKeyEsc});
@@ -346,7 +346,7 @@ TEST_F(OperationsListTest, LineEndsThatCannotBeWrittenAreToldAndTheTextKept) {
   FILE* f = std::fopen("lone.txt", "wb");
   std::fwrite(lone.data(), 1, lone.size(), f);
   std::fclose(f);
-  std::strcpy(TestSession().config.editorCommand, "cp lone.txt");
+  TestSession().config.editorCommand = "cp lone.txt";
   WriteOperations("P", {Post(5, "General", 0, "Hello", "All")});
   WriteMessageText("P", 5, "text\r\n");
   // A file-size limit that the editor's file fits and its CR LF form does not.

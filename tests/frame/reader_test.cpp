@@ -562,7 +562,7 @@ TEST_F(ReaderWaitTest, ResizeUnderAWindowIsDrawnWhenItCloses) {
 }
 
 TEST_F(ReaderTest, MissingPacketAnsweredNo) {
-  std::strcpy(TestSession().config.downloadDir, "dl/");
+  TestSession().config.downloadDir = "dl/";
   ScopedEnv home("HOME", std::filesystem::current_path().string().c_str());
   Run({'x', 'n'});
   EXPECT_EQ(Snapshots().size(), 2u);

@@ -33,9 +33,9 @@ class ArchiversTest : public PacketDirTest {
   void SetUp() override {
     PacketDirTest::SetUp();
     SetDefaultConfig(&TestSession().config);
-    std::strcpy(TestSession().config.userName, "Bob Tester");
-    std::strcpy(TestSession().config.downloadDir, "dl/");
-    std::strcpy(TestSession().config.uploadDir, "up/");
+    TestSession().config.userName = "Bob Tester";
+    TestSession().config.downloadDir = "dl/";
+    TestSession().config.uploadDir = "up/";
     ::mkdir("dl", 0755);
     ::mkdir("up", 0755);
     ::mkdir("OLDMSGS", 0755);
@@ -47,12 +47,12 @@ class ArchiversTest : public PacketDirTest {
 
   // Sets the program and parameters of one type and kind pair.
   static void SetUnpacker(int type, const char* program, const char* params) {
-    std::strcpy(PackerString(TestSession().config, type, kUnpacker), program);
-    std::strcpy(PackerString(TestSession().config, type, kUnpackerParams), params);
+    PackerString(TestSession().config, type, kUnpacker) = program;
+    PackerString(TestSession().config, type, kUnpackerParams) = params;
   }
   static void SetPacker(int type, const char* program, const char* params) {
-    std::strcpy(PackerString(TestSession().config, type, kPacker), program);
-    std::strcpy(PackerString(TestSession().config, type, kPackerParams), params);
+    PackerString(TestSession().config, type, kPacker) = program;
+    PackerString(TestSession().config, type, kPackerParams) = params;
   }
   // A script that writes each of its arguments in brackets into args.txt of the test's
   // directory (the unpacker runs in a directory of its own); its command.

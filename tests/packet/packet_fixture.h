@@ -35,7 +35,7 @@ class PacketDirTest : public ::testing::Test {
     HeadlessInit(80, 25);
     ClrScr();  // the screen buffer may still hold an earlier test's text
     ResetPacketStore(TestSession().store);
-    std::strcpy(TestSession().config.userName, "Bob Tester");
+    TestSession().config.userName = "Bob Tester";
   }
   void TearDown() override {
     ResetPacketStore(TestSession().store);

@@ -242,7 +242,7 @@ TEST_F(PacketStoreTest, FindNextPersonalWrapsAndSkipsTheCurrentRecord) {
     }
     WriteFile("P.td", td);
     ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "P"));
-    EXPECT_EQ(FindNextPersonal(TestSession().store, TestSession().config.userName, c.current),
+    EXPECT_EQ(FindNextPersonal(TestSession().store, TestSession().config.userName.c_str(), c.current),
               c.found)
         << "from " << c.current;
   }
@@ -250,11 +250,10 @@ TEST_F(PacketStoreTest, FindNextPersonalWrapsAndSkipsTheCurrentRecord) {
 
 TEST_F(PacketStoreTest, FindNextPersonalKnowsTheUserInAUtf8Field) {
   const Config saved = TestSession().config;
-  std::snprintf(TestSession().config.userName, sizeof TestSession().config.userName, "%s",
-                "J\x81rgen M\x81ller");
+  TestSession().config.userName = "J\x81rgen M\x81ller";
   WriteFile("P.td", Msg("A", 1, "X", "Y") + Msg("A", 2, "X", "j\xc3\xbcrgen m\xc3\xbcller"));
   const bool built = BuildIndex(TestSession().store, TestSession().config, "P");
-  const int found = FindNextPersonal(TestSession().store, TestSession().config.userName, 1);
+  const int found = FindNextPersonal(TestSession().store, TestSession().config.userName.c_str(), 1);
   TestSession().config = saved;
   ASSERT_TRUE(built);
   EXPECT_EQ(found, 2);
@@ -288,7 +287,7 @@ TEST_F(PacketStoreTest, EmptyStoreAnswersSafely) {
   EXPECT_EQ(RecordCount(TestSession().store), 0);
   EXPECT_EQ(AreaInfoCount(TestSession().store), 0);
   EXPECT_EQ(FindAreaInfo(TestSession().store, "x"), -1);
-  EXPECT_EQ(FindNextPersonal(TestSession().store, TestSession().config.userName, 1), -1);
+  EXPECT_EQ(FindNextPersonal(TestSession().store, TestSession().config.userName.c_str(), 1), -1);
   MessageHeader h;
   ReadHeader(TestSession().store, 1, &h);
   EXPECT_STREQ(h.area, "");
