@@ -38,10 +38,9 @@ void Exercise() {
   }
   int areas = AreaInfoCount(g_session.store);
   for (int n = -1; n <= areas + 1 && n < 64; ++n) {
-    char name[41];
-    AreaInfoName(g_session.store, n, name);
-    if (std::strlen(name) > 40) std::abort();
-    FindAreaInfo(g_session.store, name);
+    const std::string name = AreaInfoName(g_session.store, n);
+    if (name.size() > 40) std::abort();
+    FindAreaInfo(g_session.store, name.c_str());
     AreaIsNetmail(g_session.store, n);
     AreaCanWrite(g_session.store, n);
   }

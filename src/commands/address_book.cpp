@@ -128,7 +128,7 @@ void SaveNameAndAddress(ReaderSession& s) {
     return;
   }
   char sender[36];
-  CopyField(sender, s.store.header.from, sizeof sender);
+  CopyField(sender, s.store.header.from.c_str(), sizeof sender);
   // The book is a text file for people and the source of receivers: a hostile sender's
   // escapes and backspaces are left out, as they are from the headers of a reply.
   CopyField(sender, WithoutControls(sender).c_str(), sizeof sender);

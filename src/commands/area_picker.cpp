@@ -42,30 +42,25 @@ char NextSpinnerChar() {
 
 UnreadByName UnreadByAreaName(ReaderSession& s) {
   UnreadByName table;
+  std::string name;
   for (const AreaEntry& e : s.store.areaTable) {
-    char name[sizeof e.name];
-    CopyField(name, e.name, sizeof name);
-    StrUpper437(name);
+    name = e.name;
+    StrUpper437(name.data());
     table[name] += UnreadInArea(s.store.marks, e);
   }
   return table;
 }
 
 int UnreadOfAreaInfo(ReaderSession& s, int n, const UnreadByName& unread) {
-  char name[41];
-  AreaInfoName(s.store, n, name);
-  name[40] = '\0';
-  StrUpper437(name);
+  std::string name = AreaInfoName(s.store, n);
+  StrUpper437(name.data());
   auto it = unread.find(name);
   return it == unread.end() ? 0 : it->second;
 }
 
 void BuildAreaRow(ReaderSession& s, int n, bool current, char out[kAreaRowWidth + 1],
                   const UnreadByName* unread) {
-  char name[41];
-  AreaInfoName(s.store, n, name);
-  name[40] = '\0';
-  std::snprintf(out, kAreaRowWidth + 1, " %-23.23s", name);
+  std::snprintf(out, kAreaRowWidth + 1, " %-23.23s", AreaInfoName(s.store, n).c_str());
   if (current)
     out[0] = '*';
   else if (unread && UnreadOfAreaInfo(s, n, *unread) > 0)

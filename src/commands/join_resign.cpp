@@ -34,7 +34,7 @@ void RecordRequest(ReaderSession& s, const Request& r, const char* current_area)
     AskAreaName(s, name, r.title);
     if (name[0] == '\0') return;
   } else {
-    AreaInfoName(s.store, picked, name);
+    CopyField(name, AreaInfoName(s.store, picked).c_str(), sizeof name);
   }
 
   // Nothing is checked: the BBS decides what a request for an area it does not know means.
@@ -53,7 +53,7 @@ void RecordRequest(ReaderSession& s, const Request& r, const char* current_area)
 
 void JoinArea(ReaderSession& s) { RecordRequest(s, kJoin, ""); }
 
-void ResignArea(ReaderSession& s) { RecordRequest(s, kResign, s.store.header.area); }
+void ResignArea(ReaderSession& s) { RecordRequest(s, kResign, s.store.header.area.c_str()); }
 
 void AskAreaName(ReaderSession& s, char* name, const char* title) {
   OpenWindow(10, 11, 71, 15, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);

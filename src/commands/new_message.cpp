@@ -90,8 +90,7 @@ bool AskAreaName(ReaderSession& s, int picked, const char* question, const char*
                  char area[41]) {
   area[0] = '\0';
   if (picked > 0) {
-    AreaInfoName(s.store, picked, area);
-    area[kAreaField] = '\0';
+    CopyField(area, AreaInfoName(s.store, picked).c_str(), kAreaField + 1);
   } else if (picked == -2) {
     Cputs(question);
     const KeyCode key = ReadAnswerKey("\x1b\rYN");
@@ -383,7 +382,7 @@ bool AskMessage(ReaderSession& s, Operation* op, const char* title, const char* 
                 const char* subject_preset) {
   std::memset(op, 0, sizeof *op);
   char current[41];
-  CopyField(current, s.store.header.area, sizeof current);
+  CopyField(current, s.store.header.area.c_str(), sizeof current);
 
   const int picked = PickArea(s, "Area for message", current);
   if (picked == -1) return false;

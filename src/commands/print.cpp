@@ -210,8 +210,8 @@ std::string MessagePrintout(ReaderSession& s) {
                 static_cast<int>(lines.size()));
   AddLine(&out, text);
 
-  std::snprintf(text, sizeof text, "%s msg# %u, dated %s  ", h.area,
-                static_cast<unsigned>(h.number), h.date);
+  std::snprintf(text, sizeof text, "%s msg# %u, dated %s  ", h.area.c_str(),
+                static_cast<unsigned>(h.number), h.date.c_str());
   out += text;
   const bool is_private = (h.status & kStatusPrivate) != 0, is_read = (h.status & kStatusRead) != 0;
   if (is_private && is_read)
@@ -231,11 +231,11 @@ std::string MessagePrintout(ReaderSession& s) {
   }
   out += "\r\n";
 
-  AddShown(s, &out, h.from);
+  AddShown(s, &out, h.from.c_str());
   out += " => ";
-  AddShown(s, &out, h.to);
+  AddShown(s, &out, h.to.c_str());
   out += "\r\nSubject: ";
-  AddShown(s, &out, h.subject);
+  AddShown(s, &out, h.subject.c_str());
   out += "\r\n\r\n";
   for (const std::string* line : lines) {
     AddShown(s, &out, line->c_str());

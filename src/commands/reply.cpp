@@ -37,7 +37,7 @@ bool IsIndicator(char c, const char* indicators) {
 
 // The pseudo-messages of the indexer and of an empty packet file come from the reader itself.
 bool MadeByReader(const MessageHeader& h) {
-  return std::strcmp(h.area, kPseudoArea) == 0 && std::strcmp(h.from, kReaderName) == 0;
+  return h.area == kPseudoArea && h.from == kReaderName;
 }
 
 void RefuseReaderMessage(ReaderSession& s) {
@@ -61,19 +61,17 @@ std::string ReplySubject(const char* subject) {
 // the reply goes elsewhere.
 std::string ReplyHeader(ReaderSession& s, const MessageHeader& answered, const char* receiver,
                         const char* area) {
-  const bool to_other = CompareNoCase(answered.to, s.config.userName) != 0 &&
-                        CompareNoCase(answered.to, receiver) != 0 &&
-                        CompareNoCase(answered.to, "ALL") != 0;
-  const bool elsewhere = CompareNoCase(area, answered.area) != 0;
+  const char* answered_to = answered.to.c_str();
+  const bool to_other = CompareNoCase(answered_to, s.config.userName.c_str()) != 0 &&
+                        CompareNoCase(answered_to, receiver) != 0 &&
+                        CompareNoCase(answered_to, "ALL") != 0;
+  const bool elsewhere = CompareNoCase(area, answered.area.c_str()) != 0;
   std::string out;
   if (to_other) {
     // Header values of a hostile message go into the text without their control bytes.
-    char to[sizeof answered.to];
-    CopyField(to,
-              WithoutControls({answered.to, strnlen(answered.to, sizeof answered.to)}).c_str(),
-              sizeof to);
+    std::string to = WithoutControls(answered.to);
     out += "(Orig. message was to ";
-    out += NameCase(to);
+    out += NameCase(to.data());
   }
   if (elsewhere)
     out += std::string(to_other ? " on area " : "(Orig. message was on area ") +
@@ -85,15 +83,12 @@ std::string ReplyHeader(ReaderSession& s, const MessageHeader& answered, const c
 
 // The attribution line of the template, with an empty line after it.
 std::string AttributionHeader(const std::string& tmpl, const MessageHeader& answered) {
-  auto field = [](const char* value, size_t width) {
-    return WithoutControls({value, strnlen(value, width)});
-  };
   AttributionFields f;
-  f.from = field(answered.from, sizeof answered.from);
-  f.to = field(answered.to, sizeof answered.to);
-  f.date = field(answered.date, sizeof answered.date);
-  f.area = field(answered.area, sizeof answered.area);
-  f.subject = field(answered.subject, sizeof answered.subject);
+  f.from = WithoutControls(answered.from);
+  f.to = WithoutControls(answered.to);
+  f.date = WithoutControls(answered.date);
+  f.area = WithoutControls(answered.area);
+  f.subject = WithoutControls(answered.subject);
   return ExpandAttribution(tmpl, f) + "\n\n";
 }
 
@@ -228,13 +223,13 @@ void WriteReply(ReaderSession& s) {
   Operation op;
   std::memset(&op, 0, sizeof op);
 
-  const int picked = PickArea(s, "Area for message", answered.area);
+  const int picked = PickArea(s, "Area for message", answered.area.c_str());
   if (picked == -1) return;
   OpenMessageWindow(s, "Reply to message");
   char area[41];
-  if (!AskAreaName(s, picked, "\r\n Reply to current area (Y/n)? ", answered.area, area)) return;
+  if (!AskAreaName(s, picked, "\r\n Reply to current area (Y/n)? ", answered.area.c_str(), area)) return;
   CopyField(op.area, area, sizeof op.area);
-  const bool same_area = CompareNoCase(area, answered.area) == 0;
+  const bool same_area = CompareNoCase(area, answered.area.c_str()) == 0;
   const int info = PrintAreaNotes(s, area);
   if (info > 0 && AreaNoReply(s.store, info) && same_area)
     Cputs(" Warning: It is not allowed to reply in this area!\r\n");
@@ -242,10 +237,10 @@ void WriteReply(ReaderSession& s) {
   const bool netmail = IsNetmailArea(s, area, info);
   char receiver[36];
   std::string address;
-  if (!AskReceiver(s, answered.from, true, receiver, &address)) return;
+  if (!AskReceiver(s, answered.from.c_str(), true, receiver, &address)) return;
   CopyField(op.receiver, receiver, sizeof op.receiver);
 
-  const std::string subject = ReplySubject(answered.subject);
+  const std::string subject = ReplySubject(answered.subject.c_str());
   std::string start = subject;
   if (netmail) {
     Cputs(" Netmail-area, address needed.\r\n");

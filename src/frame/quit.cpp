@@ -144,7 +144,7 @@ void MakeReplyArchive(ReaderSession& s) {
   const bool rep = FileExists(QwkInfoPath(packet).c_str());
   // A REP is a zip, whatever archiver type the packet's state came to hold.
   if (!(rep ? PackRep(s.config, archive.c_str(), packet, "ZIP")
-            : PackReply(s.config, archive.c_str(), packet, s.store.state.archiverType))) {
+            : PackReply(s.config, archive.c_str(), packet, s.store.state.archiverType.c_str()))) {
     RemovePath(packed.c_str());
     TellReplyNotPacked(s, packet);
     return;

@@ -544,11 +544,11 @@ void RunReader(ReaderSession& s) {
   PacketState& state = s.store.state;
   static const char* const kTypes[] = {"LZH", "ZIP", "ARJ"};
   bool known = false;
-  for (const char* t : kTypes) known = known || CompareNoCase(state.archiverType, t) == 0;
+  for (const char* t : kTypes) known = known || CompareNoCase(state.archiverType.c_str(), t) == 0;
   if (!known) {
     int type = s.config.defaultNameExt;
     if (type < kPackerLZH || type > kPackerARJ) type = kPackerLZH;
-    CopyField(state.archiverType, kPackerNames[type], sizeof state.archiverType);
+    state.archiverType = kPackerNames[type];
   }
 
   // Ending on a signal or a lost terminal keeps the reading state as leaving with Q does.

@@ -364,7 +364,7 @@ bool PackReplyFile(const Config& config, const char* reply_archive, const char* 
 void PreparePacket(PacketStore& store, const Config& config, std::string* packet) {
   // The archiver type belongs to this packet: one left from the previous packet of the run
   // would pack this one's reply with the wrong archiver.
-  store.state.archiverType[0] = '\0';
+  store.state.archiverType.clear();
   *packet = PacketBaseName(packet->c_str());
   if (packet->empty()) return;
   const char* packet_name = packet->c_str();
@@ -388,7 +388,7 @@ void PreparePacket(PacketStore& store, const Config& config, std::string* packet
   }
   if (!type) return;
 
-  CopyField(store.state.archiverType, type, sizeof store.state.archiverType);
+  store.state.archiverType = type;
   if (!UnpackPacket(config, without_ext.c_str(), type, packet_name, ext)) return;
   // An unpacker may end with 0 and still leave no packet (a different file inside, a damaged
   // archive): then the download is all the user has, and it stays.
@@ -463,9 +463,8 @@ void CreateEmptyMessageFile(const Config& config, const char* packet) {
   std::string name = std::string(packet) + ".td";
   FILE* f = OpenLocked(name.c_str(), "wb");
   if (!f) Fatal(name.c_str(), " create error", 1, errno);
-  char date[15];
-  PacketDateNow(date);
-  std::string text = ToCrLf(EmptyMessageFileText(config.userName.c_str(), packet, date));
+  std::string text =
+      ToCrLf(EmptyMessageFileText(config.userName.c_str(), packet, PacketDateNow().c_str()));
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (std::fclose(f) != 0) ok = false;
   if (!ok) Fatal(name.c_str(), " create error", 1);

@@ -48,9 +48,12 @@ void LoadMessageText(PacketStore& store, int n) {
     s.spareLines.push_back(std::move(line));
   }
   s.text.lines.clear();
+  // Decoded into the strings of the header before, which keep their room.
   IndexRecord r;
-  if (!ReadIndexRecord(store, n, &r)) Fatal("Index file", " read error", 1);
-  s.header = r.header;
+  r.header = std::move(s.header);
+  const bool read = ReadIndexRecord(store, n, &r);
+  s.header = std::move(r.header);
+  if (!read) Fatal("Index file", " read error", 1);
   DecodeHeaderFields(&s.header);
   if (r.textLen <= 0 || r.textPos < 0) return;
 

@@ -20,7 +20,7 @@
 void EditSignature(ReaderSession& s) {
   PacketStore& store = s.store;
   char title[64];
-  std::snprintf(title, sizeof title, "Edit signature for %.30s", store.state.systemName);
+  std::snprintf(title, sizeof title, "Edit signature for %.30s", store.state.systemName.c_str());
   OpenWindow(3, 12, 78, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);
   Cputs("\r\n Signature: ");
   // Room for the editor's whole text: a signature read from the file may be longer than

@@ -346,10 +346,10 @@ TEST_F(ArchiversTest, PrepareReducesTheNameAndKeepsAnUnpackedPacket) {
   WriteFile("MYBBS.td", "packet");
   WriteFile("dl/MYBBS.ZIP", "z");
   std::string name = "some/dir/MYBBS.ZIP";
-  std::strcpy(TestSession().store.state.archiverType, "ARJ");  // left by the packet read before
+  TestSession().store.state.archiverType = "ARJ";  // left by the packet read before
   PreparePacket(TestSession().store, TestSession().config, &name);
   EXPECT_EQ(name, "MYBBS");
-  EXPECT_STREQ(TestSession().store.state.archiverType, "");
+  EXPECT_EQ(TestSession().store.state.archiverType, "");
   EXPECT_TRUE(Exists("dl/MYBBS.ZIP"));
   EXPECT_TRUE(std::filesystem::is_empty("OLDMSGS"));
   EXPECT_EQ(Screen(), std::string(25, '\n'));
@@ -366,7 +366,7 @@ TEST_F(ArchiversTest, PrepareUnpacksTheFirstTypeFoundAndStoresIt) {
   PreparePacket(TestSession().store, TestSession().config, &name);
   EXPECT_EQ(name, "P");
   EXPECT_EQ(ReadFile("p.td"), "Command: Message\n");
-  EXPECT_STREQ(TestSession().store.state.archiverType, "LZH");
+  EXPECT_EQ(TestSession().store.state.archiverType, "LZH");
   EXPECT_EQ(ReadFile("OLDMSGS/P.1"), "Command: Message\n");
   EXPECT_EQ(ReadFile("OLDMSGS/P.2"), "older");
   EXPECT_FALSE(Exists("dl/p.lzh"));
@@ -489,7 +489,7 @@ TEST_F(QwkArchiveTest, PrepareConvertsAQwkArchiveAndKeepsItsInformation) {
   const QwkConversion want = ConvertQwk(Control("TESTBBS"), Messages(true));
   EXPECT_EQ(ReadFile("MYBBS.td"), want.td);
   EXPECT_EQ(ReadFile("MYBBS.qwi"), EncodeQwkInfo(want.info));
-  EXPECT_STREQ(TestSession().store.state.archiverType, "ZIP");
+  EXPECT_EQ(TestSession().store.state.archiverType, "ZIP");
   EXPECT_NE(Screen().find("1 message of MESSAGES.DAT could not be read.\nPress any key to continue..."),
             std::string::npos)
       << Screen();
