@@ -10,8 +10,10 @@
 #include "commands/drafts.h"
 #include "commands/go_to.h"
 #include "commands/join_resign.h"
+#include "commands/links.h"
 #include "commands/new_message.h"
 #include "commands/operations_list.h"
+#include "commands/pipe.h"
 #include "commands/print.h"
 #include "commands/programs.h"
 #include "commands/reply.h"
@@ -293,6 +295,8 @@ const KeyAction kKeyTable[] = {
     {kKeyTab, GoToNextUnread},
     {'C', CatchUpArea},
     {'T', ThreadView},
+    {'W', ShowLinks},
+    {'!', PipeMessage},
 };
 
 // True when the screen holds the reader's layout of 80 x 24 cells.
