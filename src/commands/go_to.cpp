@@ -2,10 +2,14 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "commands/area_picker.h"
+#include "commands/tags.h"
 #include "config/colors.h"
+#include "packet/limit.h"
 #include "packet/read_marks.h"
+#include "packet/tags.h"
 #include "packet/store.h"
 #include "tui/keyboard.h"
 #include "tui/list.h"
@@ -85,14 +89,22 @@ void GoToArea() {
 void GoToMessage() {
   const int total = RecordCount();
   if (total == 0) return;
+  // Row i lists record records[i]: every record, or those in the limit while one holds.
+  std::vector<int> records;
+  for (int n = 1; n <= total; ++n)
+    if (InLimit(n)) records.push_back(n);
+  const int shown = static_cast<int>(records.size());
+  if (shown == 0) return;
 
   const int rows = ScreenRows();
   OpenJumpList(kMessageList);
   ListClass list(3, 4, 78, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
   const int cur = g_pos.current;
+  int current_row = -1;
   MessageHeader h;
   char row[128];
-  AddRowsWithSpinner(list, kMessageList.gapLeft, 1, total, [&](int n) {
+  AddRowsWithSpinner(list, kMessageList.gapLeft, 1, shown, [&](int i) {
+    const int n = records[static_cast<size_t>(i - 1)];
     ReadHeader(n, &h);
     DecodeHeaderFields(&h);
     std::snprintf(row, sizeof row, " (%.40s) %.35s -> %.35s", h.area, h.from, h.to);
@@ -102,13 +114,14 @@ void GoToMessage() {
     std::snprintf(row + 53, sizeof row - 53, "%.70s", h.subject);
     row[76] = '\0';
     PadRight(row, 76);
-    if (n == cur) row[0] = '*';
+    row[0] = MessageRowMark(n == cur, IsTagged(n), row[0]);
+    if (n == cur) current_row = i;
     return row;
   });
   // A current message past the listed rows has no row: the bar starts on the first one.
-  if (cur >= 1 && cur <= list.count) list.SelectItem(cur);
+  if (current_row >= 1 && current_row <= list.count) list.SelectItem(current_row);
   list.DrawList();
 
-  if (!RunJumpList(kMessageList, list, total)) return;
-  JumpTo(list.top + list.row + 1);
+  if (!RunJumpList(kMessageList, list, shown)) return;
+  JumpTo(records[static_cast<size_t>(list.top + list.row)]);
 }

@@ -110,10 +110,8 @@ void ShowLinks() {
     return;
   }
   const int rows = ScreenRows();
-  const int shown = std::min(static_cast<int>(links.size()), std::max(1, rows - 8));
-  const int bottom = 5 + shown;
-  OpenWindow(2, 4, 79, bottom, 0, Color(kWindowFrames), Color(kWindowTexts), "Links");
-  ListClass list(3, 5, 78, bottom - 1, Color(kWindowHightexts), Color(kSelectionBars));
+  OpenWindow(2, 3, 79, rows - 2, 0, Color(kWindowFrames), Color(kWindowTexts), "Links");
+  ListClass list(3, 4, 78, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
   list.limit = 0;
   for (const std::string& link : links) list.AddItem((" " + link.substr(0, 74)).c_str());
   list.DrawList();

@@ -8,8 +8,11 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "commands/tags.h"
 #include "config/colors.h"
+#include "packet/message_text.h"
 #include "packet/store.h"
+#include "packet/tags.h"
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -241,10 +244,51 @@ std::string MessagePrintout() {
 // character set, with no control byte but CR, LF and tab (a packet's escapes and title
 // sequences would act on the terminal that shows the file).
 namespace {
-std::string PrintoutForPeople() { return Cp437ToLocale(MessagePrintout(), true); }
+std::string g_printout;  // of the messages being printed, code page 437
+std::string PrintoutForPeople() { return Cp437ToLocale(g_printout, true); }
+
+// The printouts of the tagged messages in packet order, each as it would be printed alone;
+// the message on screen is loaded again afterwards, as it was.
+std::string TaggedPrintout() {
+  const MessageHeader shown = Store().header;
+  std::string out;
+  for (int n : TaggedRecords()) {
+    if (n < 1 || n > RecordCount()) continue;
+    LoadMessageText(n);
+    out += MessagePrintout();
+  }
+  LoadMessageText(g_pos.current);
+  Store().header = shown;
+  return out;
+}
+
+// The messages to print: the one on screen, or all tagged ones after asking; false when the
+// question was left with Esc.
+bool TakePrintout(int* messages) {
+  *messages = 1;
+  if (TagCount() == 0) {
+    g_printout = MessagePrintout();
+    return true;
+  }
+  const int which = AskOneOrTagged();
+  if (which < 0) return false;
+  if (which == 0) {
+    g_printout = MessagePrintout();
+  } else {
+    g_printout = TaggedPrintout();
+    *messages = TagCount();
+  }
+  return true;
+}
 }  // namespace
 
 bool PrintMessage(const char* file_name) {
+  int messages = 1;
+  return PrintMessages(file_name, &messages);
+}
+
+bool PrintMessages(const char* file_name, int* messages) {
+  if (!TakePrintout(messages)) return false;
   std::string name = file_name ? file_name : "";
   const char* mode = "ab";
   if (name.empty()) {
@@ -270,8 +314,12 @@ bool PrintMessage(const char* file_name) {
 
 void SaveToClipFile() {
   std::string name = std::string(g_app.packetName) + ".clp";
-  if (!PrintMessage(name.c_str())) return;
+  int messages = 1;
+  if (!PrintMessages(name.c_str(), &messages)) return;
   char notice[128];
-  std::snprintf(notice, sizeof notice, "Message saved to %s.", name.c_str());
+  if (messages == 1)
+    std::snprintf(notice, sizeof notice, "Message saved to %s.", name.c_str());
+  else
+    std::snprintf(notice, sizeof notice, "%d messages saved to %s.", messages, name.c_str());
   ShowInfo(notice);
 }

@@ -448,3 +448,31 @@ void SearchText(const char* text) {
   std::snprintf(notice, sizeof notice, "'%s' not found.", LastSearchText);
   ShowInfo(notice);
 }
+
+bool MatchingRecords(const char* text, int scope, std::vector<uint8_t>* matches) {
+  char upper[kSearchTextMax + 1];
+  CopyField(upper, text, sizeof upper);
+  StrUpper437(upper);
+  const Needle needle = MakeNeedle(upper);
+  const bool in_headers = (scope & kScopeHeader) != 0;
+  const bool in_texts = (scope & kScopeText) != 0 && needle.inText;
+  const int count = RecordCount();
+  matches->assign(static_cast<size_t>(std::max(count, 0)) + 1, 0);
+  bool stopped = false;
+  {
+    Progress progress(1);
+    IndexRecord r;
+    for (int n = 1; n <= count; ++n) {
+      if (progress.Enter(n)) {
+        stopped = true;
+        break;
+      }
+      ReadRecordOrDie(n, &r);
+      if ((in_headers && HeaderContains(r.header, needle)) ||
+          (in_texts && FindInText(n, r, 0, kLastLine, needle) >= 0))
+        (*matches)[static_cast<size_t>(n)] = 1;
+    }
+  }
+  std::vector<unsigned char>().swap(g_scratch);
+  return !stopped;
+}

@@ -1,6 +1,9 @@
 // Case-blind text search through the packet's headers and message texts (keys F and Alt-F).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 constexpr int kSearchTextMax = 30;
 
 // What a search looks at: bit 0 the text lines, bit 1 the headers (subject, sender, addressee).
@@ -19,3 +22,9 @@ extern int SearchScope;
 // message or header field carries as UTF-8 is compared in its letters. Keys typed while the
 // search runs, other than the Esc that stops it, act after it in their order.
 void SearchText(const char* text);
+
+// The records whose header (scope kScopeHeader) or text (kScopeText) holds the text, compared
+// as SearchText compares: matches[n] set for record n (index 0 unused). The walk shows the
+// "Searching" window; false when Esc stopped it. Messages may have been loaded on the way:
+// the caller shows the current one again.
+bool MatchingRecords(const char* text, int scope, std::vector<uint8_t>* matches);

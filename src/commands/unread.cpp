@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "config/colors.h"
+#include "packet/limit.h"
 #include "packet/read_marks.h"
 #include "packet/store.h"
 #include "tui/console.h"
@@ -11,8 +12,36 @@
 #include "tui/yes_no.h"
 #include "viewer/message_screen.h"
 
+namespace {
+
+// The next unread message as NextUnread finds it, inside the limit while one holds.
+int NextUnreadInReading(int current) {
+  if (!LimitActive()) return NextUnread(current);
+  const int count = RecordCount();
+  for (int step = 1; step < count; ++step) {
+    const int n = (current - 1 + step) % count + 1;
+    if (!IsRead(n) && InLimit(n)) return n;
+  }
+  return -1;
+}
+
+int UnreadInReading(const AreaEntry& e) {
+  if (!LimitActive()) return UnreadInArea(e);
+  int unread = 0;
+  for (int n = e.first; n < e.first + e.count; ++n) unread += !IsRead(n) && InLimit(n);
+  return unread;
+}
+
+void MarkReadInReading(const AreaEntry& e) {
+  if (!LimitActive()) return MarkRangeRead(e.first, e.count);
+  for (int n = e.first; n < e.first + e.count; ++n)
+    if (InLimit(n)) MarkRead(n);
+}
+
+}  // namespace
+
 void GoToNextUnread() {
-  const int n = NextUnread(g_pos.current);
+  const int n = NextUnreadInReading(g_pos.current);
   if (n < 1 || n > RecordCount()) {
     ShowInfo("No unread messages.");
     return;
@@ -30,7 +59,7 @@ void CatchUpArea() {
     for (const AreaEntry& e : Store().areaTable) {
       if (std::strcmp(e.name, current->name) != 0) continue;
       runs.push_back(&e);
-      unread += UnreadInArea(e);
+      unread += UnreadInReading(e);
     }
   }
   if (unread > 0) {
@@ -39,7 +68,7 @@ void CatchUpArea() {
     const bool yes = AskYesNo();
     CloseWindow();
     if (!yes) return;
-    for (const AreaEntry* e : runs) MarkRangeRead(e->first, e->count);
+    for (const AreaEntry* e : runs) MarkReadInReading(*e);
     // The status bar's count is gone before anything else is said.
     ShowMessage(g_pos.top);
   }

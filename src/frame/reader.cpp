@@ -10,6 +10,7 @@
 #include "commands/drafts.h"
 #include "commands/go_to.h"
 #include "commands/join_resign.h"
+#include "commands/limit.h"
 #include "commands/links.h"
 #include "commands/new_message.h"
 #include "commands/operations_list.h"
@@ -17,8 +18,10 @@
 #include "commands/print.h"
 #include "commands/programs.h"
 #include "commands/reply.h"
+#include "commands/tags.h"
 #include "commands/text_search.h"
 #include "commands/thread_view.h"
+#include "commands/twit_list.h"
 #include "commands/unread.h"
 #include "config/colors.h"
 #include "config/config.h"
@@ -26,8 +29,10 @@
 #include "frame/quit.h"
 #include "packet/archivers.h"
 #include "packet/indexer.h"
+#include "packet/limit.h"
 #include "packet/reply_packet.h"
 #include "packet/store.h"
+#include "packet/tags.h"
 #include "setup/area_list.h"
 #include "setup/color_editor.h"
 #include "setup/config_editor.h"
@@ -67,10 +72,12 @@ void Show(int n) {
 }
 
 void PreviousMessage() {
+  if (LimitActive()) return PreviousMessageInLimit();
   if (g_pos.current > 1) Show(g_pos.current - 1);
 }
 
 void NextMessage() {
+  if (LimitActive()) return NextMessageInLimit();
   if (g_pos.current >= MessageCount()) return;
   Show(g_pos.current + 1);
   const AreaEntry* e = CurrentAreaEntry();
@@ -88,6 +95,7 @@ void LastMessage() {
 const std::vector<AreaEntry>& Areas() { return Store().areaTable; }
 
 void PreviousArea() {
+  if (LimitActive()) return PreviousAreaInLimit();
   const auto& areas = Areas();
   const int size = static_cast<int>(areas.size());
   if (size <= 1) return;
@@ -111,6 +119,7 @@ void PreviousArea() {
 }
 
 void NextArea() {
+  if (LimitActive()) return NextAreaInLimit();
   const auto& areas = Areas();
   const int size = static_cast<int>(areas.size());
   if (size <= 1) return;
@@ -149,7 +158,7 @@ void QuickSearch(Search what) {
       target = FindMessageNumber(h.nreply, g_pos.current, h);
       break;
     case Search::kPersonal:
-      target = FindNextPersonal(g_pos.current);
+      target = LimitActive() ? FindNextPersonalInLimit(g_pos.current) : FindNextPersonal(g_pos.current);
       break;
   }
   CloseWindow();
@@ -297,6 +306,11 @@ const KeyAction kKeyTable[] = {
     {'T', ThreadView},
     {'W', ShowLinks},
     {'!', PipeMessage},
+    {'K', AddTwitRule},
+    {kKeyAltK, ListTwitRules},
+    {'*', TagMessage},
+    {kKeyAltU, UntagAll},
+    {'|', LimitReading},
 };
 
 // True when the screen holds the reader's layout of 80 x 24 cells.
@@ -307,7 +321,7 @@ bool OpensNoWindow(KeyCode key) {
   static const KeyCode kKeys[] = {kKeyUp,       kKeyDown,    kKeyPgUp,     kKeyPgDn,
                                   kKeyHome,     kKeyEnd,     kKeyLeft,     kKeyRight,
                                   kKeyCtrlHome, kKeyCtrlEnd, kKeyCtrlLeft, kKeyCtrlRight,
-                                  kKeyAltR,     kKeyAltT,    kKeyTab};
+                                  kKeyAltR,     kKeyAltT,    kKeyTab,      '*'};
   if ((key >= '1' && key <= '9') || (key >= kKeyAlt1 && key <= kKeyAlt9)) return true;
   for (KeyCode k : kKeys)
     if (k == key) return true;
@@ -428,6 +442,10 @@ void RunReader() {
   g_flags = ReaderFlags();
   if (!OpenPacket(packet)) return;
   LoadPacketReadMarks(packet);
+  // Tags and a limit belong to the packet they were made in.
+  ClearTags();
+  ClearLimit();
+  const int twits = TakeUpTwitRules();
 
   PacketState& state = Store().state;
   static const char* const kTypes[] = {"LZH", "ZIP", "ARJ"};
@@ -451,6 +469,7 @@ void RunReader() {
   g_pos.current = static_cast<uint16_t>(last >= 1 && last <= count ? last : 1);
   g_pos.top = 0;
   ShowMessage(0);
+  TellTwitRules(twits);
   // What a stop cut short is finished or offered before the user goes on.
   FinishInterruptedReply(packet);
   OfferUnfinishedWriting();

@@ -3,11 +3,16 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "config/colors.h"
 #include "config/config.h"
 #include "packet/message_text.h"
+#include "packet/limit.h"
 #include "packet/store.h"
+#include "packet/tags.h"
+#include "packet/twits.h"
 #include "tui/clock.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
@@ -97,6 +102,8 @@ void ShowMessage(int top) {
   Blanks(n_row, Color(kLowerStatusBar));
   char system[sizeof Store().state.systemName];
   CopyField(system, Store().state.systemName, sizeof system);
+  // While a limit holds, its text stands in the system name's place.
+  if (LimitActive()) CopyField(system, CurrentLimitLabel().c_str(), sizeof system);
   PutClipped(3, n_row, system, Color(kLowerStatusBar));
 
   // A message outside every area run (it had no area line) shows only the total.
@@ -128,6 +135,17 @@ void ShowMessage(int top) {
   ClockTick(true);
 }
 
+std::string HeaderStatusWords(bool is_private, bool is_read, bool twit, bool tagged) {
+  std::string words;
+  for (const auto& [on, word] : {std::pair{is_private, "private"}, std::pair{is_read, "read"},
+                                 std::pair{twit, "twit"}, std::pair{tagged, "tagged"}}) {
+    if (!on) continue;
+    words += words.empty() ? "(" : ",";
+    words += word;
+  }
+  return words.empty() ? words : words + ") ";
+}
+
 void DrawHeader() {
   SetWindow(1, 2, LayoutCols(), 4);
   SetTextAttr(Color(kNormalHeader));
@@ -145,13 +163,10 @@ void DrawHeader() {
   row2.Add(", dated ", normal);
   std::snprintf(text, sizeof text, "%s  ", h.date);
   row2.Add(text, high);
-  bool is_private = (h.status & kStatusPrivate) != 0, is_read = (h.status & kStatusRead) != 0;
-  if (is_private && is_read)
-    row2.Add("(private,read) ", high);
-  else if (is_private)
-    row2.Add("(private) ", high);
-  else if (is_read)
-    row2.Add("(read) ", high);
+  row2.Add(HeaderStatusWords((h.status & kStatusPrivate) != 0, (h.status & kStatusRead) != 0,
+                             IsTwit(h), IsTagged(g_pos.current))
+               .c_str(),
+           high);
   if (h.reply) {
     std::snprintf(text, sizeof text, " <%u", static_cast<unsigned>(h.reply));
     row2.Add(text, high);

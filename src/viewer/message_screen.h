@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "packet/records.h"
 
@@ -15,6 +16,9 @@ extern ReaderPosition g_pos;
 // Loads the current message and draws the whole screen from top (clamped).
 void ShowMessage(int top);
 void DrawHeader();
+// The status of the header's row 2: "(private,read,twit,tagged) " with the words that hold, in
+// this order; "" when none does.
+std::string HeaderStatusWords(bool is_private, bool is_read, bool twit, bool tagged);
 void DrawPercent();
 void DrawTextLine(int x, int y, int line);
 void DrawBookmarkMark();

@@ -87,10 +87,11 @@ TEST_F(LinksTest, EnterOpensTheLinkUnderTheBarAsOneArgument) {
   EXPECT_EQ(HeadlessPendingKeys(), 0);
   ASSERT_GE(Snapshots().size(), 1u);
   const WaitSnapshot& list = Snapshots()[0];
-  EXPECT_NE(list.Row(4).find("Links"), std::string::npos);
-  EXPECT_EQ(list.Text(5, 3, 16), " http://a.org/");
-  EXPECT_EQ(list.Attr(3, 5), Color(kSelectionBars));
-  EXPECT_EQ(list.Row(6).find(" https://b.org/?q=1;touch${IFS}pwned&r=$(id) "), 2u);
+  EXPECT_NE(list.Row(3).find("Links"), std::string::npos);
+  EXPECT_EQ(list.Text(4, 3, 16), " http://a.org/");
+  EXPECT_EQ(list.Attr(3, 4), Color(kSelectionBars));
+  EXPECT_EQ(list.Text(23, 69, 77), "\xc4\xc4\xc4\xc4 1/2 ");
+  EXPECT_EQ(list.Row(5).find(" https://b.org/?q=1;touch${IFS}pwned&r=$(id) "), 2u);
   EXPECT_EQ(ReadFile("opened"), "https://b.org/?q=1;touch${IFS}pwned&r=$(id)\n");
   EXPECT_FALSE(PathExists("pwned"));
   // The message is on screen again.

@@ -1,0 +1,190 @@
+#include "commands/twit_list.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "commands/area_picker.h"
+#include "config/colors.h"
+#include "packet/store.h"
+#include "packet/twits.h"
+#include "tui/console.h"
+#include "tui/keyboard.h"
+#include "tui/list.h"
+#include "tui/screen.h"
+#include "tui/text.h"
+#include "tui/window.h"
+#include "tui/yes_no.h"
+#include "viewer/message_screen.h"
+
+namespace {
+
+// What went wrong with the file when the packet was opened, told after the first message.
+std::string g_file_trouble;
+
+void TellMarked(int marked) {
+  if (marked <= 0) return;
+  char notice[64];
+  std::snprintf(notice, sizeof notice, "%d messages from twits marked as read.", marked);
+  ShowInfo(notice);
+}
+
+void TellWriteError(int err) {
+  char notice[96];
+  std::snprintf(notice, sizeof notice, "%s cannot be written: %.50s.", kTwitFileName,
+                std::strerror(err));
+  ShowInfo(notice);
+}
+
+std::string FieldText(const char* field, size_t width) {
+  return std::string(field, strnlen(field, width));
+}
+
+}  // namespace
+
+std::string TwitRuleRow(const TwitRule& rule) {
+  const char* what = rule.field == TwitField::kFrom      ? "From   "
+                     : rule.field == TwitField::kSubject ? "Subject"
+                                                         : "Both   ";
+  std::string text = rule.field == TwitField::kFrom      ? rule.from
+                     : rule.field == TwitField::kSubject ? rule.subject
+                                                         : rule.from + " / " + rule.subject;
+  char area[24];
+  std::snprintf(area, sizeof area, "%-20.20s", rule.area.empty() ? "All areas" : rule.area.c_str());
+  return std::string(" ") + what + "  " + area + "  " + text;
+}
+
+int TakeUpTwitRules() {
+  g_file_trouble.clear();
+  TwitList list;
+  if (!LoadTwitList(kTwitFileName, &list)) {
+    g_file_trouble = std::string(kTwitFileName) + " cannot be read: " + std::strerror(errno) + ".";
+    SetTwitRules({});
+    return 0;
+  }
+  if (const int damaged = list.Damaged()) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%s: %d damaged line%s passed over.", kTwitFileName, damaged,
+                  damaged == 1 ? "" : "s");
+    g_file_trouble = text;
+  }
+  SetTwitRules(list.Rules());
+  return MarkTwitsRead();
+}
+
+void TellTwitRules(int marked) {
+  if (!g_file_trouble.empty()) ShowInfo(g_file_trouble.c_str());
+  g_file_trouble.clear();
+  TellMarked(marked);
+}
+
+void AddTwitRule() {
+  const MessageHeader& h = Store().header;
+  OpenWindow(20, 10, 61, 14, 0, Color(kWindowFrames), Color(kWindowTexts), "Twit");
+  Cputs("\r\n Twit by (F)rom, (S)ubject or (B)oth? ");
+  const KeyCode field = ReadAnswerKey("FSB\x1b");
+  if (field == kKeyEsc) {
+    CloseWindow();
+    return;
+  }
+  Cprintf("%c\r\n In (T)his area or (A)ll areas? ", static_cast<char>(field));
+  const KeyCode where = ReadAnswerKey("TA\x1b");
+  CloseWindow();
+  if (where == kKeyEsc) return;
+
+  TwitRule rule;
+  rule.field = field == 'F' ? TwitField::kFrom : field == 'S' ? TwitField::kSubject : TwitField::kBoth;
+  rule.from = FieldText(h.from, sizeof h.from);
+  rule.subject = std::string(SubjectWithoutRe(FieldText(h.subject, sizeof h.subject)));
+  if (rule.field == TwitField::kSubject) rule.from.clear();
+  if (rule.field == TwitField::kFrom) rule.subject.clear();
+  if (where == 'T') rule.area = FieldText(h.area, sizeof h.area);
+  // A rule that names nothing (an empty sender or subject) would never be read back.
+  if (!ParseTwitRule(FormatTwitRule(rule))) {
+    ShowInfo("Nothing to twit by.");
+    return;
+  }
+  if (!AppendTwitRule(kTwitFileName, rule)) {
+    TellWriteError(errno);
+    return;
+  }
+  std::vector<TwitRule> rules = TwitRules();
+  rules.push_back(rule);
+  SetTwitRules(std::move(rules));
+  const int marked = MarkTwitsRead();
+  DrawHeader();
+  char notice[64];
+  std::snprintf(notice, sizeof notice, "%d messages from twits marked as read.", marked);
+  ShowInfo(notice);
+}
+
+void ListTwitRules() {
+  TwitList file;
+  if (!LoadTwitList(kTwitFileName, &file)) {
+    char notice[96];
+    std::snprintf(notice, sizeof notice, "%s cannot be read: %.50s.", kTwitFileName,
+                  std::strerror(errno));
+    ShowInfo(notice);
+    return;
+  }
+  if (file.Rules().empty()) {
+    ShowInfo("No twit rules.");
+    return;
+  }
+  const int rows = ScreenRows();
+  OpenWindow(3, 3, 78, rows - 2, 0, Color(kWindowFrames), Color(kWindowTexts), "Twit rules");
+  PutText(6, rows - 2, " D deletes ", Color(kWindowFrames), 1);
+  ListClass list(4, 4, 77, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
+  list.limit = 0;
+  // Row i of the list is line lines[i] of the file.
+  std::vector<size_t> lines;
+  auto fill = [&] {
+    list.ClearItems();
+    lines.clear();
+    for (size_t i = 0; i < file.lines.size(); ++i) {
+      if (!file.lines[i].rule) continue;
+      list.AddItem(TwitRuleRow(*file.lines[i].rule).substr(0, 74).c_str());
+      lines.push_back(i);
+    }
+  };
+  fill();
+  list.DrawList();
+  for (;;) {
+    DrawListCounter(76, "\xc4\xc4\xc4\xc4", list.top + list.row + 1, list.count);
+    KeyCode key = ReadKey();
+    if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
+    if (key == kKeyEsc || key == 'Q' || key == kKeyEnter) break;
+    switch (key) {
+      case kKeyUp: list.ListUp(); continue;
+      case kKeyDown: list.ListDown(); continue;
+      case kKeyPgUp: list.ListPageUp(); continue;
+      case kKeyPgDn: list.ListPageDown(); continue;
+      case kKeyHome: list.ListHome(); continue;
+      case kKeyEnd: list.ListEnd(); continue;
+      default: break;
+    }
+    if (key != 'D' || list.count == 0) continue;
+    OpenWindow(22, 10, 59, 14, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
+    Cputs("\r\n Delete this twit rule (y/N)?");
+    const bool yes = AskYesNo();
+    CloseWindow();
+    if (!yes) continue;
+    const int chosen = list.top + list.row;
+    TwitList changed = file;
+    changed.lines.erase(changed.lines.begin() + static_cast<long>(lines[static_cast<size_t>(chosen)]));
+    if (!SaveTwitList(kTwitFileName, changed)) {
+      TellWriteError(errno);
+      continue;
+    }
+    file = std::move(changed);
+    SetTwitRules(file.Rules());
+    fill();
+    if (list.count == 0) break;
+    list.SelectItem(std::min(chosen + 1, list.count));
+    list.DrawList();
+  }
+  list.ClearItems();
+  CloseWindow();
+  DrawHeader();
+}

@@ -1,0 +1,185 @@
+#include "packet/twits.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "packet/read_marks.h"
+#include "packet/store.h"
+#include "platform/files.h"
+#include "tui/text.h"
+
+namespace {
+
+std::vector<TwitRule> g_rules;
+
+bool SameNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (ToUpper437(static_cast<unsigned char>(a[i])) != ToUpper437(static_cast<unsigned char>(b[i])))
+      return false;
+  return true;
+}
+
+std::string_view Field(const char* field, size_t width) {
+  return std::string_view(field, strnlen(field, width));
+}
+
+// A text as one field of a line: no tab, CR or LF may split it.
+std::string Clean(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
+  return out;
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> parts;
+  size_t start = 0;
+  for (;;) {
+    const size_t tab = line.find('\t', start);
+    parts.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+    if (tab == std::string_view::npos) return parts;
+    start = tab + 1;
+  }
+}
+
+}  // namespace
+
+std::optional<TwitRule> ParseTwitRule(std::string_view line) {
+  const std::vector<std::string_view> parts = SplitTabs(line);
+  if (parts.size() < 3 || parts[0].size() != 1) return std::nullopt;
+  TwitRule rule;
+  rule.area = parts[1] == "*" ? "" : std::string(parts[1]);
+  if (rule.area.empty() && parts[1] != "*") return std::nullopt;
+  switch (parts[0][0]) {
+    case 'F':
+      if (parts.size() != 3) return std::nullopt;
+      rule.field = TwitField::kFrom;
+      rule.from = parts[2];
+      break;
+    case 'S':
+      if (parts.size() != 3) return std::nullopt;
+      rule.field = TwitField::kSubject;
+      rule.subject = SubjectWithoutRe(parts[2]);
+      break;
+    case 'B':
+      if (parts.size() != 4) return std::nullopt;
+      rule.field = TwitField::kBoth;
+      rule.from = parts[2];
+      rule.subject = SubjectWithoutRe(parts[3]);
+      break;
+    default:
+      return std::nullopt;
+  }
+  // A rule must name what it matches: an empty name would pass over nothing or everything.
+  if (rule.field != TwitField::kSubject && rule.from.empty()) return std::nullopt;
+  if (rule.field != TwitField::kFrom && rule.subject.empty()) return std::nullopt;
+  return rule;
+}
+
+std::string FormatTwitRule(const TwitRule& rule) {
+  const std::string area = rule.area.empty() ? "*" : Clean(rule.area);
+  switch (rule.field) {
+    case TwitField::kFrom:
+      return "F\t" + area + "\t" + Clean(rule.from);
+    case TwitField::kSubject:
+      return "S\t" + area + "\t" + Clean(SubjectWithoutRe(rule.subject));
+    case TwitField::kBoth:
+      return "B\t" + area + "\t" + Clean(rule.from) + "\t" + Clean(SubjectWithoutRe(rule.subject));
+  }
+  return "";
+}
+
+std::string_view SubjectWithoutRe(std::string_view s) {
+  for (;;) {
+    const size_t start = s.find_first_not_of(' ');
+    if (start == std::string_view::npos) return {};
+    s.remove_prefix(start);
+    if (s.size() < 3 || !SameNoCase(s.substr(0, 3), "RE:")) return s;
+    s.remove_prefix(3);
+  }
+}
+
+bool TwitMatches(const TwitRule& rule, const MessageHeader& h) {
+  if (!rule.area.empty() && rule.area != Field(h.area, sizeof h.area)) return false;
+  if (rule.field != TwitField::kSubject && !SameNoCase(rule.from, Field(h.from, sizeof h.from)))
+    return false;
+  if (rule.field != TwitField::kFrom &&
+      !SameNoCase(rule.subject, SubjectWithoutRe(Field(h.subject, sizeof h.subject))))
+    return false;
+  return true;
+}
+
+int TwitList::Damaged() const {
+  int n = 0;
+  for (const TwitLine& l : lines) n += !l.rule && !l.text.empty();
+  return n;
+}
+
+std::vector<TwitRule> TwitList::Rules() const {
+  std::vector<TwitRule> rules;
+  for (const TwitLine& l : lines)
+    if (l.rule) rules.push_back(*l.rule);
+  return rules;
+}
+
+bool LoadTwitList(const char* path, TwitList* out) {
+  out->lines.clear();
+  if (!PathExists(path)) return true;
+  std::string data;
+  if (!ReadWholeFile(path, &data)) return false;
+  size_t start = 0;
+  while (start < data.size()) {
+    size_t end = data.find('\n', start);
+    if (end == std::string::npos) end = data.size();
+    std::string line = data.substr(start, end - start);
+    std::erase(line, '\r');
+    TwitLine l{line, ParseTwitRule(line)};
+    out->lines.push_back(std::move(l));
+    start = end + 1;
+  }
+  return true;
+}
+
+bool SaveTwitList(const char* path, const TwitList& list) {
+  std::string data;
+  for (const TwitLine& l : list.lines) data += l.text + "\r\n";
+  return WriteFileAtomic(path, data.data(), data.size());
+}
+
+bool AppendTwitRule(const char* path, const TwitRule& rule) {
+  // A last line that the user left without its end must not run into the new rule.
+  std::string line, old;
+  if (PathExists(path) && ReadWholeFile(path, &old) && !old.empty() && old.back() != '\n')
+    line = "\r\n";
+  line += FormatTwitRule(rule) + "\r\n";
+  FILE* f = OpenLocked(path, "ab");
+  if (!f) return false;
+  const bool ok = std::fwrite(line.data(), 1, line.size(), f) == line.size();
+  return std::fclose(f) == 0 && ok;
+}
+
+const std::vector<TwitRule>& TwitRules() { return g_rules; }
+void SetTwitRules(std::vector<TwitRule> rules) { g_rules = std::move(rules); }
+
+bool IsTwit(const MessageHeader& h) {
+  for (const TwitRule& r : g_rules)
+    if (TwitMatches(r, h)) return true;
+  return false;
+}
+
+int MarkTwitsRead() {
+  if (g_rules.empty()) return 0;
+  const int count = RecordCount();
+  int marked = 0;
+  MessageHeader h;
+  for (int n = 1; n <= count; ++n) {
+    if (IsRead(n)) continue;
+    ReadHeader(n, &h);
+    DecodeHeaderFields(&h);
+    if (!IsTwit(h)) continue;
+    MarkRead(n);
+    ++marked;
+  }
+  return marked;
+}
