@@ -11,6 +11,7 @@
 #include "commands/tags.h"
 #include "config/colors.h"
 #include "packet/message_text.h"
+#include "packet/read_marks.h"
 #include "packet/store.h"
 #include "packet/tags.h"
 #include "platform/charset.h"
@@ -255,6 +256,8 @@ std::string TaggedPrintout() {
   for (int n : TaggedRecords()) {
     if (n < 1 || n > RecordCount()) continue;
     LoadMessageText(n);
+    // A message of the sitting's reading says so, as it would printed alone later.
+    if (IsRead(n)) Store().header.status |= kStatusRead;
     out += MessagePrintout();
   }
   LoadMessageText(g_pos.current);

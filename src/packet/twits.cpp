@@ -112,7 +112,8 @@ bool TwitMatches(const TwitRule& rule, const MessageHeader& h) {
 
 int TwitList::Damaged() const {
   int n = 0;
-  for (const TwitLine& l : lines) n += !l.rule && !l.text.empty();
+  // Empty lines and notes ("#" first) are no rules, and no damage either.
+  for (const TwitLine& l : lines) n += !l.rule && !l.text.empty() && l.text[0] != '#';
   return n;
 }
 

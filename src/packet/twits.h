@@ -33,15 +33,15 @@ std::string_view SubjectWithoutRe(std::string_view subject);
 // by the whole name, the subject by its text without "Re: ", both without regard to case.
 bool TwitMatches(const TwitRule& rule, const MessageHeader& h);
 
-// The lines of the twit file as read: each a rule or a damaged line kept as it stood, so that
-// writing the file back loses nothing the user wrote.
+// The lines of the twit file as read: each a rule or a line kept as it stood (empty, a note
+// with "#" first, or damaged), so that writing the file back loses nothing the user wrote.
 struct TwitLine {
   std::string text;
   std::optional<TwitRule> rule;
 };
 struct TwitList {
   std::vector<TwitLine> lines;
-  int Damaged() const;
+  int Damaged() const;  // lines that are neither rules, notes nor empty
   std::vector<TwitRule> Rules() const;
 };
 // The file's lines; a missing file is an empty list (false only when it is there and cannot

@@ -17,7 +17,10 @@
 #include <vector>
 
 #include "config/config.h"
+#include "packet/limit.h"
 #include "packet/store.h"
+#include "packet/tags.h"
+#include "packet/twits.h"
 #include "platform/files.h"
 #include "tui/console.h"
 #include "tui/headless_screen.h"
@@ -34,6 +37,10 @@ class PacketDirTest : public ::testing::Test {
     HeadlessInit(80, 25);
     ClrScr();  // the screen buffer may still hold an earlier test's text
     ResetPacketStore();
+    // Twit rules, tags and a limit of an earlier test hold for no packet here.
+    SetTwitRules({});
+    ClearTags();
+    ClearLimit();
     std::strcpy(g_config.userName, "Bob Tester");
   }
   void TearDown() override {
