@@ -101,7 +101,7 @@ TEST_F(TagsTest, PWritesTheTaggedMessagesIntoOneFileInPacketOrder) {
   };
   EXPECT_EQ(file, read(one) + read(three));
   const WaitSnapshot& ask = Snapshots()[6];
-  EXPECT_EQ(ask.Text(12, 18, 58), " (O)ne message or (A)ll 2 tagged ones?  ");
+  EXPECT_EQ(ask.Text(12, 18, 57), " (O)ne message or (A)ll 2 tagged ones?  ");
   EXPECT_NE(ask.Row(10).find("Tagged messages"), std::string::npos);
   EXPECT_EQ(two.find("(read)"), std::string::npos);
 }
