@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -11,6 +12,7 @@
 #include "frame/alarm_state.h"
 #include "frame/reader.h"
 #include "frame/reader_fixture.h"
+#include "frame/work_keys.h"
 #include "packet/store.h"
 #include "tui/keyboard.h"
 #include "viewer/viewer_fixture.h"
@@ -75,6 +77,11 @@ TEST_F(ManualPageTest, KeysAreTheHelpWindowsKeys) {
   for (int y = 4; y <= 22; ++y) rows.push_back(help.Text(y, 4, 77));
   auto pairs = HelpPairs(rows);
   ASSERT_EQ(pairs.size(), 36u);  // a help key lost in parsing would pass unchecked
+  // The keys of the help's second page.
+  const auto work = HelpPairs(std::vector<std::string>(std::begin(kWorkKeyHelpLines),
+                                                       std::end(kWorkKeyHelpLines)));
+  ASSERT_EQ(work.size(), 7u);
+  pairs.insert(pairs.end(), work.begin(), work.end());
 
   std::ifstream f(std::string(NOBRAK_SOURCE_DIR) + "/docs/nobrak2.1");
   std::stringstream page;
