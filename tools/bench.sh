@@ -24,8 +24,9 @@ idle="$build/bench_idle"
 term="$build/bench_terminal"
 marks="$build/bench_read_marks"
 search_pty="$build/bench_search_pty"
+work_bench="$build/bench_work"
 src=$(cd "$(dirname "$0")/.." && pwd)
-for p in "$gen" "$bench" "$idle" "$term" "$marks" "$search_pty" "$build/nobrak2"; do
+for p in "$gen" "$bench" "$idle" "$term" "$marks" "$search_pty" "$work_bench" "$build/nobrak2"; do
   [ -x "$p" ] || { echo "missing $p (configure with -DNOBRAK_BENCH=ON)" >&2; exit 2; }
 done
 command -v less >/dev/null || { echo "less is needed for the terminal output benchmark" >&2; exit 2; }
@@ -120,6 +121,23 @@ for packet in BIG MARKS ONEAREA; do
   fi
   printf '  %-44s %9s ms  (shown only)\n' "its tree alone" "$(value thread_build_ms "$marks_out")"
 done
+
+# Twit rules and the limit on the large packet, in the process: the extra time of opening
+# with 50 rules (that match nothing, so every record is compared), and a limit for an absent
+# word by headers against grep and by texts against F's miss.
+work_out=$("$work_bench" BIG "$repeats")
+echo
+echo "Twit rules and limit on BIG.td: $(value records "$work_out") records"
+goal_ms "opening with 50 twit rules, more than none" "$(value twit_extra_ms "$work_out")" 20
+ratio_goal() {  # label, ours, theirs, ratio, goal
+  local verdict=ok
+  if ! awk -v r="$4" -v g="$5" 'BEGIN { exit !(r <= g) }'; then verdict=MISSED; status=1; fi
+  printf '  %-44s %9s ms  against %s ms: %s (goal <= %s)  %s\n' "$1" "$2" "$3" "$4" "$5" "$verdict"
+}
+ratio_goal "limit by header text / grep -c -i -F" "$(value limit_header_ms "$work_out")" \
+  "$(value grep_ms "$work_out")" "$(value limit_header_ratio "$work_out")" 1.5
+ratio_goal "limit by message text / F's miss" "$(value limit_text_ms "$work_out")" \
+  "$(value f_miss_ms "$work_out")" "$(value limit_text_ratio "$work_out")" 1.0
 
 idle_seconds=${BENCH_IDLE_SECONDS:-60}
 mkdir -p idle

@@ -113,7 +113,11 @@ void ShowLinks() {
   OpenWindow(2, 3, 79, rows - 2, 0, Color(kWindowFrames), Color(kWindowTexts), "Links");
   ListClass list(3, 4, 78, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
   list.limit = 0;
-  for (const std::string& link : links) list.AddItem((" " + link.substr(0, 74)).c_str());
+  for (const std::string& link : links) {
+    std::string row = " ";
+    row.append(link, 0, 74);
+    list.AddItem(row.c_str());
+  }
   list.DrawList();
   const KeyCode key = RunListKeys(list, [&] {
     DrawListCounter(77, "\xc4\xc4\xc4\xc4", list.top + list.row + 1, static_cast<int>(links.size()));

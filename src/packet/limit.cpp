@@ -29,7 +29,10 @@ bool InLimit(int n) {
          g_limit.matches[static_cast<size_t>(n)] != 0;
 }
 
-std::string LimitLabel(const std::string& text) { return "Limit: " + text.substr(0, 20); }
+std::string LimitLabel(const std::string& text) {
+  std::string label = "Limit: ";
+  return label.append(text, 0, 20);
+}
 
 std::string CurrentLimitLabel() { return g_limit.active ? LimitLabel(g_limit.text) : ""; }
 

@@ -169,16 +169,48 @@ bool IsTwit(const MessageHeader& h) {
   return false;
 }
 
+namespace {
+
+bool HasHighByte(std::string_view s) {
+  for (char c : s)
+    if (static_cast<unsigned char>(c) >= 0x80) return true;
+  return false;
+}
+
+// The lengths that the rules' names and subjects have: a record whose sender and subject
+// have none of them falls under no rule, which is most of a packet, so it costs no more than
+// two lengths. A field in UTF-8 is decoded (its length changes) before it is compared.
+struct LengthFilter {
+  bool from[64] = {};
+  bool subject[128] = {};
+  explicit LengthFilter(const std::vector<TwitRule>& rules) {
+    for (const TwitRule& r : rules) {
+      if (r.field != TwitField::kSubject && r.from.size() < sizeof from) from[r.from.size()] = true;
+      if (r.field != TwitField::kFrom && r.subject.size() < sizeof subject)
+        subject[r.subject.size()] = true;
+    }
+  }
+  bool MayMatch(const MessageHeader& h) const {
+    const std::string_view f = Field(h.from, sizeof h.from);
+    const std::string_view s = SubjectWithoutRe(Field(h.subject, sizeof h.subject));
+    return from[f.size()] || subject[s.size()];
+  }
+};
+
+}  // namespace
+
 int MarkTwitsRead() {
   if (g_rules.empty()) return 0;
+  const LengthFilter filter(g_rules);
   const int count = RecordCount();
   int marked = 0;
-  MessageHeader h;
+  IndexRecord r;
   for (int n = 1; n <= count; ++n) {
-    if (IsRead(n)) continue;
-    ReadHeader(n, &h);
-    DecodeHeaderFields(&h);
-    if (!IsTwit(h)) continue;
+    if (IsRead(n) || !ReadIndexRecord(n, &r)) continue;
+    MessageHeader& h = r.header;
+    if (HasHighByte(Field(h.from, sizeof h.from)) || HasHighByte(Field(h.subject, sizeof h.subject)))
+      DecodeHeaderFields(&h);
+    if (!filter.MayMatch(h) || !IsTwit(h)) continue;
     MarkRead(n);
     ++marked;
   }
