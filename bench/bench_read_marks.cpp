@@ -30,6 +30,10 @@
 #include "tui/screen.h"
 #include "viewer/app_state.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
+
+// The one session of this program.
+ReaderSession g_session;
 
 namespace {
 
@@ -59,17 +63,19 @@ void WriteAll(const std::string& name, const std::string& bytes) {
 // Opens the packet's index (built when needed) and closes it again: the timings start with
 // an open index, as the reader's do.
 void OpenPacketIndex(const char* packet) {
-  if (OpenIndex(packet)) return;
-  if (!BuildIndex(packet)) Fail(std::string("cannot index ") + packet);
+  if (OpenIndex(g_session.store, packet)) return;
+  if (!BuildIndex(g_session.store, g_session.config, packet))
+    Fail(std::string("cannot index ") + packet);
 }
 
 // The marks and the unread counts of every run and of every area of the area list; the
 // unread messages of the packet.
 long CountAll(const char* packet) {
-  LoadPacketReadMarks(packet);
+  LoadPacketReadMarks(g_session.store, packet);
   long runs = 0, areas = 0;
-  for (const AreaEntry& e : Store().areaTable) runs += UnreadInArea(e);
-  const UnreadByName by_name = UnreadByAreaName();
+  for (const AreaEntry& e : g_session.store.areaTable)
+    runs += UnreadInArea(g_session.store.marks, e);
+  const UnreadByName by_name = UnreadByAreaName(g_session);
   for (const auto& [name, unread] : by_name) areas += unread;
   if (areas != runs) Fail("the area list counts differ from the runs");
   return runs;
@@ -86,66 +92,67 @@ int main(int argc, char** argv) {
   const char* packet = argv[1];
   const int repeats = std::max(1, std::atoi(argv[2]));
   const std::string marks = std::string(packet) + ".mrk";
-  std::strcpy(g_config.userName, "Bob Tester");
+  std::strcpy(g_session.config.userName, "Bob Tester");
   HeadlessInit(80, 25);
   EnterFullScreen();
-  UpdateScreenLayout();
+  UpdateScreenLayout(g_session.app);
 
   double first_ms = 1e9, counts_ms = 1e9, tab_ms = 1e9, build_ms = 1e9, view_ms = 1e9;
   long unread = 0;
   for (int i = 0; i < repeats; ++i) {
-    ResetPacketStore();
+    ResetPacketStore(g_session.store);
     OpenPacketIndex(packet);
     std::remove(marks.c_str());
     double t0 = NowMs();
     CountAll(packet);
     first_ms = std::min(first_ms, NowMs() - t0);
-    ResetPacketStore();
+    ResetPacketStore(g_session.store);
     OpenPacketIndex(packet);
     t0 = NowMs();
     unread = CountAll(packet);
     counts_ms = std::min(counts_ms, NowMs() - t0);
   }
-  const int count = RecordCount();
+  const int count = RecordCount(g_session.store);
 
   // Everything read but the last record: Tab from record 1 passes every area.
-  MarkRangeRead(1, count - 1);
+  MarkRangeRead(g_session.store.marks, 1, count - 1);
   const std::string all_but_last = ReadAll(marks);
   for (int i = 0; i < repeats; ++i) {
     WriteAll(marks, all_but_last);
-    LoadPacketReadMarks(packet);
-    g_pos.current = 1;
-    ShowMessage(0);
+    LoadPacketReadMarks(g_session.store, packet);
+    g_session.pos.current = 1;
+    ShowMessage(g_session, 0);
     const double t0 = NowMs();
-    GoToNextUnread();
+    GoToNextUnread(g_session);
     tab_ms = std::min(tab_ms, NowMs() - t0);
-    if (g_pos.current != count) Fail("Tab went to " + std::to_string(g_pos.current));
+    if (g_session.pos.current != count)
+      Fail("Tab went to " + std::to_string(g_session.pos.current));
   }
 
   int first = 0;
-  for (const AreaEntry& e : Store().areaTable)
+  for (const AreaEntry& e : g_session.store.areaTable)
     if (std::strcmp(e.name, "AREA.001.DISCUSSION") == 0) first = e.first;
   if (first == 0) Fail("no area AREA.001.DISCUSSION");
   size_t lines = 0;
-  g_pos.current = static_cast<uint16_t>(first);
-  ShowMessage(0);
+  g_session.pos.current = static_cast<uint16_t>(first);
+  ShowMessage(g_session, 0);
   for (int i = 0; i < repeats; ++i) {
     double t0 = NowMs();
-    lines = BuildThread(first).size();
+    lines = BuildThread(g_session, first).size();
     build_ms = std::min(build_ms, NowMs() - t0);
     // The window opens, lists the discussion and is closed by the key already waiting.
     HeadlessPushKeys({kKeyEsc});
     t0 = NowMs();
-    ThreadView();
+    ThreadView(g_session);
     view_ms = std::min(view_ms, NowMs() - t0);
   }
 
   std::fprintf(g_out, "records=%d\nareas=%zu\nunread=%ld\nthread_lines=%zu\n", count,
-               Store().areaTable.size(), unread, lines);
+               g_session.store.areaTable.size(), unread, lines);
   std::fprintf(g_out, "counts_ms=%.3f\ncounts_first_ms=%.3f\ntab_ms=%.3f\n", counts_ms, first_ms,
                tab_ms);
   std::fprintf(g_out, "thread_build_ms=%.3f\nthread_view_ms=%.3f\n", build_ms, view_ms);
-  ResetPacketStore();
+  ResetPacketStore(g_session.store);
   LeaveFullScreen();
   return 0;
 }

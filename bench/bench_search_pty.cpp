@@ -3,9 +3,11 @@
 // bell that says so) less a word in the last line of the message on screen (to the end of the
 // redrawn screen) leaves the search through the packet itself, with the key handling and the
 // drawing of both taken out. `grep -c -i -F` of the missing word on the same packet is timed in
-// the same run. The time to the "not found." notice is given too: it comes after the beep's
-// 50 ms tone. Each figure is the best of <repeats>. Last, Esc typed a few milliseconds into a
-// search: the longest time from it to the bell over the repeats. Prints key=value lines.
+// the same run. The time to the "not found." notice is given too (the beep no longer delays
+// it), both less the hit and whole, from the Enter. Each figure is the median of <repeats>,
+// with the lowest and highest; each ratio is the median of the runs' ratios, each run's own
+// figure over its own grep. Last, Esc typed a few milliseconds into a search: the longest time
+// from it to the bell over the repeats. Prints key=value lines.
 //
 //   bench_search_pty <nobrak2> <directory> <packet> <repeats> <missing word> <hit word>
 #include <signal.h>
@@ -16,6 +18,7 @@
 #include <cstdlib>
 
 #include "pty.h"
+#include "stats.h"
 
 namespace {
 
@@ -122,7 +125,9 @@ int main(int argc, char** argv) {
   }
   bench::DrainUntilQuiet(master, 500, Clock::now() + std::chrono::seconds(5));
 
-  double best_hit = 1e9, best_miss = 1e9, best_notice = 1e9, best_grep = 1e9, worst_esc = 0;
+  std::vector<double> hits, misses, searches, notices, notices_whole, greps, ratios, notice_ratios,
+      whole_ratios;
+  double worst_esc = 0;
   int status = 0;
   for (int i = 0; i < repeats; ++i) {
     const Timing h = TimeSearch(master, hit, true);
@@ -136,10 +141,17 @@ int main(int argc, char** argv) {
       status = 1;
       break;
     }
-    best_hit = std::min(best_hit, h.answer);
-    best_miss = std::min(best_miss, m.answer);
-    best_notice = std::min(best_notice, m.notice);
-    best_grep = std::min(best_grep, g);
+    const double search = std::max(m.answer - h.answer, 0.0);
+    const double notice = std::max(m.notice - h.answer, 0.0);
+    hits.push_back(h.answer);
+    misses.push_back(m.answer);
+    searches.push_back(search);
+    notices.push_back(notice);
+    notices_whole.push_back(m.notice);
+    greps.push_back(g);
+    ratios.push_back(g > 0 ? search / g : 99.0);
+    notice_ratios.push_back(g > 0 ? notice / g : 99.0);
+    whole_ratios.push_back(g > 0 ? m.notice / g : 99.0);
     worst_esc = std::max(worst_esc, e.answer);
   }
   kill(-pid, SIGTERM);  // the orderly end, of everything started in the terminal
@@ -148,15 +160,17 @@ int main(int argc, char** argv) {
   close(master);
   if (status != 0) return status;
 
-  const double search = std::max(best_miss - best_hit, 0.0);
-  const double notice = std::max(best_notice - best_hit, 0.0);
-  std::printf("hit_s=%.4f\n", best_hit);
-  std::printf("miss_s=%.4f\n", best_miss);
-  std::printf("ours_s=%.4f\n", search);
-  std::printf("theirs_s=%.4f\n", best_grep);
-  std::printf("ratio=%.2f\n", best_grep > 0 ? search / best_grep : 99.0);
-  std::printf("notice_s=%.4f\n", notice);
-  std::printf("notice_ratio=%.2f\n", best_grep > 0 ? notice / best_grep : 99.0);
+  using bench::PrintStats;
+  using bench::Summarize;
+  PrintStats(stdout, "hit_s", Summarize(hits));
+  PrintStats(stdout, "miss_s", Summarize(misses));
+  PrintStats(stdout, "ours_s", Summarize(searches));
+  PrintStats(stdout, "theirs_s", Summarize(greps));
+  PrintStats(stdout, "ratio", Summarize(ratios), "%.2f");
+  PrintStats(stdout, "notice_s", Summarize(notices));
+  PrintStats(stdout, "notice_ratio", Summarize(notice_ratios), "%.2f");
+  PrintStats(stdout, "notice_whole_s", Summarize(notices_whole));
+  PrintStats(stdout, "notice_whole_ratio", Summarize(whole_ratios), "%.2f");
   std::printf("esc_s=%.4f\n", worst_esc);
   return 0;
 }

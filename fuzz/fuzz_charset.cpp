@@ -35,11 +35,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   checker.Feed(text.data(), std::min(cut, size));
   checker.Feed(text.data() + std::min(cut, size), size - std::min(cut, size));
   if (checker.Result() != CheckUtf8(text)) std::abort();
-  // The lines of a message: up to 320 bytes raw, 80 characters when done.
+  // The lines of a message, made its text: as many lines as came, each kept whole.
   std::vector<std::string> lines;
   for (size_t i = 0; i < size; i += 320) lines.push_back(text.substr(i, 320));
+  const size_t count = lines.size();
   FinishLoadedLines(&lines, checker.Result() > 0);
-  for (const std::string& line : lines)
-    if (line.size() > 80) std::abort();
+  if (lines.size() != count) std::abort();
   return 0;
 }

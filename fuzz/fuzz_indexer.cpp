@@ -7,37 +7,42 @@
 #include "packet/indexer.h"
 #include "packet/message_text.h"
 #include "packet/store.h"
+#include "viewer/session.h"
+
+// The one session of this program.
+ReaderSession g_session;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_scratch::Enter();
+  fuzz_scratch::Enter(g_session.config);
   return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_scratch::Clear();
   fuzz_scratch::WriteFile("FUZZ.td", data, size);
-  ResetPacketStore();
-  if (!BuildIndex("FUZZ")) std::abort();
-  int count = RecordCount();
-  if (count < 1 || count > 65535 || Store().areaTable.empty()) std::abort();
-  for (const AreaEntry& e : Store().areaTable)
+  ResetPacketStore(g_session.store);
+  if (!BuildIndex(g_session.store, g_session.config, "FUZZ")) std::abort();
+  int count = RecordCount(g_session.store);
+  if (count < 1 || count > 65535 || g_session.store.areaTable.empty()) std::abort();
+  for (const AreaEntry& e : g_session.store.areaTable)
     if (e.count == 0 || e.first < 1 || e.first + e.count - 1 > count) std::abort();
   for (int n = 1; n <= count; ++n) {
-    LoadMessageText(n);
-    for (const std::string& line : Store().text.lines)
-      if (line.size() > static_cast<size_t>(kMaxLineLength)) std::abort();
-    MessageHeader h = Store().header;
-    int found = FindMessageNumber(h.number, n, h);
+    LoadMessageText(g_session.store, n);
+    // Lines are kept whole, however long; their carriage returns are dropped.
+    for (const std::string& line : g_session.store.text.lines)
+      if (line.find('\r') != std::string::npos) std::abort();
+    MessageHeader h = g_session.store.header;
+    int found = FindMessageNumber(g_session.store, h.number, n, h);
     if (found != -1 && (found < 1 || found > count)) std::abort();
   }
-  FindNextPersonal(1);
-  for (int n = 0; n <= AreaInfoCount() + 1; ++n) {
+  FindNextPersonal(g_session.store, g_session.config.userName, 1);
+  for (int n = 0; n <= AreaInfoCount(g_session.store) + 1; ++n) {
     char name[41];
-    AreaInfoName(n, name);
-    FindAreaInfo(name);
+    AreaInfoName(g_session.store, n, name);
+    FindAreaInfo(g_session.store, name);
   }
-  ResetPacketStore();
-  if (!OpenIndex("FUZZ")) std::abort();
-  ResetPacketStore();
+  ResetPacketStore(g_session.store);
+  if (!OpenIndex(g_session.store, "FUZZ")) std::abort();
+  ResetPacketStore(g_session.store);
   return 0;
 }

@@ -12,48 +12,53 @@
 #include "packet/message_text.h"
 #include "packet/records.h"
 #include "packet/store.h"
+#include "viewer/session.h"
+
+// The one session of this program.
+ReaderSession g_session;
 
 namespace {
 
 void Exercise() {
-  int count = RecordCount();
+  int count = RecordCount(g_session.store);
   if (count < 1) std::abort();
-  const PacketState& st = Store().state;
+  const PacketState& st = g_session.store.state;
   if (st.lastRead < 1 || st.lastRead > count) std::abort();
-  for (const AreaEntry& e : Store().areaTable) {
+  for (const AreaEntry& e : g_session.store.areaTable) {
     if (e.count == 0 || e.first < 1 || e.first + e.count - 1 > count) std::abort();
     MessageHeader h;
-    ReadHeader(e.first + e.count - 1, &h);
+    ReadHeader(g_session.store, e.first + e.count - 1, &h);
   }
   for (int n = 1; n <= count; ++n) {
-    LoadMessageText(n);
-    MessageHeader h = Store().header;
-    FindMessageNumber(h.number, n, h);
-    FindMessageNumber(h.reply, n, h);
-    if (n <= 4) FindNextPersonal(n);
+    LoadMessageText(g_session.store, n);
+    MessageHeader h = g_session.store.header;
+    FindMessageNumber(g_session.store, h.number, n, h);
+    FindMessageNumber(g_session.store, h.reply, n, h);
+    if (n <= 4) FindNextPersonal(g_session.store, g_session.config.userName, n);
   }
-  int areas = AreaInfoCount();
+  int areas = AreaInfoCount(g_session.store);
   for (int n = -1; n <= areas + 1 && n < 64; ++n) {
     char name[41];
-    AreaInfoName(n, name);
+    AreaInfoName(g_session.store, n, name);
     if (std::strlen(name) > 40) std::abort();
-    FindAreaInfo(name);
-    AreaIsNetmail(n);
-    AreaCanWrite(n);
+    FindAreaInfo(g_session.store, name);
+    AreaIsNetmail(g_session.store, n);
+    AreaCanWrite(g_session.store, n);
   }
   // The state goes back to disk and must open again as it was.
-  SavePacketState("FUZZ");
-  PacketState before = Store().state;
-  size_t runs = Store().areaTable.size();
-  ResetPacketStore();
-  if (!OpenIndex("FUZZ")) std::abort();
-  if (Store().state.lastRead != before.lastRead || Store().areaTable.size() != runs) std::abort();
+  SavePacketState(g_session.store, "FUZZ");
+  PacketState before = g_session.store.state;
+  size_t runs = g_session.store.areaTable.size();
+  ResetPacketStore(g_session.store);
+  if (!OpenIndex(g_session.store, "FUZZ")) std::abort();
+  if (g_session.store.state.lastRead != before.lastRead || g_session.store.areaTable.size() != runs)
+    std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_scratch::Enter();
+  fuzz_scratch::Enter(g_session.config);
   return 0;
 }
 
@@ -78,8 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const char* const names[] = {"FUZZ.td", "FUZZ.idx", "FUZZ.are", "FUZZ.dat"};
   for (size_t i = 0; i < parts.size(); ++i)
     fuzz_scratch::WriteFile(names[i], parts[i].data(), parts[i].size());
-  ResetPacketStore();
-  if (OpenIndex("FUZZ")) Exercise();
-  ResetPacketStore();
+  ResetPacketStore(g_session.store);
+  if (OpenIndex(g_session.store, "FUZZ")) Exercise();
+  ResetPacketStore(g_session.store);
   return 0;
 }

@@ -29,7 +29,7 @@ inline void Clear() {
   closedir(d);
 }
 
-inline void Enter() {
+inline void Enter(Config& config) {
   char tmpl[] = "/tmp/nobrak_fuzz_XXXXXX";
   if (!mkdtemp(tmpl) || chdir(tmpl) != 0) {
     std::perror("scratch directory");
@@ -42,7 +42,7 @@ inline void Enter() {
   });
   HeadlessInit(80, 25);
   HeadlessEscOnEmpty(true);
-  std::strcpy(g_config.userName, "Bob Tester");
+  std::strcpy(config.userName, "Bob Tester");
 }
 
 inline void WriteFile(const char* name, const void* data, size_t len) {

@@ -13,15 +13,19 @@
 #include "packet/indexer.h"
 #include "packet/read_marks.h"
 #include "packet/store.h"
+#include "viewer/session.h"
+
+// The one session of this program.
+ReaderSession g_session;
 
 namespace {
 
 void Exercise() {
-  const int count = RecordCount();
+  const int count = RecordCount(g_session.store);
   if (count < 1) std::abort();
-  LoadPacketReadMarks("FUZZ");
+  LoadPacketReadMarks(g_session.store, "FUZZ");
   for (int n = 1; n <= count; ++n) {
-    const std::vector<ThreadLine> lines = BuildThread(n);
+    const std::vector<ThreadLine> lines = BuildThread(g_session, n);
     if (lines.empty() || static_cast<int>(lines.size()) > count || lines[0].depth != 0) std::abort();
     std::vector<char> seen(static_cast<size_t>(count) + 1, 0);
     bool has_n = false;
@@ -33,21 +37,23 @@ void Exercise() {
       has_n = has_n || t.record == n;
     }
     if (!has_n) std::abort();
-    const int next = NextUnread(n);
-    if (next == n || next == 0 || next < -1 || next > count || (next > 0 && IsRead(next)))
+    const int next = NextUnread(g_session.store.marks, n);
+    if (next == n || next == 0 || next < -1 || next > count ||
+        (next > 0 && IsRead(g_session.store.marks, next)))
       std::abort();
   }
   int unread = 0;
-  for (const AreaEntry& e : Store().areaTable) unread += UnreadInArea(e);
+  for (const AreaEntry& e : g_session.store.areaTable)
+    unread += UnreadInArea(g_session.store.marks, e);
   if (unread < 0 || unread > count) std::abort();
-  MarkRangeRead(1, count);
-  if (NextUnread(1) != -1) std::abort();
+  MarkRangeRead(g_session.store.marks, 1, count);
+  if (NextUnread(g_session.store.marks, 1) != -1) std::abort();
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  fuzz_scratch::Enter();
+  fuzz_scratch::Enter(g_session.config);
   return 0;
 }
 
@@ -70,8 +76,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   fuzz_scratch::WriteFile("FUZZ.td", td.data(), td.size());
   if (at < size) fuzz_scratch::WriteFile("FUZZ.mrk", data + at, size - at);
-  ResetPacketStore();
-  if (BuildIndex("FUZZ")) Exercise();
-  ResetPacketStore();
+  ResetPacketStore(g_session.store);
+  if (BuildIndex(g_session.store, g_session.config, "FUZZ")) Exercise();
+  ResetPacketStore(g_session.store);
   return 0;
 }

@@ -53,9 +53,10 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The default editor is sensible-editor; the shared libraries' Depends are added to this.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "sensible-utils")
-# ZIP packets are the common case; ARJ and LZH ones and an editor of the user's choice may be.
+# ZIP packets are the common case; ARJ and LZH ones (lhasa unpacks them, jlha-utils has the
+# default LZH packer, jlha) and an editor of the user's choice may be.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "zip, unzip")
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "arj, lhasa, editor")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "arj, lhasa, jlha-utils, editor")
 set(CPACK_STRIP_FILES ON)
 set(CPACK_PACKAGE_DIRECTORY ${CMAKE_BINARY_DIR}/package)
 include(CPack)

@@ -9,13 +9,17 @@
 # that failed.
 set -euo pipefail
 
-# Building needs a compiler, CMake, Ninja and ncursesw; zip/unzip pack and unpack ZIP packets.
-run=(build-essential cmake ninja-build libncurses-dev zip unzip)
+# Building needs a compiler, CMake, Ninja, ncursesw and fmt (header only); zip/unzip pack and
+# unpack ZIP packets.
+run=(build-essential cmake ninja-build libncurses-dev libfmt-dev zip unzip)
 # jlha (LZH packing) is a Java program: the runtime alone is some 200 MB.
 archivers=(arj lhasa jlha-utils default-jre-headless)
-# The tests drive the program in tmux and test every archiver; the fuzzers need clang.
-tests=(pkg-config libgtest-dev googletest libbenchmark-dev tmux clang libclang-rt-14-dev procps
-       man-db less dpkg-dev file lintian)
+# The tests drive the program in tmux and test every archiver; the fuzzers need clang; strace
+# injects the faults of the quit-and-save tests, locales has the character maps that the
+# Latin-1 tests make their locale from, and ncurses-term has the terminfo entries (st, mlterm)
+# the terminal tests use.
+tests=(pkg-config libgtest-dev googletest libbenchmark-dev tmux ncurses-term clang
+       libclang-rt-14-dev procps strace locales man-db less dpkg-dev file lintian)
 # CPack's DEB generator runs dpkg-shlibdeps (dpkg-dev) and file on the program.
 deb=(dpkg-dev file)
 

@@ -33,26 +33,26 @@ below; every message here was written for the demonstration.
 
 Moving around
 -------------
-	Enter	next page, or the next message at the end
-	Space	next page
-	Left	previous message
-	Right	next message
-	Up/Down	one line
-	Home/End	start or end of the text
-	Ctrl-Left/Right	previous or next area
+    Enter            next page, or the next message at the end
+    Space            next page
+    Left             previous message
+    Right            next message
+    Up/Down          one line
+    Home/End         start or end of the text
+    Ctrl-Left/Right  previous or next area
 
 Following a discussion
 ----------------------
-	<	the message this one answers
-	>	a reply to this message
-	=	the next reply to the same message
-	N	the next message from or to you
+    < and >          the message this one answers, and a reply to it
+    =                the next reply to the same message
+    N                the next message from or to you
+    T                the discussion around the message as a tree
 
 Bookmarks
 ---------
-	Alt-1..9	set or clear a bookmark
-	1..9	jump to a bookmark
-	0	clear a bookmark from a list
+    Alt-1..9         set or clear a bookmark
+    1..9             jump to a bookmark
+    0                clear a bookmark from a list
 
 Bookmarks are kept with the packet, so they are still there when you
 open the packet again after Q.

@@ -17,6 +17,7 @@
 #include "tui/window.h"
 #include "tui/yes_no.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -74,7 +75,7 @@ void SplitBookLine(const std::string& line, std::string* address, std::string* n
                                                                : std::string();
 }
 
-bool PickAddress(std::string* name, std::string* address) {
+bool PickAddress(ReaderSession& s, std::string* name, std::string* address) {
   name->clear();
   address->clear();
   FILE* f = OpenLocked(kBookFile, "r");
@@ -83,8 +84,8 @@ bool PickAddress(std::string* name, std::string* address) {
   std::fclose(f);
 
   const int rows = ScreenRows();
-  OpenWindow(11, 3, 70, rows - 2, 0, Color(kWindowFrames), Color(kWindowTexts), "Address book");
-  ListClass list(12, 4, 69, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
+  OpenWindow(11, 3, 70, rows - 2, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Address book");
+  ListClass list(12, 4, 69, rows - 3, s.Color(kWindowHightexts), s.Color(kSelectionBars));
   list.limit = 0;  // every entry of the book can be reached, however many there are
   char row[kRowText + 2];
   for (const std::string& line : lines) {
@@ -95,9 +96,9 @@ bool PickAddress(std::string* name, std::string* address) {
   const int count = list.count;
   list.DrawList();
   // No entries: said in the list, where a counter of 0/0 would leave the user guessing.
-  if (count == 0) PutText(13, 4, "The address book is empty.", Color(kWindowTexts), 1);
+  if (count == 0) PutText(13, 4, "The address book is empty.", s.Color(kWindowTexts), 1);
   const KeyCode key = RunListKeys(list, [&] {
-    if (count > 0) DrawListCounter(68, "\xc4\xc4\xc4", list.top + list.row + 1, count);
+    if (count > 0) DrawListCounter(s, 68, "\xc4\xc4\xc4", list.top + list.row + 1, count);
   });
   // Enter on an empty book chooses nothing, as Esc does.
   const int chosen = list.top + list.row;
@@ -108,10 +109,10 @@ bool PickAddress(std::string* name, std::string* address) {
   return true;
 }
 
-void SaveNameAndAddress() {
-  std::string address = OriginAddress();
+void SaveNameAndAddress(ReaderSession& s) {
+  std::string address = OriginAddress(s.store);
   if (address.empty()) {
-    ShowInfo("No address.");
+    ShowInfo(s, "No address.");
     return;
   }
   // The book keeps addresses for routing, which needs no domain. A longer address would push
@@ -123,11 +124,11 @@ void SaveNameAndAddress() {
     std::snprintf(note, sizeof note, "Address %s%s is longer than %d characters: not added.",
                   address.substr(0, whole ? address.size() : 22).c_str(), whole ? "" : "...",
                   kBookAddressWidth);
-    ShowInfo(note);
+    ShowInfo(s, note);
     return;
   }
   char sender[36];
-  CopyField(sender, Store().header.from, sizeof sender);
+  CopyField(sender, s.store.header.from, sizeof sender);
   // The book is a text file for people and the source of receivers: a hostile sender's
   // escapes and backspaces are left out, as they are from the headers of a reply.
   CopyField(sender, WithoutControls(sender).c_str(), sizeof sender);
@@ -149,11 +150,11 @@ void SaveNameAndAddress() {
     std::string book_address, book_name;
     SplitBookLine(found, &book_address, &book_name);
     if (book_address == address) {
-      ShowInfo("Already exists.");
+      ShowInfo(s, "Already exists.");
       return;
     }
-    const uint8_t hi = Color(kWindowHightexts), lo = Color(kWindowTexts);
-    OpenWindow(11, 11, 70, 16, 0, Color(kWindowFrames), hi, "Already found");
+    const uint8_t hi = s.Color(kWindowHightexts), lo = s.Color(kWindowTexts);
+    OpenWindow(11, 11, 70, 16, 0, s.Color(kWindowFrames), hi, "Already found");
     Cputs("\r\n ");
     CputsData(book_name.c_str());
     SetTextAttr(lo);
@@ -189,5 +190,5 @@ void SaveNameAndAddress() {
 
   char note[96];
   std::snprintf(note, sizeof note, "%s %s added.", name, address.c_str());
-  ShowInfo(note);
+  ShowInfo(s, note);
 }

@@ -2,6 +2,8 @@
 // the name from column 21 on.
 #pragma once
 
+struct ReaderSession;
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -18,10 +20,10 @@ bool FitAddress(std::string* address, size_t width);
 
 // Lets the user pick an entry from the book: true with its name and address, false (both
 // empty) when there is no book or the user left the list without choosing.
-bool PickAddress(std::string* name, std::string* address);
+bool PickAddress(ReaderSession& s, std::string* name, std::string* address);
 // Alt-N: adds the sender of the current message with the address of its origin line, after
 // asking when the book has the name with another address already.
-void SaveNameAndAddress();
+void SaveNameAndAddress(ReaderSession& s);
 // The lines of an open book as they are read: CRs dropped, a line longer than 79 characters
 // read as several of at most 79.
 std::vector<std::string> ReadBookLines(FILE* file);

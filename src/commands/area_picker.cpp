@@ -1,5 +1,6 @@
 #include "commands/area_picker.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -11,6 +12,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "tui/window.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -38,38 +40,37 @@ char NextSpinnerChar() {
   return g_spinner;
 }
 
-UnreadByName UnreadByAreaName() {
+UnreadByName UnreadByAreaName(ReaderSession& s) {
   UnreadByName table;
-  for (const AreaEntry& e : Store().areaTable) {
+  for (const AreaEntry& e : s.store.areaTable) {
     char name[sizeof e.name];
     CopyField(name, e.name, sizeof name);
     StrUpper437(name);
-    table[name] += UnreadInArea(e);
+    table[name] += UnreadInArea(s.store.marks, e);
   }
   return table;
 }
 
-void PutUnreadColumn(char* row, int end, int unread) {
-  if (unread <= 0) return;
-  char text[16];
-  const int len = std::snprintf(text, sizeof text, " %d ", unread);
-  // The first column is the current mark's.
-  if (len <= 0 || end - len < 1) return;
-  std::memcpy(row + end - len, text, static_cast<size_t>(len));
+int UnreadOfAreaInfo(ReaderSession& s, int n, const UnreadByName& unread) {
+  char name[41];
+  AreaInfoName(s.store, n, name);
+  name[40] = '\0';
+  StrUpper437(name);
+  auto it = unread.find(name);
+  return it == unread.end() ? 0 : it->second;
 }
 
-void BuildAreaRow(int n, bool current, char out[kAreaRowWidth + 1], const UnreadByName* unread) {
+void BuildAreaRow(ReaderSession& s, int n, bool current, char out[kAreaRowWidth + 1],
+                  const UnreadByName* unread) {
   char name[41];
-  AreaInfoName(n, name);
+  AreaInfoName(s.store, n, name);
   name[40] = '\0';
   std::snprintf(out, kAreaRowWidth + 1, " %-23.23s", name);
-  if (current) out[0] = '*';
-  if (unread) {
-    StrUpper437(name);
-    auto it = unread->find(name);
-    if (it != unread->end()) PutUnreadColumn(out, 24, it->second);
-  }
-  const uint16_t flags = AreaInfoFlags(n);
+  if (current)
+    out[0] = '*';
+  else if (unread && UnreadOfAreaInfo(s, n, *unread) > 0)
+    out[0] = '+';
+  const uint16_t flags = AreaInfoFlags(s.store, n);
   size_t len = std::strlen(out);
   for (const FlagColumn& c : kFlagColumns) {
     const size_t w = std::strlen(c.label);
@@ -82,33 +83,56 @@ void BuildAreaRow(int n, bool current, char out[kAreaRowWidth + 1], const Unread
   out[len] = '\0';
 }
 
-void OpenAreaWindow(const char* title) {
-  OpenWindow(3, 3, 78, ScreenRows() - 2, 0, Color(kWindowFrames), Color(kWindowTexts), title);
+void OpenAreaWindow(ReaderSession& s, const char* title) {
+  OpenWindow(3, 3, 78, ScreenRows() - 2, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);
 }
 
-void AddRowsWithSpinner(ListClass& list, int gap_left, int first, int last,
+void AddRowsWithSpinner(ReaderSession& s, ListClass& list, int gap_left, int first, int last,
                         const std::function<const char*(int)>& row_of) {
-  const uint8_t frames = Color(kWindowFrames);
+  const uint8_t frames = s.Color(kWindowFrames);
   PutText(gap_left, 3, "   ", frames, 1);
+  const int64_t started = MonotonicMs();
   for (int i = first; i <= last && (list.limit == 0 || list.count < list.limit); ++i) {
     list.AddItem(row_of(i));
-    if (i % 10 == 0) PutCell(gap_left + 1, 3, static_cast<uint8_t>(NextSpinnerChar()), frames, 1);
+    if (i % 10 == 0) {
+      PutCell(gap_left + 1, 3, static_cast<uint8_t>(NextSpinnerChar()), frames, 1);
+      // A list that takes long to build shows the spinner turning, not only once it is built.
+      if (MonotonicMs() - started >= 100) ScreenFlushIfDue();
+    }
   }
   PutText(gap_left, 3, "\xc4\xc4\xc4", frames, 1);
 }
 
-void DrawListCounter(int end_col, const char* dashes, int number, int total) {
+void DrawListCounter(ReaderSession& s, int end_col, const char* dashes, int number, int total) {
   char text[48];
   std::snprintf(text, sizeof text, "%s %d/%d ", dashes, number, total);
   PutText(end_col + 1 - static_cast<int>(std::strlen(text)), ScreenRows() - 2, text,
-          Color(kWindowFrames), 1);
+          s.Color(kWindowFrames), 1);
 }
 
-KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key) {
+void DrawListCounterAndUnread(ReaderSession& s, int left_col, int end_col, const char* dashes,
+                              int number, int total, int unread) {
+  char counter[48];
+  std::snprintf(counter, sizeof counter, "%s %d/%d ", dashes, number, total);
+  const int counter_col = end_col + 1 - static_cast<int>(std::strlen(counter));
+  const int y = ScreenRows() - 2;
+  const uint8_t frames = s.Color(kWindowFrames);
+  // The frame first, so that a shorter text leaves nothing of a longer one.
+  for (int x = left_col; x < counter_col; ++x) PutCell(x, y, 0xC4, frames, 1);
+  PutText(counter_col, y, counter, frames, 1);
+  if (unread <= 0) return;
+  char text[32];
+  std::snprintf(text, sizeof text, " Unread: %d ", unread);
+  const int x = counter_col - static_cast<int>(std::strlen(text));
+  if (x >= left_col) PutText(x, y, text, frames, 1);
+}
+
+KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key,
+                    const std::function<void(KeyCode)>& other_key) {
   KeyCode key;
   for (;;) {
     if (before_key) before_key();
-    key = ReadKey();
+    key = list.MouseKey(ReadKey());
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     if (key == kKeyEnter || key == kKeyEsc || key == 'Q') break;
     switch (key) {
@@ -118,7 +142,9 @@ KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key) {
       case kKeyEnd: list.ListEnd(); break;
       case kKeyDown: list.ListDown(); break;
       case kKeyPgDn: list.ListPageDown(); break;
-      default: break;
+      default:
+        if (other_key) other_key(key);
+        break;
     }
   }
   list.ClearItems();
@@ -126,24 +152,23 @@ KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key) {
   return key;
 }
 
-int PickArea(const char* title, const char* current_area) {
-  const int n = AreaInfoCount();
+int PickArea(ReaderSession& s, const char* title, const char* current_area) {
+  const int n = AreaInfoCount(s.store);
   if (n == 0) return -2;
   int current = -1;
-  if (current_area && *current_area) current = FindAreaInfo(current_area);
+  if (current_area && *current_area) current = FindAreaInfo(s.store, current_area);
 
-  OpenAreaWindow(title);
-  ListClass list(4, 4, 77, ScreenRows() - 3, Color(kWindowHightexts), Color(kSelectionBars));
+  OpenAreaWindow(s, title);
+  ListClass list(4, 4, 77, ScreenRows() - 3, s.Color(kWindowHightexts), s.Color(kSelectionBars));
 
   char row[kAreaRowWidth + 1];
   std::snprintf(row, sizeof row, "%s", " <manual select>");
   PadRight(row, kAreaRowWidth);
   list.AddItem(row);
 
-  // Areas past the list's capacity are not listed (the counter still tells their number).
-  const UnreadByName unread = UnreadByAreaName();
-  AddRowsWithSpinner(list, 74, 1, n, [&](int i) {
-    BuildAreaRow(i, i == current, row, &unread);
+  const UnreadByName unread = UnreadByAreaName(s);
+  AddRowsWithSpinner(s, list, 74, 1, n, [&](int i) {
+    BuildAreaRow(s, i, i == current, row, &unread);
     return row;
   });
 
@@ -151,7 +176,10 @@ int PickArea(const char* title, const char* current_area) {
   list.DrawList();
 
   // The manual row is number 0, so the counter shows the row's index.
-  const KeyCode key =
-      RunListKeys(list, [&] { DrawListCounter(76, "\xc4\xc4\xc4", list.top + list.row, n); });
+  const KeyCode key = RunListKeys(list, [&] {
+    const int i = list.top + list.row;
+    DrawListCounterAndUnread(s, 5, 76, "\xc4\xc4\xc4", i, n,
+                             i > 0 ? UnreadOfAreaInfo(s, i, unread) : 0);
+  });
   return key == kKeyEnter ? list.top + list.row : -1;
 }

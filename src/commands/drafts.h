@@ -4,6 +4,8 @@
 // as a new message, edit or delete. Nothing is recorded unasked.
 #pragma once
 
+struct ReaderSession;
+
 // Asks about every draft and text file of the open packet left over, then shows the message
 // again.
-void OfferUnfinishedWriting();
+void OfferUnfinishedWriting(ReaderSession& s);

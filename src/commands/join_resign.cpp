@@ -13,6 +13,7 @@
 #include "tui/window.h"
 #include "viewer/app_state.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -25,15 +26,15 @@ struct Request {
 constexpr Request kJoin{"Join area", kKindJoin, "Joined "};
 constexpr Request kResign{"Resign from area", kKindResign, "Resign from "};
 
-void RecordRequest(const Request& r, const char* current_area) {
+void RecordRequest(ReaderSession& s, const Request& r, const char* current_area) {
   char name[sizeof Operation{}.area] = {};
-  const int picked = PickArea(r.title, current_area);
+  const int picked = PickArea(s, r.title, current_area);
   if (picked == -1) return;
   if (picked <= 0) {
-    AskAreaName(name, r.title);
+    AskAreaName(s, name, r.title);
     if (name[0] == '\0') return;
   } else {
-    AreaInfoName(picked, name);
+    AreaInfoName(s.store, picked, name);
   }
 
   // Nothing is checked: the BBS decides what a request for an area it does not know means.
@@ -41,24 +42,24 @@ void RecordRequest(const Request& r, const char* current_area) {
   std::memset(&op, 0, sizeof op);
   CopyField(op.kind, r.kind, sizeof op.kind);
   CopyField(op.area, name, sizeof op.area);
-  AppendOperation(g_app.packetName, op);
+  AppendOperation(s.app.packetName.c_str(), op);
 
   char notice[80];
   std::snprintf(notice, sizeof notice, "%s%s.", r.notice, op.area);
-  ShowInfo(notice);
+  ShowInfo(s, notice);
 }
 
 }  // namespace
 
-void JoinArea() { RecordRequest(kJoin, ""); }
+void JoinArea(ReaderSession& s) { RecordRequest(s, kJoin, ""); }
 
-void ResignArea() { RecordRequest(kResign, Store().header.area); }
+void ResignArea(ReaderSession& s) { RecordRequest(s, kResign, s.store.header.area); }
 
-void AskAreaName(char* name, const char* title) {
-  OpenWindow(10, 11, 71, 15, 0, Color(kWindowFrames), Color(kWindowTexts), title);
-  char text[256] = {};
+void AskAreaName(ReaderSession& s, char* name, const char* title) {
+  OpenWindow(10, 11, 71, 15, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);
   Cputs("\r\n Area name: ");
-  EditLine(text, 40, WhereX(), WhereY(), Color(kWindowHightexts));
+  const std::optional<std::string> text =
+      EditLine("", 40, WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
-  CopyField(name, text, sizeof Operation{}.area);
+  CopyField(name, text ? text->c_str() : "", sizeof Operation{}.area);
 }

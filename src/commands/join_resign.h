@@ -2,11 +2,13 @@
 // recorded as operations of the packet.
 #pragma once
 
+struct ReaderSession;
+
 // Key J: picks or asks for an area and records a Join operation ("Joined %s.").
-void JoinArea();
+void JoinArea(ReaderSession& s);
 // Key U: the same for a Resign operation, starting on the current message's area
 // ("Resign from %s.").
-void ResignArea();
+void ResignArea(ReaderSession& s);
 // The manual area entry: a window with the title asking "Area name:" (40 characters);
 // name (at least 41 bytes) is empty after Esc or an empty answer.
-void AskAreaName(char* name, const char* title);
+void AskAreaName(ReaderSession& s, char* name, const char* title);

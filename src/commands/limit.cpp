@@ -1,6 +1,7 @@
 #include "commands/limit.h"
 
 #include <cstdio>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,22 +19,23 @@
 #include "tui/window.h"
 #include "tui/yes_no.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 namespace {
 
-void Show(int n) {
-  if (n < 1 || n > RecordCount()) return;
-  g_pos.current = static_cast<uint16_t>(n);
-  ShowMessage(0);
+void Show(ReaderSession& s, int n) {
+  if (n < 1 || n > RecordCount(s.store)) return;
+  s.pos.current = static_cast<uint16_t>(n);
+  ShowMessage(s, 0);
 }
 
 // The area runs that hold a message of the limit, each by the first such message.
-int FirstOfRun(const AreaEntry& e) { return FirstInLimit(e.first, e.count); }
+int FirstOfRun(ReaderSession& s, const AreaEntry& e) { return FirstInLimit(s.limit, e.first, e.count); }
 
 }  // namespace
 
-void LimitReading() {
-  OpenWindow(10, 11, 71, 16, 0, Color(kWindowFrames), Color(kWindowTexts), "Limit");
+void LimitReading(ReaderSession& s) {
+  OpenWindow(10, 11, 71, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Limit");
   Cputs("\r\n Limit to Header, Text or Both (h/t/B)? ");
   const KeyCode key = ReadAnswerKey("HTB\r\x1b");
   if (key == kKeyEsc) {
@@ -44,104 +46,104 @@ void LimitReading() {
   Cprintf(" %c\r\n", letter);
   const int scope = letter == 'H' ? kScopeHeader : letter == 'T' ? kScopeText : kScopeText | kScopeHeader;
   Cputs(" Enter text to limit to (empty ends it): ");
-  char text[kSearchTextMax + 1] = {};
-  EditLine(text, kSearchTextMax, WhereX(), WhereY(), Color(kWindowHightexts));
+  const std::optional<std::string> text =
+      EditLine("", kSearchTextMax, WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
-  if (InputCancelled) return;
-  if (text[0] == '\0') {
-    if (!LimitActive()) return;
-    ClearLimit();
-    ShowMessage(g_pos.top);
-    ShowInfo("Limit ended.");
+  if (!text) return;
+  if (text->empty()) {
+    if (!s.limit.active) return;
+    ClearLimit(s.limit);
+    ShowMessage(s, s.pos.top);
+    ShowInfo(s, "Limit ended.");
     return;
   }
   std::vector<uint8_t> matches;
-  const bool done = MatchingRecords(text, scope, &matches);
-  LoadMessageText(g_pos.current);
+  const bool done = MatchingRecords(s, text->c_str(), scope, &matches);
   int first = -1;
-  const int count = RecordCount();
+  const int count = RecordCount(s.store);
   for (int i = 0; i < count && done; ++i) {
-    const int n = (g_pos.current - 1 + i) % count + 1;
+    const int n = (s.pos.current - 1 + i) % count + 1;
     if (matches[static_cast<size_t>(n)]) {
       first = n;
       break;
     }
   }
   if (first < 0) {
-    ShowMessage(g_pos.top);
-    if (done) ShowInfo("No message matches.");
+    // The walk may have loaded other messages: the one on screen is drawn again as it was.
+    ShowMessage(s, s.pos.top);
+    if (done) ShowInfo(s, "No message matches.");
     return;
   }
-  SetLimit(text, std::move(matches));
-  if (first == g_pos.current)
-    ShowMessage(g_pos.top);
+  SetLimit(s.limit, *text, std::move(matches));
+  if (first == s.pos.current)
+    ShowMessage(s, s.pos.top);
   else
-    Show(first);
+    Show(s, first);
 }
 
-void NextMessageInLimit() {
-  const AreaEntry* before = CurrentAreaEntry();
-  const int n = NextInLimit(g_pos.current, RecordCount());
+void NextMessageInLimit(ReaderSession& s) {
+  const AreaEntry* before = CurrentAreaEntry(s);
+  const int n = NextInLimit(s.limit, s.pos.current, RecordCount(s.store));
   if (n < 0) return;
-  Show(n);
-  if (CurrentAreaEntry() != before) ShowInfo("Next area");
+  Show(s, n);
+  if (CurrentAreaEntry(s) != before) ShowInfo(s, "Next area");
 }
 
-void PreviousMessageInLimit() {
-  const int n = PreviousInLimit(g_pos.current, RecordCount());
-  if (n >= 0) Show(n);
+void PreviousMessageInLimit(ReaderSession& s) {
+  const int n = PreviousInLimit(s.limit, s.pos.current, RecordCount(s.store));
+  if (n >= 0) Show(s, n);
 }
 
-void NextAreaInLimit() {
-  const auto& areas = Store().areaTable;
+void NextAreaInLimit(ReaderSession& s) {
+  const auto& areas = s.store.areaTable;
   const int size = static_cast<int>(areas.size());
   if (size == 0) return;
-  const int i = CurrentAreaIndex();
+  const int i = CurrentAreaIndex(s);
   for (int step = 1; step <= size; ++step) {
     const int j = ((i < 0 ? -1 : i) + step) % size;
     if (j == i) break;
-    const int n = FirstOfRun(areas[static_cast<size_t>(j)]);
+    const int n = FirstOfRun(s, areas[static_cast<size_t>(j)]);
     if (n > 0) {
-      Show(n);
+      Show(s, n);
       return;
     }
   }
 }
 
-void PreviousAreaInLimit() {
-  const auto& areas = Store().areaTable;
+void PreviousAreaInLimit(ReaderSession& s) {
+  const auto& areas = s.store.areaTable;
   const int size = static_cast<int>(areas.size());
   if (size == 0) return;
-  const int i = CurrentAreaIndex();
+  const int i = CurrentAreaIndex(s);
   if (i >= 0) {
-    const int first = FirstOfRun(areas[static_cast<size_t>(i)]);
-    if (first > 0 && first != g_pos.current) {
-      Show(first);
+    const int first = FirstOfRun(s, areas[static_cast<size_t>(i)]);
+    if (first > 0 && first != s.pos.current) {
+      Show(s, first);
       return;
     }
   }
   for (int step = 1; step <= size; ++step) {
     const int j = (((i < 0 ? 0 : i) - step) % size + size) % size;
     if (j == i) break;
-    const int n = FirstOfRun(areas[static_cast<size_t>(j)]);
+    const int n = FirstOfRun(s, areas[static_cast<size_t>(j)]);
     if (n > 0) {
-      Show(n);
+      Show(s, n);
       return;
     }
   }
 }
 
-int FindNextPersonalInLimit(int current) {
-  const int count = RecordCount();
+int FindNextPersonalInLimit(ReaderSession& s, int current) {
+  const int count = RecordCount(s.store);
   for (int step = 1; step < count; ++step) {
     const int n = (current - 1 + step) % count + 1;
-    if (!InLimit(n)) continue;
+    if (!InLimit(s.limit, n)) continue;
     ScreenFlushIfDue();
     IndexRecord r;
-    if (!ReadIndexRecord(n, &r)) continue;
+    if (!ReadIndexRecord(s.store, n, &r)) continue;
     DecodeHeaderFields(&r.header);
-    if (CompareNoCase(r.header.from, g_config.userName) == 0 ||
-        CompareNoCase(r.header.to, g_config.userName) == 0)
+    if (CompareNoCase(r.header.from, s.config.userName) == 0 ||
+        CompareNoCase(r.header.to, s.config.userName) == 0)
       return n;
   }
   return -1;

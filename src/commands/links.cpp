@@ -8,14 +8,18 @@
 
 #include "commands/area_picker.h"
 #include "config/colors.h"
+#include "config/options.h"
 #include "packet/store.h"
 #include "platform/charset.h"
+#include "platform/files.h"
 #include "platform/process.h"
 #include "tui/keyboard.h"
 #include "tui/list.h"
 #include "tui/screen.h"
 #include "tui/window.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
+#include "viewer/text_rows.h"
 
 namespace {
 
@@ -103,16 +107,19 @@ std::string BrowserProgram() {
   return "xdg-open";
 }
 
-void ShowLinks() {
-  const std::vector<std::string> links = FindLinks(Store().text.lines);
+void ShowLinks(ReaderSession& s) {
+  // The lines as the screen shows them: hidden control lines hold no link of the message.
+  std::vector<std::string> shown;
+  for (const std::string& line : s.store.text.lines)
+    if (!s.options.hideControlLines || !IsControlLine(line)) shown.push_back(line);
+  const std::vector<std::string> links = FindLinks(shown);
   if (links.empty()) {
-    ShowInfo("No links in this message.");
+    ShowInfo(s, "No links in this message.");
     return;
   }
   const int rows = ScreenRows();
-  OpenWindow(2, 3, 79, rows - 2, 0, Color(kWindowFrames), Color(kWindowTexts), "Links");
-  ListClass list(3, 4, 78, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
-  list.limit = 0;
+  OpenWindow(2, 3, 79, rows - 2, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Links");
+  ListClass list(3, 4, 78, rows - 3, s.Color(kWindowHightexts), s.Color(kSelectionBars));
   for (const std::string& link : links) {
     std::string row = " ";
     row.append(link, 0, 74);
@@ -120,23 +127,29 @@ void ShowLinks() {
   }
   list.DrawList();
   const KeyCode key = RunListKeys(list, [&] {
-    DrawListCounter(77, "\xc4\xc4\xc4\xc4", list.top + list.row + 1, static_cast<int>(links.size()));
+    DrawListCounter(s, 77, "\xc4\xc4\xc4\xc4", list.top + list.row + 1, static_cast<int>(links.size()));
   });
   if (key != kKeyEnter) return;
   const std::string& chosen = links[static_cast<size_t>(list.top + list.row)];
   const std::string browser = BrowserProgram();
   // The browser gets the link as the user's other programs spell it, as one argument.
   const std::string arg = Cp437ToLocale(chosen, true);
-  FreeMessageText();
+  // The terminal goes to the browser as it goes to the editor: screen, cursor and directory
+  // come back afterwards, and keys typed meanwhile belong to neither.
+  FreeMessageText(s.store);
+  SetCursorShape(1);
+  const std::string dir = CurrentDirectory();
   DiscardTypeAhead();
   const int rc = RunArgv({browser, arg});
   const int err = errno;
   DiscardTypeAhead();
-  ShowMessage(g_pos.top);
+  ChangeDirectory(dir.c_str());
+  SetCursorShape(0);
+  ShowMessage(s, s.pos.top);
   if (rc == -1 || rc == 127) {
     char text[96];
     std::snprintf(text, sizeof text, "Cannot start %.40s (%.30s).", browser.c_str(),
                   std::strerror(rc == -1 ? err : ENOENT));
-    ShowInfo(text);
+    ShowInfo(s, text);
   }
 }

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct ReaderSession;
+
 // The links in the lines: a run of non-blank characters within one line that starts with
 // http://, https://, ftp://, gopher://, telnet://, mailto: or www. (letters in either case),
 // without the punctuation that ends a sentence after it or a closing bracket that it did not
@@ -18,4 +20,4 @@ std::string BrowserProgram();
 // W: the links of the message on screen in a pick list; Enter opens the one under the bar
 // in BrowserProgram() with the link as its one argument (no shell reads it). "No links in
 // this message." when there are none.
-void ShowLinks();
+void ShowLinks(ReaderSession& s);

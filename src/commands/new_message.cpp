@@ -6,10 +6,14 @@
 
 #include "commands/address_book.h"
 #include "commands/area_picker.h"
+#include "commands/editor_status.h"
 #include "commands/programs.h"
+#include "commands/taglines.h"
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "packet/drafts.h"
+#include "packet/editor_leftovers.h"
 #include "packet/message_text.h"
 #include "packet/operations.h"
 #include "packet/store.h"
@@ -25,15 +29,16 @@
 #include "tui/yes_no.h"
 #include "viewer/app_state.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 namespace {
 
 constexpr int kAreaField = 40, kReceiverField = 35, kSubjectField = 60;
 
-void PrintHighlighted(const char* text) {
-  SetTextAttr(Color(kWindowHightexts));
+void PrintHighlighted(ReaderSession& s, const char* text) {
+  SetTextAttr(s.Color(kWindowHightexts));
   CputsData(text);
-  SetTextAttr(Color(kWindowTexts));
+  SetTextAttr(s.Color(kWindowTexts));
 }
 
 // Text files are written with CR LF; what is read ignores CR.
@@ -49,7 +54,8 @@ std::string WithCrLf(const std::string& text) {
 
 // FinishMessageText without the stop; after kWriteError the file is as the editor left it.
 enum class Finish { kDone, kReadError, kWriteError };
-Finish TryFinishMessageText(const char* path, bool signed_already_counts);
+Finish TryFinishMessageText(ReaderSession& s, const char* path, bool signed_already_counts);
+Finish FinishText(ReaderSession& s, const char* path, std::string text, bool signed_already_counts);
 
 void StopUnlessFinished(const char* path, Finish finished) {
   if (finished == Finish::kReadError) Fatal(path, " read error", 1);
@@ -58,28 +64,33 @@ void StopUnlessFinished(const char* path, Finish finished) {
 
 }  // namespace
 
-int NewTextNumber() {
-  int n = NextTextNumber(g_app.packetName) + 1;
+int NewTextNumber(ReaderSession& s) {
+  int n = NextTextNumber(s.app.packetName.c_str()) + 1;
   // A text file that no operation names is what a stop between writing a message and
   // recording it left: the only copy of that message, so its number is passed over.
   // A draft's number is taken as well, even when its text file is gone.
-  while (n <= kMaxTextNumber && (PathExists(MessageTextPath(g_app.packetName, n).c_str()) ||
-                                 PathExists(DraftPath(g_app.packetName, n).c_str())))
+  // So is a number whose text an editor left its swap or backup for: it would offer them
+  // for the new text.
+  const char* packet = s.app.packetName.c_str();
+  while (n <= kMaxTextNumber && (PathExists(MessageTextPath(packet, n).c_str()) ||
+                                 PathExists(DraftPath(packet, n).c_str()) ||
+                                 !ExistingEditorLeftovers(MessageTextPath(packet, n)).empty()))
     ++n;
   if (n <= kMaxTextNumber) return n;
   // A fourth digit fits neither the file extension nor the kind field's "MSGnnn".
-  ShowInfo("Message limit of 999 reached.");
+  ShowInfo(s, "Message limit of 999 reached.");
   return 0;
 }
 
-void OpenMessageWindow(const char* title) {
-  OpenWindow(3, 10, 78, 17, 0, Color(kWindowFrames), Color(kWindowTexts), title);
+void OpenMessageWindow(ReaderSession& s, const char* title) {
+  OpenWindow(3, 10, 78, 17, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);
 }
 
-bool AskAreaName(int picked, const char* question, const char* current_area, char area[41]) {
+bool AskAreaName(ReaderSession& s, int picked, const char* question, const char* current_area,
+                 char area[41]) {
   area[0] = '\0';
   if (picked > 0) {
-    AreaInfoName(picked, area);
+    AreaInfoName(s.store, picked, area);
     area[kAreaField] = '\0';
   } else if (picked == -2) {
     Cputs(question);
@@ -92,9 +103,9 @@ bool AskAreaName(int picked, const char* question, const char* current_area, cha
   }
   if (area[0] == '\0') {
     Cputs("\r\n Area name: ");
-    char typed[256] = {};
-    EditLine(typed, kAreaField, WhereX(), WhereY(), Color(kWindowHightexts));
-    CopyField(area, typed, kAreaField + 1);
+    const std::optional<std::string> typed =
+        EditLine("", kAreaField, WhereX(), WhereY(), s.Color(kWindowHightexts));
+    CopyField(area, typed ? typed->c_str() : "", kAreaField + 1);
     if (area[0] == '\0') {
       CloseWindow();
       return false;
@@ -102,49 +113,52 @@ bool AskAreaName(int picked, const char* question, const char* current_area, cha
   }
   ClrScr();
   Cputs("\r\n Area name: ");
-  PrintHighlighted(area);
+  PrintHighlighted(s, area);
   Cputs("\r\n");
   return true;
 }
 
-int PrintAreaNotes(const char* area) {
-  const int info = FindAreaInfo(area);
+int PrintAreaNotes(ReaderSession& s, const char* area) {
+  const int info = FindAreaInfo(s.store, area);
   if (info < 1) {
     Cputs(" (area not found)\r\n");
     return -1;
   }
-  if (!AreaIsMember(info)) Cputs(" Warning: You are not a member of the area!\r\n");
-  if (!AreaCanWrite(info)) Cputs(" Warning: You don't have write access in the area!\r\n");
+  if (!AreaIsMember(s.store, info)) Cputs(" Warning: You are not a member of the area!\r\n");
+  if (!AreaCanWrite(s.store, info)) Cputs(" Warning: You don't have write access in the area!\r\n");
   return info;
 }
 
-bool IsNetmailArea(const char* area, int info) {
-  if (info > 0 && AreaIsNetmail(info)) return true;
+bool IsNetmailArea(ReaderSession& s, const char* area, int info) {
+  if (info > 0 && AreaIsNetmail(s.store, info)) return true;
   static const char kNetmail[] = "NETMAIL";
   for (int i = 0; kNetmail[i]; ++i)
     if (ToUpper437(static_cast<unsigned char>(area[i])) != kNetmail[i]) return false;
   return true;
 }
 
-bool AskReceiver(const char* preset, bool preset_again, char receiver[36], std::string* address) {
+bool AskReceiver(ReaderSession& s, const char* preset, bool preset_again, char receiver[36],
+                 std::string* address) {
   for (bool first = true;; first = false) {
     ClrEol();
     Cputs(" Receiver: ");
     char field[256] = {};
     // The field offers what will be sent: control bytes of a hostile message go no further.
     if (first || preset_again) CopyField(field, WithoutControls(preset).c_str(), kReceiverField + 1);
-    EditName(field, kReceiverField, WhereX(), WhereY(), Color(kWindowHightexts));
-    if (InputCancelled) {
+    const std::optional<std::string> typed =
+        EditName(field, kReceiverField, WhereX(), WhereY(), s.Color(kWindowHightexts),
+                 s.config.nameCaseConvert != 0);
+    if (!typed) {
       CloseWindow();
       return false;
     }
-    CopyField(receiver, field, kReceiverField + 1);
+    CopyField(receiver, typed->c_str(), kReceiverField + 1);
     if (receiver[0] == '\0') {
       std::string name, book_address;
-      if (PickAddress(&name, &book_address)) {
+      if (PickAddress(s, &name, &book_address)) {
         CopyField(receiver, WithoutControls(name).c_str(), kReceiverField + 1);
         *address = book_address;
-        PrintHighlighted(receiver);
+        PrintHighlighted(s, receiver);
       }
     }
     Cputs("\r");
@@ -154,26 +168,29 @@ bool AskReceiver(const char* preset, bool preset_again, char receiver[36], std::
   return true;
 }
 
-bool AskSubject(const char* start, char subject[71]) {
+bool AskSubject(ReaderSession& s, const char* start, char subject[71]) {
   Cputs(" Subject: ");
   // The proposed text is cut to the field, so that it stays inside the window and the
   // record holds at most the field's 60 characters.
   char field[256] = {};
   CopyField(field, WithoutControls(start).c_str(), kSubjectField + 1);
-  EditLine(field, kSubjectField, WhereX(), WhereY(), Color(kWindowHightexts));
+  const std::optional<std::string> typed =
+      EditLine(field, kSubjectField, WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
-  CopyField(subject, field, kSubjectField + 1);
+  CopyField(subject, typed ? typed->c_str() : "", kSubjectField + 1);
   return subject[0] != '\0';
 }
 
-void TellAddressDoesNotFit() { ShowInfo("The address does not fit the subject: please type it."); }
+void TellAddressDoesNotFit(ReaderSession& s) {
+  ShowInfo(s, "The address does not fit the subject: please type it.");
+}
 
-std::string SignatureLine() {
-  const char* own = Store().signature;
-  std::string line = own[0] != '\0' ? std::string(own, strnlen(own, sizeof Store().signature))
-                                    : std::string(g_config.defaultSignature,
-                                                  strnlen(g_config.defaultSignature,
-                                                          sizeof g_config.defaultSignature));
+std::string SignatureLine(ReaderSession& s) {
+  std::string line =
+      !s.store.signature.empty()
+          ? s.store.signature
+          : std::string(s.config.defaultSignature,
+                        strnlen(s.config.defaultSignature, sizeof s.config.defaultSignature));
   const size_t tilde = line.find('~');
   if (tilde != std::string::npos) line.replace(tilde, 1, std::string("Nobrak/2 ") + kVersionText);
   return line;
@@ -182,39 +199,45 @@ std::string SignatureLine() {
 EditorFile ReadEditorFile(const char* path, std::string* text) {
   text->clear();
   std::string bytes;
-  if (!ReadWholeFile(path, &bytes))
+  if (!ReadRegularFile(path, &bytes))
     return errno == ENOENT ? EditorFile::kMissing : EditorFile::kReadError;
-  // CR LF and LF end a line, and so does a lone CR (an editor set to old Mac line ends).
-  text->reserve(bytes.size());
-  for (size_t i = 0; i < bytes.size(); ++i) {
-    if (bytes[i] != '\r')
-      *text += bytes[i];
-    else if (i + 1 >= bytes.size() || bytes[i + 1] != '\n')
-      *text += '\n';
-  }
+  *text = EditorLines(bytes);
   return EditorFile::kRead;
-}
-
-bool NothingWritten(const char* path) {
-  std::string text;
-  const EditorFile got = ReadEditorFile(path, &text);
-  if (got == EditorFile::kMissing) return true;
-  if (got == EditorFile::kReadError) return false;  // there may be text: it is never thrown away
-  return text.find_first_not_of(" \t\n") == std::string::npos;
-}
-
-void FinishMessageText(const char* path) {
-  StopUnlessFinished(path, TryFinishMessageText(path, false));
 }
 
 namespace {
 
-Finish TryFinishMessageText(const char* path, bool signed_already_counts) {
+// The file as an editor result of its own: for a text that no editor has just left.
+EditorText ReadAsEdited(const char* path) {
+  EditorText t;
+  if (ReadWholeFile(path, &t.bytes))
+    t.file = EditorFile::kRead;
+  else
+    t.file = errno == ENOENT ? EditorFile::kMissing : EditorFile::kReadError;
+  return t;
+}
+
+}  // namespace
+
+bool NothingWritten(const char* path) { return ReadAsEdited(path).NothingWritten(); }
+
+void FinishMessageText(ReaderSession& s, const char* path) {
+  StopUnlessFinished(path, TryFinishMessageText(s, path, false));
+}
+
+namespace {
+
+Finish TryFinishMessageText(ReaderSession& s, const char* path, bool signed_already_counts) {
   std::string text;
   if (ReadEditorFile(path, &text) != EditorFile::kRead) return Finish::kReadError;
+  return FinishText(s, path, std::move(text), signed_already_counts);
+}
 
+// Signs the text (EditorLines) and writes it once.
+Finish FinishText(ReaderSession& s, const char* path, std::string text,
+                  bool signed_already_counts) {
   while (!text.empty() && text.back() == '\n') text.pop_back();
-  const std::string signature = SignatureLine();
+  const std::string signature = SignatureLine(s);
   // A text that a stop left after it was finished ends with its signature already.
   const bool has_signature =
       signed_already_counts && !signature.empty() && text.size() >= signature.size() + 2 &&
@@ -227,29 +250,30 @@ Finish TryFinishMessageText(const char* path, bool signed_already_counts) {
   return Finish::kDone;
 }
 
-void TellNothingWritten() { ShowInfo("Nothing written: the message is not recorded."); }
-
-// The window of a file error that the program goes on after.
-void TellFileError(const char* path, int err, const char* doing) {
-  OpenWindow(21, 11, 60, 17, 0, Color(kWindowFrames), Color(kWindowHightexts), "Error");
-  Cprintf("\r\n Error %d (%s)\r\n", err, std::strerror(err));
-  Cprintf(" %s\r\n %s!\r\n", doing, path);
-  PutText(23, 17, " Press any key to continue ", Color(kWindowFrames), 1);
-  WaitKey();
-  CloseWindow();
+void TellNothingWritten(ReaderSession& s) {
+  ShowInfo(s, "Nothing written: the message is not recorded.");
 }
 
 }  // namespace
 
-Edit EditAndConfirm(const char* path) {
+void TellFileError(ReaderSession& s, const char* path, int err, const char* doing) {
+  OpenWindow(21, 11, 60, 17, 0, s.Color(kWindowFrames), s.Color(kWindowHightexts), "Error");
+  Cprintf("\r\n Error %d (%s)\r\n", err, std::strerror(err));
+  Cprintf(" %s\r\n %s!\r\n", doing, path);
+  PutText(23, 17, " Press any key to continue ", s.Color(kWindowFrames), 1);
+  WaitKey();
+  CloseWindow();
+}
+
+Edit EditAndConfirm(ReaderSession& s, const char* path, EditorText* edited_text) {
   // No guard for a stop in here: the draft beside the file keeps the message for the next
   // start, where it is offered, never recorded unasked.
-  bool edited = false;
-  const std::string backup = EditorBackupPath(g_app.packetName);
+  bool edited = false, tagline_offered = false;
+  const std::string backup = EditorBackupPath(s.app.packetName.c_str());
   for (;;) {
     // The editor works in the locale's character set; the file is code page 437 again here.
     EditorText text;
-    const bool started = RunEditorOnText(path, &text);
+    const bool started = RunEditorOnText(s, path, &text);
     // The terminal went away while the editor had it (which the editor did not survive):
     // the draft keeps the message, whatever its file holds now, for the next start.
     if (LeavePending() && !Leaving()) LeaveNow();
@@ -257,44 +281,67 @@ Edit EditAndConfirm(const char* path) {
       edited = true;
       RemovePath(backup.c_str());
     } else if (!edited) {
-      ShowMessage(g_pos.top);
+      ShowMessage(s, s.pos.top);
       return Edit::kNotStarted;
     }
     // An editor that cannot be started again after E keeps what its first run saved: the
     // question comes back instead of the text being thrown away.
-    ShowMessage(g_pos.top);
+    ShowMessage(s, s.pos.top);
+    if (edited_text) *edited_text = text;
     // An editor that removed or emptied its file was left without a message.
-    if (NothingWritten(path)) {
-      RemovePath(path);
-      TellNothingWritten();
-      ShowMessage(g_pos.top);
+    if (text.NothingWritten()) {
+      RemoveMessageText(path);
+      TellNothingWritten(s);
+      ShowMessage(s, s.pos.top);
       return Edit::kGivenUp;
     }
-    TellEditorText(text);  // letters the packet cannot hold; E at the question goes back
-    OpenWindow(25, 11, 56, 15, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
-    Cputs("\r\n Save the message (Y/n/edit)? ");
+    TellEditorText(s, text);  // letters the packet cannot hold; E at the question goes back
+    // An editor that failed or was killed is no yes: that question says so, and No is its
+    // default; Esc there keeps the draft.
+    const std::string failed = started ? EditorStatusQuestion(text.status) : std::string();
+    // Once per message, after an editor that ended well, the tagline goes under the text.
+    if (failed.empty() && s.options.taglines && !tagline_offered) {
+      tagline_offered = true;
+      OfferTagline(s, path, &text);
+      if (edited_text) *edited_text = text;
+    }
+    if (failed.empty())
+      OpenWindow(25, 11, 56, 15, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), nullptr);
+    else
+      OpenWindow(3, 11, 78, 15, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), nullptr);
+    Cputs("\r\n");
+    Cputs(failed.empty() ? " Save the message (Y/n/edit)? " : failed.c_str());
     DiscardTypeAhead();
     const KeyCode key = ReadAnswerKey("\x1b\rYNE");
     CloseWindow();
     if (key == 'E') continue;
-    if (key == 'Y' || key == kKeyEnter) return Edit::kSaved;
-    RemovePath(path);
+    if (key == 'Y' || (key == kKeyEnter && failed.empty())) return Edit::kSaved;
+    if (key == kKeyEsc && !failed.empty()) {
+      ShowInfo(s, "Kept as a draft for the next start.");
+      return Edit::kLeft;
+    }
+    RemoveMessageText(path);
     return Edit::kGivenUp;
   }
 }
 
-bool RecordMessage(const char* path, const Operation& op, bool recovered) {
-  const char* packet = g_app.packetName;
+bool RecordMessage(ReaderSession& s, const char* path, const Operation& op, bool recovered,
+                   const EditorText* edited) {
+  const char* packet = s.app.packetName.c_str();
   const int n = PostTextNumber(op.kind);
-  if (NothingWritten(path)) {
-    RemovePath(path);
+  // Read once: what is checked here is what is signed and written.
+  const EditorText text = edited ? *edited : ReadAsEdited(path);
+  if (text.NothingWritten()) {
+    RemoveMessageText(path);
     RemoveDraft(packet, n);
-    TellNothingWritten();
+    TellNothingWritten(s);
     return false;
   }
   // The text is complete on disk before the operation that names it is appended, and the
   // draft goes only once the operation is there.
-  const Finish finished = TryFinishMessageText(path, recovered);
+  const Finish finished = text.file == EditorFile::kRead
+                              ? FinishText(s, path, EditorLines(text.bytes), recovered)
+                              : Finish::kReadError;
   // A text that could be read but not written back (a full disk) is still whole as the
   // editor saved it: the message is recorded with it before the program stops.
   if (finished != Finish::kReadError) {
@@ -305,74 +352,83 @@ bool RecordMessage(const char* path, const Operation& op, bool recovered) {
   return true;
 }
 
-Edit EditAndRecord(const char* path, const Operation& op, bool fresh) {
-  const char* packet = g_app.packetName;
+Edit EditAndRecord(ReaderSession& s, const char* path, const Operation& op, bool fresh) {
+  const char* packet = s.app.packetName.c_str();
   const int n = PostTextNumber(op.kind);
   // From here on a hangup, a kill or a full disk leaves text and operation together.
   if (!WriteDraft(packet, op)) {
     const int err = errno;
     if (fresh) RemovePath(path);
-    TellFileError(DraftPath(packet, n).c_str(), err, "while writing the draft");
-    ShowMessage(g_pos.top);
+    TellFileError(s, DraftPath(packet, n).c_str(), err, "while writing the draft");
+    ShowMessage(s, s.pos.top);
     return Edit::kNotStarted;
   }
-  const Edit edit = EditAndConfirm(path);
+  EditorText edited;
+  const Edit edit = EditAndConfirm(s, path, &edited);
   if (edit == Edit::kSaved) {
-    RecordMessage(path, op, !fresh);
-  } else if (edit == Edit::kGivenUp || fresh) {
+    RecordMessage(s, path, op, !fresh, &edited);
+  } else if (edit == Edit::kGivenUp || (fresh && edit == Edit::kNotStarted)) {
     // A new message's file holds nothing written yet when the editor could not start; a
     // draft's text stays for the user to choose again.
-    if (edit == Edit::kNotStarted) RemovePath(path);
+    if (edit == Edit::kNotStarted) RemoveMessageText(path);
     RemoveDraft(packet, n);
   }
   return edit;
 }
 
-bool AskNewMessage(Operation* op) {
+bool AskNewMessage(ReaderSession& s, Operation* op) {
+  return AskMessage(s, op, "Enter message", nullptr, nullptr);
+}
+
+bool AskMessage(ReaderSession& s, Operation* op, const char* title, const char* receiver_preset,
+                const char* subject_preset) {
   std::memset(op, 0, sizeof *op);
   char current[41];
-  CopyField(current, Store().header.area, sizeof current);
+  CopyField(current, s.store.header.area, sizeof current);
 
-  const int picked = PickArea("Area for message", current);
+  const int picked = PickArea(s, "Area for message", current);
   if (picked == -1) return false;
-  OpenMessageWindow("Enter message");
+  OpenMessageWindow(s, title);
   char area[41];
-  if (!AskAreaName(picked, "\r\n To current area (Y/n)? ", current, area)) return false;
+  if (!AskAreaName(s, picked, "\r\n To current area (Y/n)? ", current, area)) return false;
   CopyField(op->area, area, sizeof op->area);
-  const int info = PrintAreaNotes(area);
+  const int info = PrintAreaNotes(s, area);
 
-  const bool netmail = IsNetmailArea(area, info);
-  const bool mail = info > 0 && AreaIsMail(info);
+  const bool netmail = IsNetmailArea(s, area, info);
+  const bool mail = info > 0 && AreaIsMail(s.store, info);
   char receiver[36];
   std::string address;
-  if (!AskReceiver(!netmail && !mail ? "All" : "", false, receiver, &address)) return false;
+  const char* preset = receiver_preset ? receiver_preset : !netmail && !mail ? "All" : "";
+  if (!AskReceiver(s, preset, receiver_preset != nullptr, receiver, &address)) return false;
   CopyField(op->receiver, receiver, sizeof op->receiver);
   if (netmail) {
     Cputs(" Netmail-area, address needed.\r\n");
-    if (address.empty()) address = OriginAddress();
-    if (!address.empty() && !FitAddress(&address, kNetmailAddressRoom)) TellAddressDoesNotFit();
+    if (address.empty()) address = OriginAddress(s.store);
+    if (!address.empty() && !FitAddress(&address, kNetmailAddressRoom)) TellAddressDoesNotFit(s);
   } else {
     address.clear();
   }
 
+  std::string start = address;
+  if (subject_preset) start = address.empty() ? subject_preset : address + " " + subject_preset;
   char subject[71];
-  if (!AskSubject(address.c_str(), subject)) return false;
+  if (!AskSubject(s, start.c_str(), subject)) return false;
   CopyField(op->subject, subject, sizeof op->subject);
   return true;
 }
 
-void WriteNewMessage() {
-  if (NewTextNumber() == 0) return;
+void WriteNewMessage(ReaderSession& s) {
+  if (NewTextNumber(s) == 0) return;
   Operation op;
-  if (!AskNewMessage(&op)) return;
+  if (!AskNewMessage(s, &op)) return;
 
-  const int n = NewTextNumber();
+  const int n = NewTextNumber(s);
   if (n == 0) return;
   SetPostKind(&op, n);
-  const std::string path = MessageTextPath(g_app.packetName, n);
+  const std::string path = MessageTextPath(s.app.packetName.c_str(), n);
   FILE* f = OpenLocked(path.c_str(), "wb");
-  if (!f || std::fclose(f) != 0) Fatal(path.c_str(), " create error", 1);
+  if (!f || std::fclose(f) != 0) Fatal(path.c_str(), " create error", 1, errno);
   // The editor gets the memory of the message on screen.
-  FreeMessageText();
-  EditAndRecord(path.c_str(), op, true);
+  FreeMessageText(s.store);
+  EditAndRecord(s, path.c_str(), op, true);
 }

@@ -21,6 +21,7 @@
 #include "tui/yes_no.h"
 #include "viewer/app_state.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -34,26 +35,26 @@ bool ReplyPacketWaits(const char* packet) {
   return ::stat(name.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
-void NoOperations() {
-  if (ReplyPacketWaits(g_app.packetName)) {
+void NoOperations(ReaderSession& s) {
+  if (ReplyPacketWaits(s.app.packetName.c_str())) {
     constexpr int kLeft = 13, kTop = 10, kRight = 67, kBottom = 17;
     // The name in full, or its end when the row cannot hold it.
     constexpr size_t kRoom = kRight - kLeft - 3;
-    std::string name = ReplyPacketPath(g_app.packetName);
+    std::string name = ReplyPacketPath(s.app.packetName.c_str());
     if (name.size() > kRoom) name = "..." + name.substr(name.size() - (kRoom - 3));
-    OpenWindow(kLeft, kTop, kRight, kBottom, 0, Color(kWindowFrames), Color(kWindowTexts),
+    OpenWindow(kLeft, kTop, kRight, kBottom, 0, s.Color(kWindowFrames), s.Color(kWindowTexts),
                "Operations");
     Cputs("\r\n No new operations. The reply packet\r\n ");
-    SetTextAttr(Color(kWindowHightexts));
+    SetTextAttr(s.Color(kWindowHightexts));
     CputsData(name.c_str());
-    SetTextAttr(Color(kWindowTexts));
+    SetTextAttr(s.Color(kWindowTexts));
     Cputs("\r\n holds the earlier ones and waits to be packed:\r\n");
     Cputs(" the next quit and save (Alt-Q) sends it along.");
-    PutText(kLeft + 2, kBottom, kPressAnyKey, Color(kWindowFrames), 1);
+    PutText(kLeft + 2, kBottom, kPressAnyKey, s.Color(kWindowFrames), 1);
   } else {
-    OpenWindow(25, 11, 55, 15, 0, Color(kWindowFrames), Color(kWindowTexts), "Operations");
+    OpenWindow(25, 11, 55, 15, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Operations");
     Cputs("\r\n No operations made!");
-    PutText(27, 15, kPressAnyKey, Color(kWindowFrames), 1);
+    PutText(27, 15, kPressAnyKey, s.Color(kWindowFrames), 1);
   }
   WaitKey();
   CloseWindow();
@@ -61,30 +62,31 @@ void NoOperations() {
 
 // A value in Window hightexts, cut where its row ends: the next item keeps its own row, and
 // nothing is written outside the window.
-void PutValue(const char* text) {
+void PutValue(ReaderSession& s, const char* text) {
   TextInfo info;
   GetTextInfo(&info);
   // The last column stays free, since writing it would move the cursor to the next row.
   const int room = info.winRight - info.winLeft + 1 - info.curX;
-  SetTextAttr(Color(kWindowHightexts));
+  SetTextAttr(s.Color(kWindowHightexts));
   if (room > 0) Cprintf("%.*s", room, text);
-  SetTextAttr(Color(kWindowTexts));
+  SetTextAttr(s.Color(kWindowTexts));
 }
 
-void PutValueLine(const char* text) {
-  PutValue(text);
+void PutValueLine(ReaderSession& s, const char* text) {
+  PutValue(s, text);
   Cputs("\r\n");
 }
 
 // "<packet>.<text number> (<size> bytes)" of a Post record.
-std::string TextFileNote(const Operation& op) {
+std::string TextFileNote(ReaderSession& s, const Operation& op) {
   const char* msg = std::strstr(op.kind, "MSG");
-  std::string note = std::string(g_app.packetName) + "." + (msg ? msg + 3 : "") + " (";
+  std::string note = s.app.packetName + "." + (msg ? msg + 3 : "") + " (";
   // Only a text number of this program's form names a file, so that a damaged kind never
   // reaches outside the message directory.
   const int number = PostTextNumber(op.kind);
-  FILE* f = number > 0 ? OpenLocked(MessageTextPath(g_app.packetName, number).c_str(), "rb")
-                       : nullptr;
+  FILE* f = number > 0
+                ? OpenRegularLocked(MessageTextPath(s.app.packetName.c_str(), number).c_str(), "rb")
+                : nullptr;
   long size = -1;
   if (f) {
     if (std::fseek(f, 0, SEEK_END) == 0) size = std::ftell(f);
@@ -94,8 +96,8 @@ std::string TextFileNote(const Operation& op) {
 }
 
 // Clears the "Operations" window and shows record index of count in it.
-void ShowRecord(const Operation& op, int kind, long index, long count) {
-  SetTextAttr(Color(kWindowTexts));
+void ShowRecord(ReaderSession& s, const Operation& op, int kind, long index, long count) {
+  SetTextAttr(s.Color(kWindowTexts));
   ClrScr();
   GotoXY(51, 1);
   Cprintf("%ld/%ld\r\n", index + 1, count);
@@ -105,38 +107,38 @@ void ShowRecord(const Operation& op, int kind, long index, long count) {
       break;
     case kOpJoin:
       Cputs(" Joined area ");
-      PutValueLine(op.area);
+      PutValueLine(s, op.area);
       break;
     case kOpResign:
       Cputs(" Resigned from area ");
-      PutValueLine(op.area);
+      PutValueLine(s, op.area);
       break;
     default: {
       if (kind == kOpNewMessage) {
         Cputs(" New message to area ");
       } else {
         Cputs(" Reply to message #");
-        PutValue(std::to_string(op.replyNumber).c_str());
+        PutValue(s, std::to_string(op.replyNumber).c_str());
         Cputs(" on area ");
       }
-      PutValueLine(op.area);
+      PutValueLine(s, op.area);
       if (op.status[0]) {
         Cputs(" Message status: ");
-        PutValueLine(op.status);
+        PutValueLine(s, op.status);
       }
       Cputs(" Receiver: ");
-      PutValueLine(op.receiver);
+      PutValueLine(s, op.receiver);
       Cputs(" Subject:  ");
-      PutValueLine(op.subject);
+      PutValueLine(s, op.subject);
       Cputs(" Message text in file ");
-      PutValue(TextFileNote(op).c_str());
+      PutValue(s, TextFileNote(s, op).c_str());
       break;
     }
   }
 }
 
-void OpenMenu(int kind) {
-  OpenWindow(26, 16, 55, 23, 0, Color(kWindow2Frames), Color(kWindow2Texts), nullptr);
+void OpenMenu(ReaderSession& s, int kind) {
+  OpenWindow(26, 16, 55, 23, 0, s.Color(kWindow2Frames), s.Color(kWindow2Texts), nullptr);
   if (kind >= kOpJoin) Cputs(" A  edit Area\r\n");
   if (kind >= kOpNewMessage) Cputs(" R  edit Receiver\r\n S  edit Subject\r\n T  edit message Text\r\n");
   Cputs(kind >= kOpJoin ? " D  Delete operation\r\n" : " U  Undelete operation\r\n");
@@ -147,16 +149,20 @@ enum class Changed { kByteForByte, kIgnoringCase };
 
 // One field edited in its own window; true when the new value is to be stored in field.
 template <size_t N>
-bool EditField(int x1, int x2, const char* title, const char* prompt, char (&field)[N],
-               int max_len, bool name, Changed changed) {
-  char text[256];
-  CopyField(text, field, N);
-  OpenWindow(x1, 12, x2, 16, 0, Color(kWindowFrames), Color(kWindowTexts), title);
+bool EditField(ReaderSession& s, int x1, int x2, const char* title, const char* prompt,
+               char (&field)[N], int max_len, bool name, Changed changed) {
+  OpenWindow(x1, 12, x2, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);
   Cputs(prompt);
-  (name ? EditName : EditLine)(text, max_len, WhereX(), WhereY(), Color(kWindowHightexts));
+  const std::string_view value = FieldText(field, N);
+  const std::optional<std::string> edited =
+      name ? EditName(value, max_len, WhereX(), WhereY(), s.Color(kWindowHightexts),
+                      s.config.nameCaseConvert != 0)
+           : EditLine(value, max_len, WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
-  // Esc empties the field, so a cancelled edit stores nothing either.
-  if (text[0] == '\0') return false;
+  // An empty field stores nothing, and neither does a cancelled edit.
+  if (!edited || edited->empty()) return false;
+  char text[256];
+  CopyField(text, edited->c_str(), sizeof text);
   const bool differs = changed == Changed::kByteForByte ? std::strcmp(text, field) != 0
                                                         : CompareNoCase(text, field) != 0;
   if (!differs) return false;
@@ -174,66 +180,66 @@ int OperationKind(const Operation& op) {
   return kOpOther;
 }
 
-void EditOperationArea(FILE* file, long index, Operation* op) {
-  if (EditField(13, 68, "Edit area", "\r\n Area name: ", op->area, 40, false,
+void EditOperationArea(ReaderSession& s, FILE* file, long index, Operation* op) {
+  if (EditField(s, 13, 68, "Edit area", "\r\n Area name: ", op->area, 40, false,
                 Changed::kByteForByte))
     WriteOperationAt(file, index, *op);
 }
 
-void EditOperationReceiver(FILE* file, long index, Operation* op) {
-  if (EditField(16, 65, "Edit receiver", "\r\n Receiver: ", op->receiver, 35, true,
+void EditOperationReceiver(ReaderSession& s, FILE* file, long index, Operation* op) {
+  if (EditField(s, 16, 65, "Edit receiver", "\r\n Receiver: ", op->receiver, 35, true,
                 Changed::kIgnoringCase))
     WriteOperationAt(file, index, *op);
 }
 
-void EditOperationSubject(FILE* file, long index, Operation* op) {
-  if (EditField(4, 77, "Edit subject", "\r\n Subject: ", op->subject, 60, false,
+void EditOperationSubject(ReaderSession& s, FILE* file, long index, Operation* op) {
+  if (EditField(s, 4, 77, "Edit subject", "\r\n Subject: ", op->subject, 60, false,
                 Changed::kByteForByte))
     WriteOperationAt(file, index, *op);
 }
 
 // A text saved with lone CRs as line ends is written back with CR LF, so that the reply
-// packet, which ignores CR, does not glue its lines into one.
-void KeepLineEnds(const char* path) {
-  std::string raw;
-  ReadWholeFile(path, &raw);
-  bool lone = false;
-  for (size_t i = 0; i < raw.size() && !lone; ++i)
-    lone = raw[i] == '\r' && (i + 1 == raw.size() || raw[i + 1] != '\n');
-  std::string text;
-  if (!lone || ReadEditorFile(path, &text) != EditorFile::kRead) return;
+// packet, which ignores CR, does not glue its lines into one; false when it cannot be
+// written (the file is then as the editor left it).
+[[nodiscard]] bool KeepLineEnds(const char* path, const EditorText& text) {
+  if (!text.HasLoneCr()) return true;
   std::string out;
-  for (char c : text) {
+  for (char c : EditorLines(text.bytes)) {
     if (c == '\n') out += '\r';
     out += c;
   }
-  WriteFileAtomic(path, out.data(), out.size());
+  return WriteFileAtomic(path, out.data(), out.size());
 }
 
-void EditOperationText(const Operation& op) {
+void EditOperationText(ReaderSession& s, const Operation& op) {
   const int number = PostTextNumber(op.kind);
   if (number <= 0) return;  // a damaged kind names no file of ours
-  const std::string path = MessageTextPath(g_app.packetName, number);
+  const std::string path = MessageTextPath(s.app.packetName.c_str(), number);
   // The recorded text as it was: an editor that removes or empties the file must not leave an
   // operation without its text.
   std::string before;
-  const bool have = ReadWholeFile(path.c_str(), &before);
+  const bool have = ReadRegularFile(path.c_str(), &before);
   // The editor works in the locale's character set; the file is code page 437 again here.
   EditorText text;
-  RunEditorOnText(path.c_str(), &text);
-  RemovePath(EditorBackupPath(g_app.packetName).c_str());
-  if (have && NothingWritten(path.c_str())) {
+  // An editor that cannot be started has said so in its window; the file is then as it was
+  // and passes the checks below unchanged.
+  (void)RunEditorOnText(s, path.c_str(), &text);
+  RemovePath(EditorBackupPath(s.app.packetName.c_str()).c_str());
+  if (have && text.NothingWritten()) {
     if (WriteFileAtomic(path.c_str(), before.data(), before.size()))
-      ShowInfo("Nothing written: the text is kept as it was.");
+      ShowInfo(s, "Nothing written: the text is kept as it was.");
+    else
+      TellFileError(s, path.c_str(), errno, "while putting the text back in");
     return;
   }
-  KeepLineEnds(path.c_str());
-  TellEditorText(text);
+  if (!KeepLineEnds(path.c_str(), text))
+    TellFileError(s, path.c_str(), errno, "while writing the line ends of");
+  TellEditorText(s, text);
 }
 
-void DeleteOperation(FILE* file, long index, Operation* op) {
+void DeleteOperation(ReaderSession& s, FILE* file, long index, Operation* op) {
   if (op->kind[0] == ';') return;
-  OpenWindow(24, 12, 57, 16, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
+  OpenWindow(24, 12, 57, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), nullptr);
   Cputs("\r\n Delete this operation (y/N)? ");
   DiscardTypeAhead();
   const bool yes = AskYesNo();
@@ -252,26 +258,26 @@ void UndeleteOperation(FILE* file, long index, Operation* op) {
   WriteOperationAt(file, index, *op);
 }
 
-void OperationsList() {
-  const std::string path = OperationsFilePath(g_app.packetName);
-  FILE* file = OpenLocked(path.c_str(), "r+b");
+void OperationsList(ReaderSession& s) {
+  const std::string path = OperationsFilePath(s.app.packetName.c_str());
+  FILE* file = OpenRegularLocked(path.c_str(), "r+b");
   const long count = file ? OperationCount(file) : 0;
   // A file without one whole record has nothing to show or write back.
   if (count == 0) {
     if (file) std::fclose(file);
-    NoOperations();
+    NoOperations(s);
     return;
   }
 
-  OpenWindow(11, 6, 70, 13, 0, Color(kWindowFrames), Color(kWindowTexts), "Operations");
+  OpenWindow(11, 6, 70, 13, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Operations");
   const long last = count - 1;
   long i = 0;
   for (bool done = false; !done;) {
     Operation op;
     if (!ReadOperationAt(file, i, &op)) std::memset(&op, 0, sizeof op);
     const int kind = OperationKind(op);
-    ShowRecord(op, kind, i, count);
-    OpenMenu(kind);
+    ShowRecord(s, op, kind, i, count);
+    OpenMenu(s, kind);
     KeyCode key = ReadKey();
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     switch (key) {
@@ -279,18 +285,20 @@ void OperationsList() {
       case kKeyEsc:
       case 'Q': done = true; break;
       case 'A':
-        if (kind >= kOpJoin) EditOperationArea(file, i, &op);
+        if (kind >= kOpJoin) EditOperationArea(s, file, i, &op);
         break;
       case 'R':
-        if (kind >= kOpNewMessage) EditOperationReceiver(file, i, &op);
+        if (kind >= kOpNewMessage) EditOperationReceiver(s, file, i, &op);
         break;
       case 'S':
-        if (kind >= kOpNewMessage) EditOperationSubject(file, i, &op);
+        if (kind >= kOpNewMessage) EditOperationSubject(s, file, i, &op);
         break;
       case 'T':
-        if (kind >= kOpNewMessage) EditOperationText(op);
+        if (kind >= kOpNewMessage) EditOperationText(s, op);
         break;
-      case 'D': DeleteOperation(file, i, &op); break;
+      case 'D':
+        DeleteOperation(s, file, i, &op);
+        break;
       case 'U': UndeleteOperation(file, i, &op); break;
       case kKeyHome: i = 0; break;
       case kKeyLeft:

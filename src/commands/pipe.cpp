@@ -3,6 +3,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "commands/print.h"
 #include "config/colors.h"
@@ -15,26 +17,26 @@
 #include "tui/keyboard.h"
 #include "tui/line_editor.h"
 #include "tui/screen.h"
+#include "tui/terminal_restore.h"
 #include "tui/window.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 namespace {
 
 constexpr int kCommandMax = 66;
-// The command of the sitting, offered again the next time.
-std::string g_last_command;
 
 // The first n lines of a printout are its banner.
 constexpr int kBannerLines = 3;
 
-std::string AskCommand() {
-  char text[kCommandMax + 1] = {};
-  std::snprintf(text, sizeof text, "%s", g_last_command.c_str());
-  OpenWindow(5, 10, 76, 15, 0, Color(kWindowFrames), Color(kWindowTexts), "Pipe message");
+// The command typed, the last one offered again; nothing for Esc or an empty line.
+std::optional<std::string> AskCommand(ReaderSession& s) {
+  OpenWindow(5, 10, 76, 15, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Pipe message");
   Cputs("\r\n Command to read the message on its standard input:\r\n ");
-  EditLine(text, kCommandMax, WhereX(), WhereY(), Color(kWindowHightexts));
+  std::optional<std::string> text =
+      EditLine(s.pipeCommand, kCommandMax, WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
-  if (InputCancelled) return "";
+  if (!text || text->empty()) return std::nullopt;
   return text;
 }
 
@@ -57,15 +59,15 @@ std::string PipeInputText(std::string_view printout, const std::string& charset)
   return out;
 }
 
-void PipeMessage() {
-  const std::string command = AskCommand();
-  if (command.empty()) return;
-  g_last_command = command;
-  const std::string input = PipeInputText(MessagePrintout(), LocaleCharset());
+void PipeMessage(ReaderSession& s) {
+  const std::optional<std::string> command = AskCommand(s);
+  if (!command) return;
+  s.pipeCommand = *command;
+  const std::string input = PipeInputText(MessagePrintout(s), LocaleCharset());
   // The command line was typed in code page 437; the shell reads the locale's set.
-  const std::string line = Cp437ToLocale(command, false);
+  const std::string line = Cp437ToLocale(*command, false);
 
-  FreeMessageText();
+  FreeMessageText(s.store);
   SetWindow(1, 1, ScreenCols(), ScreenRows());
   SetTextAttr(0x07);
   ClrScr();
@@ -85,22 +87,21 @@ void PipeMessage() {
     std::snprintf(said, sizeof said, "\r\nExit code %d.\r\n", rc);
   else
     std::snprintf(said, sizeof said, "\r\n");
-  std::string prompt = std::string(said) + "Press any key to continue...";
+  const std::string prompt = std::string(said) + "Press any key to continue...";
+  ClockOff();
   if (full) {
     WriteCp437(stdout, prompt.c_str());
     std::fflush(stdout);
-    ClockOff();
     PlainTerminalKeys(true);
     WaitKey();
     PlainTerminalKeys(false);
     EnterFullScreen();
   } else {
     Cputs(prompt.c_str());
-    ClockOff();
     WaitKey();
   }
   DiscardTypeAhead();
   ChangeDirectory(dir.c_str());
   SetCursorShape(0);
-  ShowMessage(g_pos.top);
+  ShowMessage(s, s.pos.top);
 }

@@ -7,9 +7,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "commands/tags.h"
 #include "config/colors.h"
+#include "config/options.h"
 #include "packet/message_text.h"
 #include "packet/read_marks.h"
 #include "packet/store.h"
@@ -25,6 +28,8 @@
 #include "tui/window.h"
 #include "viewer/app_state.h"
 #include "viewer/message_screen.h"
+#include "viewer/text_rows.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -37,21 +42,20 @@ void AddLine(std::string* out, const char* text) {
   *out += "\r\n";
 }
 
-// A copy of a stored text as the screen shows it.
-void AddShown(std::string* out, const char* text) {
-  char shown[kMaxLineLength + 1];
-  CopyField(shown, text, sizeof shown);
-  *out += Sf7Display(shown);
+// A copy of a stored text as the screen shows it (translated), whole.
+void AddShown(ReaderSession& s, std::string* out, const char* text) {
+  std::string shown = text;
+  *out += Sf7Display(s, shown.data());
 }
 
 // Why the message could not be printed; the reader goes on afterwards.
-void ErrorWindow(const std::string& name, const std::string& reason) {
+void ErrorWindow(ReaderSession& s, const std::string& name, const std::string& reason) {
   constexpr int kRoom = 58;  // the window's inner width less a blank on either side
-  OpenWindow(10, 9, 71, 15, 0, Color(kWindowFrames), Color(kWindowHightexts), "Error");
+  OpenWindow(10, 9, 71, 15, 0, s.Color(kWindowFrames), s.Color(kWindowHightexts), "Error");
   Cputs("\r\n Cannot write the message to\r\n");
   Cprintf(" %s\r\n", name.substr(0, kRoom).c_str());
   Cprintf(" %s", reason.substr(0, kRoom).c_str());
-  PutText(27, 15, " Press any key to continue ", Color(kWindowFrames), 1);
+  PutText(27, 15, " Press any key to continue ", s.Color(kWindowFrames), 1);
   WaitKey();
   CloseWindow();
 }
@@ -98,14 +102,14 @@ bool WriteAll(int fd, const std::string& data) {
   return true;
 }
 
-bool PrintToSpooler(const std::string& printout) {
+bool PrintToSpooler(ReaderSession& s, const std::string& printout) {
   if (!IsExecutableFile(kSpooler)) {
-    ErrorWindow(kPrinterName, SystemReason(ENOENT));
+    ErrorWindow(s, kPrinterName, SystemReason(ENOENT));
     return false;
   }
   ProgramPipe pipe;
   if (!OpenProgramPipe(kSpooler, &pipe)) {
-    ErrorWindow(kPrinterName, SystemReason(errno));
+    ErrorWindow(s, kPrinterName, SystemReason(errno));
     return false;
   }
   bool written = WriteAll(pipe.fd, printout);
@@ -115,11 +119,11 @@ bool PrintToSpooler(const std::string& printout) {
   int err = errno;
   // The spooler's own words say more than the broken pipe its end left behind.
   if (status != 0) {
-    ErrorWindow(kPrinterName, SpoolerReason(status, err, said));
+    ErrorWindow(s, kPrinterName, SpoolerReason(status, err, said));
     return false;
   }
   if (!written) {
-    ErrorWindow(kPrinterName, SystemReason(write_error));
+    ErrorWindow(s, kPrinterName, SystemReason(write_error));
     return false;
   }
   return true;
@@ -140,12 +144,12 @@ std::string TypedFileTarget(const std::string& name) {
 
 // Appends (or writes anew) the printout to path, reported as name; a write that fails takes
 // back what it added to a file, so a clip file never keeps half a message.
-bool PrintToFile(const std::string& name, const std::string& path, const char* mode,
-                 const std::string& printout) {
+bool PrintToFile(ReaderSession& s, const std::string& name, const std::string& path,
+                 const char* mode, const std::string& printout) {
   FILE* f = OpenLocked(path.c_str(), mode);
   if (!f) {
     const int err = errno;
-    ErrorWindow(name, err == ELOOP ? LinkReason(path) : SystemReason(err));
+    ErrorWindow(s, name, err == ELOOP ? LinkReason(path) : SystemReason(err));
     return false;
   }
   const int fd = ::fileno(f);
@@ -161,25 +165,25 @@ bool PrintToFile(const std::string& name, const std::string& path, const char* m
     ok = false;
     err = errno;
   }
-  if (!ok) ErrorWindow(name, SystemReason(err));
+  if (!ok) ErrorWindow(s, name, SystemReason(err));
   return ok;
 }
 
 // Asks for the file name; empty when the user gave none.
-std::string AskFileName() {
-  char name[kFileNameMax + 1] = {};
-  OpenWindow(15, 10, 65, 16, 0, Color(kWindowFrames), Color(kWindowTexts), "Print message");
+std::string AskFileName(ReaderSession& s) {
+  OpenWindow(15, 10, 65, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Print message");
   Cputs("\r\n Give filename (PRN = printer; remember to\r\n check its availability):\r\n ");
-  EditLine(name, kFileNameMax, WhereX(), WhereY(), Color(kWindowHightexts));
+  const std::optional<std::string> name =
+      EditLine("", kFileNameMax, WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
-  return name;
+  return name.value_or("");
 }
 
 // For a file that exists: 'A' append, 'O' overwrite, 0 cancelled.
-char AskAppendOrOverwrite() {
-  OpenWindow(19, 8, 62, 13, 0, Color(kWindowFrames), Color(kWindowHightexts), nullptr);
+char AskAppendOrOverwrite(ReaderSession& s) {
+  OpenWindow(19, 8, 62, 13, 0, s.Color(kWindowFrames), s.Color(kWindowHightexts), nullptr);
   Cputs("\r\n File exists already!\r\n");
-  SetTextAttr(Color(kWindowTexts));
+  SetTextAttr(s.Color(kWindowTexts));
   Cputs(" Append or Overwrite (ESC cancels) (A/o)? ");
   KeyCode key;
   for (;;) {
@@ -194,16 +198,20 @@ char AskAppendOrOverwrite() {
 
 }  // namespace
 
-std::string MessagePrintout() {
-  const MessageHeader& h = Store().header;
-  const MessageText& t = Store().text;
+std::string MessagePrintout(ReaderSession& s) {
+  const MessageHeader& h = s.store.header;
+  const MessageText& t = s.store.text;
+  // Hidden control lines stay out of the file as they stay off the screen.
+  std::vector<const std::string*> lines;
+  for (const std::string& line : t.lines)
+    if (!s.options.hideControlLines || !IsControlLine(line)) lines.push_back(&line);
   std::string out;
   char text[160];
   AddLine(&out, "-----------------------");
-  std::snprintf(text, sizeof text, " Clipped from %s", g_app.packetName);
+  std::snprintf(text, sizeof text, " Clipped from %s", s.app.packetName.c_str());
   AddLine(&out, text);
   std::snprintf(text, sizeof text, "----------------------- (%d lines in message)",
-                static_cast<int>(t.Count()));
+                static_cast<int>(lines.size()));
   AddLine(&out, text);
 
   std::snprintf(text, sizeof text, "%s msg# %u, dated %s  ", h.area,
@@ -227,14 +235,14 @@ std::string MessagePrintout() {
   }
   out += "\r\n";
 
-  AddShown(&out, h.from);
+  AddShown(s, &out, h.from);
   out += " => ";
-  AddShown(&out, h.to);
+  AddShown(s, &out, h.to);
   out += "\r\nSubject: ";
-  AddShown(&out, h.subject);
+  AddShown(s, &out, h.subject);
   out += "\r\n\r\n";
-  for (const std::string& line : t.lines) {
-    AddShown(&out, line.c_str());
+  for (const std::string* line : lines) {
+    AddShown(s, &out, line->c_str());
     out += "\r\n";
   }
   out += "\r\n";
@@ -245,84 +253,86 @@ std::string MessagePrintout() {
 // character set, with no control byte but CR, LF and tab (a packet's escapes and title
 // sequences would act on the terminal that shows the file).
 namespace {
-std::string g_printout;  // of the messages being printed, code page 437
-std::string PrintoutForPeople() { return Cp437ToLocale(g_printout, true); }
+std::string ForPeople(const std::string& printout) { return Cp437ToLocale(printout, true); }
 
 // The printouts of the tagged messages in packet order, each as it would be printed alone;
 // the message on screen is loaded again afterwards, as it was.
-std::string TaggedPrintout() {
-  const MessageHeader shown = Store().header;
+std::string TaggedPrintout(ReaderSession& s) {
+  const MessageHeader shown = s.store.header;
   std::string out;
-  for (int n : TaggedRecords()) {
-    if (n < 1 || n > RecordCount()) continue;
-    LoadMessageText(n);
-    // A message of the sitting's reading says so, as it would printed alone later.
-    if (IsRead(n)) Store().header.status |= kStatusRead;
-    out += MessagePrintout();
+  for (int n : TaggedRecords(s.tags)) {
+    if (n < 1 || n > RecordCount(s.store)) continue;
+    LoadMessageText(s.store, n);
+    // Each says "read" as it would printed alone once shown; the one on screen as it shows.
+    if (n == s.pos.current)
+      s.store.header = shown;
+    else if (IsRead(s.store.marks, n))
+      s.store.header.status |= kStatusRead;
+    out += MessagePrintout(s);
   }
-  LoadMessageText(g_pos.current);
-  Store().header = shown;
+  LoadMessageText(s.store, s.pos.current);
+  s.store.header = shown;
   return out;
 }
 
-// The messages to print: the one on screen, or all tagged ones after asking; false when the
-// question was left with Esc.
-bool TakePrintout(int* messages) {
+// The printout to write: the message on screen, or all tagged ones after asking; false when
+// the question was left with Esc. *messages is how many it holds.
+bool TakePrintout(ReaderSession& s, std::string* printout, int* messages) {
   *messages = 1;
-  if (TagCount() == 0) {
-    g_printout = MessagePrintout();
-    return true;
+  if (TagCount(s.tags) > 0) {
+    const int which = AskOneOrTagged(s);
+    if (which < 0) return false;
+    if (which == 1) {
+      *printout = ForPeople(TaggedPrintout(s));
+      *messages = TagCount(s.tags);
+      return true;
+    }
   }
-  const int which = AskOneOrTagged();
-  if (which < 0) return false;
-  if (which == 0) {
-    g_printout = MessagePrintout();
-  } else {
-    g_printout = TaggedPrintout();
-    *messages = TagCount();
-  }
+  *printout = ForPeople(MessagePrintout(s));
   return true;
 }
+
 }  // namespace
 
-bool PrintMessage(const char* file_name) {
+bool PrintMessage(ReaderSession& s, const char* file_name) {
   int messages = 1;
-  return PrintMessages(file_name, &messages);
+  return PrintMessages(s, file_name, &messages);
 }
 
-bool PrintMessages(const char* file_name, int* messages) {
-  if (!TakePrintout(messages)) return false;
+bool PrintMessages(ReaderSession& s, const char* file_name, int* messages) {
+  std::string printout;
+  if (!TakePrintout(s, &printout, messages)) return false;
   std::string name = file_name ? file_name : "";
   const char* mode = "ab";
   if (name.empty()) {
-    name = AskFileName();
+    name = AskFileName(s);
     if (name.empty()) return false;
-    if (CompareNoCase(name.c_str(), "PRN") == 0) return PrintToSpooler(PrintoutForPeople());
+    if (CompareNoCase(name.c_str(), "PRN") == 0) return PrintToSpooler(s, printout);
     // The name was typed in code page 437; the file system and the user's other programs
     // spell it in the locale's set (Grüße.txt, not a lone byte 0x81 in it).
     const std::string path = Cp437ToLocale(name, false);
     // Whether the file is there is asked of the directory: a file that exists but cannot be
     // read must not be taken for a new one and emptied.
     if (PathExists(path.c_str())) {
-      char answer = AskAppendOrOverwrite();
+      char answer = AskAppendOrOverwrite(s);
       if (answer == 0) return false;
       if (answer == 'O') mode = "wb";
     } else {
       mode = "wb";
     }
-    return PrintToFile(name, TypedFileTarget(path), mode, PrintoutForPeople());
+    return PrintToFile(s, name, TypedFileTarget(path), mode, printout);
   }
-  return PrintToFile(name, name, mode, PrintoutForPeople());
+  return PrintToFile(s, name, name, mode, printout);
 }
 
-void SaveToClipFile() {
-  std::string name = std::string(g_app.packetName) + ".clp";
+void SaveToClipFile(ReaderSession& s) {
+  std::string name = s.app.packetName + ".clp";
   int messages = 1;
-  if (!PrintMessages(name.c_str(), &messages)) return;
+  if (!PrintMessages(s, name.c_str(), &messages)) return;
   char notice[128];
   if (messages == 1)
     std::snprintf(notice, sizeof notice, "Message saved to %s.", name.c_str());
   else
     std::snprintf(notice, sizeof notice, "%d messages saved to %s.", messages, name.c_str());
-  ShowInfo(notice);
+  ShowInfo(s, notice);
 }

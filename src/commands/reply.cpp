@@ -1,6 +1,7 @@
 #include "commands/reply.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -9,8 +10,10 @@
 #include "commands/address_book.h"
 #include "commands/area_picker.h"
 #include "commands/new_message.h"
+#include "commands/quoting.h"
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "packet/format.h"
 #include "packet/message_text.h"
 #include "packet/operations.h"
@@ -23,6 +26,8 @@
 #include "tui/text.h"
 #include "tui/window.h"
 #include "viewer/app_state.h"
+#include "viewer/text_rows.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -35,11 +40,11 @@ bool MadeByReader(const MessageHeader& h) {
   return std::strcmp(h.area, kPseudoArea) == 0 && std::strcmp(h.from, kReaderName) == 0;
 }
 
-void RefuseReaderMessage() {
-  OpenWindow(7, 11, 74, 16, 0, Color(kWindowFrames), Color(kWindowHightexts), nullptr);
+void RefuseReaderMessage(ReaderSession& s) {
+  OpenWindow(7, 11, 74, 16, 0, s.Color(kWindowFrames), s.Color(kWindowHightexts), nullptr);
   Cputs("\r\n Please don't reply to that message, it won't do anything! This\r\n");
   Cputs(" message is made by Nobrak, so it's no use trying to reply to it.\r\n");
-  PutText(9, 16, " Press any key to continue ", Color(kWindowFrames), 1);
+  PutText(9, 16, " Press any key to continue ", s.Color(kWindowFrames), 1);
   WaitKey();
   CloseWindow();
 }
@@ -54,8 +59,9 @@ std::string ReplySubject(const char* subject) {
 
 // Who the answered message was to, when that is news to its readers, and where it was, when
 // the reply goes elsewhere.
-std::string ReplyHeader(const MessageHeader& answered, const char* receiver, const char* area) {
-  const bool to_other = CompareNoCase(answered.to, g_config.userName) != 0 &&
+std::string ReplyHeader(ReaderSession& s, const MessageHeader& answered, const char* receiver,
+                        const char* area) {
+  const bool to_other = CompareNoCase(answered.to, s.config.userName) != 0 &&
                         CompareNoCase(answered.to, receiver) != 0 &&
                         CompareNoCase(answered.to, "ALL") != 0;
   const bool elsewhere = CompareNoCase(area, answered.area) != 0;
@@ -77,19 +83,60 @@ std::string ReplyHeader(const MessageHeader& answered, const char* receiver, con
   return out;
 }
 
-// The reply's text file before the editor runs: the header and the quoted text, CR LF ended.
-void WriteReplyText(const char* path, const MessageHeader& answered, const char* receiver,
-                    const char* area) {
-  FILE* f = OpenLocked(path, "w");
-  if (!f) Fatal(path, " create error", 1);
-  bool ok = FputsCrLf(ReplyHeader(answered, receiver, area).c_str(), f) == 0;
+// The attribution line of the template, with an empty line after it.
+std::string AttributionHeader(const std::string& tmpl, const MessageHeader& answered) {
+  auto field = [](const char* value, size_t width) {
+    return WithoutControls({value, strnlen(value, width)});
+  };
+  AttributionFields f;
+  f.from = field(answered.from, sizeof answered.from);
+  f.to = field(answered.to, sizeof answered.to);
+  f.date = field(answered.date, sizeof answered.date);
+  f.area = field(answered.area, sizeof answered.area);
+  f.subject = field(answered.subject, sizeof answered.subject);
+  return ExpandAttribution(tmpl, f) + "\n\n";
+}
+
+// The answered text quoted line by line in the style of the settings, and rewrapped.
+std::vector<std::string> QuotedLines(const Config& config, const std::vector<std::string>& lines,
+                                     size_t count, const MessageHeader& answered,
+                                     const QuoteSettings& settings, bool hide_control) {
   // A damaged configuration may hold no quote character; a NUL would cut every quoted line.
-  const char q = g_config.quoteChar != 0 ? static_cast<char>(g_config.quoteChar) : '>';
-  const std::vector<std::string>& lines = Store().text.lines;
-  const size_t quoted_lines = std::min(lines.size(), static_cast<size_t>(kMaxQuotedLines));
-  for (size_t i = 0; i < quoted_lines && ok; ++i) {
+  const char q = config.quoteChar != 0 ? static_cast<char>(config.quoteChar) : '>';
+  const char* indicators = config.quoteIndicators;
+  // A sender without letters to take gives no initials: the quote character alone then.
+  const std::string initials = settings.initials ? NameInitials(answered.from) : std::string();
+  std::vector<std::string> out;
+  out.reserve(count);
+  for (size_t i = 0; i < count; ++i) {
     // Each line as a C string, as it will be read back: a NUL in a line ends that line only.
-    const std::string quoted = QuoteLine(lines[i], q, g_config.quoteIndicators);
+    const std::string line = lines[i].c_str();
+    if (hide_control && IsControlLine(line)) continue;
+    std::string quoted;
+    if (initials.empty()) {
+      // A line wider than a row is quoted row by row, as the screen shows it.
+      for (std::string& row : QuoteRows(line, q, indicators)) out.push_back(std::move(row));
+    } else if (QuoteLineInitials(line, initials, q, indicators, &quoted))
+      out.push_back(std::move(quoted));
+  }
+  return RewrapQuoted(out, settings.rewrapWidth, indicators);
+}
+
+// The reply's text file before the editor runs: the header and the quoted text, CR LF ended.
+void WriteReplyText(ReaderSession& s, const char* path, const MessageHeader& answered,
+                    const char* receiver, const char* area) {
+  FILE* f = OpenLocked(path, "w");
+  if (!f) Fatal(path, " create error", 1, errno);
+  const QuoteSettings settings = QuoteSettingsOf(s.options);
+  const std::string header = settings.attribution.empty()
+                                 ? ReplyHeader(s, answered, receiver, area)
+                                 : AttributionHeader(settings.attribution, answered);
+  bool ok = FputsCrLf(header.c_str(), f) == 0;
+  const std::vector<std::string>& lines = s.store.text.lines;
+  const size_t quoted_lines = std::min(lines.size(), static_cast<size_t>(kMaxQuotedLines));
+  for (const std::string& quoted : QuotedLines(s.config, lines, quoted_lines, answered, settings,
+                                               s.options.hideControlLines)) {
+    if (!ok) break;
     ok = FputsCrLf(quoted.c_str(), f) == 0 && FputsCrLf("\n", f) == 0;
   }
   // A long text (a node list, a file list) is quoted in part, and the reply says so.
@@ -130,54 +177,94 @@ std::string QuoteLine(const std::string& line, char quote_char, const char* indi
   return out + s;
 }
 
-void WriteReply() {
+std::vector<std::string> QuoteRows(const std::string& line, char quote_char,
+                                   const char* indicators) {
+  std::string text = line;
+  ExpandTabsInPlace<char>(&text);
+  if (text.size() <= static_cast<size_t>(kQuoteRowWidth))
+    return {QuoteLine(line, quote_char, indicators)};
+  std::vector<RowSpan> rows;
+  WrapLine(text, kQuoteRowWidth, &rows);
+  std::vector<std::string> out;
+  std::string prefix;
+  for (const RowSpan& r : rows) {
+    const std::string row = text.substr(static_cast<size_t>(r.start), static_cast<size_t>(r.len));
+    if (out.empty()) {
+      out.push_back(QuoteLine(row, quote_char, indicators));
+      // The quote marks of the first row (initials before them included), with their blank,
+      // lead every other row.
+      const std::string& first = out.back();
+      size_t k = first.empty() ? 0 : 1;
+      while (k < first.size() && IsIndicator(first[k], indicators)) ++k;
+      if (k < first.size() && first[k] == ' ') ++k;
+      size_t j = k;
+      while (j < first.size() && j < k + 4 && first[j] != ' ' && !IsIndicator(first[j], indicators))
+        ++j;
+      if (j < first.size() && IsIndicator(first[j], indicators)) {
+        while (j < first.size() && IsIndicator(first[j], indicators)) ++j;
+        if (j < first.size() && first[j] == ' ') ++j;
+        k = j;
+      }
+      prefix = first.empty() ? std::string(1, quote_char) + " " : first.substr(0, k);
+      continue;
+    }
+    std::string rest = row;
+    while (!rest.empty() && IsWhite437(static_cast<unsigned char>(rest.back()))) rest.pop_back();
+    const size_t text_start = rest.find_first_not_of(' ');
+    if (text_start == std::string::npos) continue;
+    out.push_back(prefix + rest.substr(text_start));
+  }
+  return out;
+}
+
+void WriteReply(ReaderSession& s) {
   // A copy: the loaded message is released before the editor runs.
-  const MessageHeader answered = Store().header;
+  const MessageHeader answered = s.store.header;
   if (MadeByReader(answered)) {
-    RefuseReaderMessage();
+    RefuseReaderMessage(s);
     return;
   }
-  if (NewTextNumber() == 0) return;
+  if (NewTextNumber(s) == 0) return;
   Operation op;
   std::memset(&op, 0, sizeof op);
 
-  const int picked = PickArea("Area for message", answered.area);
+  const int picked = PickArea(s, "Area for message", answered.area);
   if (picked == -1) return;
-  OpenMessageWindow("Reply to message");
+  OpenMessageWindow(s, "Reply to message");
   char area[41];
-  if (!AskAreaName(picked, "\r\n Reply to current area (Y/n)? ", answered.area, area)) return;
+  if (!AskAreaName(s, picked, "\r\n Reply to current area (Y/n)? ", answered.area, area)) return;
   CopyField(op.area, area, sizeof op.area);
   const bool same_area = CompareNoCase(area, answered.area) == 0;
-  const int info = PrintAreaNotes(area);
-  if (info > 0 && AreaNoReply(info) && same_area)
+  const int info = PrintAreaNotes(s, area);
+  if (info > 0 && AreaNoReply(s.store, info) && same_area)
     Cputs(" Warning: It is not allowed to reply in this area!\r\n");
 
-  const bool netmail = IsNetmailArea(area, info);
+  const bool netmail = IsNetmailArea(s, area, info);
   char receiver[36];
   std::string address;
-  if (!AskReceiver(answered.from, true, receiver, &address)) return;
+  if (!AskReceiver(s, answered.from, true, receiver, &address)) return;
   CopyField(op.receiver, receiver, sizeof op.receiver);
 
   const std::string subject = ReplySubject(answered.subject);
   std::string start = subject;
   if (netmail) {
     Cputs(" Netmail-area, address needed.\r\n");
-    if (address.empty()) address = OriginAddress();
-    if (!address.empty() && !FitAddress(&address, kNetmailAddressRoom)) TellAddressDoesNotFit();
+    if (address.empty()) address = OriginAddress(s.store);
+    if (!address.empty() && !FitAddress(&address, kNetmailAddressRoom)) TellAddressDoesNotFit(s);
     if (!address.empty()) start = address + " " + subject;
   }
   char typed[71];
-  if (!AskSubject(start.c_str(), typed)) return;
+  if (!AskSubject(s, start.c_str(), typed)) return;
   CopyField(op.subject, typed, sizeof op.subject);
   // Only in its own area does the reply refer to the answered message's number.
   if (same_area) op.replyNumber = answered.number;
 
-  const int n = NewTextNumber();
+  const int n = NewTextNumber(s);
   if (n == 0) return;
   SetPostKind(&op, n);
-  const std::string path = MessageTextPath(g_app.packetName, n);
-  WriteReplyText(path.c_str(), answered, receiver, area);
+  const std::string path = MessageTextPath(s.app.packetName.c_str(), n);
+  WriteReplyText(s, path.c_str(), answered, receiver, area);
   // The editor gets the memory of the message on screen.
-  FreeMessageText();
-  EditAndRecord(path.c_str(), op, true);
+  FreeMessageText(s.store);
+  EditAndRecord(s, path.c_str(), op, true);
 }

@@ -8,18 +8,19 @@
 #include "tui/window.h"
 #include "tui/yes_no.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
-void TagMessage() {
-  ToggleTag(g_pos.current);
-  DrawHeader();
+void TagMessage(ReaderSession& s) {
+  ToggleTag(s.tags, s.pos.current);
+  DrawHeader(s);
 }
 
-void UntagAll() {
-  const int n = ClearTags();
-  DrawHeader();
+void UntagAll(ReaderSession& s) {
+  const int n = ClearTags(s.tags);
+  DrawHeader(s);
   char notice[48];
   std::snprintf(notice, sizeof notice, "%d tags cleared.", n);
-  ShowInfo(notice);
+  ShowInfo(s, notice);
 }
 
 char MessageRowMark(bool current, bool tagged, char otherwise) {
@@ -28,10 +29,11 @@ char MessageRowMark(bool current, bool tagged, char otherwise) {
   return otherwise;
 }
 
-int AskOneOrTagged() {
+int AskOneOrTagged(ReaderSession& s) {
   char question[64];
-  std::snprintf(question, sizeof question, "(O)ne message or (A)ll %d tagged ones? ", TagCount());
-  OpenWindow(17, 10, 64, 14, 0, Color(kWindowFrames), Color(kWindowTexts), "Tagged messages");
+  std::snprintf(question, sizeof question, "(O)ne message or (A)ll %d tagged ones? ",
+                TagCount(s.tags));
+  OpenWindow(17, 10, 64, 14, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Tagged messages");
   Cprintf("\r\n %s", question);
   const KeyCode key = ReadAnswerKey("OA\x1b");
   CloseWindow();

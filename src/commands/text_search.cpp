@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/colors.h"
+#include "config/options.h"
 #include "packet/message_text.h"
 #include "packet/store.h"
 #include "platform/cp437.h"
@@ -22,22 +23,17 @@
 #include "tui/text.h"
 #include "tui/window.h"
 #include "viewer/message_screen.h"
+#include "viewer/text_rows.h"
+#include "viewer/session.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
-char LastSearchText[kSearchTextMax + 1] = {};
-int SearchScope = kScopeText | kScopeHeader;
-
 namespace {
 
-// ToUpper437 as one table, so that the scan folds a byte with a single load.
-const std::array<unsigned char, 256> kFold = [] {
-  std::array<unsigned char, 256> t{};
-  for (int i = 0; i < 256; ++i) t[i] = ToUpper437(static_cast<unsigned char>(i));
-  return t;
-}();
+// The case table itself, so that the scan folds a byte with a single load.
+const unsigned char* const kFold = kCp437Case.up;
 
 // The search text, upper-cased, with the two raw forms its first and last bytes can have
 // (a byte and its lower-case partner fold to the same upper-case byte).
@@ -98,6 +94,14 @@ bool ContainsFolded(const unsigned char* p, size_t len, const Needle& n) {
   return false;
 }
 
+// Where the needle first occurs case-blind in s, or npos.
+size_t FindFolded(std::string_view s, const Needle& n) {
+  const unsigned char* p = reinterpret_cast<const unsigned char*>(s.data());
+  for (size_t i = 0; i + n.len <= s.size(); ++i)
+    if (MatchesAt(p + i, n)) return i;
+  return std::string_view::npos;
+}
+
 bool ContainsFolded(std::string_view s, const Needle& n) {
   return ContainsFolded(reinterpret_cast<const unsigned char*>(s.data()), s.size(), n);
 }
@@ -119,8 +123,8 @@ constexpr int kOddText = -2;  // the fast scan cannot tell; the text is loaded a
 constexpr int kLastLine = INT_MAX;  // a text has any number of lines
 
 // Finds the first line in [from, to] that holds the needle, straight in the raw bytes of a
-// message text. The lines are those LoadMessageText makes: split at LF, CRs dropped, cut at 80
-// characters, ended by a NUL, the bytes after the last LF not a line. A CR
+// message text. The lines are those LoadMessageText makes: split at LF, CRs dropped, whole however
+// long, ended by a NUL, the bytes after the last LF not a line. A CR
 // anywhere but just before an LF changes where a line's characters stand, so such a text is
 // answered with kOddText.
 class RawScan {
@@ -130,9 +134,6 @@ class RawScan {
     end_ = len;
     while (end_ > 0 && p[end_ - 1] != '\n') --end_;
   }
-
-  // True once a hit was passed over for standing past the 80 bytes kept of its line.
-  bool PassedCutHit() const { return cut_; }
 
   int Find(int from, int to) {
     to = std::min(to, kLastLine);
@@ -201,11 +202,6 @@ class RawScan {
     }
     if (line_ > to_) return kNoLine;
     const size_t column = pos - line_start_;
-    // Past the 80 characters kept of the line, or behind a NUL that ends it.
-    if (column + n_.len > static_cast<size_t>(kMaxLineLength)) {
-      cut_ = true;
-      return kContinue;
-    }
     if (std::memchr(p_ + line_start_, '\0', column)) return kContinue;
     return line_;
   }
@@ -216,7 +212,6 @@ class RawScan {
   size_t line_start_ = 0;  // where line_ starts
   int line_ = 0;
   int to_ = kLastLine;
-  bool cut_ = false;
 };
 
 // Texts longer than this are searched through the normal loading (their lines are cut anyway).
@@ -225,13 +220,13 @@ std::vector<unsigned char> g_scratch;
 
 // The bytes of a message text in one piece: straight from the packet's read window, or copied
 // when the text crosses the window's end. Null when it is too long for the scratch buffer.
-const unsigned char* TextBytes(const IndexRecord& r, size_t* len) {
+const unsigned char* TextBytes(ReaderSession& s, const IndexRecord& r, size_t* len) {
   *len = 0;
   static const unsigned char kNone = 0;
   if (r.textLen <= 0 || r.textPos < 0) return &kNone;
   const size_t want = static_cast<size_t>(r.textLen);
   size_t got = 0;
-  const char* p = PacketBytesAt(r.textPos, want, &got);
+  const char* p = PacketBytesAt(s.store, r.textPos, want, &got);
   if (got == want) {
     *len = got;
     return reinterpret_cast<const unsigned char*>(p);
@@ -242,51 +237,45 @@ const unsigned char* TextBytes(const IndexRecord& r, size_t* len) {
   while (have < want && got > 0) {
     std::memcpy(g_scratch.data() + have, p, got);
     have += got;
-    if (have < want) p = PacketBytesAt(r.textPos + static_cast<int64_t>(have), want - have, &got);
+    if (have < want)
+      p = PacketBytesAt(s.store, r.textPos + static_cast<int64_t>(have), want - have, &got);
   }
   *len = have;  // a packet cut short holds only the lines that reached the file
   return g_scratch.data();
 }
 
-int ScanText(const unsigned char* p, size_t len, int from, int to, const Needle& needle,
-             bool* passed_cut) {
+int ScanText(const unsigned char* p, size_t len, int from, int to, const Needle& needle) {
   RawScan scan(p, len, needle);
-  const int line = scan.Find(from, to);
-  *passed_cut = scan.PassedCutHit();
-  return line;
+  return scan.Find(from, to);
 }
 
 // The first line in [from, to] of record n's text that holds the needle, or kNoLine.
 //
 // A text that the packet carries as UTF-8 is searched in its code page 437 form, where its
 // letters fold as the user typed them. Its ASCII bytes are the same in both forms, so that is
-// needed only for a needle with a byte of 128 or more, or where a hit was passed over for its
-// column: a line of multi-byte characters is shorter once converted.
-int FindInText(int n, const IndexRecord& r, int from, int to, const Needle& needle) {
+// needed only for a needle with a byte of 128 or more.
+int FindInText(ReaderSession& s, int n, const IndexRecord& r, int from, int to,
+               const Needle& needle) {
   size_t len = 0;
-  if (const unsigned char* p = TextBytes(r, &len)) {
+  if (const unsigned char* p = TextBytes(s, r, &len)) {
     const std::string_view raw(reinterpret_cast<const char*>(p), len);
-    bool passed_cut = false;
     int line = kOddText;
-    if (!needle.high) line = ScanText(p, len, from, to, needle, &passed_cut);
-    if (needle.high || (passed_cut && line != kOddText)) {
-      if (IsUtf8Text(raw)) {
-        const std::string text = Utf8ToCp437(raw);
-        line = ScanText(reinterpret_cast<const unsigned char*>(text.data()), text.size(), from, to,
-                        needle, &passed_cut);
-      } else if (needle.high) {
-        line = ScanText(p, len, from, to, needle, &passed_cut);
-      }
+    if (!needle.high || !IsUtf8Text(raw)) {
+      line = ScanText(p, len, from, to, needle);
+    } else {
+      const std::string text = Utf8ToCp437(raw);
+      line = ScanText(reinterpret_cast<const unsigned char*>(text.data()), text.size(), from, to,
+                      needle);
     }
     if (line != kOddText) return line;
   }
   // The loaded lines, each compared in its code page 437 form where it is UTF-8.
-  LoadMessageText(n);
-  const MessageText& text = Store().text;
+  LoadMessageText(s.store, n);
+  const MessageText& text = s.store.text;
   const int last = std::min(to, static_cast<int>(text.Count()) - 1);
   for (int l = std::max(from, 0); l <= last; ++l) {
-    const std::string& s = text.lines[static_cast<size_t>(l)];
-    const std::string_view line(s.c_str(), std::strlen(s.c_str()));  // up to a NUL, as shown
+    const std::string& raw = text.lines[static_cast<size_t>(l)];
+    const std::string_view line(raw.c_str(), std::strlen(raw.c_str()));  // up to a NUL, as shown
     if (needle.high && IsUtf8Text(line) ? ContainsFolded(Utf8ToCp437(line), needle)
                                         : ContainsFolded(line, needle))
       return l;
@@ -294,8 +283,23 @@ int FindInText(int n, const IndexRecord& r, int from, int to, const Needle& need
   return kNoLine;
 }
 
-void ReadRecordOrDie(int n, IndexRecord* r) {
-  if (!ReadIndexRecord(n, r)) Fatal("Index file", " read error", 1);
+// A hit in a line that the screen hides is none: the search goes on after it.
+int FindShownInText(ReaderSession& s, int n, const IndexRecord& r, int from, int to,
+                    const Needle& needle) {
+  for (;;) {
+    const int l = FindInText(s, n, r, from, to, needle);
+    if (l < 0 || !s.options.hideControlLines) return l;
+    LoadMessageText(s.store, n);
+    const std::vector<std::string>& lines = s.store.text.lines;
+    if (static_cast<size_t>(l) >= lines.size() || !IsControlLine(lines[static_cast<size_t>(l)]))
+      return l;
+    if (l >= to) return kNoLine;
+    from = l + 1;
+  }
+}
+
+void ReadRecordOrDie(ReaderSession& s, int n, IndexRecord* r) {
+  if (!ReadIndexRecord(s.store, n, r)) Fatal("Index file", " read error", 1);
 }
 
 // How often a running search looks at the keyboard for Esc and shows where it is: often
@@ -309,15 +313,14 @@ constexpr int64_t kPendingLookMs = 10;
 // afterwards, in its order.
 class Progress {
  public:
-  explicit Progress(int start) : shown_(start) {
-    OpenWindow(34, 11, 48, 15, 0, Color(kWindowFrames), Color(kWindowTexts), "Searching");
+  Progress(ReaderSession& s, int start) : shown_(start) {
+    OpenWindow(34, 11, 48, 15, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Searching");
     // Drawn whole before anything can push it to the terminal.
     GotoXY(3, 1);
     Cputs("Message");
     GotoXY(3, 3);
     Cputs("Esc stops");
     ShowNumber();
-    InputCancelled = false;
   }
   ~Progress() {
     if (!kept_.empty()) UnreadKeys(kept_.data(), static_cast<int>(kept_.size()));
@@ -329,9 +332,9 @@ class Progress {
   bool Enter(int n) {
     shown_ = n;
     // A signal or a lost terminal ends the program at the next key wait: stop here for it.
-    if (LeavePending()) InputCancelled = true;
-    if (!InputCancelled && (looks_ == 0 || MonotonicMs() >= next_look_)) Look();
-    return InputCancelled;
+    if (LeavePending()) stopped_ = true;
+    if (!stopped_ && (looks_ == 0 || MonotonicMs() >= next_look_)) Look();
+    return stopped_;
   }
 
  private:
@@ -348,8 +351,8 @@ class Progress {
     ScreenFlush();
     while (!LeavePending() && KeyWaiting()) {
       const KeyCode k = ReadKeyDirect();
-      if (k == kKeyEsc && !InputCancelled)
-        InputCancelled = true;
+      if (k == kKeyEsc && !stopped_)
+        stopped_ = true;
       else
         kept_.push_back(k);
     }
@@ -357,6 +360,7 @@ class Progress {
     next_look_ = MonotonicMs() + (KeysBuffered() > 0 ? kPendingLookMs : kLookMs);
   }
 
+  bool stopped_ = false;  // Esc or an asked-for end
   int shown_;
   unsigned looks_ = 0;
   int64_t next_look_ = 0;
@@ -364,8 +368,9 @@ class Progress {
 };
 
 // Asks for scope and text; false when the user left with Esc or an empty text.
-bool AskSearch() {
-  OpenWindow(10, 11, 71, 16, 0, Color(kWindowFrames), Color(kWindowTexts), "Case insensitive search");
+bool AskSearch(ReaderSession& s) {
+  OpenWindow(10, 11, 71, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts),
+             "Case insensitive search");
   Cputs("\r\n Search from Header, Text of Both (h/t/B)? ");
   KeyCode key;
   for (;;) {
@@ -379,52 +384,58 @@ bool AskSearch() {
   }
   const char letter = key == kKeyEnter ? 'B' : static_cast<char>(key);
   Cprintf(" %c\r\n", letter);
-  SearchScope = letter == 'H' ? kScopeHeader : letter == 'T' ? kScopeText : kScopeText | kScopeHeader;
+  s.search.SearchScope = letter == 'H'   ? kScopeHeader
+                         : letter == 'T' ? kScopeText
+                                         : kScopeText | kScopeHeader;
   Cputs(" Enter text to be searched: ");
-  EditLine(LastSearchText, kSearchTextMax, WhereX(), WhereY(), Color(kWindowHightexts));
+  const std::optional<std::string> text = EditLine(s.search.LastSearchText, kSearchTextMax,
+                                                   WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
-  return !InputCancelled && LastSearchText[0] != '\0';
+  // Esc leaves nothing to search for again.
+  s.search.LastSearchText = text.value_or("");
+  return text && !text->empty();
 }
 
 }  // namespace
 
-void SearchText(const char* text) {
+void SearchText(ReaderSession& s, const char* text) {
   if (text[0] == '\0') {
-    if (!AskSearch()) return;
-  } else if (text != LastSearchText) {
-    CopyField(LastSearchText, text, sizeof LastSearchText);
+    if (!AskSearch(s)) return;
+  } else {
+    // A copy first: Alt-F hands in the text itself.
+    const std::string given(text, strnlen(text, kSearchTextMax));
+    s.search.LastSearchText = given;
   }
-  StrUpper437(LastSearchText);
+  StrUpper437(s.search.LastSearchText.data());
 
-  const Needle needle = MakeNeedle(LastSearchText);
-  const bool in_headers = (SearchScope & kScopeHeader) != 0;
-  const bool in_texts = (SearchScope & kScopeText) != 0 && needle.inText;
-  const int count = RecordCount();
-  const int start = g_pos.current;
+  const Needle needle = MakeNeedle(s.search.LastSearchText.c_str());
+  const bool in_headers = (s.search.SearchScope & kScopeHeader) != 0;
+  const bool in_texts = (s.search.SearchScope & kScopeText) != 0 && needle.inText;
+  const int count = RecordCount(s.store);
+  const int start = s.pos.current;
   int found = 0, line = 0;
 
   if (count >= 1 && start >= 1 && start <= count) {
     // The top line on screen is looked at last, after the walk has come round to it.
-    const int lines = Store().text.Count();
-    const int start_line = std::clamp<int>(g_pos.top, 0, std::max(lines - 1, 0));
-    Progress progress(start);
+    const int start_line = TopLine(s);
+    Progress progress(s, start);
     IndexRecord r;
     if (in_texts) {
-      ReadRecordOrDie(start, &r);
-      int l = FindInText(start, r, start_line + 1, kLastLine, needle);
+      ReadRecordOrDie(s, start, &r);
+      int l = FindShownInText(s, start, r, start_line + 1, kLastLine, needle);
       if (l >= 0) found = start, line = l;
     }
     for (int m = start; found == 0;) {
       m = m % count + 1;
       if (progress.Enter(m)) break;
-      ReadRecordOrDie(m, &r);
+      ReadRecordOrDie(s, m, &r);
       if (in_headers && HeaderContains(r.header, needle)) {
         found = m;
         line = 0;
         break;
       }
       if (in_texts) {
-        int l = FindInText(m, r, 0, m == start ? start_line : kLastLine, needle);
+        int l = FindShownInText(s, m, r, 0, m == start ? start_line : kLastLine, needle);
         if (l >= 0) {
           found = m;
           line = l;
@@ -437,39 +448,48 @@ void SearchText(const char* text) {
   std::vector<unsigned char>().swap(g_scratch);
 
   if (found != 0) {
-    g_pos.current = static_cast<uint16_t>(found);
-    ShowMessage(line);
+    s.pos.current = static_cast<uint16_t>(found);
+    // The row that holds the hit comes to the top: in a long line it may be a later one.
+    LoadMessageText(s.store, found);
+    const std::vector<std::string>& lines = s.store.text.lines;
+    size_t byte = 0;
+    if (static_cast<size_t>(line) < lines.size()) {
+      const std::string& hit = lines[static_cast<size_t>(line)];
+      byte = FindFolded(std::string_view(hit.c_str(), std::strlen(hit.c_str())), needle);
+      if (byte == std::string_view::npos) byte = 0;
+    }
+    ShowMessageAtLine(s, line, byte);
     return;
   }
   // The walk may have loaded other messages: the one on screen is the current one again.
-  if (start >= 1 && start <= count) LoadMessageText(start);
+  if (start >= 1 && start <= count) LoadMessageText(s.store, start);
   Beep(100, 50);
   char notice[kSearchTextMax + 16];
-  std::snprintf(notice, sizeof notice, "'%s' not found.", LastSearchText);
-  ShowInfo(notice);
+  std::snprintf(notice, sizeof notice, "'%s' not found.", s.search.LastSearchText.c_str());
+  ShowInfo(s, notice);
 }
 
-bool MatchingRecords(const char* text, int scope, std::vector<uint8_t>* matches) {
-  char upper[kSearchTextMax + 1];
-  CopyField(upper, text, sizeof upper);
-  StrUpper437(upper);
-  const Needle needle = MakeNeedle(upper);
+bool MatchingRecords(ReaderSession& s, const char* text, int scope, std::vector<uint8_t>* matches) {
+  std::string upper(text, strnlen(text, kSearchTextMax));
+  StrUpper437(upper.data());
+  const int count = RecordCount(s.store);
+  matches->assign(static_cast<size_t>(std::max(count, 0)) + 1, 0);
+  if (upper.empty()) return true;
+  const Needle needle = MakeNeedle(upper.c_str());
   const bool in_headers = (scope & kScopeHeader) != 0;
   const bool in_texts = (scope & kScopeText) != 0 && needle.inText;
-  const int count = RecordCount();
-  matches->assign(static_cast<size_t>(std::max(count, 0)) + 1, 0);
   bool stopped = false;
   {
-    Progress progress(1);
+    Progress progress(s, 1);
     IndexRecord r;
     for (int n = 1; n <= count; ++n) {
       if (progress.Enter(n)) {
         stopped = true;
         break;
       }
-      ReadRecordOrDie(n, &r);
+      ReadRecordOrDie(s, n, &r);
       if ((in_headers && HeaderContains(r.header, needle)) ||
-          (in_texts && FindInText(n, r, 0, kLastLine, needle) >= 0))
+          (in_texts && FindShownInText(s, n, r, 0, kLastLine, needle) >= 0))
         (*matches)[static_cast<size_t>(n)] = 1;
     }
   }

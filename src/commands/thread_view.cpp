@@ -12,6 +12,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -21,8 +22,8 @@ constexpr int kRowWidth = 74;  // columns 4 to 77
 constexpr int kSenderWidth = 18;
 
 // The area run that holds record n (its own area name and range), or nullptr.
-const AreaEntry* RunOf(int n, const MessageHeader& h) {
-  for (const AreaEntry& e : Store().areaTable)
+const AreaEntry* RunOf(ReaderSession& s, int n, const MessageHeader& h) {
+  for (const AreaEntry& e : s.store.areaTable)
     if (std::strcmp(e.name, h.area) == 0 && n >= e.first && n <= e.first + e.count - 1) return &e;
   return nullptr;
 }
@@ -34,20 +35,24 @@ struct Node {
 
 }  // namespace
 
-std::vector<ThreadLine> BuildThread(int current) {
-  if (current < 1 || current > RecordCount()) return {};
-  IndexRecord r;
-  ReadIndexRecord(current, &r);
-  const AreaEntry* run = RunOf(current, r.header);
-  if (!run) return {{current, 0}};
+namespace {
 
-  const int size = run->count;
+// The reply trees of one area run: its messages, each one's parent (an offset, -1 for none)
+// and the children of each in packet order (offsets into children from first_child).
+struct RunTrees {
   std::vector<Node> nodes;
+  std::vector<int> parent, first_child, children;
+};
+
+RunTrees BuildRunTrees(PacketStore& store, const AreaEntry& run) {
+  RunTrees t;
+  const int size = run.count;
+  std::vector<Node>& nodes = t.nodes;
   nodes.reserve(static_cast<size_t>(size));
   for (int i = 0; i < size; ++i) {
-    const int n = run->first + i;
+    const int n = run.first + i;
     MessageLinks l{};
-    if (const uint8_t* raw = IndexRecordBytes(n)) DecodeMessageLinks(raw, &l);
+    if (const uint8_t* raw = IndexRecordBytes(store, n)) DecodeMessageLinks(raw, &l);
     nodes.push_back({n, l.number, l.reply, l.next, l.nreply});
   }
   // The first message of a number is the one a link names, as with the link keys.
@@ -58,7 +63,8 @@ std::vector<ThreadLine> BuildThread(int current) {
 
   // A message's parent is the one it answers; where that link is missing, a NEXT link (a reply
   // to that message) or an NREPLY link (the next reply to the same message) names it.
-  std::vector<int> parent(static_cast<size_t>(size), -1);
+  std::vector<int>& parent = t.parent;
+  parent.assign(static_cast<size_t>(size), -1);
   for (int i = 0; i < size; ++i) {
     const int p = find(nodes[i].reply);
     if (p != i) parent[i] = p;
@@ -73,63 +79,99 @@ std::vector<ThreadLine> BuildThread(int current) {
       parent[s] = parent[i];
   }
 
-  // Up to the first message; a loop of parents ends where it would come round again.
-  std::vector<char> seen(static_cast<size_t>(size), 0);
-  int root = current - run->first;
-  seen[root] = 1;
-  while (parent[root] >= 0 && !seen[parent[root]]) {
-    root = parent[root];
-    seen[root] = 1;
-  }
-
   // Children in packet order, as offsets into one array.
-  std::vector<int> first_child(static_cast<size_t>(size) + 1, 0), children(static_cast<size_t>(size));
+  t.first_child.assign(static_cast<size_t>(size) + 1, 0);
+  t.children.assign(static_cast<size_t>(size), 0);
   for (int i = 0; i < size; ++i)
-    if (parent[i] >= 0) ++first_child[parent[i] + 1];
-  for (int i = 0; i < size; ++i) first_child[i + 1] += first_child[i];
-  std::vector<int> fill(first_child.begin(), first_child.end() - 1);
+    if (parent[i] >= 0) ++t.first_child[parent[i] + 1];
+  for (int i = 0; i < size; ++i) t.first_child[i + 1] += t.first_child[i];
+  std::vector<int> fill(t.first_child.begin(), t.first_child.end() - 1);
   for (int i = 0; i < size; ++i)
-    if (parent[i] >= 0) children[fill[parent[i]]++] = i;
+    if (parent[i] >= 0) t.children[fill[parent[i]]++] = i;
+  return t;
+}
 
-  // Depth first, without recursion (a discussion can be a thousand replies deep); each message
-  // once, so that a loop is cut where it would repeat one.
-  std::fill(seen.begin(), seen.end(), 0);
-  std::vector<ThreadLine> lines;
+// Depth first from root, without recursion (a discussion can be a thousand replies deep); each
+// message once, so that a loop is cut where it would repeat one.
+void WalkTree(const RunTrees& t, int root, std::vector<char>* seen, std::vector<ThreadLine>* lines) {
   std::vector<std::pair<int, int>> stack{{root, 0}};
   while (!stack.empty()) {
     auto [i, depth] = stack.back();
     stack.pop_back();
-    if (seen[i]) continue;
-    seen[i] = 1;
-    lines.push_back({nodes[i].record, depth});
-    for (int k = first_child[i + 1] - 1; k >= first_child[i]; --k)
-      if (!seen[children[k]]) stack.push_back({children[k], depth + 1});
+    if ((*seen)[i]) continue;
+    (*seen)[i] = 1;
+    lines->push_back({t.nodes[i].record, depth});
+    for (int k = t.first_child[i + 1] - 1; k >= t.first_child[i]; --k)
+      if (!(*seen)[t.children[k]]) stack.push_back({t.children[k], depth + 1});
   }
+}
+
+}  // namespace
+
+std::vector<ThreadLine> BuildThread(ReaderSession& s, int current) {
+  if (current < 1 || current > RecordCount(s.store)) return {};
+  IndexRecord r;
+  ReadIndexRecord(s.store, current, &r);
+  const AreaEntry* run = RunOf(s, current, r.header);
+  if (!run) return {{current, 0}};
+  const RunTrees t = BuildRunTrees(s.store, *run);
+  const int size = run->count;
+
+  // Up to the first message; a loop of parents ends where it would come round again.
+  std::vector<char> seen(static_cast<size_t>(size), 0);
+  int root = current - run->first;
+  seen[root] = 1;
+  while (t.parent[root] >= 0 && !seen[t.parent[root]]) {
+    root = t.parent[root];
+    seen[root] = 1;
+  }
+  std::fill(seen.begin(), seen.end(), 0);
+  std::vector<ThreadLine> lines;
+  WalkTree(t, root, &seen, &lines);
   return lines;
 }
 
-void ThreadView() {
-  const std::vector<ThreadLine> lines = BuildThread(g_pos.current);
+std::vector<int> RunInDiscussionOrder(PacketStore& store, const AreaEntry& run) {
+  if (run.count <= 0) return {};
+  const RunTrees t = BuildRunTrees(store, run);
+  const int size = run.count;
+  std::vector<char> seen(static_cast<size_t>(size), 0);
+  std::vector<ThreadLine> lines;
+  lines.reserve(static_cast<size_t>(size));
+  // The trees by their roots in packet order; then what only a loop of parents holds.
+  for (int i = 0; i < size; ++i)
+    if (t.parent[i] < 0) WalkTree(t, i, &seen, &lines);
+  for (int i = 0; i < size; ++i)
+    if (!seen[i]) WalkTree(t, i, &seen, &lines);
+  std::vector<int> out;
+  out.reserve(lines.size());
+  for (const ThreadLine& l : lines) out.push_back(l.record);
+  return out;
+}
+
+void ThreadView(ReaderSession& s) {
+  const std::vector<ThreadLine> lines = BuildThread(s, s.pos.current);
   if (lines.empty()) return;
   const int total = static_cast<int>(lines.size());
 
-  OpenAreaWindow("Thread");
-  ListClass list(4, 4, 77, ScreenRows() - 3, Color(kWindowHightexts), Color(kSelectionBars));
+  OpenAreaWindow(s, "Thread");
+  ListClass list(4, 4, 77, ScreenRows() - 3, s.Color(kWindowHightexts), s.Color(kSelectionBars));
   // A long discussion is listed whole, so that the current message can be under the bar.
   list.limit = 0;
   int current_row = -1;
   char row[kRowWidth + 1];
-  AddRowsWithSpinner(list, 74, 0, total - 1, [&](int i) {
+  AddRowsWithSpinner(s, list, 74, 0, total - 1, [&](int i) {
     const ThreadLine& t = lines[static_cast<size_t>(i)];
-    if (t.record == g_pos.current) current_row = i;
+    if (t.record == s.pos.current) current_row = i;
     MessageHeader h;
-    ReadHeader(t.record, &h);
+    ReadHeader(s.store, t.record, &h);
     char from[sizeof h.from], subject[sizeof h.subject];
     CopyField(from, h.from, sizeof from);
     CopyField(subject, h.subject, sizeof subject);
     const int indent = 2 * std::min(t.depth, kMaxIndentDepth);
-    std::snprintf(row, sizeof row, "%c %*s%-*.*s  %s", IsRead(t.record) ? ' ' : '+', indent, "",
-                  kSenderWidth, kSenderWidth, Sf7Display(from), Sf7Display(subject));
+    std::snprintf(row, sizeof row, "%c %*s%-*.*s  %s", IsRead(s.store.marks, t.record) ? ' ' : '+',
+                  indent, "", kSenderWidth, kSenderWidth, Sf7Display(s, from),
+                  Sf7Display(s, subject));
     PadRight(row, kRowWidth);
     return row;
   });
@@ -137,10 +179,10 @@ void ThreadView() {
   list.DrawList();
 
   const KeyCode key = RunListKeys(
-      list, [&] { DrawListCounter(76, "\xc4\xc4\xc4", list.top + list.row + 1, total); });
+      list, [&] { DrawListCounter(s, 76, "\xc4\xc4\xc4", list.top + list.row + 1, total); });
   if (key != kKeyEnter) return;
   const int chosen = list.top + list.row;
   if (chosen < 0 || chosen >= total) return;
-  g_pos.current = static_cast<uint16_t>(lines[static_cast<size_t>(chosen)].record);
-  ShowMessage(0);
+  s.pos.current = static_cast<uint16_t>(lines[static_cast<size_t>(chosen)].record);
+  ShowMessage(s, 0);
 }

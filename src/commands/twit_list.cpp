@@ -1,9 +1,11 @@
 #include "commands/twit_list.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "commands/area_picker.h"
 #include "config/colors.h"
@@ -17,28 +19,21 @@
 #include "tui/window.h"
 #include "tui/yes_no.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 namespace {
 
-// What went wrong with the file when the packet was opened, told after the first message.
-std::string g_file_trouble;
-
-void TellMarked(int marked) {
-  if (marked <= 0) return;
+void TellMarked(ReaderSession& s, int marked) {
   char notice[64];
   std::snprintf(notice, sizeof notice, "%d messages from twits marked as read.", marked);
-  ShowInfo(notice);
+  ShowInfo(s, notice);
 }
 
-void TellWriteError(int err) {
+void TellFileError(ReaderSession& s, const char* what, int err) {
   char notice[96];
-  std::snprintf(notice, sizeof notice, "%s cannot be written: %.50s.", kTwitFileName,
+  std::snprintf(notice, sizeof notice, "%s cannot be %s: %.40s.", kTwitFileName, what,
                 std::strerror(err));
-  ShowInfo(notice);
-}
-
-std::string FieldText(const char* field, size_t width) {
-  return std::string(field, strnlen(field, width));
+  ShowInfo(s, notice);
 }
 
 }  // namespace
@@ -55,33 +50,33 @@ std::string TwitRuleRow(const TwitRule& rule) {
   return std::string(" ") + what + "  " + area + "  " + text;
 }
 
-int TakeUpTwitRules() {
-  g_file_trouble.clear();
+TwitTakeUp TakeUpTwitRules(ReaderSession& s) {
+  TwitTakeUp taken;
   TwitList list;
   if (!LoadTwitList(kTwitFileName, &list)) {
-    g_file_trouble = std::string(kTwitFileName) + " cannot be read: " + std::strerror(errno) + ".";
-    SetTwitRules({});
-    return 0;
+    taken.trouble = std::string(kTwitFileName) + " cannot be read: " + std::strerror(errno) + ".";
+    s.twitRules.clear();
+    return taken;
   }
   if (const int damaged = list.Damaged()) {
     char text[96];
     std::snprintf(text, sizeof text, "%s: %d damaged line%s passed over.", kTwitFileName, damaged,
                   damaged == 1 ? "" : "s");
-    g_file_trouble = text;
+    taken.trouble = text;
   }
-  SetTwitRules(list.Rules());
-  return MarkTwitsRead();
+  s.twitRules = list.Rules();
+  taken.marked = MarkTwitsRead(s.store, s.twitRules);
+  return taken;
 }
 
-void TellTwitRules(int marked) {
-  if (!g_file_trouble.empty()) ShowInfo(g_file_trouble.c_str());
-  g_file_trouble.clear();
-  TellMarked(marked);
+void TellTwitRules(ReaderSession& s, const TwitTakeUp& taken) {
+  if (!taken.trouble.empty()) ShowInfo(s, taken.trouble.c_str());
+  if (taken.marked > 0) TellMarked(s, taken.marked);
 }
 
-void AddTwitRule() {
-  const MessageHeader& h = Store().header;
-  OpenWindow(20, 10, 61, 14, 0, Color(kWindowFrames), Color(kWindowTexts), "Twit");
+void AddTwitRule(ReaderSession& s) {
+  const MessageHeader& h = s.store.header;
+  OpenWindow(20, 10, 61, 14, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Twit");
   Cputs("\r\n Twit by (F)rom, (S)ubject or (B)oth? ");
   const KeyCode field = ReadAnswerKey("FSB\x1b");
   if (field == kKeyEsc) {
@@ -95,48 +90,47 @@ void AddTwitRule() {
 
   TwitRule rule;
   rule.field = field == 'F' ? TwitField::kFrom : field == 'S' ? TwitField::kSubject : TwitField::kBoth;
-  rule.from = FieldText(h.from, sizeof h.from);
+  rule.from = std::string(FieldText(h.from, sizeof h.from));
   rule.subject = std::string(SubjectWithoutRe(FieldText(h.subject, sizeof h.subject)));
   if (rule.field == TwitField::kSubject) rule.from.clear();
   if (rule.field == TwitField::kFrom) rule.subject.clear();
-  if (where == 'T') rule.area = FieldText(h.area, sizeof h.area);
+  if (where == 'T') {
+    rule.area = std::string(FieldText(h.area, sizeof h.area));
+    // The file has no way to say "no area": such a rule would hold in all of them.
+    if (rule.area.empty()) {
+      ShowInfo(s, "This message is in no area.");
+      return;
+    }
+  }
   // A rule that names nothing (an empty sender or subject) would never be read back.
   if (!ParseTwitRule(FormatTwitRule(rule))) {
-    ShowInfo("Nothing to twit by.");
+    ShowInfo(s, "Nothing to twit by.");
     return;
   }
   if (!AppendTwitRule(kTwitFileName, rule)) {
-    TellWriteError(errno);
+    TellFileError(s, "written", errno);
     return;
   }
-  std::vector<TwitRule> rules = TwitRules();
-  rules.push_back(rule);
-  SetTwitRules(std::move(rules));
-  const int marked = MarkTwitsRead();
-  DrawHeader();
-  char notice[64];
-  std::snprintf(notice, sizeof notice, "%d messages from twits marked as read.", marked);
-  ShowInfo(notice);
+  s.twitRules.push_back(rule);
+  const int marked = MarkTwitsRead(s.store, s.twitRules);
+  DrawHeader(s);
+  TellMarked(s, marked);
 }
 
-void ListTwitRules() {
+void ListTwitRules(ReaderSession& s) {
   TwitList file;
   if (!LoadTwitList(kTwitFileName, &file)) {
-    char notice[96];
-    std::snprintf(notice, sizeof notice, "%s cannot be read: %.50s.", kTwitFileName,
-                  std::strerror(errno));
-    ShowInfo(notice);
+    TellFileError(s, "read", errno);
     return;
   }
   if (file.Rules().empty()) {
-    ShowInfo("No twit rules.");
+    ShowInfo(s, "No twit rules.");
     return;
   }
   const int rows = ScreenRows();
-  OpenWindow(3, 3, 78, rows - 2, 0, Color(kWindowFrames), Color(kWindowTexts), "Twit rules");
-  PutText(6, rows - 2, " D deletes ", Color(kWindowFrames), 1);
-  ListClass list(4, 4, 77, rows - 3, Color(kWindowHightexts), Color(kSelectionBars));
-  list.limit = 0;
+  OpenWindow(3, 3, 78, rows - 2, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Twit rules");
+  PutText(6, rows - 2, " D deletes ", s.Color(kWindowFrames), 1);
+  ListClass list(4, 4, 77, rows - 3, s.Color(kWindowHightexts), s.Color(kSelectionBars));
   // Row i of the list is line lines[i] of the file.
   std::vector<size_t> lines;
   auto fill = [&] {
@@ -151,8 +145,8 @@ void ListTwitRules() {
   fill();
   list.DrawList();
   for (;;) {
-    DrawListCounter(76, "\xc4\xc4\xc4\xc4", list.top + list.row + 1, list.count);
-    KeyCode key = ReadKey();
+    DrawListCounterAndUnread(s, 18, 76, "\xc4\xc4\xc4\xc4", list.top + list.row + 1, list.count, 0);
+    KeyCode key = list.MouseKey(ReadKey());
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     if (key == kKeyEsc || key == 'Q' || key == kKeyEnter) break;
     switch (key) {
@@ -165,7 +159,7 @@ void ListTwitRules() {
       default: break;
     }
     if (key != 'D' || list.count == 0) continue;
-    OpenWindow(22, 10, 59, 14, 0, Color(kWindowFrames), Color(kWindowTexts), nullptr);
+    OpenWindow(22, 10, 59, 14, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), nullptr);
     Cputs("\r\n Delete this twit rule (y/N)?");
     const bool yes = AskYesNo();
     CloseWindow();
@@ -174,11 +168,12 @@ void ListTwitRules() {
     TwitList changed = file;
     changed.lines.erase(changed.lines.begin() + static_cast<long>(lines[static_cast<size_t>(chosen)]));
     if (!SaveTwitList(kTwitFileName, changed)) {
-      TellWriteError(errno);
+      TellFileError(s, "written", errno);
       continue;
     }
     file = std::move(changed);
-    SetTwitRules(file.Rules());
+    // The rules in force are the file's: a rule added by another reader since counts too.
+    s.twitRules = file.Rules();
     fill();
     if (list.count == 0) break;
     list.SelectItem(std::min(chosen + 1, list.count));
@@ -186,5 +181,5 @@ void ListTwitRules() {
   }
   list.ClearItems();
   CloseWindow();
-  DrawHeader();
+  DrawHeader(s);
 }

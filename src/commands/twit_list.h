@@ -6,17 +6,25 @@
 
 #include "packet/twits.h"
 
-// Loads the twit file for the packet just opened and marks the messages under its rules
-// read; the number so marked (the reader says so once the first message shows). A damaged
-// or unreadable file is kept for TellTwitRules to tell of; its readable rules hold.
-int TakeUpTwitRules();
-// What the reader says after TakeUpTwitRules: "n messages from twits marked as read." (nothing
-// for none), and any trouble with the file.
-void TellTwitRules(int marked);
+struct ReaderSession;
+
+// What taking up the twit file for a packet found.
+struct TwitTakeUp {
+  int marked = 0;       // messages marked read by the rules
+  std::string trouble;  // what is wrong with the file, or ""
+};
+
+// Loads the twit file into s.twitRules for the packet just opened and marks the messages
+// under its rules read. A damaged or unreadable file is told of by TellTwitRules; its
+// readable rules hold.
+TwitTakeUp TakeUpTwitRules(ReaderSession& s);
+// What the reader says once the first message shows: any trouble with the file, then
+// "n messages from twits marked as read." (nothing for none).
+void TellTwitRules(ReaderSession& s, const TwitTakeUp& taken);
 // K: "Twit by (F)rom, (S)ubject or (B)oth?", "In (T)his area or (A)ll areas?", then the rule is
 // appended to the file and applied at once.
-void AddTwitRule();
-// Alt-K: the rules in a pick list; D deletes the one under the bar (after asking).
-void ListTwitRules();
+void AddTwitRule(ReaderSession& s);
+// Alt-K: the rules in a pick list; D deletes the one under the bar (after asking), at once.
+void ListTwitRules(ReaderSession& s);
 // A rule as a row of the list: what it matches, where, and the text.
 std::string TwitRuleRow(const TwitRule& rule);

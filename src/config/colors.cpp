@@ -5,8 +5,6 @@
 
 #include "platform/files.h"
 
-ColorScheme g_colors;
-
 const char* const kColorRoleLabels[kColorRoleCount] = {
     " Upper status bar  ", " Lower status bar  ", " Normal header     ", " Highlit header    ",
     " Special header    ", " Normal msg        ", " Quoted msg        ", " Origin lines      ",
@@ -20,19 +18,21 @@ const uint8_t kDefaultColors[kColorRoleCount] = {
     0x70, 0x1E, 0x1E, 0x1F, 0x2E, 0x2E, 0x2F, 0x0F, 0x70,
 };
 
-void SetDefaultColors() { std::memcpy(g_colors.attr, kDefaultColors, kColorRoleCount); }
+void SetDefaultColors(ColorScheme* colors) {
+  std::memcpy(colors->attr, kDefaultColors, kColorRoleCount);
+}
 
-bool LoadColorFile(const char* path) {
+bool LoadColorFile(const char* path, ColorScheme* colors) {
   FILE* f = OpenLocked(path, "rb");
   if (!f) return false;
   // A short file fills the first roles only; the rest keep what they held.
   uint8_t bytes[kColorRoleCount];
   size_t n = std::fread(bytes, 1, kColorRoleCount, f);
   std::fclose(f);
-  std::memcpy(g_colors.attr, bytes, n);
+  std::memcpy(colors->attr, bytes, n);
   return true;
 }
 
-bool SaveColorFile(const char* path) {
-  return WriteFileAtomic(path, g_colors.attr, kColorRoleCount);
+bool SaveColorFile(const char* path, const ColorScheme& colors) {
+  return WriteFileAtomic(path, colors.attr, kColorRoleCount);
 }

@@ -26,20 +26,18 @@ enum ColorRole : int {
   kColorRoleCount
 };
 
+// All zero until loaded or set to defaults.
 struct ColorScheme {
   uint8_t attr[kColorRoleCount];
+  uint8_t operator[](ColorRole role) const { return attr[role]; }
 };
-
-// The process-wide scheme; all zero until loaded or set to defaults.
-extern ColorScheme g_colors;
-inline uint8_t Color(ColorRole role) { return g_colors.attr[role]; }
 
 // The role labels of the colour editor, 19 characters each.
 extern const char* const kColorRoleLabels[kColorRoleCount];
 extern const uint8_t kDefaultColors[kColorRoleCount];
 
-void SetDefaultColors();
+void SetDefaultColors(ColorScheme* colors);
 // Reads up to 19 bytes of the file into the scheme; false when it cannot be opened.
-bool LoadColorFile(const char* path);
+[[nodiscard]] bool LoadColorFile(const char* path, ColorScheme* colors);
 // Writes the 19 bytes (temporary name, then rename); false when the file cannot be written.
-bool SaveColorFile(const char* path);
+[[nodiscard]] bool SaveColorFile(const char* path, const ColorScheme& colors);

@@ -9,8 +9,6 @@
 
 const char* const kPackerNames[3] = {"LZH", "ZIP", "ARJ"};
 
-Config g_config;
-
 namespace {
 
 // Default archivers: the Debian tools. Packing moves <packet>.tr into the reply archive;
@@ -46,13 +44,17 @@ static_assert(sizeof(Config) == kConfigSize, "Config must have no padding");
 
 }  // namespace
 
-char* PackerString(int type, int kind) {
+char* PackerString(Config& config, int type, int kind) {
   static char empty[kPackerWidth];
   if (type < 0 || type > 2 || kind < 0 || kind > 3) {
     empty[0] = '\0';
     return empty;
   }
-  return g_config.packers[4 * type + kind];
+  return config.packers[4 * type + kind];
+}
+
+const char* PackerString(const Config& config, int type, int kind) {
+  return PackerString(const_cast<Config&>(config), type, kind);
 }
 
 const char* DefaultEditorCommand() {
@@ -65,9 +67,9 @@ const char* DefaultEditorCommand() {
   return "vi";
 }
 
-const char* EditorCommand() {
-  for (const char* p = g_config.editorCommand; *p; ++p)
-    if (*p != ' ' && *p != '\t') return g_config.editorCommand;
+const char* EditorCommand(const Config& config) {
+  for (const char* p = config.editorCommand; *p; ++p)
+    if (*p != ' ' && *p != '\t') return config.editorCommand;
   // An empty command would start the command processor alone: a shell, not an editor.
   return DefaultEditorCommand();
 }

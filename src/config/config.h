@@ -37,17 +37,15 @@ struct Config {
   char packers[12][81];
 };
 
-// The process-wide settings; all zero until loaded or set to defaults.
-extern Config g_config;
-
 // The packer string of a type and kind.
-char* PackerString(int type, int kind);
+char* PackerString(Config& config, int type, int kind);
+const char* PackerString(const Config& config, int type, int kind);
 // The editor of a first run: sensible-editor where it is on the PATH, else $VISUAL, else
 // $EDITOR, else vi (a value too long for the field is passed over, since cut it would name
 // another command).
 const char* DefaultEditorCommand();
 // The editor to run: the configured command, or the default one when that is empty or blank.
-const char* EditorCommand();
+const char* EditorCommand(const Config& config);
 // Clears the record and fills in the defaults.
 void SetDefaultConfig(Config* config);
 // Field-by-field encoding of the 1297-byte record.

@@ -1,5 +1,6 @@
 #include "frame/alarm.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -27,10 +28,10 @@ bool ParseSide(const char* text, size_t len, uint16_t* value) {
 
 }  // namespace
 
-bool AlarmSet() { return g_alarm.hour != kNoAlarm && g_alarm.minute != kNoAlarm; }
+bool AlarmSet(ReaderSession& s) { return s.alarm.hour != kNoAlarm && s.alarm.minute != kNoAlarm; }
 
-void LoadAlarm() {
-  g_alarm = AlarmTime();
+void LoadAlarm(ReaderSession& s) {
+  s.alarm = AlarmTime();
   FILE* f = OpenLocked(kAlarmFile, "rb");
   if (!f) return;
   uint8_t bytes[kAlarmFileSize];
@@ -41,8 +42,8 @@ void LoadAlarm() {
   const uint16_t minute = static_cast<uint16_t>(bytes[2] | bytes[3] << 8);
   // A damaged file must not ring at a time that never comes or at every minute of an hour.
   if (hour > 23 || minute > 59) return;
-  g_alarm.hour = hour;
-  g_alarm.minute = minute;
+  s.alarm.hour = hour;
+  s.alarm.minute = minute;
 }
 
 void SaveAlarm(uint16_t hour, uint16_t minute) {
@@ -53,7 +54,8 @@ void SaveAlarm(uint16_t hour, uint16_t minute) {
   const uint8_t bytes[kAlarmFileSize] = {static_cast<uint8_t>(hour), static_cast<uint8_t>(hour >> 8),
                                          static_cast<uint8_t>(minute),
                                          static_cast<uint8_t>(minute >> 8)};
-  if (!WriteFileAtomic(kAlarmFile, bytes, sizeof bytes)) Fatal(kAlarmFile, " create error", 1);
+  if (!WriteFileAtomic(kAlarmFile, bytes, sizeof bytes))
+    Fatal(kAlarmFile, " create error", 1, errno);
 }
 
 bool ParseAlarmTime(const char* text, uint16_t* hour, uint16_t* minute) {
@@ -69,30 +71,30 @@ bool ParseAlarmTime(const char* text, uint16_t* hour, uint16_t* minute) {
   return true;
 }
 
-void SetAlarmTime() {
-  OpenWindow(18, 11, 63, 16, 0, Color(kWindowFrames), Color(kWindowTexts), "Set alarm time");
+void SetAlarmTime(ReaderSession& s) {
+  OpenWindow(18, 11, 63, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Set alarm time");
   Cputs("\r\n");
-  if (AlarmSet()) Cprintf(" Current alarm time: %02d:%02d\r\n", g_alarm.hour, g_alarm.minute);
+  if (AlarmSet(s)) Cprintf(" Current alarm time: %02d:%02d\r\n", s.alarm.hour, s.alarm.minute);
   uint16_t hour = 0, minute = 0;
   for (;;) {
     Cputs(" Enter time (hh:mm) (Enter=reset): ");
-    char input[6] = "";
-    EditLine(input, 5, WhereX(), WhereY(), Color(kWindowHightexts));
+    const std::optional<std::string> input =
+        EditLine("", 5, WhereX(), WhereY(), s.Color(kWindowHightexts));
     Cputs("\r\n");
-    if (input[0] == '\0') {
+    if (!input || input->empty()) {
       CloseWindow();
-      if (InputCancelled) return;
-      g_alarm = AlarmTime();
+      if (!input) return;
+      s.alarm = AlarmTime();
       SaveAlarm(kNoAlarm, kNoAlarm);
       ClockTick(true);  // the alarm mark goes
-      ShowInfo("Alarm reset.");
+      ShowInfo(s, "Alarm reset.");
       return;
     }
-    if (ParseAlarmTime(input, &hour, &minute)) break;
+    if (ParseAlarmTime(input->c_str(), &hour, &minute)) break;
     Cputs(" Invalid time!\r\n");
   }
-  g_alarm.hour = hour;
-  g_alarm.minute = minute;
+  s.alarm.hour = hour;
+  s.alarm.minute = minute;
   SaveAlarm(hour, minute);
   CloseWindow();
 }

@@ -1,5 +1,7 @@
 #include "frame/command_line.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <cstring>
 
@@ -101,4 +103,33 @@ WorkDir ChooseWorkDir(const CommandLine& line) {
     choice.dir = data;
   }
   return choice;
+}
+
+namespace {
+
+// Empty when the entry is the user's own and not writable by all; else why not.
+std::string ForeignOwner(const std::string& name, const struct stat& st, unsigned self) {
+  if (st.st_uid != self)
+    return PrintableArgument(name.c_str()) + " is owned by another user (uid " +
+           std::to_string(st.st_uid) + ")";
+  if (!S_ISLNK(st.st_mode) && (st.st_mode & S_IWOTH) != 0)
+    return PrintableArgument(name.c_str()) + " is writable by every user";
+  return std::string();
+}
+
+}  // namespace
+
+std::string SettingsRefusal(const std::string& dir, unsigned self) {
+  struct stat st;
+  // The directory as it is reached (a link to one's own directory is fine).
+  if (::stat(dir.c_str(), &st) != 0) return std::string();  // told when it is entered
+  std::string why = ForeignOwner(dir, st, self);
+  if (!why.empty()) return why;
+  const std::string cfg = ResolveName((dir + "/Nobrak2.cfg").c_str());
+  if (::lstat(cfg.c_str(), &st) != 0) return std::string();
+  why = ForeignOwner(cfg, st, self);
+  if (!why.empty() || !S_ISLNK(st.st_mode)) return why;
+  // Through a link, the file it names counts as well.
+  if (::stat(cfg.c_str(), &st) != 0) return std::string();
+  return ForeignOwner(cfg + " (what the link names)", st, self);
 }

@@ -31,5 +31,12 @@ struct WorkDir {
 // directory; else the current directory.
 WorkDir ChooseWorkDir(const CommandLine& line);
 
+// Why the settings of dir (a directory named by -d, NOBRAK2_DIR or the data directory) are not
+// to be taken by the user self: the directory or its Nobrak2.cfg (the link itself, and what it
+// names) is owned by another user, or can be written by every user, so that another user could
+// choose the commands the program runs. One line such as "/x/Nobrak2.cfg is owned by another
+// user (uid 0)"; empty when they may be taken (or there is no Nobrak2.cfg yet).
+std::string SettingsRefusal(const std::string& dir, unsigned self);
+
 // The argument fit for one line of a message: control characters become "?".
 std::string PrintableArgument(const char* arg);

@@ -9,6 +9,7 @@
 #include "config/colors.h"
 #include "config/config.h"
 #include "frame/idle.h"
+#include "packet/archivers.h"
 #include "platform/files.h"
 #include "setup/config_editor.h"
 #include "tui/clock.h"
@@ -20,6 +21,7 @@
 #include "tui/window.h"
 #include "viewer/app_state.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -32,17 +34,15 @@ struct Entry {
   std::string packet;  // what choosing the line gives
 };
 
-// Adds the files of one pattern; false once the list is full.
-bool AddFiles(const std::string& pattern, bool unpacked, std::vector<Entry>* entries) {
+// Adds the files of one pattern, every one of them.
+void AddFiles(const std::string& pattern, bool unpacked, std::vector<Entry>* entries) {
   for (const FoundFile& f : FindFiles(pattern.c_str())) {
-    if (entries->size() >= static_cast<size_t>(kMaxListItems)) return false;
     std::string packet = ChosenPacketName(f.name.c_str());
     // A name the packet name field cannot hold would name some other packet; one that leaves
     // no name at all (".zip") would end the program as if the user had left the list.
     if (packet.empty() || packet.size() > static_cast<size_t>(kPacketNameMax)) continue;
     entries->push_back({PacketListLine(f.name.c_str(), f.size, f.mtime, unpacked), packet});
   }
-  return true;
 }
 
 // Lines compare as unsigned bytes (as std::string does); equal lines keep their order.
@@ -50,38 +50,38 @@ void SortGroup(std::vector<Entry>::iterator first, std::vector<Entry>::iterator 
   std::stable_sort(first, last, [](const Entry& a, const Entry& b) { return a.line < b.line; });
 }
 
-std::unique_ptr<ListClass> MakeList(const std::vector<Entry>& entries) {
-  auto list = std::make_unique<ListClass>(2, 2, 79, ScreenRows() - 1, Color(kFileScreen),
-                                          Color(kFileSelectBar));
+std::unique_ptr<ListClass> MakeList(ReaderSession& s, const std::vector<Entry>& entries) {
+  auto list = std::make_unique<ListClass>(2, 2, 79, ScreenRows() - 1, s.Color(kFileScreen),
+                                          s.Color(kFileSelectBar));
   for (const Entry& e : entries) list->AddItem(e.line.c_str());
   return list;
 }
 
-void DrawScreen(ListClass* list) {
+void DrawScreen(ReaderSession& s, ListClass* list) {
   const int rows = ScreenRows();
   SetCursorShape(0);
   SetWindow(1, 1, ScreenCols(), rows);
-  SetTextAttr(Color(kFileScreen));
+  SetTextAttr(s.Color(kFileScreen));
   ClrScr();
   char blanks[81];
   std::memset(blanks, ' ', 80);
   blanks[80] = '\0';
-  PutText(1, 1, blanks, Color(kUpperStatusBar), 1);
-  PutText(1, rows, blanks, Color(kLowerStatusBar), 1);
-  CenterText(rows, "F1 gives quickhelp", Color(kLowerStatusBar));
+  PutText(1, 1, blanks, s.Color(kUpperStatusBar), 1);
+  PutText(1, rows, blanks, s.Color(kLowerStatusBar), 1);
+  CenterText(rows, "F1 gives quickhelp", s.Color(kLowerStatusBar));
   SetWindow(1, 2, 80, rows - 1);
   ClrScr();
   ClockOn();
   list->DrawList();
 }
 
-void QuickHelp() {
-  OpenWindow(18, 11, 63, 16, 0, Color(kWindowFrames), Color(kWindowHightexts), "QuickHelp");
+void QuickHelp(ReaderSession& s) {
+  OpenWindow(18, 11, 63, 16, 0, s.Color(kWindowFrames), s.Color(kWindowHightexts), "QuickHelp");
   Cputs(" \x19\x18/PgDn/PgUp/Home/End  Browse list\r\n");
   Cputs(" Enter                  Select file\r\n");
   Cputs(" Esc                    Quit\r\n");
   Cputs(" Alt-C                  Configure Nobrak");
-  PutText(20, 16, " Press any key to continue ", Color(kWindowFrames), 1);
+  PutText(20, 16, " Press any key to continue ", s.Color(kWindowFrames), 1);
   WaitKey();
   CloseWindow();
 }
@@ -93,22 +93,22 @@ struct ShownList {
 } g_shown;
 
 // A resized terminal gets the screen drawn again for its size, bar on the same file.
-void PickUpResize() {
+void PickUpResize(ReaderSession& s) {
   if (!g_shown.list || !ScreenResizePending()) return;
   std::unique_ptr<ListClass>& list = *g_shown.list;
   int current = list->top + list->row;
   list->ClearItems();
-  UpdateScreenLayout();
-  list = MakeList(*g_shown.entries);
+  UpdateScreenLayout(s.app);
+  list = MakeList(s, *g_shown.entries);
   list->SelectItem(current + 1);
-  DrawScreen(list.get());
+  DrawScreen(s, list.get());
   // The wait goes on until the clock's next minute: it is drawn now, as the reader's is.
   ClockTick(true);
 }
 
 // An open window (the quick help) restores what it covers; the screen is redrawn after it.
-void RedrawWhileWaiting() {
-  if (WindowDepth() == 0) PickUpResize();
+void RedrawWhileWaiting(ReaderSession& s) {
+  if (WindowDepth() == 0) PickUpResize(s);
 }
 
 }  // namespace
@@ -139,36 +139,43 @@ bool g_no_files = false;
 
 bool NoPacketsFound() { return g_no_files; }
 
-void SelectPacket(char* packet_name) {
-  packet_name[0] = '\0';
+void SelectPacket(ReaderSession& s, std::string* packet_name) {
+  packet_name->clear();
   g_no_files = false;
 
+  const std::vector<PacketPattern> patterns = PacketPatterns(s.config.downloadDir);
   std::vector<Entry> entries;
-  bool room = AddFiles("*.td", true, &entries);
-  const size_t unpacked = entries.size();
-  for (const char* type : kPackerNames) {
-    if (!room) break;
-    room = AddFiles(std::string(g_config.downloadDir) + "*." + type, false, &entries);
+  size_t unpacked = 0;  // the packet files come first
+  for (const PacketPattern& p : patterns) {
+    AddFiles(p.dir + "*." + p.ext, p.unpacked, &entries);
+    if (p.unpacked) unpacked = entries.size();
   }
   if (entries.empty()) {
+    // Where was looked and for what: alone, the first line reads like a failure.
+    s.app.noFilesLine = NoPacketLine(patterns, "*");
     Cputs("\r\nNo files found.\r\n");
+    CputsData(s.app.noFilesLine.c_str());
+    Cputs("\r\n");
     g_no_files = true;
     return;
   }
   SortGroup(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(unpacked));
   SortGroup(entries.begin() + static_cast<std::ptrdiff_t>(unpacked), entries.end());
 
-  auto list = MakeList(entries);
-  DrawScreen(list.get());
+  auto list = MakeList(s, entries);
+  DrawScreen(s, list.get());
 
   std::string chosen;
   g_shown = {&entries, &list};
   for (bool done = false; !done;) {
     // Only for this wait: the configuration draws screens of its own.
-    ResizeHook = RedrawWhileWaiting;
-    KeyCode key = ReadKey();
-    ResizeHook = nullptr;
-    PickUpResize();
+    KeyCode key;
+    {
+      ScopedResizeHook redraw([&s] { RedrawWhileWaiting(s); });
+      key = ReadKey();
+    }
+    PickUpResize(s);
+    key = list->MouseKey(key);  // the list drawn for a new size is another one
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     switch (key) {
       case kKeyUp: list->ListUp(); break;
@@ -184,8 +191,12 @@ void SelectPacket(char* packet_name) {
         break;
       case kKeyEsc:
       case 'Q': done = true; break;
-      case kKeyAltC: ConfigEditor(); break;
-      case kKeyF1: QuickHelp(); break;
+      case kKeyAltC:
+        ConfigEditor(s);
+        break;
+      case kKeyF1:
+        QuickHelp(s);
+        break;
       default: break;
     }
   }
@@ -197,5 +208,5 @@ void SelectPacket(char* packet_name) {
   ClrScr();
   ClockOff();
   SetCursorShape(1);
-  CopyField(packet_name, chosen.c_str(), kPacketNameMax + 1);
+  *packet_name = chosen;
 }

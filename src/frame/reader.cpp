@@ -7,17 +7,21 @@
 
 #include "commands/address_book.h"
 #include "commands/bookmarks.h"
+#include "commands/display_modes.h"
 #include "commands/drafts.h"
+#include "commands/forward.h"
 #include "commands/go_to.h"
 #include "commands/join_resign.h"
 #include "commands/limit.h"
 #include "commands/links.h"
+#include "commands/message_order.h"
 #include "commands/new_message.h"
 #include "commands/operations_list.h"
 #include "commands/pipe.h"
 #include "commands/print.h"
 #include "commands/programs.h"
 #include "commands/reply.h"
+#include "commands/taglines.h"
 #include "commands/tags.h"
 #include "commands/text_search.h"
 #include "commands/thread_view.h"
@@ -25,6 +29,7 @@
 #include "commands/unread.h"
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "frame/alarm.h"
 #include "frame/quit.h"
 #include "packet/archivers.h"
@@ -33,9 +38,11 @@
 #include "packet/reply_packet.h"
 #include "packet/store.h"
 #include "packet/tags.h"
+#include "platform/files.h"
 #include "setup/area_list.h"
 #include "setup/color_editor.h"
 #include "setup/config_editor.h"
+#include "setup/options_editor.h"
 #include "setup/signature_editor.h"
 #include "tui/clock.h"
 #include "tui/console.h"
@@ -48,140 +55,134 @@
 #include "tui/yes_no.h"
 #include "viewer/app_state.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
 namespace {
 
-// The flags of one run of the reader: quitting ends the key loop; saving asks for the reply
-// packet and the removal of the packet's files.
-struct ReaderFlags {
-  bool quit = false;
-  bool save = false;
-};
-ReaderFlags g_flags;
-
-int MessageCount() { return RecordCount(); }
+int MessageCount(ReaderSession& s) { return RecordCount(s.store); }
 
 void Beep500() { Beep(500, 50); }
 
 // Shows message n from its first line; numbers outside the packet are never shown (a damaged
 // packet can leave an area run that names a record which was never written).
-void Show(int n) {
-  if (n < 1 || n > MessageCount()) return;
-  g_pos.current = static_cast<uint16_t>(n);
-  ShowMessage(0);
+void Show(ReaderSession& s, int n) {
+  if (n < 1 || n > MessageCount(s)) return;
+  s.pos.current = static_cast<uint16_t>(n);
+  ShowMessage(s, 0);
 }
 
-void PreviousMessage() {
-  if (LimitActive()) return PreviousMessageInLimit();
-  if (g_pos.current > 1) Show(g_pos.current - 1);
+void PreviousMessage(ReaderSession& s) {
+  if (s.limit.active) return PreviousMessageInLimit(s);
+  if (s.pos.current > 1) Show(s, s.pos.current - 1);
 }
 
-void NextMessage() {
-  if (LimitActive()) return NextMessageInLimit();
-  if (g_pos.current >= MessageCount()) return;
-  Show(g_pos.current + 1);
-  const AreaEntry* e = CurrentAreaEntry();
-  if (e && e->first == g_pos.current) ShowInfo("Next area");
+void NextMessage(ReaderSession& s) {
+  if (s.limit.active) return NextMessageInLimit(s);
+  if (s.pos.current >= MessageCount(s)) return;
+  Show(s, s.pos.current + 1);
+  const AreaEntry* e = CurrentAreaEntry(s);
+  if (e && e->first == s.pos.current) ShowInfo(s, "Next area");
 }
 
-void FirstMessage() {
-  if (g_pos.current != 1) Show(1);
+void FirstMessage(ReaderSession& s) {
+  if (s.pos.current != 1) Show(s, 1);
 }
 
-void LastMessage() {
-  if (g_pos.current != MessageCount()) Show(MessageCount());
+void LastMessage(ReaderSession& s) {
+  if (s.pos.current != MessageCount(s)) Show(s, MessageCount(s));
 }
 
-const std::vector<AreaEntry>& Areas() { return Store().areaTable; }
+const std::vector<AreaEntry>& Areas(ReaderSession& s) { return s.store.areaTable; }
 
-void PreviousArea() {
-  if (LimitActive()) return PreviousAreaInLimit();
-  const auto& areas = Areas();
+void PreviousArea(ReaderSession& s) {
+  if (s.limit.active) return PreviousAreaInLimit(s);
+  const auto& areas = Areas(s);
   const int size = static_cast<int>(areas.size());
   if (size <= 1) return;
-  int i = CurrentAreaIndex();
+  int i = CurrentAreaIndex(s);
   if (i < 0) {
     // A message outside every run: back to the last run that starts before it.
     int target = size - 1;
     for (int j = size - 1; j >= 0; --j) {
-      if (areas[j].first < g_pos.current) {
+      if (areas[j].first < s.pos.current) {
         target = j;
         break;
       }
     }
-    Show(areas[target].first);
+    Show(s, areas[target].first);
     return;
   }
-  if (g_pos.current != areas[i].first)
-    Show(areas[i].first);
+  if (s.pos.current != areas[i].first)
+    Show(s, areas[i].first);
   else
-    Show(areas[i == 0 ? size - 1 : i - 1].first);
+    Show(s, areas[i == 0 ? size - 1 : i - 1].first);
 }
 
-void NextArea() {
-  if (LimitActive()) return NextAreaInLimit();
-  const auto& areas = Areas();
+void NextArea(ReaderSession& s) {
+  if (s.limit.active) return NextAreaInLimit(s);
+  const auto& areas = Areas(s);
   const int size = static_cast<int>(areas.size());
   if (size <= 1) return;
-  int i = CurrentAreaIndex();
+  int i = CurrentAreaIndex(s);
   if (i < 0) {
     // A message outside every run: on to the first run that starts after it.
     int target = 0;
     for (int j = 0; j < size; ++j) {
-      if (areas[j].first > g_pos.current) {
+      if (areas[j].first > s.pos.current) {
         target = j;
         break;
       }
     }
-    Show(areas[target].first);
+    Show(s, areas[target].first);
     return;
   }
-  Show(areas[(i + 1) % size].first);
+  Show(s, areas[(i + 1) % size].first);
 }
 
 enum class Search { kReply, kNext, kNReply, kPersonal };
 
-void QuickSearch(Search what) {
-  OpenWindow(34, 13, 48, 15, 0, Color(kWindowFrames), Color(kWindowTexts), "Searching");
+void QuickSearch(ReaderSession& s, Search what) {
+  OpenWindow(34, 13, 48, 15, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Searching");
   Cputs("    Wait");
   ScreenFlush();  // seen while the records are read, not only at the next key wait
-  const MessageHeader& h = Store().header;
+  const MessageHeader& h = s.store.header;
   int target = -1;
   switch (what) {
     case Search::kReply:
-      target = FindMessageNumber(h.reply, g_pos.current, h);
+      target = FindMessageNumber(s.store, h.reply, s.pos.current, h);
       break;
     case Search::kNext:
-      target = FindMessageNumber(h.next, g_pos.current, h);
+      target = FindMessageNumber(s.store, h.next, s.pos.current, h);
       break;
     case Search::kNReply:
-      target = FindMessageNumber(h.nreply, g_pos.current, h);
+      target = FindMessageNumber(s.store, h.nreply, s.pos.current, h);
       break;
     case Search::kPersonal:
-      target = LimitActive() ? FindNextPersonalInLimit(g_pos.current) : FindNextPersonal(g_pos.current);
+      target = s.limit.active ? FindNextPersonalInLimit(s, s.pos.current)
+                              : FindNextPersonal(s.store, s.config.userName, s.pos.current);
       break;
   }
   CloseWindow();
-  if (target < 1 || target > MessageCount() || target == g_pos.current)
-    ShowInfo("Not found.");
+  if (target < 1 || target > MessageCount(s) || target == s.pos.current)
+    ShowInfo(s, "Not found.");
   else
-    Show(target);
+    Show(s, target);
 }
 
-void GoToBookmark(int k) {
-  uint16_t n = Store().state.bookmarks[k];
-  if (n == 0 || n > MessageCount()) {
+void GoToBookmark(ReaderSession& s, int k) {
+  uint16_t n = s.store.state.bookmarks[k];
+  if (n == 0 || n > MessageCount(s)) {
     Beep500();
     return;
   }
-  Show(n);
+  Show(s, n);
 }
 
 // A message carries at most one bookmark; a slot in use for another message is not taken.
-void SetOrClearBookmark(int k) {
-  uint16_t* slots = Store().state.bookmarks;
+void SetOrClearBookmark(ReaderSession& s, int k) {
+  uint16_t* slots = s.store.state.bookmarks;
   for (int j = 1; j <= 9; ++j) {
-    if (slots[j] == g_pos.current) {
+    if (slots[j] == s.pos.current) {
       if (j != k) {
         Beep500();
         return;
@@ -189,33 +190,41 @@ void SetOrClearBookmark(int k) {
       break;
     }
   }
-  if (slots[k] == g_pos.current) {
+  if (slots[k] == s.pos.current) {
     slots[k] = 0;
   } else if (slots[k] != 0) {
     Beep500();
     return;
   } else {
-    slots[k] = g_pos.current;
+    slots[k] = s.pos.current;
   }
-  DrawBookmarkMark();
+  DrawBookmarkMark(s);
 }
 
-void ToggleRows() {
+void ToggleRows(ReaderSession& s) {
   // The terminal keeps its size: rows that the smaller layout leaves out must not keep the
   // old text, so the whole screen is cleared while it is still in the buffer.
   SetWindow(1, 1, ScreenCols(), ScreenRows());
   SetTextAttr(0x07);
   ClrScr();
-  g_app.fiftyRows = !g_app.fiftyRows;
-  SetTextMode(g_app.fiftyRows ? kTextMode50 : kTextMode25);
-  UpdateScreenLayout();
-  ShowMessage(g_pos.top);
+  s.app.fiftyRows = !s.app.fiftyRows;
+  SetTextMode(s.app.fiftyRows ? kTextMode50 : kTextMode25);
+  UpdateScreenLayout(s.app);
+  ShowMessage(s, s.pos.top);
 }
 
-void ToggleSf7() {
-  g_app.sf7 = !g_app.sf7;
-  ShowMessage(g_pos.top);
-  ShowInfo(g_app.sf7 ? "SF7 conversion on." : "SF7 conversion off.");
+void ToggleSf7(ReaderSession& s) {
+  s.app.sf7 = !s.app.sf7;
+  ShowMessage(s, s.pos.top);
+  ShowInfo(s, s.app.sf7 ? "SF7 conversion on." : "SF7 conversion off.");
+}
+
+// The options can change how the message is laid out: it is drawn again from its top line.
+void EditOptions(ReaderSession& s) {
+  const bool changed = OptionsEditor(s);
+  // The terminal sends mouse reports only while the option asks for them.
+  SetMouseReports(s.options.mouse);
+  if (changed) ShowMessage(s, s.pos.top);
 }
 
 const char* const kHelpLines[] = {
@@ -241,145 +250,191 @@ const char* const kHelpLines[] = {
     " Tab    Next unread msg     C       Catch up area   T  Thread of message",
 };
 
-void HelpWindow() {
+const ReaderKey* FindReaderKey(KeyCode key);
+
+// The keys of the second page, in the order shown, with their entries' help; after them M's S.
+constexpr KeyCode kSecondPageKeys[] = {kKeyTab, 'C', 'T', 'X', 'V', 'D', 'Z', kKeyAltO,
+                                       kKeyAltW, kKeyAltG, 'K', kKeyAltK, '|', '*',
+                                       kKeyAltU, 'W', '!'};
+
+void HelpWindow(ReaderSession& s) {
   char title[64];
   std::snprintf(title, sizeof title, "Help for Nobrak/2 %s \xfe %s", kVersionText, kDateText);
-  OpenWindow(3, 3, 78, 23, 0, Color(kWindowFrames), Color(kWindowHightexts), title);
+  OpenWindow(3, 3, 78, 23, 0, s.Color(kWindowFrames), s.Color(kWindowHightexts), title);
   const size_t count = sizeof kHelpLines / sizeof kHelpLines[0];
   for (size_t i = 0; i < count; ++i) {
     Cputs(kHelpLines[i]);
     if (i + 1 < count) Cputs("\r\n");
   }
-  PutText(5, 23, " Press any key to continue ", Color(kWindowFrames), 1);
-  WaitKey();
+  PutText(5, 23, " Press any key to continue ", s.Color(kWindowFrames), 1);
+  // PgDn turns to the keys of the second page; any other key closes, as does any key there.
+  if (ReadKey() == kKeyPgDn) {
+    ClrScr();
+    bool first = true;
+    for (KeyCode key : kSecondPageKeys) {
+      const ReaderKey* k = FindReaderKey(key);
+      if (!k) continue;
+      char line[96];
+      std::snprintf(line, sizeof line, "%s %-7s%s", first ? "" : "\r\n", k->name, k->help);
+      Cputs(line);
+      first = false;
+    }
+    Cputs("\r\n S      In the Go to message list: next order of the rows");
+    WaitKey();
+  }
   CloseWindow();
 }
 
-// The keys of the reader and what they do; a key not listed does nothing.
-struct KeyAction {
-  KeyCode key;
-  void (*run)();
-};
-const KeyAction kKeyTable[] = {
-    {kKeyUp, LineUp},
-    {kKeyDown, LineDown},
-    {kKeyPgUp, PageUp},
-    {kKeyPgDn, PageDown},
-    {kKeyHome, TextHome},
-    {kKeyEnd, TextEnd},
-    {kKeyLeft, PreviousMessage},
-    {kKeyRight, NextMessage},
-    {kKeyCtrlHome, FirstMessage},
-    {kKeyCtrlEnd, LastMessage},
-    {kKeyCtrlLeft, PreviousArea},
-    {kKeyCtrlRight, NextArea},
-    {'<', [] { QuickSearch(Search::kReply); }},
-    {'>', [] { QuickSearch(Search::kNext); }},
-    {'=', [] { QuickSearch(Search::kNReply); }},
-    {'N', [] { QuickSearch(Search::kPersonal); }},
-    {'0', ClearBookmark},
-    {'G', GoToArea},
-    {'M', GoToMessage},
-    {'E', WriteNewMessage},
-    {'R', WriteReply},
-    {kKeyAltN, SaveNameAndAddress},
-    {'J', JoinArea},
-    {'U', ResignArea},
-    {'L', OperationsList},
-    {'F', [] { SearchText(""); }},
-    {kKeyAltF, [] { SearchText(LastSearchText); }},
-    {'P', [] { PrintMessage(""); }},
-    {kKeyAltP, SaveToClipFile},
-    {'Q', [] { QuitCommand(&g_flags.quit); }},
-    {kKeyAltQ, [] { QuitAndSaveCommand(&g_flags.quit, &g_flags.save); }},
-    {kKeyAltA, SetAlarmTime},
-    {kKeyAltD, OsShell},
-    {kKeyAltC, ConfigEditor},
-    {kKeyAltS, ColorEditor},
-    {kKeyAltR, ToggleRows},
-    {kKeyAltT, ToggleSf7},
-    {kKeyAltL, ShowAreaList},
-    {kKeyAltI, EditSignature},
-    {kKeyF1, HelpWindow},
-    {kKeyTab, GoToNextUnread},
-    {'C', CatchUpArea},
-    {'T', ThreadView},
-    {'W', ShowLinks},
-    {'!', PipeMessage},
-    {'K', AddTwitRule},
-    {kKeyAltK, ListTwitRules},
-    {'*', TagMessage},
-    {kKeyAltU, UntagAll},
-    {'|', LimitReading},
+// Enter reads on: the next page, or the next message at the end of the text.
+void ReadOn(ReaderSession& s) {
+  if (TextRowCount(s) > s.pos.top + s.app.textRows)
+    PageDown(s);
+  else
+    NextMessage(s);
+}
+
+// An entry's action: the key is passed on for the keys of a range (the bookmark digits).
+template <void (*F)(ReaderSession&)>
+void Run(ReaderSession& s, KeyCode) {
+  F(s);
+}
+
+void Quit(ReaderSession& s) { QuitCommand(s, &s.flags.quit); }
+void QuitAndSave(ReaderSession& s) { QuitAndSaveCommand(s, &s.flags.quit, &s.flags.save); }
+void Find(ReaderSession& s) { SearchText(s, ""); }
+void FindAgain(ReaderSession& s) { SearchText(s, s.search.LastSearchText.c_str()); }
+void Print(ReaderSession& s) { PrintMessage(s, ""); }
+void ToReply(ReaderSession& s) { QuickSearch(s, Search::kNext); }
+void ToOriginal(ReaderSession& s) { QuickSearch(s, Search::kReply); }
+void ToNextReply(ReaderSession& s) { QuickSearch(s, Search::kNReply); }
+void ToPersonal(ReaderSession& s) { QuickSearch(s, Search::kPersonal); }
+void FindBookmark(ReaderSession& s, KeyCode key) { GoToBookmark(s, key - '0'); }
+void SetBookmark(ReaderSession& s, KeyCode key) { SetOrClearBookmark(s, key - kKeyAlt1 + 1); }
+
+constexpr bool kNoWindow = false;
+constexpr bool kWindow = true;
+
+// The keys of the reader: a key not listed does nothing.
+const ReaderKey kReaderKeys[] = {
+    {kKeyEnter, kKeyEnter, "Enter", "Read messages", kNoWindow, Run<ReadOn>},
+    {' ', ' ', "Space", "Next page", kNoWindow, Run<PageDown>},
+    {kKeyDown, kKeyDown, "Down", "Scroll down a line", kNoWindow, Run<LineDown>},
+    {kKeyUp, kKeyUp, "Up", "Scroll up a line", kNoWindow, Run<LineUp>},
+    {kKeyPgDn, kKeyPgDn, "PgDn", "Next page", kNoWindow, Run<PageDown>},
+    {kKeyPgUp, kKeyPgUp, "PgUp", "Previous page", kNoWindow, Run<PageUp>},
+    {kKeyHome, kKeyHome, "Home", "Start of the message", kNoWindow, Run<TextHome>},
+    {kKeyEnd, kKeyEnd, "End", "End of the message", kNoWindow, Run<TextEnd>},
+    {kKeyRight, kKeyRight, "Right", "Next message", kNoWindow, Run<NextMessage>},
+    {kKeyLeft, kKeyLeft, "Left", "Previous message", kNoWindow, Run<PreviousMessage>},
+    {kKeyCtrlHome, kKeyCtrlHome, "Ctrl-Home", "To first msg", kNoWindow, Run<FirstMessage>},
+    {kKeyCtrlEnd, kKeyCtrlEnd, "Ctrl-End", "To last msg", kNoWindow, Run<LastMessage>},
+    {kKeyCtrlRight, kKeyCtrlRight, "Ctrl-Right", "To next area", kNoWindow, Run<NextArea>},
+    {kKeyCtrlLeft, kKeyCtrlLeft, "Ctrl-Left", "To previous area", kNoWindow, Run<PreviousArea>},
+    {'>', '>', ">", "Reply", kWindow, Run<ToReply>},
+    {'<', '<', "<", "Original", kWindow, Run<ToOriginal>},
+    {'=', '=', "=", "Next reply", kWindow, Run<ToNextReply>},
+    {'N', 'N', "N", "Next msg to/from You", kWindow, Run<ToPersonal>},
+    {kKeyTab, kKeyTab, "Tab", "Next unread msg", kNoWindow, Run<GoToNextUnread>},
+    {'C', 'C', "C", "Catch up area", kWindow, Run<CatchUpArea>},
+    {'T', 'T', "T", "Thread of message", kWindow, Run<ThreadView>},
+    {'X', 'X', "X", "Hide/show control lines (kludges, SEEN-BY, PATH)", kNoWindow,
+     Run<ToggleControlLines>},
+    {'V', 'V', "V", "Show ANSI colours in messages on/off", kNoWindow, Run<ToggleAnsiColour>},
+    {'D', 'D', "D", "Show message rot13-decoded on/off", kNoWindow, Run<ToggleRot13>},
+    {'Z', 'Z', "Z", "Mark message as unread", kNoWindow, Run<MarkCurrentUnread>},
+    {'E', 'E', "E", "Enter new message", kWindow, Run<WriteNewMessage>},
+    {'R', 'R', "R", "Reply message", kWindow, Run<WriteReply>},
+    {'G', 'G', "G", "Go to area", kWindow, Run<GoToArea>},
+    {'M', 'M', "M", "Go to message", kWindow, Run<GoToMessage>},
+    {'P', 'P', "P", "Print/save message", kWindow, Run<Print>},
+    {'J', 'J', "J", "Join an area", kWindow, Run<JoinArea>},
+    {'U', 'U', "U", "Resign from an area", kWindow, Run<ResignArea>},
+    {'F', 'F', "F", "Find text", kWindow, Run<Find>},
+    {kKeyAltF, kKeyAltF, "Alt-F", "Continue find", kWindow, Run<FindAgain>},
+    {kKeyAltL, kKeyAltL, "Alt-L", "List areas", kWindow, Run<ShowAreaList>},
+    {'Q', 'Q', "Q", "Quit", kWindow, Run<Quit>},
+    {kKeyAltQ, kKeyAltQ, "Alt-Q", "Quit and save", kWindow, Run<QuitAndSave>},
+    {kKeyAltC, kKeyAltC, "Alt-C", "Configure Nobrak", kWindow, Run<ConfigEditor>},
+    {kKeyAltO, kKeyAltO, "Alt-O", "Options", kWindow, Run<EditOptions>},
+    {kKeyAltS, kKeyAltS, "Alt-S", "Edit screen colors", kWindow, Run<ColorEditor>},
+    {kKeyAltD, kKeyAltD, "Alt-D", "OS shell", kWindow, Run<OsShell>},
+    {kKeyAltR, kKeyAltR, "Alt-R", "Toggle 25/50 rows mode", kNoWindow, Run<ToggleRows>},
+    {kKeyAltT, kKeyAltT, "Alt-T", "Toggle SF7 translating", kNoWindow, Run<ToggleSf7>},
+    {kKeyAltP, kKeyAltP, "Alt-P", "Save msg to <packet>.CLP", kWindow, Run<SaveToClipFile>},
+    {kKeyAltA, kKeyAltA, "Alt-A", "Set alarm", kWindow, Run<SetAlarmTime>},
+    {'L', 'L', "L", "List/edit operations", kWindow, Run<OperationsList>},
+    {kKeyAltN, kKeyAltN, "Alt-N", "Save name and address to ADDRBOOK.NET", kWindow,
+     Run<SaveNameAndAddress>},
+    {kKeyAltI, kKeyAltI, "Alt-I", "Edit BBS signature", kWindow, Run<EditSignature>},
+    {kKeyAltW, kKeyAltW, "Alt-W", "Forward message", kWindow, Run<ForwardMessage>},
+    {kKeyAltG, kKeyAltG, "Alt-G", "Save tagline to the taglines file", kWindow, Run<SaveTagline>},
+    {'K', 'K', "K", "Twit sender/subject", kWindow, Run<AddTwitRule>},
+    {kKeyAltK, kKeyAltK, "Alt-K", "List/delete twit rules", kWindow, Run<ListTwitRules>},
+    {'|', '|', "|", "Limit to matching msgs", kWindow, Run<LimitReading>},
+    {'*', '*', "*", "Tag/untag message", kNoWindow, Run<TagMessage>},
+    {kKeyAltU, kKeyAltU, "Alt-U", "Untag all messages", kWindow, Run<UntagAll>},
+    {'W', 'W', "W", "List/open links in msg", kWindow, Run<ShowLinks>},
+    {'!', '!', "!", "Pipe msg to a command", kWindow, Run<PipeMessage>},
+    {kKeyAlt1, kKeyAlt9, "Alt-1..9", "Set/clear a bookmark", kNoWindow, SetBookmark},
+    {'1', '9', "1..9", "Find bookmark", kNoWindow, FindBookmark},
+    {'0', '0', "0", "Clear selected bookmark", kWindow, Run<ClearBookmark>},
+    {kKeyF1, kKeyF1, "F1", "Help", kWindow, Run<HelpWindow>},
 };
 
 // True when the screen holds the reader's layout of 80 x 24 cells.
 bool LayoutFits() { return TerminalCols() >= kMinScreenCols && TerminalRows() >= kMinScreenRows; }
 
-// The keys that open no window of their own: moving, scrolling, bookmarks, the display modes.
-bool OpensNoWindow(KeyCode key) {
-  static const KeyCode kKeys[] = {kKeyUp,       kKeyDown,    kKeyPgUp,     kKeyPgDn,
-                                  kKeyHome,     kKeyEnd,     kKeyLeft,     kKeyRight,
-                                  kKeyCtrlHome, kKeyCtrlEnd, kKeyCtrlLeft, kKeyCtrlRight,
-                                  kKeyAltR,     kKeyAltT,    kKeyTab,      '*'};
-  if ((key >= '1' && key <= '9') || (key >= kKeyAlt1 && key <= kKeyAlt9)) return true;
-  for (KeyCode k : kKeys)
-    if (k == key) return true;
-  return false;
+const ReaderKey* FindReaderKey(KeyCode key) {
+  for (const ReaderKey& k : kReaderKeys)
+    if (key >= k.key && key <= k.last) return &k;
+  return nullptr;
 }
 
-void Dispatch(KeyCode key) {
+void Dispatch(ReaderSession& s, KeyCode key) {
+  const ReaderKey* entry = FindReaderKey(key);
+  if (!entry) return;
   // A window needs the whole layout: on a smaller terminal its commands wait until it fits.
   // Q still quits there when it has nothing to ask.
-  if (!LayoutFits() && !OpensNoWindow(key) && !(key == 'Q' && !SomethingToRemindOf())) return;
-  if (key >= '1' && key <= '9') {
-    GoToBookmark(key - '0');
-    return;
-  }
-  if (key >= kKeyAlt1 && key <= kKeyAlt9) {
-    SetOrClearBookmark(key - kKeyAlt1 + 1);
-    return;
-  }
-  for (const KeyAction& a : kKeyTable) {
-    if (a.key == key) {
-      a.run();
-      return;
-    }
-  }
+  if (!LayoutFits() && entry->opensWindow && !(key == 'Q' && !SomethingToRemindOf(s))) return;
+  entry->run(s, key);
 }
 
 // A resized terminal is laid out anew and redrawn from the same line.
-void PickUpResize() {
+void PickUpResize(ReaderSession& s) {
   if (!ScreenResizePending()) return;
-  UpdateScreenLayout();
-  ShowMessage(g_pos.top);
+  UpdateScreenLayout(s.app);
+  ShowMessage(s, s.pos.top);
 }
 
 // While the reader waits for a key, a resize is drawn at once; an open window restores what it
 // covers when it closes, so the message screen waits for the key loop then.
-void RedrawWhileWaiting() {
+void RedrawWhileWaiting(ReaderSession& s) {
   if (WindowDepth() != 0) return;
-  PickUpResize();
+  PickUpResize(s);
+}
+
+void SayPacketInUse(const char* packet, long holder) {
+  if (holder > 0)
+    Cprintf("\r\nMessage file %s.td is open in another Nobrak/2 (process %ld)!\r\n", packet,
+            holder);
+  else
+    Cprintf("\r\nMessage file %s.td is open in another Nobrak/2!\r\n", packet);
+  Cputs("Leave the packet there first, then open it here again.\r\n");
+  Cputs("Press any key to continue...");
+  ClockOff();
+  WaitKey();
+  Cputs("\r\n");
 }
 
 // Opens or builds the index; false when the packet file is missing and the user declines.
-bool OpenPacket(const char* packet) {
+bool OpenPacket(ReaderSession& s, const char* packet) {
   if (!*packet) return false;  // no name is left to form the file names from
   // Two readers on one packet would rebuild and remove each other's files.
   if (const long holder = PacketInUseBy(packet)) {
-    if (holder > 0)
-      Cprintf("\r\nMessage file %s.td is open in another Nobrak/2 (process %ld)!\r\n", packet,
-              holder);
-    else
-      Cprintf("\r\nMessage file %s.td is open in another Nobrak/2!\r\n", packet);
-    Cputs("Leave the packet there first, then open it here again.\r\n");
-    Cputs("Press any key to continue...");
-    ClockOff();
-    WaitKey();
-    Cputs("\r\n");
+    SayPacketInUse(packet, holder);
     return false;
   }
-  if (OpenIndex(packet) || BuildIndex(packet)) return true;
+  if (OpenIndex(s.store, packet) || BuildIndex(s.store, s.config, packet)) return true;
   // A packet file that is there but cannot be read is the user's packet all the same: it is
   // reported, never offered for replacement.
   int err = errno;
@@ -396,98 +451,168 @@ bool OpenPacket(const char* packet) {
     Cputs("\r\n");
     return false;
   }
-  Cprintf("Message file (%s.td) not found!\r\nDo you want to create an empty message file (Y/N)? ",
-          packet);
+  // Where was looked and for which names, before the offer to make the file.
+  Cprintf("Message file (%s.td) not found!\r\n", packet);
+  CputsData(NoPacketLine(PacketPatterns(s.config.downloadDir), packet).c_str());
+  Cputs("\r\nDo you want to create an empty message file (Y/N)? ");
   const KeyCode key = ReadAnswerKey("YN");
   Cputs("\r\n");
-  if (key == 'N') return false;
-  CreateEmptyMessageFile(packet);
-  if (!BuildIndex(packet)) Fatal(packet, ".TD open error", 1);
+  if (key == 'N') {
+    s.app.missingPacket = packet;
+    return false;
+  }
+  CreateEmptyMessageFile(s.config, packet);
+  if (!BuildIndex(s.store, s.config, packet)) Fatal(packet, ".TD open error", 1);
   return true;
 }
 
 // A fatal stop keeps the reading position and bookmarks of the sitting, unless the state
 // file is what failed.
-void KeepStateOnFatal(const char* text, const char*) {
-  const char* packet = g_app.packetName;
+void KeepStateOnFatal(ReaderSession& s, const char* text, const char*) {
+  const char* packet = s.app.packetName.c_str();
   if (text && CompareNoCase(text, (std::string(packet) + ".dat").c_str()) == 0) return;
-  Store().state.lastRead = g_pos.current;
-  SavePacketState(packet);
+  s.store.state.lastRead = s.pos.current;
+  SavePacketState(s.store, packet);
 }
 
-void LeavePacket(const char* packet) {
+void LeavePacket(ReaderSession& s, const char* packet) {
   ClockOff();
-  Store().state.lastRead = g_pos.current;
-  SavePacketState(packet);
-  FreeMessageText();
+  s.store.state.lastRead = s.pos.current;
+  SavePacketState(s.store, packet);
+  FreeMessageText(s.store);
   SetWindow(1, 1, ScreenCols(), ScreenRows());
   SetTextAttr(0x07);
   ClrScr();
   // The next packet of the run starts with the screen as it was found.
-  if (GetTextMode() != g_app.startupMode) SetTextMode(g_app.startupMode);
-  UpdateScreenLayout();
+  if (GetTextMode() != s.app.startupMode) SetTextMode(s.app.startupMode);
+  UpdateScreenLayout(s.app);
   SetCursorShape(1);
-  if (g_flags.save) MakeReplyArchive();
+  if (s.flags.save) MakeReplyArchive(s);
   // Removed with the packet's files, the state must not come back.
   SetFatalHook(nullptr);
-  ClosePacket(packet, g_flags.save);
-  if (g_flags.save) ForgetPackedReply(packet);
-  FreeAreaTable();
+  ClosePacket(s.store, packet, s.flags.save);
+  if (s.flags.save) ForgetPackedReply(packet);
+  FreeAreaTable(s.store);
+  ForgetMessageOrder(s);  // the order stays for the sitting, its records were this packet's
 }
 
 }  // namespace
 
-void RunReader() {
-  const char* packet = g_app.packetName;
-  g_flags = ReaderFlags();
-  if (!OpenPacket(packet)) return;
-  LoadPacketReadMarks(packet);
-  // Tags and a limit belong to the packet they were made in.
-  ClearTags();
-  ClearLimit();
-  const int twits = TakeUpTwitRules();
+std::span<const ReaderKey> ReaderKeys() { return kReaderKeys; }
 
-  PacketState& state = Store().state;
+namespace {
+
+// The packet lock of the run. A fatal stop ends through exit, which runs this destructor: no
+// lock file is left behind then either. Process-wide, as the lock itself is (a POSIX record
+// lock belongs to the process): the session's own destructor does not run on exit.
+struct HeldLock {
+  std::string path;
+  int fd = -1;
+  void Release() {
+    ReleaseLockFile(path.c_str(), fd);
+    fd = -1;
+  }
+  ~HeldLock() { Release(); }
+};
+
+HeldLock& PacketLock() {
+  static HeldLock held;
+  return held;
+}
+
+}  // namespace
+
+void ReadPacket(ReaderSession& s) {
+  const std::string base = PacketBaseName(s.app.packetName.c_str());
+  if (base.empty()) return;
+  // Taken before the packet is unpacked, indexed or removed: of two readers started at once
+  // exactly one goes on.
+  HeldLock& held = PacketLock();
+  held.path = base + ".lck";
+  long holder = 0;
+  held.fd = TakeLockFile(held.path.c_str(), &holder);
+  if (held.fd < 0 && holder >= 0) {
+    SayPacketInUse(base.c_str(), holder);
+    return;
+  }
+  // Where no file can be made (a read-only directory) nothing can be rebuilt or removed
+  // either: the reader goes on with the check of the packet file alone.
+  if (held.fd < 0 && errno != EACCES && errno != EROFS) {
+    const int err = errno;
+    Cprintf("\r\nError %d (%s)\r\nwhile trying to open %s!\r\n", err, std::strerror(err),
+            held.path.c_str());
+    Cputs("Press any key to continue...");
+    ClockOff();
+    WaitKey();
+    Cputs("\r\n");
+    return;
+  }
+  // A hangup or signal leaves no lock file behind (the guard's work runs only then).
+  LeaveGuard unlock([&held] { held.Release(); });
+  PreparePacket(s.store, s.config, &s.app.packetName);
+  RunReader(s);
+  held.Release();
+}
+
+void RunReader(ReaderSession& s) {
+  const char* packet = s.app.packetName.c_str();
+  s.app.missingPacket.clear();
+  s.flags = ReaderFlags();
+  if (!OpenPacket(s, packet)) return;
+  LoadPacketReadMarks(s.store, packet);
+  // Tags and a limit belong to the packet they were made in.
+  ClearTags(s.tags);
+  ClearLimit(s.limit);
+  const TwitTakeUp twits = TakeUpTwitRules(s);
+
+  PacketState& state = s.store.state;
   static const char* const kTypes[] = {"LZH", "ZIP", "ARJ"};
   bool known = false;
   for (const char* t : kTypes) known = known || CompareNoCase(state.archiverType, t) == 0;
   if (!known) {
-    int type = g_config.defaultNameExt;
+    int type = s.config.defaultNameExt;
     if (type < kPackerLZH || type > kPackerARJ) type = kPackerLZH;
     CopyField(state.archiverType, kPackerNames[type], sizeof state.archiverType);
   }
 
   // Ending on a signal or a lost terminal keeps the reading state as leaving with Q does.
-  LeaveGuard keep_state([packet] {
-    Store().state.lastRead = g_pos.current;
-    SavePacketState(packet);
+  LeaveGuard keep_state([&s, packet] {
+    s.store.state.lastRead = s.pos.current;
+    SavePacketState(s.store, packet);
   });
-  SetFatalHook(KeepStateOnFatal);
+  SetFatalHook([&s](const char* text, const char* suffix) { KeepStateOnFatal(s, text, suffix); });
 
-  int count = MessageCount();
+  int count = MessageCount(s);
   int last = state.lastRead;
-  g_pos.current = static_cast<uint16_t>(last >= 1 && last <= count ? last : 1);
-  g_pos.top = 0;
-  ShowMessage(0);
-  TellTwitRules(twits);
+  s.pos.current = static_cast<uint16_t>(last >= 1 && last <= count ? last : 1);
+  s.pos.top = 0;
+  // The clock runs from the first screen on, also while the windows below wait.
+  ClockOn();
+  ShowMessage(s, 0);
+  TellTwitRules(s, twits);
   // What a stop cut short is finished or offered before the user goes on.
   FinishInterruptedReply(packet);
-  OfferUnfinishedWriting();
+  OfferUnfinishedWriting(s);
 
-  while (!g_flags.quit) {
-    PickUpResize();
+  while (!s.flags.quit) {
+    PickUpResize(s);
     ClockOn();
     // Only for this wait: the commands draw screens of their own.
-    ResizeHook = RedrawWhileWaiting;
-    KeyCode key = ReadKey();
-    ResizeHook = nullptr;
-    PickUpResize();
+    KeyCode key;
+    {
+      ScopedResizeHook redraw([&s] { RedrawWhileWaiting(s); });
+      key = ReadKey();
+    }
+    PickUpResize(s);
+    if (key == kKeyMouse) {
+      // The wheel scrolls the text three lines; a click, on the status bars or the text, does
+      // nothing here.
+      const MouseEvent e = LastMouseEvent();
+      for (int i = 0; e.wheel != 0 && i < 3; ++i) Dispatch(s, e.wheel < 0 ? kKeyUp : kKeyDown);
+      continue;
+    }
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
-    if (key == kKeyEnter)
-      key = Store().text.Count() > g_pos.top + g_app.textRows ? kKeyPgDn : kKeyRight;
-    else if (key == ' ')
-      key = kKeyPgDn;
-    Dispatch(key);
+    Dispatch(s, key);
   }
-  LeavePacket(packet);
+  LeavePacket(s, packet);
 }

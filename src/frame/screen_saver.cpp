@@ -71,13 +71,12 @@ void OnResize() {
 
 }  // namespace
 
-void ScreenSaver() {
+void ScreenSaver(ReaderSession& s) {
   const ScreenImage saved = SaveScreenImage();
   const int shape = GetCursorShape();
-  void (*owner_resize)() = ResizeHook;
   g_saver = Saver();
   g_saver.windows = WindowDepth();
-  ResizeHook = OnResize;
+  const KeyHook owner_resize = SetResizeHook(OnResize);
 
   SetCursorShape(0);
   Blackout();
@@ -88,8 +87,12 @@ void ScreenSaver() {
 
   const bool clock = ClockDisplayOn();
   ClockOff();
+  // The key that ends the saver is its own only once the terminal shows black: one that came
+  // as the saver fell due, before that could be seen, goes to the command that was waiting.
+  ScreenFlush();
+  const bool typed_before = KeyWaiting();
   StartTimer();
-  while (!KeyWaiting() && !LeavePending()) {
+  while (!typed_before && !KeyWaiting() && !LeavePending()) {
     ClockTick(false);  // with the clock off only the alarm is looked at
     if (g_saver.redraw && WindowDepth() == g_saver.windows) DrawForNewSize();
     if (ElapsedSeconds() >= kMoveSeconds) {
@@ -101,12 +104,12 @@ void ScreenSaver() {
     }
     if (KeyWaiting()) break;
     int64_t due = TimerDue(kMoveSeconds);
-    if (AlarmSet()) due = std::min(due, NextMinuteDue());  // it rings at its minute, saver or not
+    if (AlarmSet(s)) due = std::min(due, NextMinuteDue());  // it rings at its minute, saver or not
     WaitKeyUntil(due);
   }
-  if (KeyWaiting()) ReadKeyDirect();  // the key only ends the saver
+  if (!typed_before && KeyWaiting()) ReadKeyDirect();  // the key only ends the saver
 
-  ResizeHook = owner_resize;
+  SetResizeHook(owner_resize);
   RestoreScreenImage(saved);
   SetCursorShape(shape);
   // A screen that lays itself out again does so now; else it finds the resize still pending.

@@ -10,20 +10,25 @@
 #include <ctime>
 #include <string>
 
+#include "config/config.h"
+#include "config/options.h"
 #include "frame/alarm.h"
 #include "frame/command_line.h"
 #include "frame/idle.h"
 #include "frame/packet_select.h"
 #include "frame/reader.h"
 #include "packet/archivers.h"
+#include "platform/current_backend.h"
 #include "platform/files.h"
 #include "platform/process.h"
 #include "setup/settings.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/terminal_restore.h"
 #include "tui/text.h"
 #include "viewer/app_state.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -43,6 +48,21 @@ const char kNeedTerminal[] = "Nobrak/2 needs a terminal to run in.\r\n";
 void Say(const char* text) {
   WriteCp437(stdout, text);
   std::fflush(stdout);
+}
+
+// A terminal that cannot move its cursor would show a full screen as a stream of text.
+void SayCannotMoveCursor() {
+  const char* term = std::getenv("TERM");
+  Say("Terminal '");
+  // The name comes from the environment: data, shown as its glyphs.
+  WriteCp437(stdout, term ? term : "", true);
+  Say("' cannot move the cursor: Nobrak/2 needs a full-screen terminal; try TERM=xterm or vt100\r\n");
+}
+
+// A line of data (paths, names): its control bytes show as glyphs.
+void SayData(const std::string& line) {
+  WriteCp437(stdout, line.c_str(), true);
+  Say("\r\n");
 }
 
 // The command processor (COMSPEC, SHELL or /bin/sh) runs the editor, the archivers and the
@@ -71,6 +91,14 @@ bool EnterWorkDir(const CommandLine& line) {
   const WorkDir choice = ChooseWorkDir(line);
   if (choice.source == WorkDir::Source::kCurrent) return true;
   const std::string dir = PrintableArgument(choice.dir.c_str());
+  // Settings that another user can change would let that user choose the commands run here.
+  const std::string refusal = SettingsRefusal(choice.dir, static_cast<unsigned>(::geteuid()));
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "nobrak2: not working in %s%s: %s.\n", dir.c_str(),
+                 choice.source == WorkDir::Source::kEnvironment ? " (NOBRAK2_DIR)" : "",
+                 refusal.c_str());
+    return false;
+  }
   if (ChangeDirectory(choice.dir.c_str()) != 0) {
     int err = errno;
     std::fprintf(stderr, "nobrak2: cannot work in %s%s: %s\n", dir.c_str(),
@@ -141,7 +169,9 @@ const char* LogoText() {
   return text;
 }
 
-int NobrakMain(int argc, char** argv) {
+namespace {
+
+int RunProgram(ReaderSession& s, int argc, char** argv) {
   // The options every POSIX program answers, wherever it is started: no screen is needed.
   const CommandLine line = ParseCommandLine(argc, argv);
   switch (line.action) {
@@ -163,8 +193,8 @@ int NobrakMain(int argc, char** argv) {
   if (!EnterWorkDir(line)) return 1;
 
   // The console: size, text mode, layout.
-  UpdateScreenLayout();
-  g_app.startupMode = GetTextMode();
+  UpdateScreenLayout(s.app);
+  s.app.startupMode = GetTextMode();
 
   // Screen checks come before anything else is looked at or touched.
   if (TerminalCols() < kMinColumns) {
@@ -183,7 +213,7 @@ int NobrakMain(int argc, char** argv) {
     Say("The packet name is too long (at most 83 characters).\r\n");
     return 1;
   }
-  std::strcpy(g_app.packetName, arg);
+  s.app.packetName = arg;
   if (std::strcmp(arg, "/?") == 0 || std::strcmp(arg, "?") == 0) {
     Say(UsageText());
     return 0;
@@ -202,6 +232,10 @@ int NobrakMain(int argc, char** argv) {
     Say(kNeedTerminal);
     return 1;
   }
+  if (!CurrentBackend().CanMoveCursor()) {
+    SayCannotMoveCursor();
+    return 1;
+  }
   InstallTerminalRestore();
   if (!EnterFullScreen()) {
     Say(kNeedTerminal);
@@ -211,25 +245,24 @@ int NobrakMain(int argc, char** argv) {
   SetTextAttr(0x07);
   ClrScr();
 
-  BuildSf7Table(g_app.sf7Table);
+  BuildSf7Table(s.app.sf7Table);
   // Directories, colours, settings and the alarm (a configure-only run ends in LoadSettings).
   EnsureMessageDirs();
-  LoadAlarmHook = LoadAlarm;
-  LoadSettings(configure_only);
+  LoadSettings(s, configure_only, LoadAlarm);
+  // The options ask for mouse reports, or not.
+  SetMouseReports(s.options.mouse);
   // The screen saver picks its places at random.
   std::srand(static_cast<unsigned>(std::time(nullptr)));
   // From here on every key wait runs the clock, the alarm and the screen saver.
-  IdleHook = IdleRoutine;
+  InstallIdleWork(s);
 
   if (has_argument) {
-    PreparePacket(g_app.packetName);
-    RunReader();
+    ReadPacket(s);
   } else {
     for (;;) {
-      SelectPacket(g_app.packetName);
-      if (g_app.packetName[0] == '\0') break;
-      PreparePacket(g_app.packetName);
-      RunReader();
+      SelectPacket(s, &s.app.packetName);
+      if (s.app.packetName.empty()) break;
+      ReadPacket(s);
     }
   }
 
@@ -237,7 +270,26 @@ int NobrakMain(int argc, char** argv) {
   SetTextAttr(0x07);
   LeaveFullScreen();
   // The console lines of the full screen go with it; this one must stay readable.
-  if (!has_argument && NoPacketsFound()) Say("\r\nNo files found.\r\n");
+  if (!has_argument && NoPacketsFound()) {
+    Say("\r\nNo files found.\r\n");
+    SayData(s.app.noFilesLine);
+  }
+  const std::string& missing = s.app.missingPacket;
+  if (has_argument && !missing.empty()) {
+    Say("\r\n");
+    SayData("Message file (" + missing + ".td) not found!");
+    SayData(NoPacketLine(PacketPatterns(s.config.downloadDir), missing));
+  }
   Say(LogoText());
-  return 0;
+  // The reply went out, but a text of it is still on disk.
+  return s.app.textsLeft ? 3 : 0;
+}
+
+}  // namespace
+
+int NobrakMain(int argc, char** argv) {
+  // The one session of the run: the packets opened one after another share its settings,
+  // search and alarm.
+  ReaderSession session;
+  return RunProgram(session, argc, argv);
 }

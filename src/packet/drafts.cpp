@@ -25,17 +25,20 @@ int NumberOfName(const std::string& name, const char* packet, const char* suffix
   return n;
 }
 
+// Only regular files count: a link, FIFO, device or directory under such a name is never read
+// (IrregularWritingFiles names them).
 std::vector<int> NumbersOfFiles(const char* packet, const char* suffix) {
   std::vector<int> out;
   for (const FoundFile& f : FindFiles((std::string(kMessageDir) + "/*").c_str()))
-    if (int n = NumberOfName(f.name, packet, suffix)) out.push_back(n);
+    if (int n = NumberOfName(f.name, packet, suffix))
+      if (RegularOrMissing(f.path.c_str())) out.push_back(n);
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
 }
 
 void AddPostNumbers(const std::string& path, std::vector<int>* out) {
-  FILE* f = OpenLocked(path.c_str(), "rb");
+  FILE* f = OpenRegularLocked(path.c_str(), "rb");
   if (!f) return;
   uint8_t rec[kOperationSize];
   while (std::fread(rec, 1, sizeof rec, f) == sizeof rec) {
@@ -63,7 +66,7 @@ bool WriteDraft(const char* packet, const Operation& op) {
 }
 
 bool ReadDraft(const char* packet, int text_number, Operation* op) {
-  FILE* f = OpenLocked(DraftPath(packet, text_number).c_str(), "rb");
+  FILE* f = OpenRegularLocked(DraftPath(packet, text_number).c_str(), "rb");
   if (!f) return false;
   uint8_t rec[kOperationSize + 1];
   const size_t got = std::fread(rec, 1, sizeof rec, f);
@@ -94,6 +97,7 @@ std::vector<int> RecordedTextNumbers(const char* packet) {
   std::vector<int> out;
   AddPostNumbers(OperationsFilePath(packet), &out);
   AddPostNumbers(SentOperationsPath(packet), &out);
+  AddPostNumbers(UnremovedTextsPath(packet), &out);
   std::sort(out.begin(), out.end());
   out.erase(std::unique(out.begin(), out.end()), out.end());
   return out;
@@ -109,8 +113,62 @@ UnfinishedWriting FindUnfinishedWriting(const char* packet) {
     else if (ReadDraft(packet, n, &op))
       found.drafts.push_back(n);
   }
+  found.irregular = IrregularWritingFiles(packet);
+  // A draft whose text is not a regular file has nothing to offer: both stay as they are.
+  found.drafts.erase(std::remove_if(found.drafts.begin(), found.drafts.end(),
+                                    [&](int n) {
+                                      return !RegularOrMissing(MessageTextPath(packet, n).c_str());
+                                    }),
+                     found.drafts.end());
   // A draft file that cannot be read as one still has its text, which is then offered alone.
   for (int n : TextFileNumbers(packet))
-    if (!Contains(recorded, n) && !Contains(found.drafts, n)) found.orphans.push_back(n);
+    if (!Contains(recorded, n) && !Contains(found.drafts, n) &&
+        RegularOrMissing(DraftPath(packet, n).c_str()))
+      found.orphans.push_back(n);
   return found;
+}
+
+std::vector<std::string> IrregularWritingFiles(const char* packet) {
+  std::vector<std::string> out;
+  const std::string dir = std::string(kMessageDir) + "/";
+  for (const std::string& name : ListDirectory(kMessageDir)) {
+    const bool ours = NumberOfName(name, packet, "") || NumberOfName(name, packet, ".draft") ||
+                      NumberOfName(name, packet, ".charset") ||
+                      CompareNoCase(name.c_str(), (std::string(packet) + ".nob").c_str()) == 0 ||
+                      CompareNoCase(name.c_str(), (std::string(packet) + ".sent").c_str()) == 0 ||
+                      CompareNoCase(name.c_str(), (std::string(packet) + ".unremoved").c_str()) == 0;
+    if (ours && !RegularOrMissing((dir + name).c_str())) out.push_back(dir + name);
+  }
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+std::vector<int> ReturnBadAreasToDrafts(const char* packet) {
+  std::vector<int> out;
+  const std::string path = OperationsFilePath(packet);
+  std::string records;
+  if (!ReadRegularFile(path.c_str(), &records)) return out;
+  records.resize(records.size() - records.size() % kOperationSize);
+  std::string kept;
+  for (size_t at = 0; at < records.size(); at += kOperationSize) {
+    Operation op;
+    DecodeOperation(reinterpret_cast<const uint8_t*>(records.data() + at), &op);
+    bool deleted = false;
+    const int n = PostTextNumber(op.kind, &deleted);
+    // The draft first: a stop before the record leaves the file has both, and the record wins.
+    if (n > 0 && !deleted && WithoutControls(op.area) != op.area && WriteDraft(packet, op)) {
+      out.push_back(n);
+      continue;
+    }
+    kept.append(records, at, kOperationSize);
+  }
+  if (out.empty()) return out;
+  const bool ok = kept.empty() ? RemovePath(path.c_str()) == 0
+                               : WriteFileAtomic(path.c_str(), kept.data(), kept.size());
+  if (!ok) {
+    // The record stays; its draft would be removed as recorded already.
+    for (int n : out) RemoveDraft(packet, n);
+    out.clear();
+  }
+  return out;
 }

@@ -26,7 +26,8 @@ void RemoveDraft(const char* packet, int text_number);
 std::string CharsetNotePath(const char* packet, int text_number);
 std::vector<int> CharsetNoteNumbers(const char* packet);
 
-// Text numbers, ascending, of the packet's drafts and of its text files MSGS/<packet>.nnn.
+// Text numbers, ascending, of the packet's drafts and of its text files MSGS/<packet>.nnn
+// (regular files only).
 std::vector<int> DraftNumbers(const char* packet);
 std::vector<int> TextFileNumbers(const char* packet);
 // Text numbers that the Post operations of the operations file name, deleted ones included,
@@ -38,5 +39,15 @@ std::vector<int> RecordedTextNumbers(const char* packet);
 struct UnfinishedWriting {
   std::vector<int> drafts;   // drafts to offer
   std::vector<int> orphans;  // text files that no operation and no draft names
+  // Names under which a link, FIFO, device or directory stands (never read, never sent);
+  // a draft whose text is one of them is not offered, nor is a text whose draft is.
+  std::vector<std::string> irregular;
 };
 UnfinishedWriting FindUnfinishedWriting(const char* packet);
+// "MSGS/<packet>...." of every text, draft, note, operations file and journal of the packet
+// that is not a regular file, sorted.
+std::vector<std::string> IrregularWritingFiles(const char* packet);
+// Post operations of the operations file whose area holds control bytes (which cannot go into
+// the reply packet) become drafts again, to be offered with the area to choose anew: each
+// draft is written before its record leaves the file. Their text numbers.
+std::vector<int> ReturnBadAreasToDrafts(const char* packet);

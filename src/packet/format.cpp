@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform/cp437.h"
 #include "tui/text.h"
 
 PacketCommand ClassifyCommand(const char* upper_name) {
@@ -32,19 +33,6 @@ bool SplitHeaderLine(const char* line, size_t len, char* key, char* value) {
 
 namespace {
 
-// ToUpper437 as a table, for the many keys of the indexer's pass.
-struct UpperTable {
-  unsigned char up[256];
-  UpperTable() {
-    for (int i = 0; i < 256; ++i) up[i] = ToUpper437(static_cast<unsigned char>(i));
-  }
-};
-
-const UpperTable& Upper() {
-  static const UpperTable table;
-  return table;
-}
-
 // True when the key's characters, upper-cased, are the upper-case name (of the same length).
 bool KeyIs(const unsigned char* up, const char* key, const char* name, size_t len) {
   for (size_t i = 0; i < len; ++i)
@@ -67,7 +55,7 @@ HeaderKey ParseHeaderLine(const char* line, size_t len, const char** value) {
   while (*v == ' ') ++v;  // blanks only: a tab stays part of the value
   *value = v;
   size_t klen = static_cast<size_t>((key_end ? key_end : colon) - line);
-  const unsigned char* up = Upper().up;
+  const unsigned char* up = kCp437Case.up;  // a table, for the many keys of the indexer
   // Candidates by length, then by the first character.
   auto is = [&](const char* name) { return KeyIs(up, line, name, klen); };
   unsigned char first = up[static_cast<unsigned char>(line[0])];
@@ -117,6 +105,18 @@ uint16_t ParsePacketNumber(const char* value) {
   uint32_t n = 0;
   while (*p >= '0' && *p <= '9') n = n * 10 + static_cast<uint32_t>(*p++ - '0');
   if (negative) n = 0u - n;
+  return static_cast<uint16_t>(n);
+}
+
+uint16_t ParseLinkNumber(const char* value) {
+  const char* p = value;
+  if (*p == '-') return 0;
+  if (*p == '+') ++p;
+  uint32_t n = 0;
+  for (; *p >= '0' && *p <= '9'; ++p) {
+    n = n * 10 + static_cast<uint32_t>(*p - '0');
+    if (n > 65535) return 0;  // wrapped it would point at an unrelated message
+  }
   return static_cast<uint16_t>(n);
 }
 

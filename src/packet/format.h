@@ -52,6 +52,9 @@ enum HeaderKey : int {
 HeaderKey ParseHeaderLine(const char* line, size_t len, const char** value);
 // Optional sign and the digits up to the first non-digit, as 16-bit unsigned (no digits: 0).
 uint16_t ParsePacketNumber(const char* value);
+// A link (the values of "REPLY", "NEXT", "NREPLY"): as ParsePacketNumber, but a value outside
+// 1 to 65535 (negative, or too large) is no link, 0.
+uint16_t ParseLinkNumber(const char* value);
 
 // Area flag bits of the "STATUS" and "ACCESS" words of an "INFO" area.
 enum AreaFlag : uint16_t {

@@ -30,7 +30,9 @@
 
 namespace {
 
-constexpr size_t kReadBlock = 20480;
+// The packet is read in blocks of this size straight from its descriptor: fewer, larger reads
+// (as wc does) cost less than many small ones, and the masks of a block still fit in cache.
+constexpr size_t kReadBlock = 131072;
 // Bytes after the read block that the scanner may load (never uses): its last chunk of 64
 // bytes is read whole.
 constexpr size_t kPad = 64;
@@ -80,6 +82,14 @@ __attribute__((target("avx2"))) void LineFeedMasksAvx2(const char* p, size_t chu
 
 using LineFeedMasksFn = void (*)(const char*, size_t, uint64_t*);
 
+// Set bits of m, without the library call that a build for any x86-64 makes of the builtin.
+inline int BitCount(uint64_t m) {
+  m -= (m >> 1) & 0x5555555555555555ull;
+  m = (m & 0x3333333333333333ull) + ((m >> 2) & 0x3333333333333333ull);
+  m = (m + (m >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+  return static_cast<int>((m * 0x0101010101010101ull) >> 56);
+}
+
 // The widest variant that this processor runs.
 LineFeedMasksFn PickLineFeedMasks() {
 #if defined(__x86_64__)
@@ -99,6 +109,9 @@ void SetField(char* field, const char* value, int width) {
 }
 
 struct Indexer {
+  Indexer(PacketStore& s, const Config& c) : store(s), config(c) {}
+  PacketStore& store;    // filled as the packet is read
+  const Config& config;  // the user's name for the reader's own items
   std::string idx_name, are_name;
   // The new files are written under these names and renamed into place at the end, so that
   // the old index stays whole until the new one is.
@@ -106,11 +119,14 @@ struct Indexer {
   FILE* idx = nullptr;
   FILE* are = nullptr;
 
-  // A file of the index cannot be written: the new ones go, the old ones stay.
-  [[noreturn]] void Fail(const std::string& name) {
+  // A file of the index cannot be written: the new ones go, the old ones stay (kept names
+  // the set-aside files that could not be put back). With err the system's reason is told.
+  [[noreturn]] void Fail(const std::string& name, int err = 0,
+                         const std::string& kept = std::string()) {
     if (!idx_temp.empty()) ::unlink(idx_temp.c_str());
     if (!are_temp.empty()) ::unlink(are_temp.c_str());
-    Fatal(name.c_str(), " create error", 1);
+    const std::string suffix = " create error" + (kept.empty() ? "" : " (" + kept + ")");
+    Fatal(name.c_str(), suffix.c_str(), 1, err);
   }
 
   uint64_t masks[kReadBlock / 64 + 1];
@@ -179,7 +195,7 @@ struct Indexer {
     WriteRecord(r);
     int n = ++written;
     if (r.header.area[0] == '\0') return;
-    std::vector<AreaEntry>& table = Store().areaTable;
+    std::vector<AreaEntry>& table = store.areaTable;
     if (!table.empty()) {
       AreaEntry& last = table.back();
       if (std::strcmp(last.name, r.header.area) == 0 && last.first + last.count == n) {
@@ -203,7 +219,7 @@ struct Indexer {
   void FillReaderItem(const char* area, const char* subject) {
     MessageHeader& h = rec.header;
     CopyField(h.from, kReaderName, sizeof h.from);
-    CopyField(h.to, g_config.userName, sizeof h.to);
+    CopyField(h.to, config.userName, sizeof h.to);
     CopyField(h.subject, subject, sizeof h.subject);
     char now[15];
     PacketDateNow(now);
@@ -285,11 +301,11 @@ struct Indexer {
     } else if ((msg || cmd == kCmdBulletin) && key == kHeaderNumber) {
       h.number = ParsePacketNumber(value);
     } else if (msg && key == kHeaderReply) {
-      h.reply = ParsePacketNumber(value);
+      h.reply = ParseLinkNumber(value);
     } else if (msg && key == kHeaderNext) {
-      h.next = ParsePacketNumber(value);
+      h.next = ParseLinkNumber(value);
     } else if (msg && key == kHeaderNReply) {
-      h.nreply = ParsePacketNumber(value);
+      h.nreply = ParseLinkNumber(value);
     } else if (msg && key == kHeaderSubject) {
       SetField(h.subject, value, sizeof h.subject);
     } else if (msg && key == kHeaderDate) {
@@ -299,7 +315,7 @@ struct Indexer {
     } else if (msg && key == kHeaderTo) {
       SetField(h.to, value, sizeof h.to);
     } else if (inf && key == kHeaderSystem) {
-      SetField(Store().state.systemName, value, sizeof Store().state.systemName);
+      SetField(store.state.systemName, value, sizeof store.state.systemName);
     } else if (key == kHeaderLines) {
       rec.textPos = static_cast<int32_t>(lf_pos + 1);
       pending = ParsePacketNumber(value);
@@ -347,11 +363,16 @@ struct Indexer {
       uint64_t m = masks[off / 64];
       while (m) {
         if (!header_mode) {
-          while (m && pending > 1) {
+          // A chunk whose line feeds all end text lines before the last is counted at once.
+          const int here = BitCount(m);
+          if (here < pending) {
+            pending = static_cast<uint16_t>(pending - here);
+            break;
+          }
+          while (pending > 1) {
             m &= m - 1;
             --pending;
           }
-          if (!m) break;
           pending = 0;  // this one ends the last text line
         }
         size_t q = off + static_cast<size_t>(__builtin_ctzll(m));
@@ -427,7 +448,10 @@ struct Replacement {
 // Renames every new file of the set over its old one; the old ones are set aside first and
 // put back when any step fails, so that the set is either all old or all new. A crash half-way
 // leaves files set aside and no state, which is rebuilt.
-bool ReplaceTogether(std::vector<Replacement>& set) {
+// An old file that cannot be put back stays under its set-aside name, named in *stranded
+// ("<name> is kept as <aside>"), and is never deleted: it may hold the reading position and
+// the bookmarks.
+bool ReplaceTogether(std::vector<Replacement>& set, std::string* stranded) {
   bool ok = true;
   for (Replacement& r : set) {
     struct stat st;
@@ -447,7 +471,10 @@ bool ReplaceTogether(std::vector<Replacement>& set) {
   }
   for (auto r = set.rbegin(); r != set.rend(); ++r) {
     if (!ok && r->had_old) {
-      std::rename(r->aside.c_str(), r->to.c_str());
+      if (std::rename(r->aside.c_str(), r->to.c_str()) != 0) {
+        *stranded += (stranded->empty() ? "" : ", ") + r->to + " is kept as " + r->aside;
+        continue;
+      }
     } else if (!ok && r->placed && !r->from.empty()) {
       // Back to the temporary name, which the failure path removes.
       std::rename(r->to.c_str(), r->from.c_str());
@@ -470,10 +497,11 @@ void InstallIndexFiles(Indexer& ix, const char* packet) {
   set[1].from = ix.idx_temp;
   set[1].to = ResolveName(ix.idx_name.c_str());
   set[2].to = ResolveName((std::string(packet) + ".dat").c_str());
-  if (!ReplaceTogether(set)) {
+  std::string stranded;
+  if (!ReplaceTogether(set, &stranded)) {
     // The name that failed is the one to report.
     bool are_failed = !set[0].placed;
-    ix.Fail(are_failed ? ix.are_name : ix.idx_name);
+    ix.Fail(are_failed ? ix.are_name : ix.idx_name, 0, stranded);
   }
   ix.are_temp.clear();
   ix.idx_temp.clear();
@@ -525,7 +553,7 @@ void PacketDateToDisplay(char* out, const char* date) {
   out[18] = '\0';
 }
 
-bool BuildIndex(const char* packet) {
+bool BuildIndex(PacketStore& store, const Config& config, const char* packet) {
   std::string td_name = std::string(packet) + ".td";
   FILE* td = OpenLocked(td_name.c_str(), "rb");
   if (!td) return false;
@@ -545,21 +573,21 @@ bool BuildIndex(const char* packet) {
     return false;
   }
 
-  PacketStore& s = Store();
+  PacketStore& s = store;
   // Whatever was open goes; the archiver type stays as the packet's preparation set it.
-  ClosePacket(packet, false);
-  FreeAreaTable();
-  FreeMessageText();
-  std::memset(s.signature, 0, sizeof s.signature);
+  ClosePacket(store, packet, false);
+  FreeAreaTable(store);
+  FreeMessageText(store);
+  s.signature.clear();
   s.header = MessageHeader();
 
-  Indexer ix;
+  Indexer ix(store, config);
   ix.idx_name = std::string(packet) + ".idx";
   ix.are_name = std::string(packet) + ".are";
   ix.idx = CreateTempFile(ix.idx_name.c_str(), &ix.idx_temp);
-  if (!ix.idx) ix.Fail(ix.idx_name);
+  if (!ix.idx) ix.Fail(ix.idx_name, errno);
   ix.are = CreateTempFile(ix.are_name.c_str(), &ix.are_temp);
-  if (!ix.are) ix.Fail(ix.are_name);
+  if (!ix.are) ix.Fail(ix.are_name, errno);
   // The area list carries over until the packet brings one of its own.
   CopyOldAreaList(ix);
   s.packet = td;
@@ -581,8 +609,10 @@ bool BuildIndex(const char* packet) {
   std::memset(buf, 0, kReadBlock + kPad);
   int64_t base = 0;
   for (;;) {
-    size_t n = std::fread(buf, 1, kReadBlock, td);
-    if (n == 0) break;
+    ssize_t got = ::read(::fileno(td), buf, kReadBlock);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) break;
+    const size_t n = static_cast<size_t>(got);
     ix.Feed(buf, n, base);
     base += static_cast<int64_t>(n);
     ix.MaybeFlushProgress();
@@ -622,11 +652,12 @@ bool BuildIndex(const char* packet) {
   if (std::fflush(ix.are) != 0 || std::ferror(ix.are))
     ix.Fail(ix.are_name);
   InstallIndexFiles(ix, packet);
+  TakeIndexSize(store);
 
   s.state.lastRead = 1;
   if (s.state.systemName[0] == '\0') CopyField(s.state.systemName, packet, sizeof s.state.systemName);
   for (uint16_t& b : s.state.bookmarks) b = 0;
-  SavePacketState(packet, false);
+  SavePacketState(store, packet, false);
 
   Cputs("\r\n");
   if (ix.unidentified != 0) {
@@ -640,6 +671,6 @@ bool BuildIndex(const char* packet) {
   }
   if (ix.unidentified != 0 || ix.omitted) PressAnyKey();
 
-  LoadPacketSignature(packet);
+  LoadPacketSignature(store, packet);
   return true;
 }

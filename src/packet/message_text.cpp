@@ -12,17 +12,13 @@
 namespace {
 
 constexpr size_t kTextBlock = 20480;
-// A line is kept raw up to 80 characters of UTF-8 (4 bytes each at most) until the message's
-// character set is known; then it is decoded or cut to 80 bytes.
-constexpr size_t kRawLineMax = kMaxLineLength * 4;
 
-// Builds lines that run across block ends or hold CRs: CRs dropped, cut at kRawLineMax.
+// Builds lines that run across block ends or hold CRs: CRs dropped, every other byte kept.
 struct LineBuilder {
-  char buf[kRawLineMax];
-  size_t len = 0;
+  std::string buf;
   void Add(const char* p, size_t n) {
-    for (size_t i = 0; i < n && len < kRawLineMax; ++i)
-      if (p[i] != '\r') buf[len++] = p[i];
+    for (size_t i = 0; i < n; ++i)
+      if (p[i] != '\r') buf += p[i];
   }
 };
 
@@ -44,8 +40,8 @@ void AddLine(std::vector<std::string>& lines, std::vector<std::string>& spare, c
 
 }  // namespace
 
-void LoadMessageText(int n) {
-  PacketStore& s = Store();
+void LoadMessageText(PacketStore& store, int n) {
+  PacketStore& s = store;
   // The table keeps its capacity from one message to the next; the lines go to the spares.
   for (std::string& line : s.text.lines) {
     if (s.spareLines.size() >= kSpareLinesMax) break;
@@ -53,7 +49,7 @@ void LoadMessageText(int n) {
   }
   s.text.lines.clear();
   IndexRecord r;
-  if (!ReadIndexRecord(n, &r)) Fatal("Index file", " read error", 1);
+  if (!ReadIndexRecord(store, n, &r)) Fatal("Index file", " read error", 1);
   s.header = r.header;
   DecodeHeaderFields(&s.header);
   if (r.textLen <= 0 || r.textPos < 0) return;
@@ -67,7 +63,7 @@ void LoadMessageText(int n) {
   while (remainder > 0) {
     size_t want = static_cast<size_t>(std::min<int64_t>(remainder, kTextBlock));
     size_t got = 0;
-    const char* block = PacketBytesAt(pos, want, &got);
+    const char* block = PacketBytesAt(store, pos, want, &got);
     if (got == 0) break;
     scan.Feed(block, got);
     const char* p = block;
@@ -84,19 +80,19 @@ void LoadMessageText(int n) {
       size_t len = static_cast<size_t>(lf - p);
       if (have_pending) {
         pending.Add(p, len);
-        AddLine(lines, s.spareLines, pending.buf, pending.len);
-        pending.len = 0;
+        AddLine(lines, s.spareLines, pending.buf.data(), pending.buf.size());
+        pending.buf.clear();
         have_pending = false;
       } else {
         // The common line: straight from the block, its CR (if any) just before the LF.
         size_t plain = len;
         if (plain > 0 && p[plain - 1] == '\r') --plain;
         if (!any_cr || !std::memchr(p, '\r', plain)) {
-          AddLine(lines, s.spareLines, p, std::min<size_t>(plain, kRawLineMax));
+          AddLine(lines, s.spareLines, p, plain);
         } else {
           LineBuilder b;
           b.Add(p, len);
-          AddLine(lines, s.spareLines, b.buf, b.len);
+          AddLine(lines, s.spareLines, b.buf.data(), b.buf.size());
         }
       }
       p = lf + 1;
@@ -111,15 +107,13 @@ void LoadMessageText(int n) {
 }
 
 void FinishLoadedLines(std::vector<std::string>* lines, bool utf8) {
-  for (std::string& line : *lines) {
-    // A line cut at 320 bytes may end inside a character: that part is dropped.
-    if (utf8) line = Utf8ToCp437(line);
-    if (line.size() > static_cast<size_t>(kMaxLineLength)) line.resize(kMaxLineLength);
-  }
+  // Lines are kept whole, however long: the screen wraps them.
+  if (!utf8) return;
+  for (std::string& line : *lines) line = Utf8ToCp437(line);
 }
 
-std::string OriginAddress() {
-  const std::vector<std::string>& lines = Store().text.lines;
+std::string OriginAddress(PacketStore& store) {
+  const std::vector<std::string>& lines = store.text.lines;
   if (lines.empty()) return std::string();
   const std::string& last = lines.back();
   if (last.find(" * Origin: ") == std::string::npos) return std::string();

@@ -65,6 +65,8 @@ std::string EditorBackupPath(const char* packet) { return PacketPath(packet, "ba
 
 std::string SentOperationsPath(const char* packet) { return PacketPath(packet, "sent"); }
 
+std::string UnremovedTextsPath(const char* packet) { return PacketPath(packet, "unremoved"); }
+
 int PostTextNumber(const char* kind, bool* deleted) {
   if (deleted) *deleted = false;
   if (kind == nullptr) return 0;
@@ -90,7 +92,7 @@ bool AppendOperationRecord(const char* packet, const Operation& op) {
   uint8_t rec[kOperationSize];
   EncodeOperation(op, rec);
   const std::string path = OperationsFilePath(packet);
-  FILE* f = OpenLocked(path.c_str(), "ab");
+  FILE* f = OpenRegularLocked(path.c_str(), "ab");
   if (!f) return false;
   // Unbuffered: a failed write leaves nothing behind in stdio that the close would still send.
   std::setvbuf(f, nullptr, _IONBF, 0);
@@ -117,11 +119,11 @@ bool AppendOperationRecord(const char* packet, const Operation& op) {
 
 void AppendOperation(const char* packet, const Operation& op) {
   if (!AppendOperationRecord(packet, op))
-    Fatal(OperationsFilePath(packet).c_str(), " append/create error", 1);
+    Fatal(OperationsFilePath(packet).c_str(), " append/create error", 1, errno);
 }
 
 int NextTextNumber(const char* packet) {
-  FILE* f = OpenLocked(OperationsFilePath(packet).c_str(), "rb");
+  FILE* f = OpenRegularLocked(OperationsFilePath(packet).c_str(), "rb");
   if (!f) return 0;
   int highest = 0;
   uint8_t rec[kOperationSize];

@@ -45,6 +45,9 @@ std::string EditorBackupPath(const char* packet);
 // "MSGS/<packet>.sent": the operations file while quit and save has put its operations into
 // the reply packet and not yet removed their text files (the reply packet builder's journal).
 std::string SentOperationsPath(const char* packet);
+// "MSGS/<packet>.unremoved": Post records (kind "MSGnnn") of texts that went into a reply
+// packet but could not be deleted, so that they are neither offered nor sent again.
+std::string UnremovedTextsPath(const char* packet);
 
 // The text number of a Post kind: "MSG" followed by one to three digits and nothing else,
 // also with the ";" of a deleted operation in front; 0 for every other kind, so a damaged

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "packet/drafts.h"
+#include "packet/editor_leftovers.h"
 #include "packet/operations.h"
 #include "platform/files.h"
 #include "tui/console.h"
@@ -46,7 +48,7 @@ struct ReplyFile {
 bool ReadText(const std::string& path, std::string* text, bool* read_error) {
   *read_error = false;
   text->clear();
-  FILE* f = OpenLocked(path.c_str(), "rb");
+  FILE* f = OpenRegularLocked(path.c_str(), "rb");
   if (!f) return false;
   // Read straight into the text, no stdio buffer in between: the file is read only here.
   const int fd = ::fileno(f);
@@ -126,14 +128,9 @@ void AppendF(std::string* out, const char* format, ...) {
   if (n > 0) out->append(buf, std::min(static_cast<size_t>(n), sizeof buf - 1));
 }
 
-// The area names the BBS's own area and goes back byte for byte, but for CR and LF, which
-// would end its header line and start another item.
-std::string AreaValue(const char* area) {
-  std::string out;
-  for (const char* p = area; *p; ++p)
-    if (*p != '\r' && *p != '\n') out += *p;
-  return out;
-}
+// The area names the BBS's own area and goes back byte for byte, but for control bytes: CR
+// and LF would end its header line and start another item, and none belongs in a header line.
+std::string AreaValue(const char* area) { return WithoutControls(area); }
 
 // So that the rename is on disk before the files it replaces are deleted.
 void SyncDirectory(const char* dir) {
@@ -178,30 +175,115 @@ bool CloseComplete(FILE* f) {
 }
 
 // The names as written are the usual case; only a missing one is looked for ignoring case.
-void RemoveConsumedTexts(const std::vector<std::string>& paths) {
-  for (const std::string& p : paths)
-    if (::unlink(p.c_str()) != 0 && errno == ENOENT) RemovePath(p.c_str());
+// True when the text is gone.
+bool RemoveText(const std::string& path) {
+  if (::unlink(path.c_str()) == 0) return true;
+  if (errno != ENOENT) return false;
+  return RemovePath(path.c_str()) == 0 || errno == ENOENT;
+}
+
+std::vector<int> PostNumbersOf(const std::string& records) {
+  std::vector<int> out;
+  for (size_t at = 0; at + kOperationSize <= records.size(); at += kOperationSize) {
+    Operation op;
+    DecodeOperation(reinterpret_cast<const uint8_t*>(records.data() + at), &op);
+    out.push_back(PostTextNumber(op.kind));
+  }
+  return out;
+}
+
+// Adds the text numbers to the list of sent texts that are still on disk; false (errno set)
+// when the list cannot be written.
+bool NoteUnremoved(const char* packet, const std::vector<int>& numbers) {
+  const std::string list = UnremovedTextsPath(packet);
+  std::string records;
+  if (!ReadRegularFile(list.c_str(), &records) && errno != ENOENT) return false;
+  records.resize(records.size() - records.size() % kOperationSize);
+  const std::vector<int> listed = PostNumbersOf(records);
+  for (int n : numbers) {
+    if (std::find(listed.begin(), listed.end(), n) != listed.end()) continue;
+    Operation op;
+    std::memset(&op, 0, sizeof op);
+    SetPostKind(&op, n);
+    uint8_t rec[kOperationSize];
+    EncodeOperation(op, rec);
+    records.append(reinterpret_cast<const char*>(rec), sizeof rec);
+  }
+  return WriteFileAtomic(list.c_str(), records.data(), records.size());
+}
+
+// Deletes the texts that went into the reply packet. One that cannot be deleted is noted as
+// sent (never offered or sent again) before the journal naming it goes, and told in
+// *not_removed with its file and reason.
+void RemoveConsumedTexts(const char* packet, const std::vector<int>& numbers,
+                         std::vector<std::string>* not_removed) {
+  std::vector<int> left;
+  for (int n : numbers) {
+    const std::string path = MessageTextPath(packet, n);
+    // What an editor left beside a sent text must not greet the next text of that number.
+    RemoveEditorLeftovers(path);
+    if (RemoveText(path)) continue;
+    const int err = errno;
+    left.push_back(n);
+    if (not_removed) not_removed->push_back(path + " could not be removed: " + std::strerror(err));
+  }
+  if (!left.empty() && !NoteUnremoved(packet, left)) {
+    const int err = errno;
+    if (not_removed)
+      not_removed->push_back(UnremovedTextsPath(packet) + " could not be written: " +
+                             std::strerror(err));
+  }
+}
+
+// Tries again to delete the texts that were sent but could not be deleted; the list keeps
+// those still there. A number whose file is gone is dropped, and so is one that a new draft
+// or operation names now (its file is then another text).
+void RetryUnremovedTexts(const char* packet) {
+  const std::string list = UnremovedTextsPath(packet);
+  std::string records, ops;
+  if (!ReadRegularFile(list.c_str(), &records)) return;
+  ReadRegularFile(OperationsFilePath(packet).c_str(), &ops);
+  std::vector<int> named = PostNumbersOf(ops);
+  std::string keep;
+  const std::vector<int> listed = PostNumbersOf(records);
+  for (size_t i = 0; i < listed.size(); ++i) {
+    const int n = listed[i];
+    if (n == 0 || std::find(named.begin(), named.end(), n) != named.end() ||
+        PathExists(DraftPath(packet, n).c_str()))
+      continue;
+    const std::string path = MessageTextPath(packet, n);
+    struct stat st;
+    if (::lstat(ResolveName(path.c_str()).c_str(), &st) != 0 || RemoveText(path)) continue;
+    keep.append(records, i * kOperationSize, kOperationSize);
+  }
+  if (keep.empty())
+    ::unlink(list.c_str());
+  else if (keep != records)
+    // A list that cannot be rewritten stays as it was: the texts it still names are only
+    // tried again.
+    (void)WriteFileAtomic(list.c_str(), keep.data(), keep.size());
 }
 
 std::string TempReplyPath(const char* packet) { return ReplyPacketPath(packet) + ".tmp~"; }
 
 }  // namespace
 
-void FinishInterruptedReply(const char* packet) {
+void FinishInterruptedReply(const char* packet, std::vector<std::string>* not_removed) {
+  RetryUnremovedTexts(packet);
   const std::string sent_path = SentOperationsPath(packet);
   const std::string temp = TempReplyPath(packet);
-  FILE* sent = OpenLocked(sent_path.c_str(), "rb");
+  FILE* sent = OpenRegularLocked(sent_path.c_str(), "rb");
   if (!sent) {
     // Without the journal a temporary packet is one that a stop cut off while it was written.
     ::unlink(temp.c_str());
     return;
   }
-  std::vector<std::string> texts;
+  std::vector<int> texts;
   uint8_t rec[kOperationSize];
   while (std::fread(rec, 1, sizeof rec, sent) == sizeof rec) {
     Operation op;
     DecodeOperation(rec, &op);
-    if (const int n = PostTextNumber(op.kind)) texts.push_back(MessageTextPath(packet, n));
+    if (const int n = PostTextNumber(op.kind)) texts.push_back(n);
   }
   std::fclose(sent);
   // The journal is written only once the temporary packet is complete and synced.
@@ -210,7 +292,7 @@ void FinishInterruptedReply(const char* packet) {
       Fatal(ReplyPacketPath(packet).c_str(), " write error", 1);
     SyncDirectory(".");
   }
-  RemoveConsumedTexts(texts);
+  RemoveConsumedTexts(packet, texts, not_removed);
   ::unlink(sent_path.c_str());
 }
 
@@ -220,13 +302,13 @@ std::string PackedReplyPath(const char* packet) {
 
 std::string ReplyPacketPath(const char* packet) { return std::string(packet ? packet : "") + ".tr"; }
 
-bool BuildReplyPacket(const char* packet) {
-  FinishInterruptedReply(packet);
+bool BuildReplyPacket(const char* packet, std::vector<std::string>* not_removed) {
+  FinishInterruptedReply(packet, not_removed);
   const std::string ops_path = OperationsFilePath(packet);
-  FILE* ops = OpenLocked(ops_path.c_str(), "rb");
+  FILE* ops = OpenRegularLocked(ops_path.c_str(), "rb");
   // No file: nothing pending. One that is there but cannot be read must not pass for none,
   // or the packet would be removed with the user's work unsent.
-  if (!ops && errno != ENOENT) Fatal(ops_path.c_str(), " open error", 1);
+  if (!ops && errno != ENOENT) Fatal(ops_path.c_str(), " open error", 1, errno);
   ReplyFile out;
   out.path = ReplyPacketPath(packet);
   // Found as names are, ignoring case.
@@ -238,15 +320,16 @@ bool BuildReplyPacket(const char* packet) {
   out.temp = TempReplyPath(packet);
   out.file = OpenLocked(out.temp.c_str(), "wb");
   if (!out.file) {
+    const int err = errno;
     if (ops) std::fclose(ops);
-    Fatal(out.path.c_str(), " create error", 1);
+    Fatal(out.path.c_str(), " create error", 1, err);
   }
   static char out_buffer[kReadBlock];
   std::setvbuf(out.file, out_buffer, _IOFBF, sizeof out_buffer);
   const bool earlier = CarryEarlierReply(&out, ops);
 
   // Text files are deleted only once the reply packet holding them is in place.
-  std::vector<std::string> consumed;
+  std::vector<int> consumed;
   std::string text, item;
   int count = 0;
   uint8_t rec[kOperationSize];
@@ -270,11 +353,11 @@ bool BuildReplyPacket(const char* packet) {
               WithoutControls(op.subject).c_str(), WithoutControls(op.receiver).c_str(),
               CountPieces(text));
       AppendPieces(text, &item);
-      consumed.push_back(text_path);
+      consumed.push_back(number);
     } else {
       // A deleted message leaves its text file to be removed; a deleted join or resign, and a
       // kind that names no text file of this packet, are skipped.
-      if (number > 0) consumed.push_back(MessageTextPath(packet, number));
+      if (number > 0) consumed.push_back(number);
       continue;
     }
     if (std::fwrite(item.data(), 1, item.size(), out.file) != item.size())
@@ -312,7 +395,7 @@ bool BuildReplyPacket(const char* packet) {
   }
   // The texts go before the journal that names them: a text left without it would be offered
   // again as one that no message names.
-  RemoveConsumedTexts(consumed);
+  RemoveConsumedTexts(packet, consumed, not_removed);
   if (ops) ::unlink(sent_path.c_str());
 
   Cprintf(" %d operations.\r\n", count);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Builds <packet>.tr from MSGS/<packet>.nob and the message text files its Post operations
 // name, printing "Making <packet>.TR", a point per written operation and " %d operations.".
@@ -17,11 +18,15 @@
 // finished by FinishInterruptedReply, which this runs first, so each operation goes into the
 // reply packet once. File errors end the program through Fatal with the path and
 // " open error", " create error", " read error" or " write error".
-bool BuildReplyPacket(const char* packet);
+// A text that cannot be deleted once it is in the reply packet is noted in
+// MSGS/<packet>.unremoved (deleted at a later build or open when it can be), so that it is
+// never offered or sent again, and told in *not_removed: "<file> could not be removed: <reason>".
+bool BuildReplyPacket(const char* packet, std::vector<std::string>* not_removed = nullptr);
 // Finishes a build that a stop cut short after its journal: the complete temporary packet is
 // renamed into place, the journal's text files and the journal deleted. Without a journal a
 // temporary packet left behind is deleted. Run when the packet is opened, too.
-void FinishInterruptedReply(const char* packet);
+// Texts listed as sent but not deleted are tried again first.
+void FinishInterruptedReply(const char* packet, std::vector<std::string>* not_removed = nullptr);
 // "MSGS/<packet>.packed": a copy of the reply packet that the reply archive holds, kept from
 // before packing until the packet's files are removed, so that a stop in between can send it
 // again when the old archive is given up.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "config/config.h"
+#include "packet/qwk.h"
 #include "packet/read_marks.h"
 #include "platform/files.h"
 #include "tui/fatal.h"
@@ -16,8 +17,6 @@
 #include "tui/text.h"
 
 namespace {
-
-PacketStore g_store;
 
 // Read-ahead windows over the open index and packet. Both files stay unchanged while they
 // are open, so a window is valid until the files are closed (InvalidateWindows).
@@ -93,20 +92,22 @@ void CloseFile(FILE** f) {
   *f = nullptr;
 }
 
-void CloseFiles() {
-  CloseFile(&g_store.packet);
-  CloseFile(&g_store.index);
-  CloseFile(&g_store.areas);
+void CloseFiles(PacketStore& store) {
+  CloseFile(&store.packet);
+  CloseFile(&store.index);
+  store.sizedIndex = nullptr;
+  store.indexSize = -1;
+  CloseFile(&store.areas);
   for (int fd : g_retired) ::close(fd);
   g_retired.clear();
   InvalidateWindows();
 }
 
-bool ReadAreaInfo(int n, AreaInfoRecord* out) {
+bool ReadAreaInfo(PacketStore& store, int n, AreaInfoRecord* out) {
   *out = AreaInfoRecord();
-  if (n < 1 || n > AreaInfoCount()) return false;
+  if (n < 1 || n > AreaInfoCount(store)) return false;
   uint8_t raw[kAreaInfoRecordSize];
-  if (ReadAt(g_store.areas, static_cast<int64_t>(n - 1) * kAreaInfoRecordSize, raw, sizeof raw) !=
+  if (ReadAt(store.areas, static_cast<int64_t>(n - 1) * kAreaInfoRecordSize, raw, sizeof raw) !=
       sizeof raw)
     return false;
   DecodeAreaInfo(raw, out);
@@ -117,20 +118,20 @@ bool ReadAreaInfo(int n, AreaInfoRecord* out) {
 bool IsRecord(int n, int count) { return n >= 1 && n <= count; }
 
 // Reads <packet>.dat into the store; false when it does not fit an index of count records.
-bool LoadPacketState(const char* packet, int count) {
+bool LoadPacketState(PacketStore& store, const char* packet, int count) {
   FILE* f = OpenLocked(FileName(packet, ".dat").c_str(), "rb");
   if (!f) return false;
   // A state that does not fit is not taken, not even in part (the archiver type stays).
-  const PacketState before = g_store.state;
+  const PacketState before = store.state;
   int64_t size = FileSize(f);
   bool ok = size >= kPacketStateSize && (size - kPacketStateSize) % kAreaEntrySize == 0;
   uint8_t raw[kPacketStateSize];
   if (ok) ok = ReadAt(f, 0, raw, sizeof raw) == sizeof raw;
   if (ok) {
-    DecodePacketState(raw, &g_store.state);
-    ok = IsRecord(g_store.state.lastRead, count);
+    DecodePacketState(raw, &store.state);
+    ok = IsRecord(store.state.lastRead, count);
     for (int i = 1; i <= 9 && ok; ++i)
-      ok = g_store.state.bookmarks[i] == 0 || IsRecord(g_store.state.bookmarks[i], count);
+      ok = store.state.bookmarks[i] == 0 || IsRecord(store.state.bookmarks[i], count);
   }
   // The runs, read in blocks; each must lie inside the index and hold records.
   int64_t pos = kPacketStateSize;
@@ -146,57 +147,55 @@ bool LoadPacketState(const char* packet, int count) {
       AreaEntry e;
       DecodeAreaEntry(block + off, &e);
       ok = e.count >= 1 && IsRecord(e.first, count) && e.first + e.count - 1 <= count;
-      if (ok) g_store.areaTable.push_back(e);
+      if (ok) store.areaTable.push_back(e);
     }
     pos += static_cast<int64_t>(got);
   }
   std::fclose(f);
   if (!ok) {
-    FreeAreaTable();
-    g_store.state = before;
+    FreeAreaTable(store);
+    store.state = before;
   }
   return ok;
 }
 
 }  // namespace
 
-PacketStore& Store() { return g_store; }
-
 void RetireFile(int fd) {
   if (fd >= 0) g_retired.push_back(fd);
 }
 
-void FreeMessageText() {
+void FreeMessageText(PacketStore& store) {
   // Swapped out, not cleared, so that the line table's memory goes back too.
-  std::vector<std::string>().swap(Store().text.lines);
-  std::vector<std::string>().swap(Store().spareLines);
+  std::vector<std::string>().swap(store.text.lines);
+  std::vector<std::string>().swap(store.spareLines);
 }
 
-void LoadPacketSignature(const char* packet) {
+void LoadPacketSignature(PacketStore& store, const char* packet) {
   std::string name = std::string(packet) + ".sig";
   FILE* f = OpenLocked(name.c_str(), "r");
   if (!f) return;
-  PacketStore& s = Store();
-  size_t len = 0;
+  std::string line;
   int c;
-  while (len < kMaxLineLength && (c = std::fgetc(f)) != EOF && c != '\n')
-    if (c != '\r') s.signature[len++] = static_cast<char>(c);
-  s.signature[len] = '\0';
+  while (line.size() < kMaxLineLength && (c = std::fgetc(f)) != EOF && c != '\n')
+    if (c != '\r') line += static_cast<char>(c);
+  // Up to a NUL, as a line of text is read everywhere.
+  store.signature = line.substr(0, line.find('\0'));
   std::fclose(f);
 }
 
-void ResetPacketStore() {
-  ResetReadMarks();
-  CloseFiles();
-  FreeAreaTable();
-  FreeMessageText();
-  g_store.state = PacketState();
-  g_store.header = MessageHeader();
-  std::memset(g_store.signature, 0, sizeof g_store.signature);
+void ResetPacketStore(PacketStore& store) {
+  ResetReadMarks(store.marks);
+  CloseFiles(store);
+  FreeAreaTable(store);
+  FreeMessageText(store);
+  store.state = PacketState();
+  store.header = MessageHeader();
+  store.signature.clear();
 }
 
-const uint8_t* IndexRecordBytes(int n) {
-  FILE* f = g_store.index;
+const uint8_t* IndexRecordBytes(PacketStore& store, int n) {
+  FILE* f = store.index;
   if (!f || n < 0) return nullptr;
   int64_t pos = static_cast<int64_t>(n) * kIndexRecordSize;
   if (!InWindow(g_index_window, f, pos, kIndexRecordSize) &&
@@ -207,17 +206,17 @@ const uint8_t* IndexRecordBytes(int n) {
   return g_index_buf + (pos - g_index_window.start);
 }
 
-bool ReadIndexRecord(int n, IndexRecord* out) {
+bool ReadIndexRecord(PacketStore& store, int n, IndexRecord* out) {
   *out = IndexRecord();
-  const uint8_t* raw = IndexRecordBytes(n);
+  const uint8_t* raw = IndexRecordBytes(store, n);
   if (!raw) return false;
   DecodeIndexRecord(raw, out);
   return true;
 }
 
-const char* PacketBytesAt(int64_t pos, size_t len, size_t* got) {
+const char* PacketBytesAt(PacketStore& store, int64_t pos, size_t len, size_t* got) {
   *got = 0;
-  FILE* f = g_store.packet;
+  FILE* f = store.packet;
   if (!f || pos < 0 || len == 0) return nullptr;
   if (!InWindow(g_packet_window, f, pos, 1) &&
       !FillWindow(&g_packet_window, f, g_packet_buf, kPacketWindowSize, sizeof g_packet_buf, pos))
@@ -227,41 +226,42 @@ const char* PacketBytesAt(int64_t pos, size_t len, size_t* got) {
   return g_packet_buf + off;
 }
 
-bool OpenIndex(const char* packet) {
-  CloseFiles();
-  FreeAreaTable();
-  FreeMessageText();
+bool OpenIndex(PacketStore& store, const char* packet) {
+  CloseFiles(store);
+  FreeAreaTable(store);
+  FreeMessageText(store);
   // Each packet starts without the signature of the one before.
-  std::memset(g_store.signature, 0, sizeof g_store.signature);
+  store.signature.clear();
 
-  g_store.packet = OpenLocked(FileName(packet, ".td").c_str(), "rb");
-  if (!g_store.packet) return false;
+  store.packet = OpenLocked(FileName(packet, ".td").c_str(), "rb");
+  if (!store.packet) return false;
   // Another reader of the same packet can then tell the user who holds it.
-  MarkInUse(g_store.packet);
+  MarkInUse(store.packet);
   // Only a file is a packet (the indexer refuses anything else, with its reason).
   struct stat st;
-  if (::fstat(::fileno(g_store.packet), &st) != 0 || !S_ISREG(st.st_mode)) {
-    CloseFiles();
+  if (::fstat(::fileno(store.packet), &st) != 0 || !S_ISREG(st.st_mode)) {
+    CloseFiles(store);
     return false;
   }
-  g_store.index = OpenLocked(FileName(packet, ".idx").c_str(), "rb");
-  if (!g_store.index) {
-    CloseFiles();
+  store.index = OpenLocked(FileName(packet, ".idx").c_str(), "rb");
+  if (!store.index) {
+    CloseFiles(store);
     return false;
   }
   IndexRecord head;
-  if (!ReadIndexRecord(0, &head) || head.textLen != FileSize(g_store.packet)) {
-    CloseFiles();
+  if (!ReadIndexRecord(store, 0, &head) || head.textLen != FileSize(store.packet)) {
+    CloseFiles(store);
     return false;
   }
-  g_store.areas = OpenLocked(FileName(packet, ".are").c_str(), "rb");
+  TakeIndexSize(store);
+  store.areas = OpenLocked(FileName(packet, ".are").c_str(), "rb");
   // Record numbers are 16-bit in the packet state, so a longer index cannot be ours.
-  int count = RecordCount();
-  if (!g_store.areas || count > 65535 || !LoadPacketState(packet, count)) {
-    CloseFiles();
+  int count = RecordCount(store);
+  if (!store.areas || count > 65535 || !LoadPacketState(store, packet, count)) {
+    CloseFiles(store);
     return false;
   }
-  LoadPacketSignature(packet);
+  LoadPacketSignature(store, packet);
   return true;
 }
 
@@ -282,80 +282,88 @@ long PacketInUseBy(const char* packet) {
   return 0;
 }
 
-void ClosePacket(const char* packet, bool remove_files) {
-  CloseFiles();
+void ClosePacket(PacketStore& store, const char* packet, bool remove_files) {
+  CloseFiles(store);
   // The marks belong to the index: a finished packet takes them along.
-  CloseReadMarks(packet, remove_files);
+  CloseReadMarks(store.marks, packet, remove_files);
   if (!remove_files) return;
   // The area list outlives the packet: the next packet without one still has it.
   RemovePath(FileName(packet, ".td").c_str());
   RemovePath(FileName(packet, ".idx").c_str());
   RemovePath(FileName(packet, ".dat").c_str());
+  RemovePath(QwkInfoPath(packet).c_str());
 }
 
-void LoadPacketReadMarks(const char* packet) {
+void LoadPacketReadMarks(PacketStore& store, const char* packet) {
   IndexRecord head;
-  const uint32_t size = ReadIndexRecord(0, &head) ? static_cast<uint32_t>(head.textLen) : 0;
-  LoadReadMarks(packet, RecordCount(), size, g_store.index);
+  const uint32_t size = ReadIndexRecord(store, 0, &head) ? static_cast<uint32_t>(head.textLen) : 0;
+  LoadReadMarks(store.marks, packet, RecordCount(store), size, store.index);
 }
 
-void SavePacketState(const char* packet, bool sync) {
+void SavePacketState(PacketStore& store, const char* packet, bool sync) {
   std::string name = FileName(packet, ".dat");
-  std::string data(kPacketStateSize + g_store.areaTable.size() * kAreaEntrySize, '\0');
+  std::string data(kPacketStateSize + store.areaTable.size() * kAreaEntrySize, '\0');
   uint8_t* p = reinterpret_cast<uint8_t*>(data.data());
-  EncodePacketState(g_store.state, p);
+  EncodePacketState(store.state, p);
   p += kPacketStateSize;
-  for (const AreaEntry& e : g_store.areaTable) {
+  for (const AreaEntry& e : store.areaTable) {
     EncodeAreaEntry(e, p);
     p += kAreaEntrySize;
   }
   // A new file renamed into place: a crash never leaves the bookmarks half written.
   if (!WriteFileAtomic(name.c_str(), data.data(), data.size(), sync))
-    Fatal(name.c_str(), " create error", 1);
+    Fatal(name.c_str(), " create error", 1, errno);
 }
 
-void FreeAreaTable() { std::vector<AreaEntry>().swap(g_store.areaTable); }
+void FreeAreaTable(PacketStore& store) { std::vector<AreaEntry>().swap(store.areaTable); }
 
-int RecordCount() {
-  int64_t size = FileSize(g_store.index);
+void TakeIndexSize(PacketStore& store) {
+  store.sizedIndex = store.index;
+  store.indexSize = FileSize(store.index);
+}
+
+int RecordCount(PacketStore& store) {
+  const int64_t size = store.index != nullptr && store.sizedIndex == store.index
+                           ? store.indexSize
+                           : FileSize(store.index);
   if (size < 2 * kIndexRecordSize) return 0;
   int64_t n = size / kIndexRecordSize - 1;
   return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
 }
 
-void ReadHeader(int n, MessageHeader* out) {
+void ReadHeader(PacketStore& store, int n, MessageHeader* out) {
   IndexRecord r;
-  ReadIndexRecord(n, &r);
+  ReadIndexRecord(store, n, &r);
   *out = r.header;
 }
 
-int AreaInfoCount() {
-  int64_t size = FileSize(g_store.areas);
+int AreaInfoCount(PacketStore& store) {
+  int64_t size = FileSize(store.areas);
   if (size <= 0) return 0;
   int64_t n = size / kAreaInfoRecordSize;
   return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
 }
 
-void AreaInfoName(int n, char out[41]) {
+void AreaInfoName(PacketStore& store, int n, char out[41]) {
   AreaInfoRecord r;
-  ReadAreaInfo(n, &r);
+  ReadAreaInfo(store, n, &r);
   std::memcpy(out, r.name, sizeof r.name);
 }
 
-uint16_t AreaInfoFlags(int n) {
+uint16_t AreaInfoFlags(PacketStore& store, int n) {
   AreaInfoRecord r;
-  ReadAreaInfo(n, &r);
+  ReadAreaInfo(store, n, &r);
   return r.flags;
 }
 
-int FindAreaInfo(const char* name) {
-  int count = AreaInfoCount();
+int FindAreaInfo(PacketStore& store, const char* name) {
+  int count = AreaInfoCount(store);
   uint8_t block[kAreaInfoRecordSize * 64];
   for (int n = 1; n <= count;) {
     int batch = std::min(count - n + 1, 64);
     size_t want = static_cast<size_t>(batch) * kAreaInfoRecordSize;
-    size_t got = ReadAt(g_store.areas, static_cast<int64_t>(n - 1) * kAreaInfoRecordSize, block,
-                        want);
+    size_t got =
+        ReadAt(store.areas, static_cast<int64_t>(n - 1) * kAreaInfoRecordSize, block, want);
     int have = static_cast<int>(got / kAreaInfoRecordSize);
     for (int i = 0; i < have; ++i) {
       AreaInfoRecord r;
@@ -368,17 +376,18 @@ int FindAreaInfo(const char* name) {
   return -1;
 }
 
-bool AreaIsMust(int n) { return (AreaInfoFlags(n) & 1) != 0; }
-bool AreaIsNetmail(int n) { return (AreaInfoFlags(n) & 6) == 6; }
-bool AreaIsMail(int n) { return (AreaInfoFlags(n) & 4) != 0; }
-bool AreaNoReply(int n) { return (AreaInfoFlags(n) & 16) != 0; }
-bool AreaIsMember(int n) { return (AreaInfoFlags(n) & 512) != 0; }
-bool AreaCanWrite(int n) { return (AreaInfoFlags(n) & 2048) != 0; }
+bool AreaIsMust(PacketStore& store, int n) { return (AreaInfoFlags(store, n) & 1) != 0; }
+bool AreaIsNetmail(PacketStore& store, int n) { return (AreaInfoFlags(store, n) & 6) == 6; }
+bool AreaIsMail(PacketStore& store, int n) { return (AreaInfoFlags(store, n) & 4) != 0; }
+bool AreaNoReply(PacketStore& store, int n) { return (AreaInfoFlags(store, n) & 16) != 0; }
+bool AreaIsMember(PacketStore& store, int n) { return (AreaInfoFlags(store, n) & 512) != 0; }
+bool AreaCanWrite(PacketStore& store, int n) { return (AreaInfoFlags(store, n) & 2048) != 0; }
 
-int FindMessageNumber(uint16_t number, int current, const MessageHeader& current_header) {
+int FindMessageNumber(PacketStore& store, uint16_t number, int current,
+                      const MessageHeader& current_header) {
   if (number == 0) return -1;  // 0 stands for a missing link
   const AreaEntry* run = nullptr;
-  for (const AreaEntry& e : g_store.areaTable) {
+  for (const AreaEntry& e : store.areaTable) {
     if (std::strcmp(e.name, current_header.area) == 0 && current >= e.first &&
         current <= e.first + e.count - 1) {
       run = &e;
@@ -390,24 +399,23 @@ int FindMessageNumber(uint16_t number, int current, const MessageHeader& current
   for (int n = run->first; n <= last; ++n) {
     ScreenFlushIfDue();
     IndexRecord r;
-    if (!ReadIndexRecord(n, &r)) break;
+    if (!ReadIndexRecord(store, n, &r)) break;
     if (r.header.number == number) return n;
   }
   return -1;
 }
 
-int FindNextPersonal(int current) {
-  int count = RecordCount();
+int FindNextPersonal(PacketStore& store, const char* user_name, int current) {
+  int count = RecordCount(store);
   // Every record after the current one, wrapping, but not the current one itself.
   for (int step = 1; step <= count; ++step) {
     int n = static_cast<int>(((static_cast<int64_t>(current) - 1 + step) % count + count) % count) + 1;
     if (n == current) break;
     ScreenFlushIfDue();
     IndexRecord r;
-    if (!ReadIndexRecord(n, &r)) continue;
+    if (!ReadIndexRecord(store, n, &r)) continue;
     DecodeHeaderFields(&r.header);  // a name in UTF-8 is the user's name all the same
-    if (CompareNoCase(r.header.from, g_config.userName) == 0 ||
-        CompareNoCase(r.header.to, g_config.userName) == 0)
+    if (CompareNoCase(r.header.from, user_name) == 0 || CompareNoCase(r.header.to, user_name) == 0)
       return n;
   }
   return -1;

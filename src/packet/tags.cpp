@@ -1,25 +1,21 @@
 #include "packet/tags.h"
 
-#include <set>
-
-namespace {
-std::set<int> g_tags;
-}  // namespace
-
-bool ToggleTag(int n) {
-  if (g_tags.erase(n)) return false;
-  g_tags.insert(n);
+bool ToggleTag(MessageTags& tags, int n) {
+  if (tags.records.erase(n)) return false;
+  tags.records.insert(n);
   return true;
 }
 
-bool IsTagged(int n) { return g_tags.count(n) != 0; }
+bool IsTagged(const MessageTags& tags, int n) { return tags.records.count(n) != 0; }
 
-int TagCount() { return static_cast<int>(g_tags.size()); }
+int TagCount(const MessageTags& tags) { return static_cast<int>(tags.records.size()); }
 
-std::vector<int> TaggedRecords() { return std::vector<int>(g_tags.begin(), g_tags.end()); }
+std::vector<int> TaggedRecords(const MessageTags& tags) {
+  return std::vector<int>(tags.records.begin(), tags.records.end());
+}
 
-int ClearTags() {
-  const int n = TagCount();
-  g_tags.clear();
+int ClearTags(MessageTags& tags) {
+  const int n = TagCount(tags);
+  tags.records.clear();
   return n;
 }

@@ -1,13 +1,18 @@
 // The tagged messages of the open packet (key *): kept for the sitting, never written.
 #pragma once
 
+#include <set>
 #include <vector>
 
+struct MessageTags {
+  std::set<int> records;
+};
+
 // Tags record n, or takes its tag off; true when it is tagged now.
-bool ToggleTag(int n);
-bool IsTagged(int n);
-int TagCount();
+bool ToggleTag(MessageTags& tags, int n);
+bool IsTagged(const MessageTags& tags, int n);
+int TagCount(const MessageTags& tags);
 // The tagged records in packet order.
-std::vector<int> TaggedRecords();
+std::vector<int> TaggedRecords(const MessageTags& tags);
 // Takes every tag off; how many there were.
-int ClearTags();
+int ClearTags(MessageTags& tags);

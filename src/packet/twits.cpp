@@ -10,8 +10,6 @@
 
 namespace {
 
-std::vector<TwitRule> g_rules;
-
 bool SameNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i)
@@ -160,11 +158,8 @@ bool AppendTwitRule(const char* path, const TwitRule& rule) {
   return std::fclose(f) == 0 && ok;
 }
 
-const std::vector<TwitRule>& TwitRules() { return g_rules; }
-void SetTwitRules(std::vector<TwitRule> rules) { g_rules = std::move(rules); }
-
-bool IsTwit(const MessageHeader& h) {
-  for (const TwitRule& r : g_rules)
+bool IsTwit(const std::vector<TwitRule>& rules, const MessageHeader& h) {
+  for (const TwitRule& r : rules)
     if (TwitMatches(r, h)) return true;
   return false;
 }
@@ -199,19 +194,19 @@ struct LengthFilter {
 
 }  // namespace
 
-int MarkTwitsRead() {
-  if (g_rules.empty()) return 0;
-  const LengthFilter filter(g_rules);
-  const int count = RecordCount();
+int MarkTwitsRead(PacketStore& store, const std::vector<TwitRule>& rules) {
+  if (rules.empty()) return 0;
+  const LengthFilter filter(rules);
+  const int count = RecordCount(store);
   int marked = 0;
   IndexRecord r;
   for (int n = 1; n <= count; ++n) {
-    if (IsRead(n) || !ReadIndexRecord(n, &r)) continue;
+    if (IsRead(store.marks, n) || !ReadIndexRecord(store, n, &r)) continue;
     MessageHeader& h = r.header;
     if (HasHighByte(Field(h.from, sizeof h.from)) || HasHighByte(Field(h.subject, sizeof h.subject)))
       DecodeHeaderFields(&h);
-    if (!filter.MayMatch(h) || !IsTwit(h)) continue;
-    MarkRead(n);
+    if (!filter.MayMatch(h) || !IsTwit(rules, h)) continue;
+    MarkRead(store.marks, n);
     ++marked;
   }
   return marked;

@@ -10,6 +10,8 @@
 
 #include "packet/records.h"
 
+struct PacketStore;
+
 inline constexpr char kTwitFileName[] = "Nobrak.twt";
 
 enum class TwitField { kFrom, kSubject, kBoth };
@@ -52,11 +54,8 @@ bool SaveTwitList(const char* path, const TwitList& list);
 // Appends one rule's line; false with errno when it cannot.
 bool AppendTwitRule(const char* path, const TwitRule& rule);
 
-// The rules in force for the open packet (loaded with LoadTwitRules, changed with K and Alt-K).
-const std::vector<TwitRule>& TwitRules();
-void SetTwitRules(std::vector<TwitRule> rules);
-// True when the message's header falls under one of the rules in force.
-bool IsTwit(const MessageHeader& h);
-// Marks read every unread message of the open packet that falls under a rule in force; the
+// True when the message's header falls under one of the rules.
+bool IsTwit(const std::vector<TwitRule>& rules, const MessageHeader& h);
+// Marks read every unread message of the open packet that falls under one of the rules; the
 // number of messages so marked.
-int MarkTwitsRead();
+int MarkTwitsRead(PacketStore& store, const std::vector<TwitRule>& rules);

@@ -57,4 +57,13 @@ class Backend {
   // What the terminal's description says its keys send, as (terminfo name, bytes), for
   // terminals that differ from xterm; known once full screen has started.
   virtual std::vector<std::pair<std::string, std::string>> KeyStrings() { return {}; }
+  // False when the terminal cannot move its cursor (dumb, or unknown to terminfo): no full
+  // screen can be drawn on it.
+  virtual bool CanMoveCursor() { return true; }
+  // Bracketed paste (while a field is open) and mouse reports (when the options ask), sent
+  // while in full screen and turned off when it is left; kept for when it is entered again.
+  virtual void SetInputModes(bool paste, bool mouse) {
+    (void)paste;
+    (void)mouse;
+  }
 };

@@ -1,4 +1,5 @@
 // The backends' grids of shown cells: two bytes a cell (character, attribute), row by row.
+// Header only: the two backends share these few inline copies, which have no state.
 #pragma once
 
 #include <algorithm>

@@ -173,6 +173,10 @@ CharsetText CharsetToCp437(std::string_view text, const std::string& charset) {
 
 bool CharsetConverts(const std::string& charset) { return KindOf(charset) != Kind::kUnchanged; }
 
+bool CharsetKnown(const std::string& charset) {
+  return IsUtf8Name(charset) || IsAsciiName(charset) || TableFor(charset).known;
+}
+
 std::string Cp437ToLocale(std::string_view text, bool glyph_controls) {
   return Cp437ToCharset(text, LocaleCharset(), glyph_controls);
 }

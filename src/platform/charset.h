@@ -32,6 +32,8 @@ CharsetText CharsetToCp437(std::string_view text, const std::string& charset);
 
 // False when charset passes text unchanged both ways (ASCII, a set that iconv does not know).
 bool CharsetConverts(const std::string& charset);
+// True for a set this program knows (UTF-8, ASCII or one of its tables), converting or not.
+bool CharsetKnown(const std::string& charset);
 
 // The same in the locale's character set.
 std::string Cp437ToLocale(std::string_view text, bool glyph_controls);

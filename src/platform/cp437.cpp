@@ -47,6 +47,32 @@ const uint16_t kCp437ToUnicode[256] = {
 
 namespace {
 
+constexpr unsigned char kNationalLower[] = {0x81, 0x82, 0x84, 0x86, 0x91, 0x94, 0xA4};
+constexpr unsigned char kNationalUpper[] = {0x9A, 0x90, 0x8E, 0x8F, 0x92, 0x99, 0xA5};
+
+constexpr Cp437CaseTable MakeCaseTable() {
+  Cp437CaseTable t{};
+  for (int i = 0; i < 256; ++i) {
+    t.up[i] = static_cast<unsigned char>(i);
+    t.down[i] = static_cast<unsigned char>(i);
+  }
+  for (int c = 'a'; c <= 'z'; ++c) {
+    t.up[c] = static_cast<unsigned char>(c - 'a' + 'A');
+    t.down[c - 'a' + 'A'] = static_cast<unsigned char>(c);
+  }
+  for (int i = 0; i < 7; ++i) {
+    t.up[kNationalLower[i]] = kNationalUpper[i];
+    t.down[kNationalUpper[i]] = kNationalLower[i];
+  }
+  return t;
+}
+
+}  // namespace
+
+constexpr Cp437CaseTable kCp437Case = MakeCaseTable();
+
+namespace {
+
 int EncodeUtf8(uint32_t cp, char* out) {
   if (cp < 0x80) {
     out[0] = static_cast<char>(cp);
@@ -194,7 +220,10 @@ void Replacements::Add(uint32_t cp, const char* text) {
   for (const auto& d : distinct)
     if (d.first == cp) return;
   // A text in another script can hold thousands of different letters; a report names a few.
-  if (distinct.size() < kMaxDistinct) distinct.emplace_back(cp, text);
+  if (distinct.size() < kMaxDistinct)
+    distinct.emplace_back(cp, text);
+  else
+    moreDistinct = true;
 }
 
 namespace {

@@ -10,6 +10,15 @@
 // Unicode code point of the glyph of each byte; byte 0 is a blank.
 extern const uint16_t kCp437ToUnicode[256];
 
+// The case of every byte: ASCII letters and exactly seven national pairs (ü Ü, é É, ä Ä, å Å,
+// æ Æ, ö Ö, ñ Ñ) change case, every other byte stays. The one table of the program: names,
+// headers, keys and the text search fold with it.
+struct Cp437CaseTable {
+  unsigned char up[256];
+  unsigned char down[256];
+};
+extern const Cp437CaseTable kCp437Case;
+
 // The UTF-8 bytes of the glyph of b into out (NUL-terminated); returns their count (1-3).
 int Cp437GlyphUtf8(uint8_t b, char out[4]);
 // The code page 437 byte (32-255) that shows code point cp, or 0 when there is none.
@@ -25,6 +34,7 @@ struct Replacements {
   static constexpr size_t kMaxDistinct = 64;
   size_t count = 0;
   std::vector<std::pair<uint32_t, std::string>> distinct;
+  bool moreDistinct = false;  // some other characters did not fit into distinct
   void Add(uint32_t cp, const char* text);
 };
 // UTF-8 text as code page 437; a letter followed by a combining mark is the one letter they

@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/charset.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -9,25 +11,16 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+#include "platform/cp437.h"
 
 namespace {
 
 // Case folding for names: ASCII and the national letters of code page 437.
-unsigned char FoldName(unsigned char c) {
-  if (c >= 'a' && c <= 'z') return static_cast<unsigned char>(c - 'a' + 'A');
-  switch (c) {
-    case 0x81: return 0x9A;
-    case 0x82: return 0x90;
-    case 0x84: return 0x8E;
-    case 0x86: return 0x8F;
-    case 0x91: return 0x92;
-    case 0x94: return 0x99;
-    case 0xA4: return 0xA5;
-    default: return c;
-  }
-}
+unsigned char FoldName(unsigned char c) { return kCp437Case.up[c]; }
 
 bool EqualNoCase(const char* a, const char* b) {
   for (;; ++a, ++b) {
@@ -85,7 +78,9 @@ std::string ResolveName(const char* path) {
 
 bool PathExists(const char* path) { return Exists(ResolveName(path)); }
 
-FILE* OpenLocked(const char* path, const char* mode) {
+namespace {
+
+FILE* OpenWithShareMode(const char* path, const char* mode, bool regular_only) {
   char m[8];
   size_t n = 0;
   for (const char* p = mode; *p && n < sizeof m - 1; ++p)
@@ -101,9 +96,29 @@ FILE* OpenLocked(const char* path, const char* mode) {
   }
   std::string real = ResolveName(path);
   // A planted link must not turn a write of ours into a write somewhere else.
-  if (flags != O_RDONLY) flags |= O_NOFOLLOW;
+  if (flags != O_RDONLY || regular_only) flags |= O_NOFOLLOW;
+  if (regular_only) {
+    // Looked at first, so that a device or FIFO is not even opened.
+    struct stat st;
+    if (::lstat(real.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+      errno = S_ISLNK(st.st_mode) ? ELOOP : S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+      return nullptr;
+    }
+    flags |= O_NONBLOCK;
+  }
   int fd = ::open(real.c_str(), flags | O_CLOEXEC, 0644);
   if (fd < 0) return nullptr;
+  if (regular_only) {
+    // What the name held when it was opened is what counts.
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+      const int e = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
+      ::close(fd);
+      errno = e;
+      return nullptr;
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
   bool shared = m[0] == 'r' && !plus;
   if (::flock(fd, (shared ? LOCK_SH : LOCK_EX) | LOCK_NB) != 0) {
     ::close(fd);
@@ -125,10 +140,10 @@ FILE* OpenLocked(const char* path, const char* mode) {
   return f;
 }
 
-bool ReadWholeFile(const char* path, std::string* out) {
-  out->clear();
-  FILE* f = OpenLocked(path, "rb");
-  if (!f) return false;
+bool ReadAll(FILE* f, std::string* out) {
+  // Room for the whole file at once: a packet-sized file is not copied again as it grows.
+  struct stat st;
+  if (::fstat(::fileno(f), &st) == 0 && st.st_size > 0) out->reserve(static_cast<size_t>(st.st_size));
   char block[65536];
   size_t got;
   while ((got = std::fread(block, 1, sizeof block, f)) > 0) out->append(block, got);
@@ -136,6 +151,81 @@ bool ReadWholeFile(const char* path, std::string* out) {
   std::fclose(f);
   errno = err;
   return err == 0;
+}
+
+}  // namespace
+
+FILE* OpenLocked(const char* path, const char* mode) {
+  return OpenWithShareMode(path, mode, false);
+}
+
+FILE* OpenRegularLocked(const char* path, const char* mode) {
+  return OpenWithShareMode(path, mode, true);
+}
+
+bool ReadWholeFile(const char* path, std::string* out) {
+  out->clear();
+  FILE* f = OpenLocked(path, "rb");
+  return f && ReadAll(f, out);
+}
+
+bool ReadRegularFile(const char* path, std::string* out) {
+  out->clear();
+  FILE* f = OpenRegularLocked(path, "rb");
+  return f && ReadAll(f, out);
+}
+
+bool RegularOrMissing(const char* path) {
+  struct stat st;
+  return ::lstat(ResolveName(path).c_str(), &st) != 0 || S_ISREG(st.st_mode);
+}
+
+int TakeLockFile(const char* path, long* holder) {
+  *holder = -1;
+  // A file removed by the holder as it leaves may be locked by us after it is gone: the lock
+  // counts only on the file that still bears the name.
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const int fd = ::open(path, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+    if (fd < 0) return -1;
+    struct flock lock;
+    std::memset(&lock, 0, sizeof lock);
+    lock.l_type = F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    if (::fcntl(fd, F_SETLK, &lock) != 0) {
+      const int e = errno;
+      std::memset(&lock, 0, sizeof lock);
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      long pid = 0;
+      if ((e == EACCES || e == EAGAIN) && ::fcntl(fd, F_GETLK, &lock) == 0 &&
+          lock.l_type != F_UNLCK)
+        pid = lock.l_pid;
+      ::close(fd);
+      if (e != EACCES && e != EAGAIN) {
+        errno = e;
+        return -1;
+      }
+      // Released between the two calls: asked again.
+      if (pid == 0 && attempt + 1 < 100) continue;
+      *holder = pid;
+      return -1;
+    }
+    struct stat held, named;
+    if (::fstat(fd, &held) == 0 && ::lstat(path, &named) == 0 && held.st_dev == named.st_dev &&
+        held.st_ino == named.st_ino)
+      return fd;
+    ::close(fd);
+  }
+  errno = EAGAIN;
+  *holder = 0;
+  return -1;
+}
+
+void ReleaseLockFile(const char* path, int fd) {
+  if (fd < 0) return;
+  // Removed while still held: whoever opens the name next makes a new file.
+  ::unlink(path);
+  ::close(fd);
 }
 
 bool MarkInUse(FILE* file) {
@@ -346,6 +436,17 @@ std::vector<FoundFile> FindFiles(const char* pattern) {
   return out;
 }
 
+std::vector<std::string> ListDirectory(const char* dir) {
+  std::vector<std::string> out;
+  DIR* d = ::opendir(ResolveName(dir).c_str());
+  if (!d) return out;
+  while (struct dirent* e = ::readdir(d))
+    if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+      out.push_back(e->d_name);
+  ::closedir(d);
+  return out;
+}
+
 std::string CurrentDirectory() {
   char buf[PATH_MAX];
   if (!::getcwd(buf, sizeof buf)) return std::string();
@@ -353,3 +454,33 @@ std::string CurrentDirectory() {
 }
 
 int ChangeDirectory(const char* path) { return ::chdir(path); }
+
+std::string ShownPath(const std::string& path) {
+  std::string full = path;
+  if (full.empty() || full[0] != '/') {
+    const std::string here = CurrentDirectory();
+    if (!here.empty()) full = here + (full.empty() ? "" : "/" + full);
+  }
+  // Lexical only: the path may not exist, which is often what the message is about.
+  std::string shown;
+  size_t start = 0;
+  while (start <= full.size()) {
+    size_t end = full.find('/', start);
+    if (end == std::string::npos) end = full.size();
+    const std::string part = full.substr(start, end - start);
+    if (!part.empty() && part != ".") shown += "/" + part;
+    start = end + 1;
+  }
+  if (shown.empty()) shown = full.empty() || full[0] != '/' ? full : "/";
+  const char* home = std::getenv("HOME");
+  std::string h = home ? home : "";
+  while (h.size() > 1 && h.back() == '/') h.pop_back();
+  if (h.size() > 1 && shown.compare(0, h.size(), h) == 0 &&
+      (shown.size() == h.size() || shown[h.size()] == '/'))
+    shown = "~" + shown.substr(h.size());
+  return shown;
+}
+
+std::string PathReason(const std::string& path, int err) {
+  return LocaleToCp437(ShownPath(path) + ": " + std::strerror(err)).text;
+}

@@ -98,6 +98,10 @@ class HeadlessBackend : public Backend {
   void SleepUntil(int64_t deadline_ms) override { now_ = std::max(now_, deadline_ms); }
   int EraseChar() override { return erase_; }
   void Suspend() override { ++suspends_; }
+  void SetInputModes(bool paste, bool mouse) override {
+    paste_ = paste;
+    mouse_ = mouse;
+  }
   bool TakeResizeFlag() override {
     bool r = resized_;
     resized_ = false;
@@ -153,6 +157,7 @@ class HeadlessBackend : public Backend {
   void (*flush_hook_)() = nullptr;
   int shape_ = 1;
   int suspends_ = 0;
+  bool paste_ = false, mouse_ = false;
   int erase_;
   int cursor_x_ = 1, cursor_y_ = 1;
   std::vector<std::pair<int, int>> beeps_;
@@ -198,6 +203,10 @@ void HeadlessEscOnEmpty(bool on) { H().esc_on_empty_ = on; }
 void HeadlessDiscardsTypeAhead(bool on) { H().discards_input_ = on; }
 
 int HeadlessDiscardCount() { return H().discards_; }
+
+bool HeadlessPasteMode() { return H().paste_; }
+
+bool HeadlessMouseMode() { return H().mouse_; }
 
 uint8_t HeadlessChar(int x, int y) {
   HeadlessBackend& h = H();

@@ -33,6 +33,9 @@ void HeadlessEscOnEmpty(bool on);
 void HeadlessDiscardsTypeAhead(bool on);
 // How often the program asked to drop the type-ahead since HeadlessInit.
 int HeadlessDiscardCount();
+// The input modes as last asked for: bracketed paste, mouse reports.
+bool HeadlessPasteMode();
+bool HeadlessMouseMode();
 // What the terminal shows (only cells that were shown): character and attribute of (x, y), 1-based.
 uint8_t HeadlessChar(int x, int y);
 uint8_t HeadlessAttr(int x, int y);

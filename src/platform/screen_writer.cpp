@@ -1,11 +1,16 @@
 #include "platform/screen_writer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "platform/cp437.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 // terminfo comes last: its capability macros (lines, columns, bell, ...) are not used here.
 #include <curses.h>
@@ -19,31 +24,44 @@ namespace {
 bool IsBlank(uint8_t ch) { return ch == ' ' || ch == 0; }
 constexpr uint8_t kErased = 0;
 
+// Decimal digits of n (n >= 0) appended to out; the writer does this for every jump, so
+// without the formatting machinery.
+void AppendNumber(std::string* out, int n) {
+  char buf[12];
+  int len = 0;
+  do {
+    buf[len++] = static_cast<char>('0' + n % 10);
+    n /= 10;
+  } while (n > 0);
+  while (len > 0) out->push_back(buf[--len]);
+}
+
+size_t Digits(int n) {
+  size_t d = 1;
+  for (; n >= 10; n /= 10) ++d;
+  return d;
+}
+
+void AppendCup(std::string* out, int x, int y) {
+  out->append("\x1b[", 2);
+  AppendNumber(out, y + 1);
+  if (x != 0) {
+    out->push_back(';');
+    AppendNumber(out, x + 1);
+  }
+  out->push_back('H');
+}
+
 std::string Cup(int x, int y) {
-  char buf[32];
-  if (x == 0)
-    std::snprintf(buf, sizeof buf, "\x1b[%dH", y + 1);
-  else
-    std::snprintf(buf, sizeof buf, "\x1b[%d;%dH", y + 1, x + 1);
-  return buf;
+  std::string s;
+  AppendCup(&s, x, y);
+  return s;
 }
 
 std::string Param(const std::string& cap, int a, int b = 0) {
   if (cap.empty()) return std::string();
   const char* p = tiparm(cap.c_str(), a, b);
   return p ? std::string(p) : std::string();
-}
-
-// n times the one-line form, or the counted form when that is shorter.
-std::string Repeat(const std::string& one, const std::string& counted, int n) {
-  std::string many;
-  if (!one.empty())
-    for (int i = 0; i < n; ++i) many += one;
-  if (!counted.empty() && (n > 1 || one.empty())) {
-    std::string c = Param(counted, n);
-    if (!c.empty() && (many.empty() || c.size() < many.size())) return c;
-  }
-  return many;
 }
 
 // At most this many rows are moved per update; each move is chosen from a full cost count.
@@ -59,6 +77,41 @@ bool CellsLookAlike(const uint8_t* want, const uint8_t* shown) {
   return (want[0] == 0 ? ' ' : want[0]) == shown[0] && want[1] == shown[1];
 }
 
+void ScreenWriter::SetCaps(const WriterCaps& caps) {
+  caps_ = caps;
+  params_.clear();
+  MakeGlyphs();
+}
+
+const std::string& ScreenWriter::CapString(CapId id) const {
+  switch (id) {
+    case kCsr: return caps_.csr;
+    case kIndn: return caps_.indn;
+    case kRin: return caps_.rin;
+    case kDl: return caps_.dl;
+    case kIl: break;
+  }
+  return caps_.il;
+}
+
+const std::string& ScreenWriter::Param(CapId id, int a, int b) const {
+  const std::array<int, 3> key = {static_cast<int>(id), a, b};
+  auto it = params_.find(key);
+  if (it != params_.end()) return it->second;
+  return params_.emplace(key, ::Param(CapString(id), a, b)).first->second;
+}
+
+std::string ScreenWriter::Repeat(const std::string& one, CapId counted, int n) const {
+  std::string many;
+  if (!one.empty())
+    for (int i = 0; i < n; ++i) many += one;
+  if (!CapString(counted).empty() && (n > 1 || one.empty())) {
+    const std::string& c = Param(counted, n);
+    if (!c.empty() && (many.empty() || c.size() < many.size())) return c;
+  }
+  return many;
+}
+
 void ScreenWriter::Reset(int cols, int rows) {
   cols_ = cols;
   rows_ = rows;
@@ -69,8 +122,19 @@ void ScreenWriter::Reset(int cols, int rows) {
 
 void ScreenWriter::Update(const uint8_t* want, std::string* out) {
   for (int round = 0; round < kMaxMoves; ++round) {
-    Move m = BestMove(want);
-    if (m.n == 0) break;
+    Outcome plain;
+    Move m = BestMove(want, &plain);
+    if (m.n == 0) {
+      if (plain.valid) {
+        // The rows written as they stand were worked out in the search: take that.
+        shadow_.cells.swap(plain.shadow.cells);
+        shadow_.known.swap(plain.shadow.known);
+        pen_ = plain.pen;
+        out->append(plain.bytes);
+        return;
+      }
+      break;
+    }
     ApplyMove(m, &shadow_, &pen_, out);
   }
   WriteRows(want, &shadow_, &pen_, out);
@@ -85,9 +149,47 @@ int ScreenWriter::Differing(const uint8_t* want, int y, const Shadow& s, int z) 
   if (!s.known[static_cast<size_t>(z)]) return cols_;
   const uint8_t* w = Row(want, y);
   const uint8_t* h = Row(s.cells.data(), z);
+  // Most rows that match do so byte for byte.
+  if (std::memcmp(w, h, static_cast<size_t>(cols_) * 2) == 0) return 0;
+  // CellsLookAlike without branches, eight cells at a time where SSE2 is there: the move search
+  // compares every row under every shift.
   int n = 0;
-  for (int x = 0; x < cols_; ++x)
-    if (!CellsLookAlike(w + 2 * x, h + 2 * x)) ++n;
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi16(0x00FF), blank = _mm_set1_epi16(0x20);
+  const __m128i background = _mm_set1_epi16(static_cast<short>(0xF000)), zero = _mm_setzero_si128();
+  __m128i alike_count = zero;  // per lane, the cells that look alike (as -1 each)
+  for (; x + 8 <= cols_; x += 8) {
+    const __m128i wv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w + 2 * x));
+    const __m128i hv = _mm_loadu_si128(reinterpret_cast<const __m128i*>(h + 2 * x));
+    const __m128i wch = _mm_and_si128(wv, low);
+    const __m128i shown_as = _mm_or_si128(wch, _mm_and_si128(_mm_cmpeq_epi16(wch, zero), blank));
+    const __m128i wcell = _mm_or_si128(shown_as, _mm_andnot_si128(low, wv));
+    const __m128i alike_written = _mm_cmpeq_epi16(wcell, hv);
+    const __m128i erased = _mm_cmpeq_epi16(_mm_and_si128(hv, low), zero);
+    const __m128i alike_erased =
+        _mm_and_si128(_mm_cmpeq_epi16(shown_as, blank),
+                      _mm_cmpeq_epi16(_mm_and_si128(_mm_xor_si128(wv, hv), background), zero));
+    const __m128i alike = _mm_or_si128(_mm_and_si128(erased, alike_erased),
+                                       _mm_andnot_si128(erased, alike_written));
+    alike_count = _mm_add_epi16(alike_count, alike);
+  }
+  if (x > 0) {
+    int16_t lanes[8];
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), alike_count);
+    int alike_cells = 0;
+    for (int16_t l : lanes) alike_cells -= l;
+    n = x - alike_cells;
+  }
+#endif
+  for (; x < cols_; ++x) {
+    const unsigned w0 = w[2 * x], w1 = w[2 * x + 1], h0 = h[2 * x], h1 = h[2 * x + 1];
+    const unsigned shown_as = w0 | (static_cast<unsigned>(w0 == 0) << 5);  // byte 0 is a blank
+    const unsigned erased = h0 == kErased;
+    const unsigned alike_erased = (shown_as == ' ') & (((w1 ^ h1) & 0xF0) == 0);
+    const unsigned alike_written = (shown_as == h0) & (w1 == h1);
+    n += static_cast<int>(1 - ((erased & alike_erased) | ((1 - erased) & alike_written)));
+  }
   return n;
 }
 
@@ -125,15 +227,15 @@ size_t ScreenWriter::ApplyMove(const Move& m, Shadow* s, Pen* pen, std::string* 
   const bool whole = m.top == 0 && m.bottom == rows_ - 1;
   // With the scroll region: the rows scroll inside it.
   std::string region;
-  std::string scroll = up ? Repeat(caps_.ind, caps_.indn, n) : Repeat(caps_.ri, caps_.rin, n);
+  std::string scroll = up ? Repeat(caps_.ind, kIndn, n) : Repeat(caps_.ri, kRin, n);
   if (!scroll.empty() && (whole || !caps_.csr.empty())) {
-    if (!whole) region += Param(caps_.csr, m.top, m.bottom);
+    if (!whole) region += Param(kCsr, m.top, m.bottom);
     region += Cup(0, up ? m.bottom : m.top) + scroll;
-    if (!whole) region += Param(caps_.csr, 0, rows_ - 1);
+    if (!whole) region += Param(kCsr, 0, rows_ - 1);
   }
   // With line delete and insert: what the deletion pulls up below the rows is pushed back.
   std::string lines_form;
-  std::string del = Repeat(caps_.dl1, caps_.dl, n), ins = Repeat(caps_.il1, caps_.il, n);
+  std::string del = Repeat(caps_.dl1, kDl, n), ins = Repeat(caps_.il1, kIl, n);
   if (!del.empty() && !ins.empty()) {
     const bool below = m.bottom < rows_ - 1;
     if (up) {
@@ -155,7 +257,7 @@ size_t ScreenWriter::ApplyMove(const Move& m, Shadow* s, Pen* pen, std::string* 
   return pick->size();
 }
 
-ScreenWriter::Move ScreenWriter::BestMove(const uint8_t* want) const {
+ScreenWriter::Move ScreenWriter::BestMove(const uint8_t* want, Outcome* plain) const {
   const bool can_region = !caps_.csr.empty() && (!caps_.ind.empty() || !caps_.indn.empty()) &&
                           (!caps_.ri.empty() || !caps_.rin.empty());
   const bool can_lines = (!caps_.dl1.empty() || !caps_.dl.empty()) &&
@@ -225,10 +327,14 @@ ScreenWriter::Move ScreenWriter::BestMove(const uint8_t* want) const {
     }
   }
 
-  Shadow s = shadow_;
-  Pen p = pen_;
+  plain->shadow = shadow_;
+  plain->pen = pen_;
+  size_t best_cost = WriteRows(want, &plain->shadow, &plain->pen, &plain->bytes,
+                               static_cast<size_t>(-1), &plain->rows);
+  plain->valid = true;
+  Shadow s;
+  Pen p;
   std::string scratch;
-  size_t best_cost = WriteRows(want, &s, &p, &scratch);
   Move best;
   for (const Move& m : candidates) {
     if (m.top < 0 || m.bottom >= rows_ || std::abs(m.n) > m.bottom - m.top) continue;
@@ -236,8 +342,9 @@ ScreenWriter::Move ScreenWriter::BestMove(const uint8_t* want) const {
     p = pen_;
     scratch.clear();
     size_t cost = ApplyMove(m, &s, &p, &scratch);
-    if (cost == 0) continue;
-    cost += WriteRows(want, &s, &p, &scratch);
+    if (cost == 0 || cost >= best_cost) continue;
+    // Only a move that ends cheaper counts, so its rows are written no further than that.
+    cost += CostAfterMove(want, m, *plain, &s, &p, &scratch, best_cost - cost);
     if (cost < best_cost) {
       best_cost = cost;
       best = m;
@@ -246,17 +353,50 @@ ScreenWriter::Move ScreenWriter::BestMove(const uint8_t* want) const {
   return best;
 }
 
-size_t ScreenWriter::WriteRows(const uint8_t* want, Shadow* s, Pen* pen, std::string* out) const {
+size_t ScreenWriter::WriteRows(const uint8_t* want, Shadow* s, Pen* pen, std::string* out,
+                               size_t budget, std::vector<RowTrace>* trace) const {
   const size_t before = out->size();
-  for (int y = 0; y < rows_; ++y) WriteRow(want, y, s, pen, out);
+  if (trace) trace->assign(static_cast<size_t>(rows_), RowTrace());
+  for (int y = 0; y < rows_ && out->size() - before < budget; ++y) {
+    const size_t row_start = out->size();
+    if (trace) (*trace)[static_cast<size_t>(y)].before = *pen;
+    WriteRow(want, y, s, pen, out);
+    if (trace) {
+      (*trace)[static_cast<size_t>(y)].after = *pen;
+      (*trace)[static_cast<size_t>(y)].bytes = out->size() - row_start;
+    }
+  }
   return out->size() - before;
+}
+
+size_t ScreenWriter::CostAfterMove(const uint8_t* want, const Move& m, const Outcome& plain,
+                                   Shadow* s, Pen* pen, std::string* scratch,
+                                   size_t budget) const {
+  const size_t row_bytes = static_cast<size_t>(cols_) * 2;
+  size_t cost = 0;
+  for (int y = 0; y < rows_ && cost < budget; ++y) {
+    const RowTrace& t = plain.rows[static_cast<size_t>(y)];
+    if ((y < m.top || y > m.bottom) && *pen == t.before) {
+      std::memcpy(Row(s->cells.data(), y), Row(plain.shadow.cells.data(), y), row_bytes);
+      s->known[static_cast<size_t>(y)] = plain.shadow.known[static_cast<size_t>(y)];
+      *pen = t.after;
+      cost += t.bytes;
+      continue;
+    }
+    scratch->clear();
+    WriteRow(want, y, s, pen, scratch);
+    cost += scratch->size();
+  }
+  return cost;
 }
 
 void ScreenWriter::WriteRow(const uint8_t* want, int y, Shadow* s, Pen* pen, std::string* out) const {
   const uint8_t* w = Row(want, y);
   uint8_t* h = Row(s->cells.data(), y);
   const bool known = s->known[static_cast<size_t>(y)];
-  if (known && Differing(want, y, *s, y) == 0) return;
+  // A row that matches byte for byte needs nothing; one that only looks alike passes the
+  // loops below without a byte written.
+  if (known && std::memcmp(w, h, static_cast<size_t>(cols_) * 2) == 0) return;
   // Writing the screen's last cell would scroll a terminal that wraps at once.
   const int limit = y == rows_ - 1 && caps_.am && !caps_.xenl ? cols_ - 1 : cols_;
 
@@ -285,7 +425,7 @@ void ScreenWriter::WriteRow(const uint8_t* want, int y, Shadow* s, Pen* pen, std
         out->append(caps_.rmacs);
         pen->acs = false;
       }
-      out->append(AttrSgr(pen->attr, attr, caps_.colors));
+      out->append(Sgr(pen->attr, attr));
       pen->attr = attr;
     }
     out->append(caps_.el);
@@ -303,7 +443,7 @@ void ScreenWriter::GoTo(int x, int y, const uint8_t* w, uint8_t* h, Pen* pen, st
     // Cells between that need no colour or character-set change are written again when
     // that costs no more than the jump over them.
     const int gap = x - pen->x;
-    const size_t jump = gap == 1 ? 3 : 3 + std::to_string(gap).size();
+    const size_t jump = gap == 1 ? 3 : 3 + Digits(gap);
     size_t cost = 0;
     bool rewrite = pen->attr >= 0;
     for (int i = pen->x; i < x && rewrite; ++i) {
@@ -315,7 +455,9 @@ void ScreenWriter::GoTo(int x, int y, const uint8_t* w, uint8_t* h, Pen* pen, st
       for (int i = pen->x; i < x; ++i) PutCell(w + 2 * i, h + 2 * i, pen, out);
       return;
     }
-    out->append(gap == 1 ? std::string("\x1b[C") : "\x1b[" + std::to_string(gap) + "C");
+    out->append("\x1b[", 2);
+    if (gap != 1) AppendNumber(out, gap);
+    out->push_back('C');
     pen->x = x;
     return;
   }
@@ -336,7 +478,7 @@ void ScreenWriter::PutCell(const uint8_t* cell, uint8_t* shown, Pen* pen, std::s
       out->append(caps_.rmacs);  // some terminals reset the set with the colours
       pen->acs = false;
     }
-    out->append(AttrSgr(pen->attr, attr, caps_.colors));
+    out->append(Sgr(pen->attr, attr));
     pen->attr = attr;
   }
   Glyph(cell[0], pen, out);
@@ -346,10 +488,22 @@ void ScreenWriter::PutCell(const uint8_t* cell, uint8_t* shown, Pen* pen, std::s
   if (++pen->x >= cols_) pen->x = pen->y = -1;
 }
 
-char ScreenWriter::LineDrawn(uint8_t ch) const {
-  char a = caps_.utf8 ? 0 : Cp437LineDrawing(ch);
-  return a && !caps_.smacs.empty() ? caps_.acs[static_cast<unsigned char>(a)] : 0;
+void ScreenWriter::MakeGlyphs() {
+  for (int ch = 0; ch < 256; ++ch) {
+    GlyphForm& g = glyphs_[ch];
+    const uint8_t b = static_cast<uint8_t>(ch);
+    const char a = caps_.utf8 ? 0 : Cp437LineDrawing(b);
+    g.drawn = a && !caps_.smacs.empty() ? caps_.acs[static_cast<unsigned char>(a)] : 0;
+    if (caps_.utf8) {
+      g.len = static_cast<uint8_t>(Cp437GlyphUtf8(b, g.bytes));
+    } else {
+      g.bytes[0] = Cp437LookAlike(b);
+      g.len = 1;
+    }
+  }
 }
+
+char ScreenWriter::LineDrawn(uint8_t ch) const { return glyphs_[ch].drawn; }
 
 void ScreenWriter::Glyph(uint8_t ch, Pen* pen, std::string* out) const {
   if (char drawn = LineDrawn(ch)) {
@@ -364,24 +518,38 @@ void ScreenWriter::Glyph(uint8_t ch, Pen* pen, std::string* out) const {
     out->append(caps_.rmacs);
     pen->acs = false;
   }
-  if (caps_.utf8) {
-    char buf[4];
-    out->append(buf, static_cast<size_t>(Cp437GlyphUtf8(ch, buf)));
-  } else {
-    out->push_back(Cp437LookAlike(ch));
-  }
+  out->append(glyphs_[ch].bytes, glyphs_[ch].len);
 }
 
-size_t ScreenWriter::GlyphBytes(uint8_t ch) const {
-  if (!caps_.utf8) return 1;
-  char buf[4];
-  return static_cast<size_t>(Cp437GlyphUtf8(ch, buf));
-}
+size_t ScreenWriter::GlyphBytes(uint8_t ch) const { return glyphs_[ch].len; }
 
 void ScreenWriter::Jump(int x, int y, Pen* pen, std::string* out) const {
-  out->append(Cup(x, y));
+  AppendCup(out, x, y);
   pen->x = x;
   pen->y = y;
+}
+
+std::string ScreenWriter::Sgr(int prev, uint8_t attr) const {
+  if (caps_.colors <= 0) return MonoSgr(prev, attr, caps_.bold, caps_.reverse);
+  return AttrSgr(prev, attr, caps_.colors);
+}
+
+int MonoAttr(uint8_t attr) {
+  int r = 0;
+  if ((attr & 0xF0) != 0) r |= kMonoReverse;
+  if ((attr & 0x08) != 0) r |= kMonoBold;
+  return r;
+}
+
+std::string MonoSgr(int prev, uint8_t attr, bool bold, bool reverse) {
+  const int mask = (bold ? kMonoBold : 0) | (reverse ? kMonoReverse : 0);
+  const int want = MonoAttr(attr) & mask;
+  if (prev >= 0 && (MonoAttr(static_cast<uint8_t>(prev)) & mask) == want) return std::string();
+  // Renditions are switched off only by a reset, on every terminal of this kind.
+  std::string s = "\x1b[0";
+  if (want & kMonoBold) s += ";1";
+  if (want & kMonoReverse) s += ";7";
+  return s + "m";
 }
 
 int PcToAnsiColor(int pc) { return (pc & 0xA) | ((pc & 1) << 2) | ((pc >> 2) & 1); }

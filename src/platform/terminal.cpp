@@ -19,6 +19,7 @@
 #include "platform/cell_grid.h"
 #include "platform/cp437.h"
 #include "platform/screen_writer.h"
+#include "platform/terminal_modes.h"
 
 // terminfo comes last: its capability macros (lines, columns, bell, ...) are not used here.
 #include <curses.h>
@@ -160,6 +161,9 @@ struct Caps {
   bool loaded = false;
   std::string smcup, rmcup, civis, cnorm, cvvis, ss, se, bel = "\a", sgr0 = "\x1b[m";
   std::string enacs, clear = "\x1b[H\x1b[2J";
+  // Keypad transmit and Alt as Esc on entering, put back on leaving.
+  FullScreenModes modes;
+  bool cursor_addressing = true;  // cup: without it no full screen can be drawn
   WriterCaps writer;
   std::vector<std::pair<std::string, std::string>> keys;
 };
@@ -186,6 +190,8 @@ void LoadCaps(int fd, Caps* c) {
     w.csr = "\x1b[%i%p1%d;%p2%dr";
     w.ind.assign(1, '\n');  // assigned as a count: gcc 12 warns falsely on a one-byte literal
     w.ri = "\x1bM";
+    // Nothing is known of it, not even how to move the cursor.
+    c->cursor_addressing = false;
     return;
   }
   c->smcup = Cap("smcup");
@@ -196,6 +202,9 @@ void LoadCaps(int fd, Caps* c) {
   c->ss = Cap("Ss");
   c->se = Cap("Se");
   c->enacs = Cap("enacs");
+  c->cursor_addressing = !Cap("cup").empty();
+  const char* term = std::getenv("TERM");
+  c->modes = BuildFullScreenModes(term ? term : "", Cap("smkx"), Cap("rmkx"));
   if (std::string s = Cap("bel"); !s.empty()) c->bel = s;
   if (std::string s = Cap("sgr0"); !s.empty()) c->sgr0 = s;
   if (std::string s = Cap("clear"); !s.empty()) c->clear = s;
@@ -207,8 +216,12 @@ void LoadCaps(int fd, Caps* c) {
     if (k < 128) w.acs[k] = acsc[i + 1];
   }
   if (acsc.empty() || w.smacs.empty()) std::memset(w.acs, 0, sizeof w.acs);
+  // A terminal without colours gets bold and reverse video (where it has them) instead.
   int n = tigetnum("colors");
-  w.colors = n > 0 ? n : 8;
+  const bool can_colour = n > 0 && (!Cap("setaf").empty() || !Cap("setf").empty());
+  w.colors = can_colour ? n : 0;
+  w.bold = !Cap("bold").empty();
+  w.reverse = !Cap("rev").empty();
   w.am = tigetflag("am") > 0;
   w.xenl = tigetflag("xenl") > 0;
   w.bce = tigetflag("bce") > 0;
@@ -241,21 +254,22 @@ class TerminalBackend : public Backend {
   explicit TerminalBackend(const TerminalOptions& o)
       : in_fd_(o.in_fd), out_fd_(o.out_fd), force_utf8_(o.utf8), force_colors_(o.colors) {
     int c = 80, r = 25;
-    GetSize(&c, &r);
+    ReadSize(&c, &r);
     SizeCells(c, r);
   }
 
   ~TerminalBackend() override { Stop(); }
 
+  // The size changes only with a resize signal: once its handler is in place, the size read at
+  // start, at a resume or after the last signal stands until the next one, so the screen can
+  // ask as often as it likes without a system call.
   void GetSize(int* cols, int* rows) override {
-    *cols = 80;
-    *rows = 25;
-    if (!::isatty(out_fd_)) return;
-    struct winsize ws;
-    if (::ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
-      *cols = ws.ws_col;
-      *rows = ws.ws_row;
+    if (size_known_ && signals_installed_ && size_winch_ == g_winch_count) {
+      *cols = size_cols_;
+      *rows = size_rows_;
+      return;
     }
+    ReadSize(cols, rows);
   }
 
   bool Start() override {
@@ -287,7 +301,9 @@ class TerminalBackend : public Backend {
       raw.c_cc[VTIME] = 0;
     }
     // What undoes full screen, ready for a signal handler.
-    std::string restore = caps_.writer.rmacs + caps_.sgr0 + caps_.se + caps_.cnorm + caps_.rmcup;
+    std::string restore =
+        caps_.writer.rmacs + caps_.sgr0 + caps_.se + caps_.cnorm + BracketedPasteBytes(false) +
+        MouseReportBytes(false) + caps_.modes.leave + caps_.rmcup;
     size_t n = std::min(restore.size(), sizeof g_restore_bytes);
     std::memcpy(g_restore_bytes, restore.data(), n);
     g_restore_len = static_cast<sig_atomic_t>(n);
@@ -297,7 +313,7 @@ class TerminalBackend : public Backend {
     seen_winch_ = g_winch_count;
     seen_resume_ = g_resume_count;
     int c, r;
-    GetSize(&c, &r);
+    ReadSize(&c, &r);
     if (c != cols_ || r != rows_) SizeCells(c, r);
     EnterScreen();
     return true;
@@ -308,11 +324,15 @@ class TerminalBackend : public Backend {
     Flush();
     out_.clear();
     if (writer_.InLineDrawing()) out_ += caps_.writer.rmacs;
-    out_ += caps_.sgr0 + caps_.se + caps_.cnorm + caps_.rmcup;
+    out_ += caps_.sgr0 + caps_.se + caps_.cnorm + InputModesOff() + caps_.modes.leave + caps_.rmcup;
     WriteOut();
+    sent_paste_ = sent_mouse_ = false;
     g_full_screen = 0;
     if (have_modes_) ::tcsetattr(in_fd_, TCSADRAIN, &saved_modes_);
     active_ = false;
+    // A child may read the terminal next: what a wait saw may be gone when we are back.
+    in_readable_ = false;
+    empty_since_ms_ = -1;
   }
 
   bool Active() const override { return active_; }
@@ -336,7 +356,7 @@ class TerminalBackend : public Backend {
       // Back from being stopped: the terminal was someone else's meanwhile.
       seen_resume_ = g_resume_count;
       int c, r;
-      GetSize(&c, &r);
+      ReadSize(&c, &r);  // the terminal may have been resized while it was someone else's
       if (c != cols_ || r != rows_) SizeCells(c, r);
       EnterScreen();
     }
@@ -376,13 +396,17 @@ class TerminalBackend : public Backend {
     const nfds_t count = signals_installed_ && g_wake_read_fd >= 0 ? 2 : 1;
     for (;;) {
       int r = ::poll(pf, count, timeout);
+      if (r == 0) empty_since_ms_ = MonotonicNow();
       if (r <= 0 && seen_resume_ == g_resume_count) return false;  // the deadline, or a signal
       if (seen_resume_ != g_resume_count) {
         // Full screen again at once, while the wait goes on.
         DrainWakePipe();
         Flush();
       } else {
-        if (pf[0].revents & (POLLIN | POLLHUP | POLLERR)) return true;
+        if (pf[0].revents & (POLLIN | POLLHUP | POLLERR)) {
+          in_readable_ = true;  // the read that follows need not ask again
+          return true;
+        }
         DrainWakePipe();
       }
       if (taken_winch_ != g_winch_count) return false;
@@ -399,11 +423,23 @@ class TerminalBackend : public Backend {
     }
   }
 
+  // A key costs one read after the wait that saw it. The input found empty a moment ago (read
+  // out, or a look without a wait) is taken as still empty for kEmptyForMs, so the looks for
+  // type-ahead while a key's work is done cost nothing; a key typed meanwhile is seen by the
+  // next wait, which always asks the terminal, or by a look after that moment.
   int ReadByte() override {
     if (in_pos_ >= in_len_) {
       if (eof_) return -1;
-      struct pollfd pf = {in_fd_, POLLIN, 0};
-      if (::poll(&pf, 1, 0) <= 0) return -1;
+      if (!in_readable_) {
+        if (empty_since_ms_ >= 0 && MonotonicNow() - empty_since_ms_ < kEmptyForMs) return -1;
+        struct pollfd pf = {in_fd_, POLLIN, 0};
+        if (::poll(&pf, 1, 0) <= 0) {
+          empty_since_ms_ = MonotonicNow();
+          return -1;
+        }
+      }
+      in_readable_ = false;
+      empty_since_ms_ = -1;
       ssize_t n = ::read(in_fd_, in_buf_, sizeof in_buf_);
       if (n == 0 || (n < 0 && errno != EINTR && errno != EAGAIN)) {
         eof_ = true;
@@ -412,12 +448,15 @@ class TerminalBackend : public Backend {
       if (n < 0) return -1;
       in_pos_ = 0;
       in_len_ = static_cast<int>(n);
+      // A read that did not fill the buffer took all there was.
+      if (n < static_cast<ssize_t>(sizeof in_buf_)) empty_since_ms_ = MonotonicNow();
     }
     return in_buf_[in_pos_++];
   }
 
   bool DiscardInput() override {
     in_pos_ = in_len_ = 0;
+    in_readable_ = false;
     if (::isatty(in_fd_)) ::tcflush(in_fd_, TCIFLUSH);
     return true;
   }
@@ -440,6 +479,19 @@ class TerminalBackend : public Backend {
 
   std::vector<std::pair<std::string, std::string>> KeyStrings() override { return caps_.keys; }
 
+  bool CanMoveCursor() override {
+    if (!caps_.loaded && ::isatty(out_fd_)) LoadCaps(out_fd_, &caps_);
+    return caps_.loaded && caps_.cursor_addressing;
+  }
+
+  void SetInputModes(bool paste, bool mouse) override {
+    want_paste_ = paste;
+    want_mouse_ = mouse;
+    if (!active_) return;
+    SendInputModes();
+    WriteOut();
+  }
+
   bool InputIsUtf8() override { return force_utf8_ >= 0 ? force_utf8_ != 0 : LocaleIsUtf8(); }
 
   int EraseChar() override {
@@ -455,6 +507,24 @@ class TerminalBackend : public Backend {
   }
 
  private:
+  void ReadSize(int* cols, int* rows) {
+    // Taken before the ioctl: a signal that comes during it makes the next GetSize read again.
+    const sig_atomic_t winch = g_winch_count;
+    *cols = 80;
+    *rows = 25;
+    if (::isatty(out_fd_)) {
+      struct winsize ws;
+      if (::ioctl(out_fd_, TIOCGWINSZ, &ws) == 0 && ws.ws_col > 0 && ws.ws_row > 0) {
+        *cols = ws.ws_col;
+        *rows = ws.ws_row;
+      }
+    }
+    size_cols_ = *cols;
+    size_rows_ = *rows;
+    size_winch_ = winch;
+    size_known_ = true;
+  }
+
   void InstallSignals() {
     if (signals_installed_) return;
     signals_installed_ = true;
@@ -485,7 +555,9 @@ class TerminalBackend : public Backend {
   void EnterScreen() {
     if (have_modes_) ::tcsetattr(in_fd_, TCSANOW, &raw_modes_);
     g_full_screen = 1;
-    out_ += caps_.smcup + caps_.enacs + caps_.writer.rmacs + caps_.sgr0 + caps_.clear;
+    out_ += caps_.smcup + caps_.modes.enter + caps_.enacs + caps_.writer.rmacs + caps_.sgr0 + caps_.clear;
+    sent_paste_ = sent_mouse_ = false;
+    SendInputModes();
     writer_.Reset(cols_, rows_);
     clear_pending_ = false;
     sent_shape_ = -1;
@@ -497,6 +569,22 @@ class TerminalBackend : public Backend {
     cols_ = c;
     rows_ = r;
     writer_.Reset(c, r);
+  }
+
+  // Bracketed paste and mouse reports as asked for, sent only when they change.
+  void SendInputModes() {
+    if (want_paste_ != sent_paste_) out_ += BracketedPasteBytes(want_paste_);
+    if (want_mouse_ != sent_mouse_) out_ += MouseReportBytes(want_mouse_);
+    sent_paste_ = want_paste_;
+    sent_mouse_ = want_mouse_;
+  }
+
+  // What turns off the input modes now on. (A signal handler cannot know: it turns off both.)
+  std::string InputModesOff() const {
+    std::string s;
+    if (sent_paste_) s += BracketedPasteBytes(false);
+    if (sent_mouse_) s += MouseReportBytes(false);
+    return s;
   }
 
   std::string ShapeBytes(int kind) {
@@ -531,12 +619,20 @@ class TerminalBackend : public Backend {
   bool clear_pending_ = false;  // resized: the terminal is cleared and written anew
   sig_atomic_t seen_winch_ = 0, taken_winch_ = 0, seen_resume_ = 0;
   int cols_ = 0, rows_ = 0;
+  // The terminal's size as last read, and the resize count it was read at.
+  bool size_known_ = false;
+  int size_cols_ = 80, size_rows_ = 25;
+  sig_atomic_t size_winch_ = 0;
   std::vector<uint8_t> want_;  // what the program has shown
   int want_x_ = 1, want_y_ = 1;
   int want_shape_ = 1, sent_shape_ = -1;
+  bool want_paste_ = false, sent_paste_ = false, want_mouse_ = false, sent_mouse_ = false;
   std::string out_;
   uint8_t in_buf_[256];
   int in_pos_ = 0, in_len_ = 0;
+  bool in_readable_ = false;     // the last wait saw input that is not read yet
+  int64_t empty_since_ms_ = -1;  // when the input was last found empty, or -1
+  static constexpr int64_t kEmptyForMs = 5;
   bool eof_ = false;
   sig_atomic_t seen_wake_ = 0;
 };

@@ -10,12 +10,13 @@
 #include "tui/list.h"
 #include "tui/screen.h"
 #include "tui/window.h"
+#include "viewer/session.h"
 
-void ShowAreaList() {
-  const uint8_t frames = Color(kWindowFrames);
-  const int n = AreaInfoCount();
+void ShowAreaList(ReaderSession& s) {
+  const uint8_t frames = s.Color(kWindowFrames);
+  const int n = AreaInfoCount(s.store);
   if (n == 0) {
-    OpenWindow(11, 11, 71, 16, 0, frames, Color(kWindowTexts), "Area list");
+    OpenWindow(11, 11, 71, 16, 0, frames, s.Color(kWindowTexts), "Area list");
     Cputs("\r\n Area list hasn't been taken with the message packet!\r\n");
     Cputs(" Once taken, the list will be saved until taken next time.");
     PutText(13, 16, " Press any key to continue ", frames, 1);
@@ -24,14 +25,13 @@ void ShowAreaList() {
     return;
   }
 
-  ListClass list(4, 4, 77, ScreenRows() - 3, Color(kWindowHightexts), Color(kWindowHightexts),
+  ListClass list(4, 4, 77, ScreenRows() - 3, s.Color(kWindowHightexts), s.Color(kWindowHightexts),
                  true);
-  OpenAreaWindow("Area list");
+  OpenAreaWindow(s, "Area list");
   char row[kAreaRowWidth + 1];
-  // Areas past the list's capacity are not listed; the total still tells their number.
-  const UnreadByName unread = UnreadByAreaName();
-  AddRowsWithSpinner(list, 73, 1, n, [&](int i) {
-    BuildAreaRow(i, false, row, &unread);
+  const UnreadByName unread = UnreadByAreaName(s);
+  AddRowsWithSpinner(s, list, 73, 1, n, [&](int i) {
+    BuildAreaRow(s, i, false, row, &unread);
     return row;
   });
   list.DrawList();

@@ -1,5 +1,6 @@
 #include "setup/color_editor.h"
 
+#include <cerrno>
 #include <cstring>
 
 #include "tui/fatal.h"
@@ -82,20 +83,20 @@ void ColorPreview(const ColorScheme& work) {
   PutText(59, 15, " Highlight ", c(kWindow2Hightexts), 1);
 }
 
-void ColorEditor() {
-  OpenWindow(3, 2, 78, 24, 0, Color(kWindowFrames), Color(kWindowTexts), "Edit screen colors");
-  ListClass list(6, 3, 24, 21, Color(kWindowHightexts), Color(kSelectionBars));
+void ColorEditor(ReaderSession& s) {
+  OpenWindow(3, 2, 78, 24, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Edit screen colors");
+  ListClass list(6, 3, 24, 21, s.Color(kWindowHightexts), s.Color(kSelectionBars));
   for (const char* label : kColorRoleLabels) list.AddItem(label);
-  PutText(6, 22, "Q - quit, X - exit and save", Color(kWindowTexts), 1);
+  PutText(6, 22, "Q - quit, X - exit and save", s.Color(kWindowTexts), 1);
   PutText(6, 23, "Left/Right - foreground color, Ctrl-Left/Right - background color",
-          Color(kWindowTexts), 1);
-  ColorScheme work = g_colors;
+          s.Color(kWindowTexts), 1);
+  ColorScheme work = s.colors;
   list.DrawList();
   ColorPreview(work);
 
   bool save = false;
   for (bool done = false; !done;) {
-    KeyCode key = ReadKey();
+    KeyCode key = list.MouseKey(ReadKey());
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
     switch (key) {
       case kKeyEsc:
@@ -122,8 +123,8 @@ void ColorEditor() {
   list.ClearItems();
   CloseWindow();
   if (save) {
-    g_colors = work;
-    if (!SaveColorFile(kColorFile)) Fatal(kColorFile, " create error", 1);
+    s.colors = work;
+    if (!SaveColorFile(kColorFile, s.colors)) Fatal(kColorFile, " create error", 1, errno);
   }
-  ShowMessage(g_pos.top);
+  ShowMessage(s, s.pos.top);
 }

@@ -1,6 +1,7 @@
 #include "setup/config_editor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
@@ -15,6 +16,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "tui/window.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -67,56 +69,58 @@ constexpr int kValueCol = 23;
 constexpr int kPackerValueCol = 25;
 int ItemRow(int item) { return item + 2; }
 
-void ShowHelp(const char* text) {
-  PutText((80 - static_cast<int>(std::strlen(text))) / 2, 22, text, Color(kWindowHightexts), 1);
+void ShowHelp(ReaderSession& s, const char* text) {
+  PutText((80 - static_cast<int>(std::strlen(text))) / 2, 22, text, s.Color(kWindowHightexts), 1);
 }
 
-void ShowNumber(int x, int y, int value) {
+void ShowNumber(ReaderSession& s, int x, int y, int value) {
   char text[8];
   std::snprintf(text, sizeof text, "%d", value);
-  PutText(x, y, text, Color(kWindowHightexts), 1);
+  PutText(x, y, text, s.Color(kWindowHightexts), 1);
 }
 
 // A setting's value, cut at the window's inside edge: a value read from the file can be
 // longer than the room the menu has for it.
-void ShowValue(int x, int y, const char* text) {
+void ShowValue(ReaderSession& s, int x, int y, const char* text) {
   constexpr int kInsideRight = 77;
   PutTextN(x, y, text, std::min(static_cast<int>(std::strlen(text)), kInsideRight - x + 1),
-           Color(kWindowHightexts), 1);
+           s.Color(kWindowHightexts), 1);
 }
 
-void ShowValues(ListClass& list) {
-  InteriorWindow(Color(kWindowTexts));
+void ShowValues(ReaderSession& s, ListClass& list) {
+  InteriorWindow(s.Color(kWindowTexts));
   ClrScr();
-  const uint8_t hi = Color(kWindowHightexts);
-  const Config& c = g_config;
-  ShowValue(26, 5, c.userName);
-  ShowValue(26, 6, c.defaultSignature);
-  ShowValue(26, 7, c.editorCommand);
-  ShowValue(26, 8, c.downloadDir);
-  ShowValue(26, 9, c.uploadDir);
+  const uint8_t hi = s.Color(kWindowHightexts);
+  const Config& c = s.config;
+  ShowValue(s, 26, 5, c.userName);
+  ShowValue(s, 26, 6, c.defaultSignature);
+  ShowValue(s, 26, 7, c.editorCommand);
+  ShowValue(s, 26, 8, c.downloadDir);
+  ShowValue(s, 26, 9, c.uploadDir);
   PutCell(26, 10, c.quoteChar, hi, 1);
-  ShowValue(26, 11, c.quoteIndicators);
-  ShowNumber(26, 12, c.screenSaverMinutes);
+  ShowValue(s, 26, 11, c.quoteIndicators);
+  ShowNumber(s, 26, 12, c.screenSaverMinutes);
   PutText(26, 13, kPackerNames[c.defaultNameExt <= kPackerARJ ? c.defaultNameExt : 0], hi, 1);
   PutText(26, 14, c.nameCaseConvert ? "Yes" : "No", hi, 1);
-  ShowNumber(26, 15, c.savedOldPackets);
-  PutText(6, 18, "Q - quit (no save)", Color(kWindowTexts), 1);
-  PutText(6, 19, "X - exit and save", Color(kWindowTexts), 1);
+  ShowNumber(s, 26, 15, c.savedOldPackets);
+  PutText(6, 18, "Q - quit (no save)", s.Color(kWindowTexts), 1);
+  PutText(6, 19, "X - exit and save", s.Color(kWindowTexts), 1);
   list.DrawList();
 }
 
 // Runs a field on a copy of a string setting; only a confirmed entry is stored.
-void EditText(char* field, size_t width, int item, int max_len, bool name, bool directory) {
-  char text[256];
-  CopyField(text, field, static_cast<int>(width));
+void EditText(ReaderSession& s, char* field, size_t width, int item, int max_len, bool name,
+              bool directory) {
   GotoXY(kValueCol, ItemRow(item));
   ClrEol();
-  if (name)
-    EditName(text, max_len, kValueCol, ItemRow(item), Color(kWindowHightexts));
-  else
-    EditLine(text, max_len, kValueCol, ItemRow(item), Color(kWindowHightexts));
-  if (InputCancelled) return;
+  const std::string_view value = FieldText(field, width);
+  const std::optional<std::string> edited =
+      name ? EditName(value, max_len, kValueCol, ItemRow(item), s.Color(kWindowHightexts),
+                      s.config.nameCaseConvert != 0)
+           : EditLine(value, max_len, kValueCol, ItemRow(item), s.Color(kWindowHightexts));
+  if (!edited) return;
+  char text[256];
+  CopyField(text, edited->c_str(), sizeof text);
   // File names are appended to the directories directly, so they end with a slash.
   size_t n = std::strlen(text);
   if (directory && n > 0 && text[n - 1] != '/' && n + 1 < width) {
@@ -145,31 +149,31 @@ void StepNumber(uint8_t* value, int max, int item) {
   }
 }
 
-void ReadQuoteChar() {
+void ReadQuoteChar(ReaderSession& s) {
   for (;;) {
     KeyCode key = ReadKey();
     if (key == kKeyEnter) return;
     if (key >= 33 && key <= 253) {
-      g_config.quoteChar = static_cast<uint8_t>(key);
+      s.config.quoteChar = static_cast<uint8_t>(key);
       return;
     }
   }
 }
 
-void ShowPackers(ListClass& list) {
-  InteriorWindow(Color(kWindowTexts));
+void ShowPackers(ReaderSession& s, ListClass& list) {
+  InteriorWindow(s.Color(kWindowTexts));
   ClrScr();
-  for (int i = 0; i < 12; ++i) ShowValue(28, 5 + i, g_config.packers[i]);
-  PutText(6, 18, "Q - return", Color(kWindowTexts), 1);
+  for (int i = 0; i < 12; ++i) ShowValue(s, 28, 5 + i, s.config.packers[i]);
+  PutText(6, 18, "Q - return", s.Color(kWindowTexts), 1);
   list.DrawList();
 }
 
 // Reads a menu key: the cursor is hidden while waiting, and letters come upper-cased.
-KeyCode MenuKey() {
+KeyCode MenuKey(ReaderSession& s) {
   SetCursorShape(0);
   KeyCode key = ReadKey();
   if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
-  InteriorWindow(Color(kWindowHightexts));
+  InteriorWindow(s.Color(kWindowHightexts));
   SetCursorShape(1);
   return key;
 }
@@ -187,8 +191,8 @@ bool MoveBar(ListClass& list, KeyCode key) {
 // Both menus are the same window with their items' list at the same place.
 constexpr int kMenuLeft = 5, kMenuTop = 5, kMenuRight = 25, kMenuBottom = 16;
 
-void OpenMenu(const char* title) {
-  OpenWindow(3, 3, 78, 23, 0, Color(kWindowFrames), Color(kWindowTexts), title);
+void OpenMenu(ReaderSession& s, const char* title) {
+  OpenWindow(3, 3, 78, 23, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);
 }
 
 // Leaving a menu: its items freed, its window closed, the cursor hidden.
@@ -198,10 +202,10 @@ void CloseMenu(ListClass& list) {
   SetCursorShape(0);
 }
 
-void PackerMenu() {
-  OpenMenu("Packer configuration");
-  ListClass list(kMenuLeft, kMenuTop, kMenuRight, kMenuBottom, Color(kWindowTexts),
-                 Color(kSelectionBars));
+void PackerMenu(ReaderSession& s) {
+  OpenMenu(s, "Packer configuration");
+  ListClass list(kMenuLeft, kMenuTop, kMenuRight, kMenuBottom, s.Color(kWindowTexts),
+                 s.Color(kSelectionBars));
   static const char* const kKinds[4] = {" %s packer          ", " %s packer params   ",
                                         " %s unpacker        ", " %s unpacker params "};
   for (int t = 0; t < 3; ++t)
@@ -210,18 +214,18 @@ void PackerMenu() {
       std::snprintf(label, sizeof label, kind, kPackerNames[t]);
       list.AddItem(label);
     }
-  ShowPackers(list);
+  ShowPackers(s, list);
   for (;;) {
-    KeyCode key = MenuKey();
+    KeyCode key = list.MouseKey(MenuKey(s));
     if (key == kKeyEnter) {
       int i = list.top + list.row;
-      char text[256];
-      CopyField(text, g_config.packers[i], sizeof g_config.packers[i]);
       GotoXY(kPackerValueCol, ItemRow(i));
       ClrEol();
-      EditLine(text, 48, kPackerValueCol, ItemRow(i), Color(kWindowHightexts));
-      if (!InputCancelled) CopyField(g_config.packers[i], text, sizeof g_config.packers[i]);
-      ShowPackers(list);
+      const std::optional<std::string> text =
+          EditLine(FieldText(s.config.packers[i], sizeof s.config.packers[i]), 48, kPackerValueCol,
+                   ItemRow(i), s.Color(kWindowHightexts));
+      if (text) CopyField(s.config.packers[i], text->c_str(), sizeof s.config.packers[i]);
+      ShowPackers(s, list);
     } else if (key == kKeyEsc || key == 'Q') {
       break;
     } else {
@@ -231,25 +235,31 @@ void PackerMenu() {
   CloseMenu(list);
 }
 
-void EditItem(int item) {
+void EditItem(ReaderSession& s, int item) {
   if (item < 0 || item >= kItemCount) return;
-  if (kHelpLines[item]) ShowHelp(kHelpLines[item]);
-  Config& c = g_config;
+  if (kHelpLines[item]) ShowHelp(s, kHelpLines[item]);
+  Config& c = s.config;
   switch (item) {
-    case kItemUserName: EditText(c.userName, sizeof c.userName, item, 35, true, false); break;
+    case kItemUserName:
+      EditText(s, c.userName, sizeof c.userName, item, 35, true, false);
+      break;
     case kItemSignature:
-      EditText(c.defaultSignature, sizeof c.defaultSignature, item, 30, false, false);
+      EditText(s, c.defaultSignature, sizeof c.defaultSignature, item, 30, false, false);
       break;
     case kItemEditor:
-      EditText(c.editorCommand, sizeof c.editorCommand, item, 50, false, false);
+      EditText(s, c.editorCommand, sizeof c.editorCommand, item, 50, false, false);
       break;
     case kItemDownloadDir:
-      EditText(c.downloadDir, sizeof c.downloadDir, item, 50, false, true);
+      EditText(s, c.downloadDir, sizeof c.downloadDir, item, 50, false, true);
       break;
-    case kItemUploadDir: EditText(c.uploadDir, sizeof c.uploadDir, item, 50, false, true); break;
-    case kItemQuoteChar: ReadQuoteChar(); break;
+    case kItemUploadDir:
+      EditText(s, c.uploadDir, sizeof c.uploadDir, item, 50, false, true);
+      break;
+    case kItemQuoteChar:
+      ReadQuoteChar(s);
+      break;
     case kItemQuoteIndicators:
-      EditText(c.quoteIndicators, sizeof c.quoteIndicators, item, 9, false, false);
+      EditText(s, c.quoteIndicators, sizeof c.quoteIndicators, item, 9, false, false);
       break;
     case kItemScreenSaver: StepNumber(&c.screenSaverMinutes, 99, item); break;
     case kItemNameExt:
@@ -257,52 +267,55 @@ void EditItem(int item) {
       break;
     case kItemNameCase: c.nameCaseConvert = c.nameCaseConvert ? 0 : 1; break;
     case kItemSavedOld: StepNumber(&c.savedOldPackets, 50, item); break;
-    case kItemPackers: PackerMenu(); break;
+    case kItemPackers:
+      PackerMenu(s);
+      break;
   }
 }
 
-bool ConfigChanged(const Config& entry) {
+bool ConfigChanged(ReaderSession& s, const Config& entry) {
   uint8_t now[kConfigSize], then[kConfigSize];
-  EncodeConfig(g_config, now);
+  EncodeConfig(s.config, now);
   EncodeConfig(entry, then);
   return std::memcmp(now, then, kConfigSize) != 0;
 }
 
-void SaveConfig() {
+void SaveConfig(ReaderSession& s) {
   uint8_t file[kConfigFileSize];
   file[0] = kConfigVersion;
-  EncodeConfig(g_config, file + 1);
-  if (!WriteFileAtomic("Nobrak2.cfg", file, sizeof file)) Fatal("Nobrak2.cfg", " create error", 1);
+  EncodeConfig(s.config, file + 1);
+  if (!WriteFileAtomic("Nobrak2.cfg", file, sizeof file))
+    Fatal("Nobrak2.cfg", " create error", 1, errno);
 }
 
 }  // namespace
 
-void ConfigEditor() {
-  const Config entry = g_config;
-  OpenMenu("Nobrak configuration");
-  ListClass list(kMenuLeft, kMenuTop, kMenuRight, kMenuBottom, Color(kWindowTexts),
-                 Color(kSelectionBars));
+void ConfigEditor(ReaderSession& s) {
+  const Config entry = s.config;
+  OpenMenu(s, "Nobrak configuration");
+  ListClass list(kMenuLeft, kMenuTop, kMenuRight, kMenuBottom, s.Color(kWindowTexts),
+                 s.Color(kSelectionBars));
   for (const char* label : kMenuLabels) list.AddItem(label);
-  ShowValues(list);
+  ShowValues(s, list);
   for (;;) {
-    KeyCode key = MenuKey();
+    KeyCode key = list.MouseKey(MenuKey(s));
     if (key == kKeyEnter) {
-      EditItem(list.top + list.row);
-      ShowValues(list);
+      EditItem(s, list.top + list.row);
+      ShowValues(s, list);
     } else if (key == kKeyEsc || key == 'Q') {
-      ShowValues(list);
-      if (!ConfigChanged(entry)) break;
-      InteriorWindow(Color(kWindowTexts));
+      ShowValues(s, list);
+      if (!ConfigChanged(s, entry)) break;
+      InteriorWindow(s.Color(kWindowTexts));
       GotoXY(1, 18);
       Cputs(" You have made changes, press Y to really quit: ");
       KeyCode answer = ReadKey();
       Cputs("\r\n");
       if (answer == 'Y' || answer == 'y') {
-        g_config = entry;
+        s.config = entry;
         break;
       }
     } else if (key == 'X') {
-      SaveConfig();
+      SaveConfig(s);
       break;
     } else {
       MoveBar(list, key);

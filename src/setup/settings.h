@@ -2,10 +2,13 @@
 // (with the first-run flow and the configure-only switch) and the alarm time.
 #pragma once
 
+struct ReaderSession;
+
 // Creates MSGS and OLDMSGS when missing; ends with exit code 1 when either cannot be made.
 void EnsureMessageDirs();
 // Loads Nobrak.col and Nobrak2.cfg (running the configuration editor on the first run or
-// when configure_only is set, which then ends the program with exit code 0), then the alarm.
-void LoadSettings(bool configure_only);
-// Loads the alarm time; called at the end of LoadSettings when set.
-extern void (*LoadAlarmHook)();
+// when configure_only is set, which then ends the program with exit code 0), then
+// Nobrak2.opt and the alarm.
+// Loads the alarm time; LoadSettings calls it at its end when given.
+using LoadAlarmHook = void (*)(ReaderSession& s);
+void LoadSettings(ReaderSession& s, bool configure_only, LoadAlarmHook load_alarm = nullptr);

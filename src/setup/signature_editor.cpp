@@ -1,5 +1,6 @@
 #include "setup/signature_editor.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,31 +15,34 @@
 #include "tui/window.h"
 #include "viewer/app_state.h"
 #include "viewer/message_screen.h"
+#include "viewer/session.h"
 
-void EditSignature() {
-  PacketStore& store = Store();
+void EditSignature(ReaderSession& s) {
+  PacketStore& store = s.store;
   char title[64];
   std::snprintf(title, sizeof title, "Edit signature for %.30s", store.state.systemName);
-  OpenWindow(3, 12, 78, 16, 0, Color(kWindowFrames), Color(kWindowTexts), title);
+  OpenWindow(3, 12, 78, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);
   Cputs("\r\n Signature: ");
   // Room for the editor's whole text: a signature read from the file may be longer than
   // the 60 characters that can be typed.
-  char text[256];
-  CopyField(text, store.signature, sizeof store.signature);
-  EditLine(text, 60, WhereX(), WhereY(), Color(kWindowHightexts));
+  const std::optional<std::string> edited =
+      EditLine(store.signature, 60, WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
-  if (InputCancelled) return;
+  if (!edited) return;
+  char text[256];
+  CopyField(text, edited->c_str(), sizeof text);
 
   TrimRight(text);
-  CopyField(store.signature, text, sizeof store.signature);
-  const std::string name = std::string(g_app.packetName) + ".sig";
-  if (store.signature[0] == '\0') {
+  store.signature = std::string(text).substr(0, kMaxLineLength);
+  const std::string name = s.app.packetName + ".sig";
+  if (store.signature.empty()) {
     RemovePath(name.c_str());  // a missing file is no error
-    ShowInfo("Signature deleted.");
+    ShowInfo(s, "Signature deleted.");
     return;
   }
   // Written whole under a new name first: a full disk must not cost the old signature.
-  const std::string line = std::string(store.signature) + "\r\n";
-  if (!WriteFileAtomic(name.c_str(), line.data(), line.size())) Fatal(name.c_str(), " create error", 1);
-  ShowInfo("Signature saved.");
+  const std::string line = store.signature + "\r\n";
+  if (!WriteFileAtomic(name.c_str(), line.data(), line.size()))
+    Fatal(name.c_str(), " create error", 1, errno);
+  ShowInfo(s, "Signature saved.");
 }

@@ -1,6 +1,7 @@
 #include "tui/clock.h"
 
 #include <cmath>
+#include <utility>
 
 #include "platform/current_backend.h"
 #include "tui/keyboard.h"
@@ -18,6 +19,12 @@ int64_t g_timer_start = 0;
 
 bool g_clock_on = false;
 int g_last_minute = kNoMinute;
+// What a tick does (the idle work installs it); made on first use, so that it may be set
+// while other files are still being initialised.
+ClockTickHook& TickHook() {
+  static ClockTickHook hook;
+  return hook;
+}
 
 }  // namespace
 
@@ -34,10 +41,12 @@ int ClockLastMinute() { return g_last_minute; }
 
 void SetClockLastMinute(int minute) { g_last_minute = minute; }
 
-void (*ClockTickHook)(bool force) = nullptr;
+ClockTickHook SetClockTickHook(ClockTickHook hook) {
+  return std::exchange(TickHook(), std::move(hook));
+}
 
 void ClockTick(bool force) {
-  if (ClockTickHook) ClockTickHook(force);
+  if (const ClockTickHook& hook = TickHook()) hook(force);
 }
 
 void StartTimer() { g_timer_start = MonotonicMs(); }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 // Shows the clock from the next idle tick on (and forces that draw).
 void ClockOn();
@@ -15,8 +16,10 @@ int ClockLastMinute();
 void SetClockLastMinute(int minute);
 
 // One tick of the clock: draws it when its minute changed (or force is set) and rings the
-// alarm at its minute. The idle work installs what it does; without it a tick does nothing.
-extern void (*ClockTickHook)(bool force);
+// alarm at its minute. The idle work installs what it does as the clock's ClockTickHook
+// (returning the one before); without it a tick does nothing.
+using ClockTickHook = std::function<void(bool force)>;
+ClockTickHook SetClockTickHook(ClockTickHook hook);
 void ClockTick(bool force);
 
 // The interval timer: StartTimer remembers now; ElapsedSeconds is the time since, which keeps

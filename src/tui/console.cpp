@@ -3,16 +3,17 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include <sys/types.h>
 
 #include "platform/current_backend.h"
 #include "tui/screen.h"
+#include "tui/terminal_restore.h"
 
 namespace {
 
@@ -90,7 +91,24 @@ void NewLine() {
 // the user typed) shows every byte as its glyph, so that it cannot move the cursor or ring.
 enum class Kind { kOwn, kData };
 
-void WriteFullScreen(const char* text, size_t len, Kind kind) {
+bool IsBlankCell(int abs_x, int abs_y) {
+  const uint8_t ch = ScreenBufferData()[((abs_y - 1) * ScreenCols() + (abs_x - 1)) * 2];
+  return ch == ' ' || ch == 0;
+}
+
+// The length of the word that starts at text[i]: up to a blank or, in own text, a line end.
+size_t WordLength(const char* text, size_t len, size_t i, const Kind* kinds) {
+  size_t j = i;
+  while (j < len) {
+    const char c = text[j];
+    if (c == ' ' || (kinds[j] == Kind::kOwn && (c == '\r' || c == '\n' || c == '\b' || c == '\t'))) break;
+    ++j;
+  }
+  return j - i;
+}
+
+// kinds[i] tells whether byte i is own text or data.
+void WriteFullScreen(const char* text, size_t len, const Kind* kinds) {
   Clamp();
   uint8_t* buf = ScreenBufferData();
   int cols = ScreenCols();
@@ -103,6 +121,21 @@ void WriteFullScreen(const char* text, size_t len, Kind kind) {
   };
   for (size_t i = 0; i < len; ++i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
+    const Kind kind = kinds[i];
+    // The console lines of the whole screen (messages, prompts) wrap at blanks: a word that
+    // would cross the right edge starts the next row, unless it is longer than a row.
+    if (g_con.full_window && c != ' ' && g_con.x > 1 && !(kind == Kind::kOwn && c < 32)) {
+      const bool starts_word = i > 0 ? text[i - 1] == ' '
+                                     : IsBlankCell(g_con.left + g_con.x - 2, g_con.top + g_con.y - 1);
+      if (starts_word) {
+        const size_t word = WordLength(text, len, i, kinds);
+        if (g_con.x - 1 + static_cast<int>(word) > Width() && static_cast<int>(word) <= Width()) {
+          flush_run();
+          g_con.x = 1;
+          NewLine();
+        }
+      }
+    }
     switch (kind == Kind::kOwn ? c : 0) {
       case '\r':
         flush_run();
@@ -193,25 +226,70 @@ uint8_t GetTextAttr() { return g_con.attr; }
 
 namespace {
 
-void Put(const char* text, size_t len, Kind kind) {
-  if (len == 0) return;
+// Text whose bytes are own text or data, put out in one go so that a word made of both (a
+// file name and the "!" after it) wraps whole.
+struct Styled {
+  std::string text;
+  std::vector<Kind> kinds;
+  void Add(const char* p, size_t n, Kind kind) {
+    text.append(p, n);
+    kinds.insert(kinds.end(), n, kind);
+  }
+};
+
+void PutStyled(const Styled& s) {
+  if (s.text.empty()) return;
   if (!FullScreenActive()) {
-    const std::string piece(text, len);
-    WriteCp437(stdout, piece.c_str(), kind == Kind::kData);
+    // Runs of one kind: data shows every byte as its glyph.
+    size_t a = 0;
+    while (a < s.text.size()) {
+      size_t b = a;
+      while (b < s.text.size() && s.kinds[b] == s.kinds[a]) ++b;
+      const std::string piece = s.text.substr(a, b - a);
+      WriteCp437(stdout, piece.c_str(), s.kinds[a] == Kind::kData);
+      a = b;
+    }
     std::fflush(stdout);
     return;
   }
-  WriteFullScreen(text, len, kind);
+  WriteFullScreen(s.text.data(), s.text.size(), s.kinds.data());
 }
 
-// One conversion of a format ("%-*.*s", "%5ld", ...) with its argument taken off ap; what it
-// gives is data. Returns the position after the conversion, or nullptr for a broken one.
-const char* FormatOne(const char* percent, va_list* ap, std::string* out) {
-  std::string conv = "%";
+void Put(const char* text, size_t len, Kind kind) {
+  Styled s;
+  s.Add(text, len, kind);
+  PutStyled(s);
+}
+
+// An int argument of a '*' width or precision; false when the argument is no integer.
+bool IntArg(const fmt::basic_format_arg<fmt::printf_context>& arg, int* out) {
+  return fmt::visit_format_arg(
+      [out](auto value) {
+        if constexpr (std::is_integral_v<decltype(value)>) {
+          *out = static_cast<int>(value);
+          return true;
+        } else {
+          return false;
+        }
+      },
+      arg);
+}
+
+// One conversion of a format ("%-*.*s", "%5ld", ...) with the arguments it takes from
+// args[*next]; what it gives is data. Returns the position after the conversion, or nullptr
+// for a broken one (an unknown or missing argument, %n): the rest is not written.
+const char* FormatOne(const char* percent, fmt::printf_args args, int* next, std::string* out) {
   const char* p = percent + 1;
-  while (*p && std::strchr("-+ #0'", *p)) conv += *p++;
+  if (*p == '%') {
+    *out += '%';
+    return p + 1;
+  }
+  std::string conv = "%";
+  while (*p && std::strchr("-+ #0", *p)) conv += *p++;
+  int value = 0;
   if (*p == '*') {
-    conv += std::to_string(va_arg(*ap, int));  // a negative width is the '-' flag, as in printf
+    if (!IntArg(args.get((*next)++), &value)) return nullptr;
+    conv += std::to_string(value);  // a negative width is the '-' flag, as in printf
     ++p;
   } else {
     while (*p >= '0' && *p <= '9') conv += *p++;
@@ -219,84 +297,25 @@ const char* FormatOne(const char* percent, va_list* ap, std::string* out) {
   if (*p == '.') {
     ++p;
     if (*p == '*') {
-      const int precision = va_arg(*ap, int);
-      if (precision >= 0) {  // negative: none given
-        conv += '.';
-        conv += std::to_string(precision);
-      }
+      if (!IntArg(args.get((*next)++), &value)) return nullptr;
+      if (value >= 0) conv += "." + std::to_string(value);  // negative: none given
       ++p;
     } else {
       conv += '.';
       while (*p >= '0' && *p <= '9') conv += *p++;
     }
   }
-  std::string length;
-  while (*p && std::strchr("hlLqjzt", *p)) length += *p++;
+  // The length modifiers say what the argument's own type already tells.
+  while (*p && std::strchr("hlLqjzt", *p)) ++p;
   const char type = *p;
-  if (type == '\0') return nullptr;
-  conv += length;
+  if (type == '\0' || !std::strchr("diouxXcsfFeEgGaAp", type)) return nullptr;
   conv += type;
-  char small[256];
-  int n = -1;
-  auto format = [&](auto value) {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    n = std::snprintf(small, sizeof small, conv.c_str(), value);
-    if (n >= static_cast<int>(sizeof small)) {
-      std::vector<char> big(static_cast<size_t>(n) + 1);
-      std::snprintf(big.data(), big.size(), conv.c_str(), value);
-      out->append(big.data(), static_cast<size_t>(n));
-    } else if (n > 0) {
-      out->append(small, static_cast<size_t>(n));
-    }
-#pragma GCC diagnostic pop
-  };
-  switch (type) {
-    case 'd':
-    case 'i':
-    case 'c':
-      if (length == "l") format(va_arg(*ap, long));
-      else if (length == "ll" || length == "q") format(va_arg(*ap, long long));
-      else if (length == "z") format(va_arg(*ap, ssize_t));
-      else if (length == "j") format(va_arg(*ap, intmax_t));
-      else if (length == "t") format(va_arg(*ap, ptrdiff_t));
-      else format(va_arg(*ap, int));
-      break;
-    case 'u':
-    case 'o':
-    case 'x':
-    case 'X':
-      if (length == "l") format(va_arg(*ap, unsigned long));
-      else if (length == "ll" || length == "q") format(va_arg(*ap, unsigned long long));
-      else if (length == "z") format(va_arg(*ap, size_t));
-      else if (length == "j") format(va_arg(*ap, uintmax_t));
-      else if (length == "t") format(va_arg(*ap, ptrdiff_t));
-      else format(va_arg(*ap, unsigned));
-      break;
-    case 'e':
-    case 'E':
-    case 'f':
-    case 'F':
-    case 'g':
-    case 'G':
-    case 'a':
-    case 'A':
-      if (length == "L") format(va_arg(*ap, long double));
-      else format(va_arg(*ap, double));
-      break;
-    case 's': {
-      const char* text = va_arg(*ap, const char*);
-      format(text ? text : "(null)");
-      break;
-    }
-    case 'p':
-      format(va_arg(*ap, void*));
-      break;
-    case '%':
-      *out += '%';
-      break;
-    default:
-      return nullptr;  // %n and the unknown are not written
+  const fmt::basic_format_arg<fmt::printf_context> arg = args.get((*next)++);
+  if (!arg) return nullptr;
+  try {
+    *out += fmt::vsprintf(conv, fmt::printf_args(&arg, 1));
+  } catch (const fmt::format_error&) {
+    return nullptr;  // an argument that does not fit its conversion
   }
   return p + 1;
 }
@@ -312,27 +331,27 @@ void CputsData(const char* text, size_t len) {
   Put(text, strnlen(text, len), Kind::kData);
 }
 
-int Cprintf(const char* format, ...) {
-  va_list ap;
-  va_start(ap, format);
+int VCprintf(const char* format, fmt::printf_args args) {
   // The format is the program's own text; what the conversions put in is data.
+  int next = 0;
   int count = 0;
   const char* p = format;
   std::string piece;
+  Styled out;
   while (*p) {
     const char* percent = std::strchr(p, '%');
     const size_t literal = percent ? static_cast<size_t>(percent - p) : std::strlen(p);
-    Put(p, literal, Kind::kOwn);
+    out.Add(p, literal, Kind::kOwn);
     count += static_cast<int>(literal);
     if (!percent) break;
     piece.clear();
-    const char* next = FormatOne(percent, &ap, &piece);
-    if (!next) break;
-    Put(piece.data(), piece.size(), Kind::kData);
+    const char* after = FormatOne(percent, args, &next, &piece);
+    if (!after) break;
+    out.Add(piece.data(), piece.size(), Kind::kData);
     count += static_cast<int>(piece.size());
-    p = next;
+    p = after;
   }
-  va_end(ap);
+  PutStyled(out);
   return count;
 }
 

@@ -3,6 +3,8 @@
 // Before full screen is entered, output goes to stdout instead.
 #pragma once
 
+#include <fmt/printf.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -24,7 +26,14 @@ uint8_t GetTextAttr();
 // wrapping at the window's right edge and scrolling the window up at its bottom. Only the
 // format itself is laid out so: what its conversions put in (a name, a subject, a file name)
 // is data, and every byte of it shows as its glyph.
-int Cprintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The conversions are printf's (flags, '*' width and precision, the length modifiers, which the
+// arguments' own types make needless); each argument is formatted by its type, so one that
+// does not fit its conversion ends the output there instead of being misread.
+int VCprintf(const char* format, fmt::printf_args args);
+template <typename... Args>
+int Cprintf(const char* format, const Args&... args) {
+  return VCprintf(format, fmt::make_printf_args(args...));
+}
 // The same for a plain text of the program's own (no format characters interpreted).
 void Cputs(const char* text);
 // Data text (packet fields, file names, what was typed): every byte shows as its glyph, so

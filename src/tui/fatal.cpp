@@ -3,24 +3,28 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
+#include "platform/files.h"
 #include "tui/screen.h"
+#include "tui/terminal_restore.h"
 
 namespace {
-FatalHook g_fatal_hook = nullptr;
+FatalHook g_fatal_hook;
 }  // namespace
 
-void SetFatalHook(FatalHook hook) { g_fatal_hook = hook; }
+void SetFatalHook(FatalHook hook) { g_fatal_hook = std::move(hook); }
 
 void RunFatalHook(const char* text, const char* suffix) {
   // Taken first: a second stop inside the hook must not run it again.
-  if (FatalHook hook = g_fatal_hook) {
+  if (g_fatal_hook) {
+    FatalHook hook = std::move(g_fatal_hook);
     g_fatal_hook = nullptr;
     hook(text, suffix);
   }
 }
 
-void Fatal(const char* text, const char* suffix, int code) {
+void Fatal(const char* text, const char* suffix, int code, int err) {
   // The terminal first, or the message would vanish with the full screen.
   LeaveFullScreen();
   // Written in pieces: out of memory is one of the ways to get here.
@@ -29,6 +33,11 @@ void Fatal(const char* text, const char* suffix, int code) {
   WriteCp437(stderr, text ? text : "", true);
   WriteCp437(stderr, suffix ? suffix : "");
   WriteCp437(stderr, "\n");
+  // Which file it is and what the system said: the user can mend neither from the name alone.
+  if (err != 0 && text) {
+    WriteCp437(stderr, PathReason(text, err).c_str(), true);
+    WriteCp437(stderr, "\n");
+  }
   std::fflush(stderr);
   RunFatalHook(text, suffix);
   std::exit(code);

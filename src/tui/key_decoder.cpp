@@ -104,8 +104,17 @@ std::vector<Entry> BuildTable() {
   add(csi + "b", kDown.plain);
   add(csi + "c", kRight.plain);
   add(csi + "d", kLeft.plain);
+  // st outside keypad-transmit mode: Ctrl-End as CSI J, Shift-End as CSI K, Shift-Home as
+  // CSI 2 J, Insert as CSI 4 h (in that mode it sends the xterm forms).
+  add(csi + "J", kEnd.ctrl);
+  add(csi + "K", kEnd.plain);
+  add(csi + "2J", kHome.plain);
+  add(csi + "4h", kIns.plain);
   // Shift-Tab.
   add(csi + "Z", 0x10F);
+  // The marks around a bracketed paste.
+  add(csi + "200~", KeyDecoder::kPasteBegin);
+  add(csi + "201~", KeyDecoder::kPasteEnd);
   // The numeric keypad in application mode gives its characters.
   add(ss3 + "M", 13);
   add(ss3 + "X", '=');
@@ -148,6 +157,30 @@ bool ParseParams(const uint8_t* p, int n, int* out, int max, int* count) {
 }
 
 }  // namespace
+
+bool ParseSgrMouse(const uint8_t* params, int len, uint8_t final_byte, MouseEvent* event) {
+  if (final_byte != 'M' && final_byte != 'm') return false;
+  int p[4], pc = 0;
+  if (!ParseParams(params, len, p, 4, &pc) || pc != 3) return false;
+  const int b = p[0];
+  if (b & 32) return false;  // motion: not asked for
+  if (p[1] < 1 || p[2] < 1 || p[1] > 10000 || p[2] > 10000) return false;
+  MouseEvent e;
+  e.x = p[1];
+  e.y = p[2];
+  e.press = final_byte == 'M';
+  e.modifiers = b & 28;
+  const int base = b & ~28;
+  if (base == 64 || base == 65) {
+    e.wheel = base == 64 ? -1 : 1;
+  } else if (base >= 0 && base <= 2) {
+    e.button = base;
+  } else {
+    return false;  // the wheel's sideways turns and the extra buttons
+  }
+  *event = e;
+  return true;
+}
 
 int AltKeyCode(int ch) {
   // Scan codes of the letter rows, as the PC keyboard orders them.
@@ -249,6 +282,17 @@ int KeyDecoder::Escape(bool expired, int* used) {
   int n = 0;
   seq[n++] = 0x1B;
   for (int c; n < kLookAhead && (c = r.Get()) >= 0;) seq[n++] = static_cast<uint8_t>(c);
+  // A mouse report: ESC [ < b ; x ; y M or m. Releases and motion give no key.
+  if (n >= 3 && seq[1] == '[' && seq[2] == '<') {
+    int i = 3;
+    while (i < n && (IsParam(seq[i]))) ++i;
+    if (i == n) return expired || n == kLookAhead ? (*used = n, kDropped) : kNeedMore;
+    *used = i + 1;
+    MouseEvent e;
+    if (!ParseSgrMouse(seq + 3, i - 3, seq[i], &e) || !e.press) return kDropped;
+    mouse_ = e;
+    return kMouse;
+  }
   bool prefix = false;
   for (const auto& [bytes, key] : extra_) {
     int len = static_cast<int>(bytes.size());
@@ -353,6 +397,11 @@ void KeyDecoder::SetSingleByteCharset(const std::string& charset) {
   const bool unchanged = CharsetToCp437(probe, charset).text == probe;
   for (int b = 0x80; b < 0x100; ++b) {
     const std::string byte(1, static_cast<char>(b));
+    // There no byte from 128 on is a character of the set: a terminal that sends Alt as the
+    // eighth bit (xterm's and mlterm's default) means Alt + that key by 80h + a letter or digit.
+    const int low = b - 0x80;
+    const bool alnum = (low >= '0' && low <= '9') || (low >= 'a' && low <= 'z') || (low >= 'A' && low <= 'Z');
+    meta_[low] = unchanged && alnum ? AltKeyCode(low) : 0;
     if (unchanged) {
       const int key = CharacterKey(static_cast<uint32_t>(b));
       single_[b - 0x80] = key > 0 ? std::string(1, static_cast<char>(key)) : std::string();
@@ -364,12 +413,41 @@ void KeyDecoder::SetSingleByteCharset(const std::string& charset) {
   }
 }
 
+int KeyDecoder::Pasted(bool expired, int* used) {
+  const int c = buf_[0];
+  if (c == 0x1B) {
+    static const char kEnd[] = "\x1b[201~";
+    const int len = static_cast<int>(sizeof kEnd - 1);
+    const int n = count_ < len ? count_ : len;
+    if (std::memcmp(buf_, kEnd, static_cast<size_t>(n)) == 0) {
+      if (n == len) {
+        *used = len;
+        pasting_ = false;
+        return kPasteEnd;
+      }
+      if (!expired) return kNeedMore;
+    }
+    return kDropped;  // no key inside a paste
+  }
+  if (c == '\t') return c;
+  if (c < 0x20 || c == 0x7F) return kDropped;  // line ends and controls: the text only
+  if (c < 0x80) return c;
+  int key = Utf8(expired, used);
+  if (!utf8_ && key == kDropped && *used == 1) {
+    const std::string& text = single_[c - 0x80];
+    key = text.empty() ? kDropped : TypedText(text.c_str(), used);
+  }
+  return key;
+}
+
 int KeyDecoder::Next(bool expired) {
   if (count_ == 0) return kEmpty;
   int c = buf_[0];
   int used = 1;
   int key;
-  if (c == 0x1B) {
+  if (pasting_) {
+    key = Pasted(expired, &used);
+  } else if (c == 0x1B) {
     key = Escape(expired, &used);
   } else if (c >= 0x80) {
     key = Utf8(expired, &used);
@@ -378,7 +456,10 @@ int KeyDecoder::Next(bool expired) {
     // locale sends them).
     if (!utf8_ && key == kDropped && used == 1) {
       const std::string& text = single_[c - 0x80];
-      key = text.empty() ? kDropped : TypedText(text.c_str(), &used);
+      if (meta_[c - 0x80] != 0)
+        key = meta_[c - 0x80];
+      else
+        key = text.empty() ? kDropped : TypedText(text.c_str(), &used);
     }
   } else if (c == 0x7F) {
     key = 8;  // the terminal's Backspace
@@ -394,6 +475,7 @@ int KeyDecoder::Next(bool expired) {
     key = c;
   }
   if (key == kNeedMore) return key;
+  if (key == kPasteBegin) pasting_ = true;
   Consume(used);
   return key;
 }

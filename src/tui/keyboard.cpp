@@ -7,8 +7,8 @@
 #include "tui/leave.h"
 #include "tui/screen.h"
 
-void (*IdleHook)() = nullptr;
-void (*ResizeHook)() = nullptr;
+static_assert(KeyDecoder::kPasteBegin == kKeyPasteBegin && KeyDecoder::kPasteEnd == kKeyPasteEnd &&
+              KeyDecoder::kMouse == kKeyMouse);
 
 namespace {
 
@@ -19,10 +19,19 @@ constexpr int kCtrlZ = 26;
 
 struct KeyboardState {
   KeyDecoder decoder;
-  std::deque<KeyCode> ready;  // decoded, not yet read
+  struct Ready {
+    KeyCode key;
+    MouseEvent mouse;  // of a kKeyMouse
+  };
+  std::deque<Ready> ready;  // decoded, not yet read
+  MouseEvent last_mouse;
   int64_t last_byte_ms = 0;   // when the newest buffered byte was read
   bool utf8_known = false;
   bool keys_known = false;  // the terminal's own key strings, once it is in full screen
+  bool paste = false;       // bracketed paste asked for
+  bool mouse = false;       // mouse reports asked for
+  KeyHook idle;             // run before a read blocks
+  KeyHook resize;           // run when a wait sees the terminal resized
 } g_kbd;
 
 // Moves what the backend has into the ready queue without blocking; true when a key is ready.
@@ -54,23 +63,29 @@ bool Pump() {
       if (k == kCtrlZ)
         b.Suspend();
       else if (k > 0)
-        g_kbd.ready.push_back(static_cast<KeyCode>(k));
+        g_kbd.ready.push_back({static_cast<KeyCode>(k), k == kKeyMouse ? g_kbd.decoder.TakeMouse() : MouseEvent()});
       continue;
     }
     int k = b.ReadKeyCode();
     if (k < 0) return false;
-    if (k > 0 && k <= 0xFFFF) g_kbd.ready.push_back(static_cast<KeyCode>(k));
+    if (k > 0 && k <= 0xFFFF) g_kbd.ready.push_back({static_cast<KeyCode>(k), MouseEvent()});
   }
   return true;
 }
 
 KeyCode PopKey() {
-  KeyCode k = g_kbd.ready.front();
+  KeyCode k = g_kbd.ready.front().key;
+  g_kbd.last_mouse = g_kbd.ready.front().mouse;
   g_kbd.ready.pop_front();
   return k;
 }
 
 }  // namespace
+
+KeyHook SetIdleHook(KeyHook hook) { return std::exchange(g_kbd.idle, std::move(hook)); }
+const KeyHook& IdleHook() { return g_kbd.idle; }
+KeyHook SetResizeHook(KeyHook hook) { return std::exchange(g_kbd.resize, std::move(hook)); }
+const KeyHook& ResizeHook() { return g_kbd.resize; }
 
 bool KeyWaiting() { return Pump(); }
 
@@ -90,8 +105,10 @@ bool WaitKeyUntil(int64_t deadline_ms) {
       continue;
     }
     // The flag stays for later while nobody can redraw: a hook set then still sees it.
-    if (ResizeHook && b.TakeResizeFlag()) {
-      ResizeHook();
+    if (g_kbd.resize && b.TakeResizeFlag()) {
+      // A copy: the hook may replace itself while it runs.
+      KeyHook hook = g_kbd.resize;
+      hook();
       flushed = false;  // what it drew must be seen while we wait on
       continue;
     }
@@ -119,14 +136,20 @@ KeyCode ReadKeyDirect() {
 }
 
 KeyCode ReadKey(KeyCode* out) {
-  if (IdleHook) IdleHook();
+  if (g_kbd.idle) {
+    KeyHook hook = g_kbd.idle;
+    hook();
+  }
   KeyCode k = ReadKeyDirect();
   if (out) *out = k;
   return k;
 }
 
 void WaitKey() {
-  if (IdleHook) IdleHook();
+  if (g_kbd.idle) {
+    KeyHook hook = g_kbd.idle;
+    hook();
+  }
   ReadKeyDirect();
 }
 
@@ -139,10 +162,9 @@ void PauseMs(int ms) {
   b.SleepUntil(b.NowMs() + ms);
 }
 
-void Beep(int hz, int ms) {
-  CurrentBackend().Bell(hz, ms);
-  PauseMs(ms);
-}
+// The terminal's bell is one byte and takes no time: waiting out the tone would only hold
+// back the answer that follows it. A series of tones spaces itself (the alarm).
+void Beep(int hz, int ms) { CurrentBackend().Bell(hz, ms); }
 
 void DiscardTypeAhead() {
   if (!CurrentBackend().DiscardInput()) return;
@@ -151,10 +173,27 @@ void DiscardTypeAhead() {
 }
 
 void UnreadKeys(const KeyCode* keys, int count) {
-  for (int i = count; i > 0; --i) g_kbd.ready.push_front(keys[i - 1]);
+  for (int i = count; i > 0; --i) g_kbd.ready.push_front({keys[i - 1], MouseEvent()});
 }
 
+bool SetBracketedPaste(bool on) {
+  const bool was = g_kbd.paste;
+  g_kbd.paste = on;
+  if (was != on) CurrentBackend().SetInputModes(g_kbd.paste, g_kbd.mouse);
+  return was;
+}
+
+bool SetMouseReports(bool on) {
+  const bool was = g_kbd.mouse;
+  g_kbd.mouse = on;
+  if (was != on) CurrentBackend().SetInputModes(g_kbd.paste, g_kbd.mouse);
+  return was;
+}
+
+MouseEvent LastMouseEvent() { return g_kbd.last_mouse; }
+
 void KeyboardReset() {
+  g_kbd.paste = g_kbd.mouse = false;
   g_kbd.decoder.Reset();
   g_kbd.ready.clear();
   g_kbd.last_byte_ms = 0;

@@ -2,6 +2,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
+
+#include "tui/key_decoder.h"
 
 using KeyCode = uint16_t;
 
@@ -11,15 +15,18 @@ constexpr KeyCode kKeyEnter = 13;
 constexpr KeyCode kKeyEsc = 27;
 constexpr KeyCode kKeyCtrlBackspace = 127;
 constexpr KeyCode kKeyAltQ = 0x110;
+constexpr KeyCode kKeyAltW = 0x111;
 constexpr KeyCode kKeyAltR = 0x113;
 constexpr KeyCode kKeyAltT = 0x114;
 constexpr KeyCode kKeyAltU = 0x116;
 constexpr KeyCode kKeyAltI = 0x117;
+constexpr KeyCode kKeyAltO = 0x118;
 constexpr KeyCode kKeyAltP = 0x119;
 constexpr KeyCode kKeyAltA = 0x11E;
 constexpr KeyCode kKeyAltS = 0x11F;
 constexpr KeyCode kKeyAltD = 0x120;
 constexpr KeyCode kKeyAltF = 0x121;
+constexpr KeyCode kKeyAltG = 0x122;
 constexpr KeyCode kKeyAltK = 0x125;
 constexpr KeyCode kKeyAltL = 0x126;
 constexpr KeyCode kKeyAltC = 0x12E;
@@ -41,14 +48,38 @@ constexpr KeyCode kKeyCtrlEnd = 0x175;
 constexpr KeyCode kKeyCtrlHome = 0x177;
 constexpr KeyCode kKeyAlt1 = 0x178;  // Alt-1 .. Alt-9 are 0x178 .. 0x180
 constexpr KeyCode kKeyAlt9 = 0x180;
+// Beyond the PC's scan codes: what the terminal reports besides keys. A bracketed paste comes
+// as kKeyPasteBegin, its characters (line ends and other control bytes dropped) and
+// kKeyPasteEnd; a mouse report as kKeyMouse, its event taken with TakeMouseEvent.
+constexpr KeyCode kKeyPasteBegin = 0x2F0;
+constexpr KeyCode kKeyPasteEnd = 0x2F1;
+constexpr KeyCode kKeyMouse = 0x2F2;
 
-// The idle work run by ReadKey and WaitKey before they read; empty at start. It runs until a
-// key is waiting (waiting in WaitKeyUntil for the next thing it has due) and leaves the key.
-extern void (*IdleHook)();
+using KeyHook = std::function<void()>;
 
-// Run while ReadKey, WaitKey and the other key waits block, each time the terminal was resized
-// (then the wait goes on); empty at start. A screen that can lay itself out again sets it.
-extern void (*ResizeHook)();
+// The keyboard's IdleHook: the idle work run by ReadKey and WaitKey before they read; empty at
+// start. It runs until a key is waiting (waiting in WaitKeyUntil for the next thing it has due)
+// and leaves the key. Set returns the hook it replaces.
+KeyHook SetIdleHook(KeyHook hook);
+const KeyHook& IdleHook();
+
+// The keyboard's ResizeHook: run while ReadKey, WaitKey and the other key waits block, each
+// time the terminal was resized (then the wait goes on); empty at start. A screen that can lay
+// itself out again sets it, for its own waits only (ScopedResizeHook).
+KeyHook SetResizeHook(KeyHook hook);
+const KeyHook& ResizeHook();
+
+// Sets the ResizeHook for its lifetime and puts back the one before.
+class ScopedResizeHook {
+ public:
+  explicit ScopedResizeHook(KeyHook hook) : before_(SetResizeHook(std::move(hook))) {}
+  ~ScopedResizeHook() { SetResizeHook(std::move(before_)); }
+  ScopedResizeHook(const ScopedResizeHook&) = delete;
+  ScopedResizeHook& operator=(const ScopedResizeHook&) = delete;
+
+ private:
+  KeyHook before_;
+};
 
 // Runs the IdleHook, then blocks (in poll) for one key.
 KeyCode ReadKey(KeyCode* out = nullptr);
@@ -64,7 +95,7 @@ bool WaitKeyUntil(int64_t deadline_ms);
 int64_t MonotonicMs();
 // Pauses without spinning (a key does not end it).
 void PauseMs(int ms);
-// Rings the bell, then waits for the tone's duration.
+// Rings the bell and returns at once (the tone's duration is not waited for).
 void Beep(int hz, int ms);
 // Drops the keys typed ahead: those the program has read but not used and the terminal's input
 // queue. Before a question whose answer deletes, sends or keeps something, and around an
@@ -73,6 +104,14 @@ void DiscardTypeAhead();
 // Puts count keys back in front of the queued ones, in their order: work that had to read the
 // keyboard while it ran (a search looking for Esc) leaves what it read for afterwards.
 void UnreadKeys(const KeyCode* keys, int count);
+// Bracketed paste, asked of the terminal while a line editor field is open; returns the
+// setting it replaces, so that the caller can put it back.
+bool SetBracketedPaste(bool on);
+// Mouse reports (the options' setting): presses and the wheel come as kKeyMouse; returns the
+// setting it replaces.
+bool SetMouseReports(bool on);
+// The event of the last kKeyMouse read (a default one after any other key).
+MouseEvent LastMouseEvent();
 // Drops decoder state and queued keys (tests, start-up).
 void KeyboardReset();
 // Keys decoded but not yet read, plus raw bytes not yet decoded (tests).

@@ -4,13 +4,10 @@
 #include <cstring>
 #include <string>
 
-#include "config/config.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/text.h"
-
-bool InputCancelled = false;
 
 namespace {
 
@@ -40,7 +37,8 @@ void Reprint(const Field& f, const std::string& text, size_t view) {
 
 bool StartsWord(char c) { return c == ' ' || c == '.' || c == ',' || c == '-'; }
 
-void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool name_field) {
+std::optional<std::string> RunField(std::string_view start, int max_len, int col, int row,
+                                    uint8_t attr, bool name_field, bool convert_case) {
   TextInfo info;
   GetTextInfo(&info);
   const uint8_t saved_attr = info.attr;
@@ -52,13 +50,17 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
   SetTextAttr(attr);
   SetCursorShape(1);
 
-  std::string text(buffer, strnlen(buffer, kMaxText));
+  // Up to a NUL, as a field of a record holds it.
+  std::string text(start.substr(0, std::min(start.find('\0'), static_cast<size_t>(kMaxText))));
   size_t view = 0;  // the first character shown
   Paint(f, text, view, text.size());
 
+  // What is pasted while the field is open is typed into it as text, never taken as keys.
+  const bool paste_before = SetBracketedPaste(true);
+  bool pasting = false;
   bool insert = true;
   bool first_key = true;
-  bool name_case = name_field && g_config.nameCaseConvert != 0;
+  bool name_case = name_field && convert_case;
   size_t cur = 0;
   KeyCode key;
   for (;;) {
@@ -70,8 +72,14 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
     }
     GotoXY(col + static_cast<int>(cur - view), row);
     key = ReadKey();
+    if (key == kKeyMouse) continue;  // the mouse has nothing to do in a field
+    if (key == kKeyPasteBegin || key == kKeyPasteEnd) {
+      pasting = key == kKeyPasteBegin;
+      continue;  // a paste as the first thing replaces the proposed value, as typing does
+    }
     const bool was_first = first_key;
     first_key = false;
+    if (pasting && (key >= 256 || key == kKeyEnter || key == kKeyEsc)) continue;
     if (key == kKeyEnter || key == kKeyEsc) break;
     switch (key) {
       case kKeyBackspace:
@@ -105,7 +113,7 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
         continue;
       default: break;
     }
-    if (key == kKeyTab && name_field) {
+    if (key == kKeyTab && name_field && !pasting) {
       name_case = !name_case;
       continue;
     }
@@ -118,7 +126,7 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
     const size_t n = text.size(), m = static_cast<size_t>(max_len);
     if (n > m || (insert && n >= m) || (!insert && cur >= m) ||
         ((insert || cur >= n) && n >= kMaxText)) {
-      Beep(100, 30);
+      if (!pasting) Beep(100, 30);  // a paste is cut at the field's length without a sound
       continue;
     }
     if (was_first) {
@@ -127,7 +135,7 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
       cur = 0;
     }
     unsigned char c = static_cast<unsigned char>(key);
-    if (name_case) {
+    if (name_case && !pasting) {
       char before = cur > 0 ? text[cur - 1] : ' ';
       c = StartsWord(before) ? ToUpper437(ToLower437(c)) : ToLower437(c);
     }
@@ -139,19 +147,21 @@ void RunField(char* buffer, int max_len, int col, int row, uint8_t attr, bool na
     ++cur;
   }
 
+  SetBracketedPaste(paste_before);
   SetCursorShape(0);
   SetTextAttr(saved_attr);
-  InputCancelled = key == kKeyEsc;
-  if (InputCancelled) text.clear();
-  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  if (key == kKeyEsc) return std::nullopt;
+  return text;
 }
 
 }  // namespace
 
-void EditLine(char* text, int max_len, int col, int row, uint8_t attr) {
-  RunField(text, max_len, col, row, attr, false);
+std::optional<std::string> EditLine(std::string_view text, int max_len, int col, int row,
+                                    uint8_t attr) {
+  return RunField(text, max_len, col, row, attr, false, false);
 }
 
-void EditName(char* text, int max_len, int col, int row, uint8_t attr) {
-  RunField(text, max_len, col, row, attr, true);
+std::optional<std::string> EditName(std::string_view text, int max_len, int col, int row,
+                                    uint8_t attr, bool convert_case) {
+  return RunField(text, max_len, col, row, attr, true, convert_case);
 }

@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
 
 #include "tui/console.h"
 #include "tui/fatal.h"
@@ -17,47 +19,46 @@ ListClass::ListClass(int left, int top_row, int right, int bottom_row, uint8_t n
       bottom_(bottom_row),
       normal_(normal_attr),
       bar_(barless ? normal_attr : bar_attr),
-      barless_(barless) {
-  items_.reserve(kMaxListItems);
-}
+      barless_(barless) {}
 
-// Callers clear the items themselves; whatever is left is freed here so nothing leaks.
-ListClass::~ListClass() { ClearItems(); }
+// The items are strings of their own: whatever is left goes with the list.
+ListClass::~ListClass() = default;
 
 bool ListClass::AddItem(const char* text) {
   if (limit > 0 && count >= limit) return false;
-  size_t n = std::strlen(text) + 1;
-  char* copy = static_cast<char*>(std::malloc(n));
-  if (!copy) {
+  try {
+    items_.emplace_back(text);
+  } catch (const std::bad_alloc&) {
     LeaveFullScreen();
     std::fputs("Abnormal program termination\n", stderr);
     RunFatalHook("memory allocation error", "");
     std::exit(3);
   }
-  std::memcpy(copy, text, n);
-  items_.push_back(copy);
   ++count;
   return true;
 }
 
 void ListClass::ClearItems() {
-  for (char* item : items_) std::free(item);
   items_.clear();
+  source_ = nullptr;
   count = 0;
 }
 
+void ListClass::SetRowSource(int rows, std::function<std::string(int)> row_of) {
+  ClearItems();
+  source_ = std::move(row_of);
+  count = rows < 0 ? 0 : rows;
+}
+
 void ListClass::SortItems(int first, int last) {
+  if (source_) return;  // rows made as drawn have no order of their own
   if (first < 0) first = 0;
   if (last >= count) last = count - 1;
   for (int i = first; i < last; ++i) {
     int min = i;
     for (int j = i + 1; j <= last; ++j)
-      if (std::strcmp(items_[j], items_[min]) < 0) min = j;  // strcmp compares unsigned bytes
-    if (min != i) {
-      char* t = items_[i];
-      items_[i] = items_[min];
-      items_[min] = t;
-    }
+      if (std::strcmp(items_[j].c_str(), items_[min].c_str()) < 0) min = j;  // unsigned bytes
+    if (min != i) items_[i].swap(items_[min]);
   }
 }
 
@@ -65,7 +66,7 @@ void ListClass::DrawLine(int r, bool bar) {
   // A list refilled with fewer items may hold a stale position; never read past the items.
   if (top + r < 0 || top + r >= count) return;
   // An item wider than the list (a long name from a file) is cut at the list's edge.
-  const char* item = items_[top + r];
+  const char* item = Item(top + r);
   int len = static_cast<int>(std::strlen(item));
   PutTextN(left_, top_row_ + r, item, std::min(len, right_ - left_ + 1), bar ? bar_ : normal_, 1);
 }
@@ -98,6 +99,25 @@ void ListClass::SelectItem(int number) {
 
 // Bar-less lists have no visible bar: moving it to an edge first turns every move into a
 // scroll of the view.
+KeyCode ListClass::MouseKey(KeyCode key) {
+  const int clicked = last_click_;
+  last_click_ = -1;
+  if (key != kKeyMouse) return key;
+  const MouseEvent e = LastMouseEvent();
+  if (e.wheel != 0) return e.wheel < 0 ? kKeyUp : kKeyDown;
+  if (e.button != 0 || barless_) return 0;
+  const int r = e.y - top_row_;
+  if (e.x < left_ || e.x > right_ || r < 0 || r >= Height() || top + r >= count) return 0;
+  // Only the second of two clicks on one item chooses it: the first shows what it would be.
+  if (r == row && clicked == top + r) return kKeyEnter;
+  last_click_ = top + r;
+  if (r == row) return 0;
+  DrawLine(row, false);
+  row = r;
+  DrawLine(row, true);
+  return 0;
+}
+
 void ListClass::ListUp() {
   if (count == 0) return;
   if (barless_) row = 0;
@@ -191,5 +211,10 @@ void ListClass::ListEnd() {
 const char* ListClass::CurrentItem() const { return Item(top + row); }
 
 const char* ListClass::Item(int index) const {
-  return index >= 0 && index < count ? items_[index] : "";
+  if (index < 0 || index >= count) return "";
+  if (source_) {
+    made_ = source_(index);
+    return made_.c_str();
+  }
+  return items_[static_cast<size_t>(index)].c_str();
 }

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
-constexpr int kMaxListItems = 4000;
+#include "tui/keyboard.h"
 
 class ListClass {
  public:
@@ -17,6 +19,9 @@ class ListClass {
 
   // Appends a copy; false (and no change) when limit items are held.
   bool AddItem(const char* text);
+  // Makes the list one of count rows that row_of makes as they are drawn (a long list then
+  // costs no memory per row); the items held are freed.
+  void SetRowSource(int rows, std::function<std::string(int)> row_of);
   // Frees every item; top and row stay.
   void ClearItems();
   // Selection sort of items first..last (0-based, inclusive) by unsigned bytes.
@@ -30,6 +35,11 @@ class ListClass {
   void ListPageDown();
   void ListHome();
   void ListEnd();
+  // What a mouse report means to the list, as the key its caller handles: the wheel is Up or
+  // Down, a click on an item moves the bar there (0: nothing more to do) and a second click
+  // on that item, with no other key between, is Enter. Any other key is given back as it is
+  // (callers pass every key they read).
+  KeyCode MouseKey(KeyCode key);
   // Item top + row ("" when the list is empty).
   const char* CurrentItem() const;
   const char* Item(int index) const;
@@ -37,13 +47,16 @@ class ListClass {
   int top = 0;    // item on the first row
   int row = 0;    // bar row inside the area
   int count = 0;  // number of items
-  int limit = kMaxListItems;  // most items held; 0 for a list of any length
+  int limit = 0;  // most items held; 0 for a list of any length
 
  private:
   int Height() const { return bottom_ - top_row_ + 1; }
   void DrawLine(int r, bool bar);
-  std::vector<char*> items_;
+  std::vector<std::string> items_;
+  std::function<std::string(int)> source_;  // rows made as drawn, when set
+  mutable std::string made_;                 // the row Item last made
   int left_, top_row_, right_, bottom_;
   uint8_t normal_, bar_;
   bool barless_;
+  int last_click_ = -1;  // the item the last key clicked on, or -1
 };

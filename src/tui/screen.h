@@ -74,8 +74,3 @@ void ScreenFlush();
 // pushed is 100 ms old, so progress is seen while the work runs (and a quick redraw is not
 // sent in pieces).
 void ScreenFlushIfDue();
-// Installs handlers that restore the terminal on exit, SIGTERM, SIGHUP, SIGINT and crashes.
-void InstallTerminalRestore();
-// Writes code page 437 text to a stdio stream in the terminal's character set. CR, LF and tab
-// lay the text out unless glyphs_only is set (data: every byte is shown as its glyph).
-void WriteCp437(void* stdio_file, const char* text, bool glyphs_only = false);

@@ -1,5 +1,5 @@
-// The terminal is given back on every way out, and code page 437 text meant for stdout or
-// stderr is converted like the screen.
+#include "tui/terminal_restore.h"
+
 #include <signal.h>
 #include <unistd.h>
 

@@ -2,43 +2,20 @@
 
 #include <cstring>
 
+#include "platform/cp437.h"
+
 namespace {
-
-// Exactly these seven national pairs change case; every other non-ASCII byte stays.
-constexpr unsigned char kLower[] = {0x81, 0x82, 0x84, 0x86, 0x91, 0x94, 0xA4};
-constexpr unsigned char kUpper[] = {0x9A, 0x90, 0x8E, 0x8F, 0x92, 0x99, 0xA5};
-
-struct CaseTables {
-  unsigned char up[256];
-  unsigned char down[256];
-  constexpr CaseTables() : up(), down() {
-    for (int i = 0; i < 256; ++i) {
-      up[i] = static_cast<unsigned char>(i);
-      down[i] = static_cast<unsigned char>(i);
-    }
-    for (int c = 'a'; c <= 'z'; ++c) {
-      up[c] = static_cast<unsigned char>(c - 'a' + 'A');
-      down[c - 'a' + 'A'] = static_cast<unsigned char>(c);
-    }
-    for (int i = 0; i < 7; ++i) {
-      up[kLower[i]] = kUpper[i];
-      down[kUpper[i]] = kLower[i];
-    }
-  }
-};
-
-constexpr CaseTables kTables;
 
 bool IsNameSeparator(unsigned char c) { return c == ' ' || c == '.' || c == ',' || c == '-'; }
 
 }  // namespace
 
-unsigned char ToUpper437(unsigned char c) { return kTables.up[c]; }
+unsigned char ToUpper437(unsigned char c) { return kCp437Case.up[c]; }
 
-unsigned char ToLower437(unsigned char c) { return kTables.down[c]; }
+unsigned char ToLower437(unsigned char c) { return kCp437Case.down[c]; }
 
 char* StrUpper437(char* s) {
-  for (unsigned char* p = reinterpret_cast<unsigned char*>(s); *p; ++p) *p = kTables.up[*p];
+  for (unsigned char* p = reinterpret_cast<unsigned char*>(s); *p; ++p) *p = kCp437Case.up[*p];
   return s;
 }
 
@@ -46,8 +23,8 @@ int CompareNoCase(const char* a, const char* b) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(a);
   const unsigned char* q = reinterpret_cast<const unsigned char*>(b);
   for (;; ++p, ++q) {
-    int x = kTables.up[*p];
-    int y = kTables.up[*q];
+    int x = kCp437Case.up[*p];
+    int y = kCp437Case.up[*q];
     if (x != y || x == 0) return x - y;
   }
 }
@@ -102,6 +79,10 @@ void CopyField(char* dst, const char* src, int width) {
   size_t n = strnlen(src, static_cast<size_t>(width - 1));
   std::memcpy(dst, src, n);
   dst[n] = '\0';
+}
+
+std::string_view FieldText(const char* field, size_t width) {
+  return width == 0 ? std::string_view() : std::string_view(field, strnlen(field, width - 1));
 }
 
 std::string WithoutControls(std::string_view text) {

@@ -2,8 +2,6 @@
 
 #include "tui/screen.h"
 
-AppState g_app;
-
 void BuildSf7Table(uint8_t table[256]) {
   for (int i = 0; i < 256; ++i) table[i] = static_cast<uint8_t>(i);
   // The six Scandinavian letters swap both ways with their 7-bit codes.
@@ -20,8 +18,8 @@ void BuildSf7Table(uint8_t table[256]) {
   table[0x9A] = 0x5E;
 }
 
-void UpdateScreenLayout() {
+void UpdateScreenLayout(AppState& app) {
   ScreenInit();
-  g_app.textRows = ScreenRows() - 5;
-  g_app.fiftyRows = GetTextMode() == kTextMode50;
+  app.textRows = ScreenRows() - 5;
+  app.fiftyRows = GetTextMode() == kTextMode50;
 }

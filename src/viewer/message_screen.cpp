@@ -8,8 +8,9 @@
 
 #include "config/colors.h"
 #include "config/config.h"
-#include "packet/message_text.h"
+#include "config/options.h"
 #include "packet/limit.h"
+#include "packet/message_text.h"
 #include "packet/store.h"
 #include "packet/tags.h"
 #include "packet/twits.h"
@@ -21,8 +22,7 @@
 #include "tui/window.h"
 #include "viewer/app_state.h"
 #include "viewer/read_status.h"
-
-ReaderPosition g_pos;
+#include "viewer/text_layout.h"
 
 namespace {
 
@@ -30,9 +30,38 @@ namespace {
 constexpr int kLayoutCols = 80;
 int LayoutCols() { return std::min(kLayoutCols, ScreenCols()); }
 
-int TextRows() { return g_app.textRows; }
-int BottomRow() { return g_app.textRows + 5; }
-int LineCount() { return Store().text.Count(); }
+int TextRows(ReaderSession& s) { return s.app.textRows; }
+int BottomRow(ReaderSession& s) { return s.app.textRows + 5; }
+
+// The rows of the current message: its lines wrapped at the layout's width, less the hidden.
+int LineCount(ReaderSession& s) { return s.layout.RowCount(); }
+
+LayoutSettings CurrentLayoutSettings(ReaderSession& s) {
+  LayoutSettings l;
+  l.width = kLayoutCols;
+  l.hideControlLines = s.options.hideControlLines;
+  l.ansiColour = s.options.ansiColour;
+  l.rot13 = s.app.rot13Message != 0 && s.app.rot13Message == s.pos.current;
+  return l;
+}
+
+bool IsOriginAt(const char* text, int index, int count) {
+  if (index + 1 < count - 1) return false;
+  return std::strncmp(text, " * Origin:", 10) == 0 || std::strncmp(text, "--- ", 4) == 0 ||
+         std::strcmp(text, "---") == 0;
+}
+
+void LayOutMessage(ReaderSession& s) {
+  LayOutText(
+      s.store.text.lines, CurrentLayoutSettings(s),
+      [&s](std::string* t) { Sf7Display(s, t->data()); },
+      [&s](const std::string& shown, int index, int count) {
+        return IsQuoteLine(s, shown.c_str())            ? s.Color(kQuotedMsg)
+               : IsOriginAt(shown.c_str(), index, count) ? s.Color(kOriginLines)
+                                                         : s.Color(kNormalMsg);
+      },
+      &s.layout);
+}
 
 // Writes len bytes at (x, y), cut at the end of the layout row: PutText itself would run on
 // into the next row.
@@ -63,77 +92,111 @@ struct HeaderRow {
   }
 };
 
-void SetTextWindow() {
-  SetWindow(1, 5, LayoutCols(), BottomRow() - 1);
-  SetTextAttr(Color(kNormalMsg));
+void SetTextWindow(ReaderSession& s) {
+  SetWindow(1, 5, LayoutCols(), BottomRow(s) - 1);
+  SetTextAttr(s.Color(kNormalMsg));
 }
 
 // Clears the text window and draws k lines from the top line.
-void RedrawText(int k) {
-  SetTextWindow();
+void RedrawText(ReaderSession& s, int k) {
+  SetTextWindow(s);
   ClrScr();
-  for (int i = 0; i < k; ++i) DrawTextLine(1, 5 + i, g_pos.top + i);
+  for (int i = 0; i < k; ++i) DrawTextLine(s, 1, 5 + i, s.pos.top + i);
 }
 
-bool IsQuoteChar(unsigned char c) {
-  const char* q = g_config.quoteIndicators;
-  for (size_t i = 0; i < sizeof g_config.quoteIndicators && q[i]; ++i)
+bool IsQuoteChar(ReaderSession& s, unsigned char c) {
+  const char* q = s.config.quoteIndicators;
+  for (size_t i = 0; i < sizeof s.config.quoteIndicators && q[i]; ++i)
     if (static_cast<unsigned char>(q[i]) == c) return true;
   return false;
 }
 
 }  // namespace
 
-void ShowMessage(int top) {
-  LoadMessageText(g_pos.current);
-  TakeShownMessage(g_pos.current);
+int TextRowCount(ReaderSession& s) { return s.layout.RowCount(); }
+
+int TopLine(ReaderSession& s) {
+  if (s.layout.rows.empty()) return 0;
+  const int top = std::clamp(s.pos.top, 0, s.layout.RowCount() - 1);
+  return s.layout.rows[static_cast<size_t>(top)].line;
+}
+
+namespace {
+
+void LoadAndLayOut(ReaderSession& s) {
+  LoadMessageText(s.store, s.pos.current);
+  // rot13 lasts while its message stays on screen.
+  if (s.app.rot13Message != s.pos.current) s.app.rot13Message = 0;
+  LayOutMessage(s);
+}
+
+void DrawMessage(ReaderSession& s, int top);
+
+}  // namespace
+
+void ShowMessageAtLine(ReaderSession& s, int line, size_t byte) {
+  LoadAndLayOut(s);
+  DrawMessage(s, RowOfLineByte(s.layout, s.store.text.lines, line, byte, CurrentLayoutSettings(s)));
+}
+
+void ShowMessage(ReaderSession& s, int top) {
+  LoadAndLayOut(s);
+  DrawMessage(s, top);
+}
+
+namespace {
+
+void DrawMessage(ReaderSession& s, int top) {
+  TakeShownMessage(s, s.pos.current);
   SetCursorShape(0);
   SetWindow(1, 1, ScreenCols(), ScreenRows());
-  SetTextAttr(Color(kNormalMsg));
+  SetTextAttr(s.Color(kNormalMsg));
   ClrScr();
 
-  const int count = LineCount();
+  const int count = LineCount(s);
   char text[96];
-  Blanks(1, Color(kUpperStatusBar));
+  Blanks(1, s.Color(kUpperStatusBar));
   std::snprintf(text, sizeof text, "%d", count);
-  PutClipped(76, 1, text, Color(kUpperStatusBar));
+  PutClipped(76, 1, text, s.Color(kUpperStatusBar));
 
-  const int n_row = BottomRow();
-  Blanks(n_row, Color(kLowerStatusBar));
-  char system[sizeof Store().state.systemName];
-  CopyField(system, Store().state.systemName, sizeof system);
+  const int n_row = BottomRow(s);
+  Blanks(n_row, s.Color(kLowerStatusBar));
+  char system[sizeof s.store.state.systemName];
+  CopyField(system, s.store.state.systemName, sizeof system);
   // While a limit holds, its text stands in the system name's place.
-  if (LimitActive()) CopyField(system, CurrentLimitLabel().c_str(), sizeof system);
-  PutClipped(3, n_row, system, Color(kLowerStatusBar));
+  if (s.limit.active) CopyField(system, LimitLabel(s.limit.text).c_str(), sizeof system);
+  PutClipped(3, n_row, system, s.Color(kLowerStatusBar));
 
   // A message outside every area run (it had no area line) shows only the total.
-  const AreaEntry* e = CurrentAreaEntry();
-  unsigned current = g_pos.current;
-  unsigned total = static_cast<unsigned>(RecordCount());
+  const AreaEntry* e = CurrentAreaEntry(s);
+  unsigned current = s.pos.current;
+  unsigned total = static_cast<unsigned>(RecordCount(s.store));
   if (e)
     std::snprintf(text, sizeof text, "Area: %u/%u   Total: %u/%u", current - e->first + 1,
                   static_cast<unsigned>(e->count), current, total);
   else
     std::snprintf(text, sizeof text, "Total: %u/%u", current, total);
   const int counters_col = 79 - static_cast<int>(std::strlen(text));
-  PutClipped(counters_col, n_row, text, Color(kLowerStatusBar));
+  PutClipped(counters_col, n_row, text, s.Color(kLowerStatusBar));
   int name_len = static_cast<int>(std::strlen(system));
   while (name_len > 0 && system[name_len - 1] == ' ') --name_len;  // blanks the packet left on
-  DrawUnreadCounter(e, n_row, counters_col, 2 + name_len);
+  DrawUnreadCounter(s, e, n_row, counters_col, 2 + name_len);
 
   // An empty message has no last line to start at: it starts at 0.
   if (top < 0 || count == 0) top = 0;
   if (top != 0 && top >= count) top = count - 1;
-  g_pos.top = top;
-  int n = std::min(TextRows(), count - top);
+  s.pos.top = top;
+  int n = std::min(TextRows(s), count - top);
 
-  DrawPercent();
-  DrawHeader();
-  for (int i = 0; i < n; ++i) DrawTextLine(1, 5 + i, top + i);
-  DrawBookmarkMark();
+  DrawPercent(s);
+  DrawHeader(s);
+  for (int i = 0; i < n; ++i) DrawTextLine(s, 1, 5 + i, top + i);
+  DrawBookmarkMark(s);
   // Row 1 was just cleared: the clock comes back at once (and the alarm is looked at).
   ClockTick(true);
 }
+
+}  // namespace
 
 std::string HeaderStatusWords(bool is_private, bool is_read, bool twit, bool tagged) {
   std::string words;
@@ -146,13 +209,13 @@ std::string HeaderStatusWords(bool is_private, bool is_read, bool twit, bool tag
   return words.empty() ? words : words + ") ";
 }
 
-void DrawHeader() {
+void DrawHeader(ReaderSession& s) {
   SetWindow(1, 2, LayoutCols(), 4);
-  SetTextAttr(Color(kNormalHeader));
+  SetTextAttr(s.Color(kNormalHeader));
   ClrScr();
 
-  const MessageHeader& h = Store().header;
-  const uint8_t normal = Color(kNormalHeader), high = Color(kHighlitHeader);
+  const MessageHeader& h = s.store.header;
+  const uint8_t normal = s.Color(kNormalHeader), high = s.Color(kHighlitHeader);
   char text[96];
 
   HeaderRow row2{2};
@@ -164,7 +227,7 @@ void DrawHeader() {
   std::snprintf(text, sizeof text, "%s  ", h.date);
   row2.Add(text, high);
   row2.Add(HeaderStatusWords((h.status & kStatusPrivate) != 0, (h.status & kStatusRead) != 0,
-                             IsTwit(h), IsTagged(g_pos.current))
+                             IsTwit(s.twitRules, h), IsTagged(s.tags, s.pos.current))
                .c_str(),
            high);
   if (h.reply) {
@@ -182,26 +245,26 @@ void DrawHeader() {
 
   // The colour follows the name as stored; only the shown copy is translated.
   auto name_attr = [&](const char* stored) {
-    return CompareNoCase(stored, g_config.userName) == 0 ? Color(kSpecialHeader) : high;
+    return CompareNoCase(stored, s.config.userName) == 0 ? s.Color(kSpecialHeader) : high;
   };
   HeaderRow row3{3};
   char shown[sizeof h.subject];
   CopyField(shown, h.from, sizeof h.from);
-  row3.Add(Sf7Display(shown), name_attr(h.from));
+  row3.Add(Sf7Display(s, shown), name_attr(h.from));
   row3.Add(" => ", normal);
   CopyField(shown, h.to, sizeof h.to);
-  row3.Add(Sf7Display(shown), name_attr(h.to));
+  row3.Add(Sf7Display(s, shown), name_attr(h.to));
 
   HeaderRow row4{4};
   row4.Add("Subject: ", normal);
   CopyField(shown, h.subject, sizeof h.subject);
-  row4.Add(Sf7Display(shown), high);
+  row4.Add(Sf7Display(s, shown), high);
 
-  SetTextWindow();
+  SetTextWindow(s);
 }
 
-void DrawPercent() {
-  const int t = LineCount(), r = TextRows(), top = g_pos.top;
+void DrawPercent(ReaderSession& s) {
+  const int t = LineCount(s), r = TextRows(s), top = s.pos.top;
   char value[16];
   if (r >= t) {
     std::strcpy(value, top > 0 ? "***" : "100");
@@ -214,105 +277,115 @@ void DrawPercent() {
   }
   char text[24];
   std::snprintf(text, sizeof text, "%s%% of ", value);
-  PutClipped(68, 1, text, Color(kUpperStatusBar));
+  PutClipped(68, 1, text, s.Color(kUpperStatusBar));
 }
 
-void DrawTextLine(int x, int y, int line) {
-  const MessageText& mt = Store().text;
-  if (line < 0 || line >= mt.Count()) return;
-  char buf[256];
-  CopyField(buf, mt.lines[static_cast<size_t>(line)].c_str(), sizeof buf);
-  ExpandTabs(buf);
-  Sf7Display(buf);
-  uint8_t attr = IsQuoteLine(buf)              ? Color(kQuotedMsg)
-                 : IsOriginLine(buf, line)     ? Color(kOriginLines)
-                                               : Color(kNormalMsg);
-  // A line that tabs made longer than the row is cut at the row's end.
-  PutClipped(x, y, buf, attr);
-}
-
-void DrawBookmarkMark() {
-  int slot = 0;
-  for (int k = 9; k >= 1 && slot == 0; --k)
-    if (Store().state.bookmarks[k] == g_pos.current) slot = k;
-  if (slot) {
-    char mark[] = "<Mark >";
-    mark[5] = static_cast<char>('0' + slot);
-    PutClipped(74, 4, mark, Color(kBookmarks));
-  } else {
-    PutClipped(74, 4, "       ", Color(kNormalHeader));
+void DrawTextLine(ReaderSession& s, int x, int y, int row) {
+  if (row < 0 || row >= s.layout.RowCount()) return;
+  const LayoutRow& r = s.layout.rows[static_cast<size_t>(row)];
+  const size_t line = static_cast<size_t>(r.line);
+  const std::string& shown = s.layout.shown[line];
+  const uint8_t attr = s.layout.attr[line];
+  // A blank hanging past a full row is not drawn: nothing leaves the row.
+  const int len = std::min(r.len, kLayoutCols - x + 1);
+  const std::vector<AnsiColour>& colours = s.layout.colours[line];
+  if (colours.size() != shown.size()) {
+    PutClipped(x, y, shown.data() + r.start, len, attr);
+    return;
+  }
+  // Runs of one colour each.
+  for (int i = 0; i < len;) {
+    const AnsiColour c = colours[static_cast<size_t>(r.start + i)];
+    int j = i + 1;
+    while (j < len && colours[static_cast<size_t>(r.start + j)] == c) ++j;
+    PutClipped(x + i, y, shown.data() + r.start + i, j - i, AnsiAttr(c, attr));
+    i = j;
   }
 }
 
-void LineUp() {
-  if (g_pos.top == 0) return;
-  --g_pos.top;
-  SetTextWindow();
+void DrawBookmarkMark(ReaderSession& s) {
+  int slot = 0;
+  for (int k = 9; k >= 1 && slot == 0; --k)
+    if (s.store.state.bookmarks[k] == s.pos.current) slot = k;
+  if (slot) {
+    char mark[] = "<Mark >";
+    mark[5] = static_cast<char>('0' + slot);
+    PutClipped(74, 4, mark, s.Color(kBookmarks));
+  } else {
+    PutClipped(74, 4, "       ", s.Color(kNormalHeader));
+  }
+}
+
+void LineUp(ReaderSession& s) {
+  if (s.pos.top == 0) return;
+  --s.pos.top;
+  SetTextWindow(s);
   GotoXY(1, 1);
   InsLine();
-  DrawTextLine(1, 5, g_pos.top);
-  DrawPercent();
+  DrawTextLine(s, 1, 5, s.pos.top);
+  DrawPercent(s);
 }
 
-void LineDown() {
-  const int r = TextRows();
-  if (LineCount() <= g_pos.top + r) return;
-  ++g_pos.top;
-  SetTextWindow();
+void LineDown(ReaderSession& s) {
+  const int r = TextRows(s);
+  if (LineCount(s) <= s.pos.top + r) return;
+  ++s.pos.top;
+  SetTextWindow(s);
   GotoXY(1, 1);
   DelLine();
-  DrawTextLine(1, BottomRow() - 1, g_pos.top + r - 1);
-  DrawPercent();
+  DrawTextLine(s, 1, BottomRow(s) - 1, s.pos.top + r - 1);
+  DrawPercent(s);
 }
 
-void PageDown() {
-  const int t = LineCount(), r = TextRows();
-  if (t <= g_pos.top + r) return;
-  g_pos.top += std::min(r, t - (g_pos.top + r));
-  RedrawText(r);
-  DrawPercent();
+void PageDown(ReaderSession& s) {
+  const int t = LineCount(s), r = TextRows(s);
+  if (t <= s.pos.top + r) return;
+  s.pos.top += std::min(r, t - (s.pos.top + r));
+  RedrawText(s, r);
+  DrawPercent(s);
 }
 
-void PageUp() {
-  const int t = LineCount(), r = TextRows();
-  if (g_pos.top == 0) return;
-  g_pos.top = r > g_pos.top ? 0 : g_pos.top - r;
-  RedrawText(std::min(r, t));
-  DrawPercent();
+void PageUp(ReaderSession& s) {
+  const int t = LineCount(s), r = TextRows(s);
+  if (s.pos.top == 0) return;
+  s.pos.top = r > s.pos.top ? 0 : s.pos.top - r;
+  RedrawText(s, std::min(r, t));
+  DrawPercent(s);
 }
 
-void TextHome() {
-  if (g_pos.top == 0) return;
-  g_pos.top = 0;
-  RedrawText(std::min(TextRows(), LineCount()));
-  DrawPercent();
+void TextHome(ReaderSession& s) {
+  if (s.pos.top == 0) return;
+  s.pos.top = 0;
+  RedrawText(s, std::min(TextRows(s), LineCount(s)));
+  DrawPercent(s);
 }
 
-void TextEnd() {
-  const int t = LineCount(), r = TextRows();
-  if (t <= g_pos.top + r) return;
-  g_pos.top = t - r;
-  RedrawText(std::min(r, t));
-  DrawPercent();
+void TextEnd(ReaderSession& s) {
+  const int t = LineCount(s), r = TextRows(s);
+  if (t <= s.pos.top + r) return;
+  s.pos.top = t - r;
+  RedrawText(s, std::min(r, t));
+  DrawPercent(s);
 }
 
-void ShowInfo(const char* text) {
+void ShowInfo(ReaderSession& s, const char* text) {
   // The box must fit the 80 columns; the program's notices are far shorter.
   constexpr int kMaxInfo = kLayoutCols - 6;
   char shown[kMaxInfo + 2];
   std::snprintf(shown, sizeof shown, " %s", text);
   int len = static_cast<int>(std::strlen(shown)) - 1;
   int c = (kLayoutCols - len) / 2;
-  OpenWindow(c - 2, 20, c + len + 1, 22, 0, Color(kInfoMessages), Color(kInfoMessages), nullptr);
+  OpenWindow(c - 2, 20, c + len + 1, 22, 0, s.Color(kInfoMessages), s.Color(kInfoMessages),
+             nullptr);
   CputsData(shown);
   // The key that ends the wait is left for the caller.
   WaitKeyUntil(MonotonicMs() + 1000);
   CloseWindow();
 }
 
-char* Sf7Display(char* text) {
-  if (!g_app.sf7) return text;
-  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) *p = g_app.sf7Table[*p];
+char* Sf7Display(ReaderSession& s, char* text) {
+  if (!s.app.sf7) return text;
+  for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p) *p = s.app.sf7Table[*p];
   return text;
 }
 
@@ -327,35 +400,33 @@ void CenterText(int row, const char* text, uint8_t attr) {
   PutClipped(x, row, text, len, attr);
 }
 
-int CurrentAreaIndex() {
-  const std::vector<AreaEntry>& table = Store().areaTable;
-  const int cur = g_pos.current;
+int CurrentAreaIndex(ReaderSession& s) {
+  const std::vector<AreaEntry>& table = s.store.areaTable;
+  const int cur = s.pos.current;
   for (size_t i = 0; i < table.size(); ++i) {
     const AreaEntry& e = table[i];
-    if (std::strcmp(e.name, Store().header.area) == 0 && cur >= e.first &&
+    if (std::strcmp(e.name, s.store.header.area) == 0 && cur >= e.first &&
         cur <= e.first + e.count - 1)
       return static_cast<int>(i);
   }
   return -1;
 }
 
-const AreaEntry* CurrentAreaEntry() {
-  int i = CurrentAreaIndex();
-  return i < 0 ? nullptr : &Store().areaTable[static_cast<size_t>(i)];
+const AreaEntry* CurrentAreaEntry(ReaderSession& s) {
+  int i = CurrentAreaIndex(s);
+  return i < 0 ? nullptr : &s.store.areaTable[static_cast<size_t>(i)];
 }
 
-bool IsQuoteLine(const char* text) {
+bool IsQuoteLine(ReaderSession& s, const char* text) {
   const unsigned char* p = reinterpret_cast<const unsigned char*>(text);
   while (*p == ' ') ++p;
   for (int i = 0; i < 4 && p[i]; ++i) {
     if (p[i] == ' ') return false;
-    if (IsQuoteChar(p[i])) return true;
+    if (IsQuoteChar(s, p[i])) return true;
   }
   return false;
 }
 
-bool IsOriginLine(const char* text, int index) {
-  if (index + 1 < LineCount() - 1) return false;
-  return std::strncmp(text, " * Origin:", 10) == 0 || std::strncmp(text, "--- ", 4) == 0 ||
-         std::strcmp(text, "---") == 0;
+bool IsOriginLine(ReaderSession& s, const char* text, int index) {
+  return IsOriginAt(text, index, s.store.text.Count());
 }

@@ -8,14 +8,16 @@
 #include "packet/read_marks.h"
 #include "packet/store.h"
 #include "tui/screen.h"
+#include "viewer/session.h"
 
-void TakeShownMessage(int current) {
-  if (MarkShown(current)) Store().header.status |= kStatusRead;
+void TakeShownMessage(ReaderSession& s, int current) {
+  if (MarkShown(s.store.marks, current)) s.store.header.status |= kStatusRead;
 }
 
-void DrawUnreadCounter(const AreaEntry* run, int row, int counters_col, int name_end) {
+void DrawUnreadCounter(ReaderSession& s, const AreaEntry* run, int row, int counters_col,
+                       int name_end) {
   if (!run) return;
-  const int unread = UnreadInArea(*run);
+  const int unread = UnreadInArea(s.store.marks, *run);
   if (unread <= 0) return;
   // With a leading blank: a long system name that reaches this far stays apart from it.
   char text[32];
@@ -24,5 +26,5 @@ void DrawUnreadCounter(const AreaEntry* run, int row, int counters_col, int name
   // Where three blanks before the counters would cover the end of the system name, the count
   // moves up to them, down to one blank.
   const int x = std::min(counters_col - 1 - len, std::max(counters_col - 3 - len, name_end + 1));
-  if (x >= 1) PutText(x, row, text, Color(kLowerStatusBar), 1);
+  if (x >= 1) PutText(x, row, text, s.Color(kLowerStatusBar), 1);
 }

@@ -66,9 +66,9 @@ class AddressBookTest : public WritingTest {
   static Picked Pick(std::initializer_list<int> keys) {
     static Picked out;
     Run(
-        [] {
+        [](ReaderSession&) {
           out = Picked();
-          out.chosen = PickAddress(&out.name, &out.address);
+          out.chosen = PickAddress(TestSession(), &out.name, &out.address);
         },
         keys);
     return out;
@@ -261,10 +261,10 @@ TEST_F(AddressBookTest, LinesAsTheListReadsThem) {
     SCOPED_TRACE(testing::PrintToString(c.keys));
     Snapshots().clear();
     KeyScript().assign(c.keys.begin(), c.keys.end());
-    IdleHook = TypeScriptedKey;
+    SetIdleHook(TypeScriptedKey);
     std::string name = "old", address = "old";
-    EXPECT_EQ(PickAddress(&name, &address), c.chosen);
-    IdleHook = nullptr;
+    EXPECT_EQ(PickAddress(TestSession(), &name, &address), c.chosen);
+    SetIdleHook(nullptr);
     EXPECT_EQ(name, c.name);
     EXPECT_EQ(address, c.address);
   }

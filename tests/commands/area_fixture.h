@@ -17,6 +17,7 @@
 #include "config/colors.h"
 #include "packet/records.h"
 #include "packet/store.h"
+#include "session_fixture.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -59,9 +60,10 @@ class ScreenDialogTest : public ::testing::Test {
   // Full screen on the backend in use, an empty store, distinct colours, no snapshots yet.
   static void EnterScreen() {
     EnterFullScreen();
-    ResetPacketStore();
+    ResetPacketStore(TestSession().store);
     // Distinct colours per role, so that every attribute tells its role.
-    for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(0x21 + i);
+    for (int i = 0; i < kColorRoleCount; ++i)
+      TestSession().colors.attr[i] = static_cast<uint8_t>(0x21 + i);
     g_snaps.clear();
   }
   // The scratch directory and the screen on a headless terminal of 80 x rows.
@@ -71,8 +73,8 @@ class ScreenDialogTest : public ::testing::Test {
     EnterScreen();
   }
   static void StopScreen() {
-    IdleHook = nullptr;
-    ResetPacketStore();
+    SetIdleHook(nullptr);
+    ResetPacketStore(TestSession().store);
     LeaveFullScreen();
   }
   void TearDown() override {
@@ -99,8 +101,8 @@ class ScreenDialogTest : public ::testing::Test {
       std::fwrite(b, 1, sizeof b, f);
     }
     std::fclose(f);
-    Store().areas = std::fopen("T.are", "rb");
-    ASSERT_NE(Store().areas, nullptr);
+    TestSession().store.areas = std::fopen("T.are", "rb");
+    ASSERT_NE(TestSession().store.areas, nullptr);
   }
   static AreaInfoRecord Area(const std::string& name, uint16_t flags = 0) {
     AreaInfoRecord r{};

@@ -16,6 +16,8 @@
 #include "packet/operations_fixture.h"
 #include "packet/reply_packet.h"
 #include "platform/headless.h"
+#include "session_fixture.h"
+#include "tui/text.h"
 
 namespace {
 
@@ -44,7 +46,7 @@ class HostileHeaderTest : public WritingTest {
   void SetUp() override {
     WritingTest::SetUp();
     WriteEditor("true\n");
-    g_config.defaultSignature[0] = '\0';
+    TestSession().config.defaultSignature[0] = '\0';
   }
   static TestMsg Message(const Hostile& h) {
     TestMsg m;
@@ -83,8 +85,8 @@ TEST_F(HostileHeaderTest, ReplyWindowShowsGlyphsAndOffersWhatWillBeSent) {
 }
 
 // Records that another program wrote hold what they hold: the list shows them as they are,
-// the reply packet sends To and Subject without control bytes and the area as the BBS named
-// it, but for a line end, which would start a header line of its own.
+// the reply packet sends To, Subject and the area without control bytes (an area is the BBS's
+// own name, but a control byte in it would reach the BBS's screen or start a header line).
 TEST_F(HostileHeaderTest, OperationsListAndReplyPacket) {
   for (const Hostile& h : HostileValues()) {
     SCOPED_TRACE(h.name);
@@ -103,7 +105,7 @@ TEST_F(HostileHeaderTest, OperationsListAndReplyPacket) {
     EXPECT_EQ(s.beeps, 0);
 
     ASSERT_TRUE(BuildReplyPacket("P"));
-    EXPECT_EQ(ReadFile("P.tr"), "Command: Post\r\nArea: " + area + "\r\nReply: 3\r\nSubject: " +
+    EXPECT_EQ(ReadFile("P.tr"), "Command: Post\r\nArea: " + WithoutControls(area) + "\r\nReply: 3\r\nSubject: " +
                                     h.sent + "\r\nTo: " + h.sent + "\r\nLines: 1\r\ntext\r\n");
     std::filesystem::remove("P.tr");
   }

@@ -11,6 +11,7 @@
 #include "commands/area_fixture.h"
 #include "packet/operations_fixture.h"
 #include "platform/files.h"
+#include "session_fixture.h"
 #include "tui/headless_screen.h"
 #include "viewer/app_state.h"
 
@@ -20,9 +21,9 @@ class JoinResignTest : public ScreenDialogTest {
  protected:
   void SetUp() override {
     StartScreen("/tmp/nobrak_join_XXXXXX", 25);
-    std::strcpy(g_app.packetName, "P");
+    TestSession().app.packetName = "P";
     ::mkdir(kMessageDir, 0755);
-    IdleHook = TakeSnapshot;
+    SetIdleHook(TakeSnapshot);
     HeadlessOnWait(TakeSnapshot);  // the notice is seen while it waits
   }
   void TearDown() override {
@@ -31,9 +32,9 @@ class JoinResignTest : public ScreenDialogTest {
   }
 
   // Runs the command with the keys queued; every key is used.
-  static void Run(void (*command)(), std::initializer_list<int> keys) {
+  static void Run(void (*command)(ReaderSession&), std::initializer_list<int> keys) {
     HeadlessPushKeys(keys);
-    command();
+    command(TestSession());
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(WindowDepth(), 0);
   }
@@ -48,7 +49,7 @@ class JoinResignTest : public ScreenDialogTest {
 
 TEST_F(JoinResignTest, PickedAreasAreRecordedWithTheirNotices) {
   SetAreaList({Area("General"), Area("Local Chat"), Area("Netmail", 6)});
-  std::strcpy(Store().header.area, "general");
+  std::strcpy(TestSession().store.header.area, "general");
 
   // Join: no current area, the bar starts on the manual row.
   g_snaps.clear();
@@ -56,7 +57,7 @@ TEST_F(JoinResignTest, PickedAreasAreRecordedWithTheirNotices) {
   ASSERT_GE(g_snaps.size(), 4u);
   const Snapshot& join = g_snaps[0];
   EXPECT_EQ(join.text[2].substr(2, 16), "\xda\xc4 Join area \xc4\xc4\xc4");
-  EXPECT_EQ(join.attr[3][3], Color(kSelectionBars));
+  EXPECT_EQ(join.attr[3][3], TestSession().Color(kSelectionBars));
   for (int y = 5; y <= 7; ++y) EXPECT_EQ(join.text[y - 1][3], ' ') << y;
   EXPECT_EQ(Notice(), "Joined Local Chat.");
 
@@ -66,7 +67,7 @@ TEST_F(JoinResignTest, PickedAreasAreRecordedWithTheirNotices) {
   const Snapshot& resign = g_snaps[0];
   EXPECT_EQ(resign.text[2].substr(2, 23), "\xda\xc4 Resign from area \xc4\xc4\xc4");
   EXPECT_EQ(resign.text[4].substr(3, 8), "*General");
-  EXPECT_EQ(resign.attr[4][3], Color(kSelectionBars));
+  EXPECT_EQ(resign.attr[4][3], TestSession().Color(kSelectionBars));
   EXPECT_EQ(Notice(), "Resign from General.");
 
   // Esc in the picker records nothing.
@@ -87,16 +88,16 @@ TEST_F(JoinResignTest, TypedNamesAreRecordedUnchecked) {
   EXPECT_EQ(ask.text[10][70], '\xbf');
   EXPECT_EQ(ask.text[14][9], '\xc0');
   EXPECT_EQ(ask.text[12].substr(10, 12), " Area name: ");
-  EXPECT_EQ(ask.attr[12][10], Color(kWindowTexts));
-  EXPECT_EQ(ask.attr[10][9], Color(kWindowFrames));
-  EXPECT_EQ(g_snaps[g_snaps.size() - 2].attr[12][22], Color(kWindowHightexts));
+  EXPECT_EQ(ask.attr[12][10], TestSession().Color(kWindowTexts));
+  EXPECT_EQ(ask.attr[10][9], TestSession().Color(kWindowFrames));
+  EXPECT_EQ(g_snaps[g_snaps.size() - 2].attr[12][22], TestSession().Color(kWindowHightexts));
   EXPECT_EQ(Notice(), "Joined No Such Area.");
   EXPECT_EQ(FileBytes("MSGS/P.nob"), OperationRecords({Request("Join", "No Such Area")}));
 }
 
 TEST_F(JoinResignTest, WithoutAnAreaListTheNameIsAskedAtOnce) {
   struct Case {
-    void (*command)();
+    void (*command)(ReaderSession&);
     const char* title;
     const char* typed;
     int end_key;

@@ -69,7 +69,7 @@ TEST_F(LimitTest, TheStatusBarShowsTheFirstTwentyCharactersAndTheCountersStay) {
   const std::string row = LastRow(25);
   EXPECT_EQ(row.substr(0, 20), "  Limit: Linux news ");
   EXPECT_NE(row.find("Area: 2/3   Total: 2/6"), std::string::npos) << row;
-  EXPECT_EQ(Snapshots().back().Attr(3, 25), Color(kLowerStatusBar));
+  EXPECT_EQ(Snapshots().back().Attr(3, 25), TestSession().Color(kLowerStatusBar));
   EXPECT_EQ(LimitLabel("abcdefghijklmnopqrstuvwxyz0123"), "Limit: abcdefghijklmnopqrst");
   // The window asks as F does.
   const WaitSnapshot& ask = Snapshots()[1];
@@ -88,7 +88,7 @@ TEST_F(LimitTest, NoMatchLeavesTheReadingAndAnEmptyTextEndsTheLimit) {
   Run(keys);
   EXPECT_EQ(Trail().back(), 5);
   EXPECT_EQ(LastRow(25).substr(0, 10), "  Test BBS");
-  EXPECT_FALSE(LimitActive());
+  EXPECT_FALSE(TestSession().limit.active);
   // A second limit with no match keeps the first one.
   Fresh();
   Run(Then(Then(Limit('h', "linux"), {}), {'|', 'h', 'q', 'q', kKeyEnter, kKeyRight}));
@@ -106,7 +106,7 @@ TEST_F(LimitTest, TabMAndCWorkOnTheMatchingMessagesOnly) {
   Run(Then(Limit('t', "linux"), {'M', kKeyDown, kKeyEnter}));
   const WaitSnapshot& list = Snapshots()[Snapshots().size() - 3];
   EXPECT_EQ(list.Text(4, 3, 12), "*(GENERAL)");
-  EXPECT_EQ(list.Text(5, 3, 10), " (THIRD)");
+  EXPECT_EQ(list.Text(5, 3, 10), "+(THIRD)");  // unread
   EXPECT_EQ(list.Text(6, 3, 10), "        ");
   EXPECT_NE(list.Row(list.screenRows - 2).find(" 1/2 "), std::string::npos);
   EXPECT_EQ(Trail().back(), 6);

@@ -78,18 +78,18 @@ TEST_F(LinksTest, EnterOpensTheLinkUnderTheBarAsOneArgument) {
   ScopedEnv path("PATH", (dir_ + "/bin:/usr/bin:/bin").c_str());
   ScopedEnv opened("OPENED", (dir_ + "/opened").c_str());
   ShowLines({"First http://a.org/x.", "Then https://b.org/?q=1;touch${IFS}pwned&r=$(id) too"});
-  IdleHook = RecordSnapshot;
+  SetIdleHook(RecordSnapshot);
   Snapshots().clear();
   HeadlessPushKeys({kKeyDown, kKeyEnter});
-  ShowLinks();
-  IdleHook = nullptr;
+  ShowLinks(TestSession());
+  SetIdleHook(nullptr);
   EXPECT_EQ(WindowDepth(), 0);
   EXPECT_EQ(HeadlessPendingKeys(), 0);
   ASSERT_GE(Snapshots().size(), 1u);
   const WaitSnapshot& list = Snapshots()[0];
   EXPECT_NE(list.Row(3).find("Links"), std::string::npos);
   EXPECT_EQ(list.Text(4, 3, 16), " http://a.org/");
-  EXPECT_EQ(list.Attr(3, 4), Color(kSelectionBars));
+  EXPECT_EQ(list.Attr(3, 4), TestSession().Color(kSelectionBars));
   EXPECT_EQ(list.Text(23, 69, 77), "\xc4\xc4\xc4\xc4 1/2 ");
   EXPECT_EQ(list.Row(5).find(" https://b.org/?q=1;touch${IFS}pwned&r=$(id) "), 2u);
   EXPECT_EQ(ReadFile("opened"), "https://b.org/?q=1;touch${IFS}pwned&r=$(id)\n");
@@ -103,7 +103,7 @@ TEST_F(LinksTest, EscLeavesTheListWithoutABrowser) {
   ScopedEnv opened("OPENED", (dir_ + "/opened").c_str());
   ShowLines({"http://a.org"});
   HeadlessPushKeys({kKeyEsc});
-  ShowLinks();
+  ShowLinks(TestSession());
   EXPECT_EQ(WindowDepth(), 0);
   EXPECT_FALSE(PathExists("opened"));
 }
@@ -120,14 +120,14 @@ TEST_F(LinksTest, WithoutSensibleBrowserTheBrowserVariableThenXdgOpen) {
 TEST_F(LinksTest, NoLinksIsSaidAndAMissingBrowserToo) {
   HeadlessOnWait(RecordInfoBox);
   ShowLines({"just text, www. alone"});
-  ShowLinks();
+  ShowLinks(TestSession());
   EXPECT_EQ(InfoTexts(), std::vector<std::string>{"No links in this message."});
 
   ScopedEnv path("PATH", "/nonexistent");
   ShowLines({"http://a.org"});
   InfoBoxes().clear();
   HeadlessPushKeys({kKeyEnter});
-  ShowLinks();
+  ShowLinks(TestSession());
   ASSERT_EQ(InfoTexts().size(), 1u);
   EXPECT_EQ(InfoTexts()[0].rfind("Cannot start xdg-open", 0), 0u) << InfoTexts()[0];
 }

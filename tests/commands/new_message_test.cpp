@@ -2,6 +2,7 @@
 // questions, the operations file and the text file it leaves, and the end of the text.
 #include "commands/new_message.h"
 #include "packet/message_text.h"
+#include "session_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -256,7 +257,7 @@ TEST_F(NewMessageTest, AThousandthMessageIsRefusedBeforeAnythingIsAsked) {
   ASSERT_TRUE(AppendOperationRecord("P", op));
   const std::string old = Nob();
   HeadlessOnWait(RecordSnapshot);
-  for (void (*command)() : {WriteNewMessage, WriteReply}) {
+  for (void (*command)(ReaderSession&) : {WriteNewMessage, WriteReply}) {
     RunKeys(command, {});
     const WaitSnapshot* s = ShotWith("Message limit of 999 reached.");
     ASSERT_NE(s, nullptr);
@@ -288,9 +289,10 @@ TEST_F(NewMessageTest, FinishedTextEndsWithOneLineEndAndTheSignature) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
     WriteFile("MSGS/P.001", c.text);
-    CopyField(Store().signature, c.packet_signature, sizeof Store().signature);
-    CopyField(g_config.defaultSignature, c.default_signature, sizeof g_config.defaultSignature);
-    FinishMessageText("MSGS/P.001");
+    TestSession().store.signature = c.packet_signature;
+    CopyField(TestSession().config.defaultSignature, c.default_signature,
+              sizeof TestSession().config.defaultSignature);
+    FinishMessageText(TestSession(), "MSGS/P.001");
     EXPECT_EQ(ReadFile("MSGS/P.001"), c.finished);
   }
 }
@@ -365,11 +367,11 @@ TEST_F(NewMessageTest, KeysTypedAheadNeverAnswerTheSaveQuestion) {
   HeadlessDiscardsTypeAhead(true);
   HeadlessPushKeys({'n', 'e', kKeyEsc});
   static Edit edit;
-  RunKeys([] { edit = EditAndConfirm("MSGS/P.001"); }, {'y'});
+  RunKeys([](ReaderSession&) { edit = EditAndConfirm(TestSession(), "MSGS/P.001"); }, {'y'});
   EXPECT_EQ(edit, Edit::kSaved);
   EXPECT_EQ(ReadFile("runs.log"), "ran\n");
   ASSERT_NE(ShotWith("Save the message (Y/n/edit)?"), nullptr);
-  EXPECT_EQ(ReadFile("MSGS/P.001"), "text\n");
+  EXPECT_EQ(ReadFile("MSGS/P.001"), "text\r\n");
 }
 
 TEST_F(NewMessageTest, EditorThatCannotStartRecordsNothing) {
@@ -403,7 +405,8 @@ TEST_F(NewMessageDeathTest, HangUpKeepsTheMessageAsADraftUnrecorded) {
     const char* comspec;  // empty: /bin/sh
     std::string text;     // MSGS/P.001 afterwards
   } cases[] = {
-      {"at the save question", "", "Line one\nLine two\n"},
+      // Back from the editor the text has the stored line ends again.
+      {"at the save question", "", "Line one\r\nLine two\r\n"},
       {"at the error window of an editor that did not start", "/nonexistent/shell", ""},
   };
   OpenAreaPacket(kAreas, {OnScreen()});
@@ -425,7 +428,8 @@ TEST_F(NewMessageDeathTest, HangUpKeepsTheMessageAsADraftUnrecorded) {
 // case never overwritten by the next message.
 TEST_F(NewMessageDeathTest, FullDiskStopsTheProgramWithoutCostingTheMessage) {
   std::string hundred_lines;
-  for (int i = 0; i < 100; ++i) hundred_lines += "123456789\n";
+  // As stored: the editor's LF ends are CR LF again once it is done.
+  for (int i = 0; i < 100; ++i) hundred_lines += "123456789\r\n";
   const std::string finished = "Line one\r\nLine two\r\n\r\n" + kSignature + "\r\n";
   const std::string next = OperationBytes("MSG002", "GENERAL", 0, "s", "All");
   // Two requests recorded before: the draft (192 bytes) and the text fit below the limit,
@@ -493,8 +497,8 @@ TEST_F(NewMessageTest, OriginAddressOfTheLastLine) {
       {{}, ""},
   };
   for (const Case& c : cases) {
-    Store().text.lines = c.lines;
-    EXPECT_EQ(OriginAddress(), c.address) << testing::PrintToString(c.lines);
+    TestSession().store.text.lines = c.lines;
+    EXPECT_EQ(OriginAddress(TestSession().store), c.address) << testing::PrintToString(c.lines);
   }
 }
 

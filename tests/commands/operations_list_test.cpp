@@ -11,9 +11,11 @@
 
 #include "commands/area_fixture.h"
 #include "config/config.h"
+#include "disk_full.h"
 #include "packet/operations_fixture.h"
 #include "platform/files.h"
 #include "scoped_env.h"
+#include "session_fixture.h"
 #include "tui/headless_screen.h"
 #include "viewer/app_state.h"
 
@@ -23,16 +25,16 @@ class OperationsListTest : public ScreenDialogTest {
  protected:
   void SetUp() override {
     StartScreen("/tmp/nobrak_oplist_XXXXXX", 25);
-    std::strcpy(g_app.packetName, "P");
-    SetDefaultConfig(&g_config);
-    IdleHook = TakeSnapshot;
+    TestSession().app.packetName = "P";
+    SetDefaultConfig(&TestSession().config);
+    SetIdleHook(TakeSnapshot);
   }
 
   // Runs the list with the keys queued (text as typed characters); every key is used.
   static void Run(std::initializer_list<int> keys) {
     g_snaps.clear();
     HeadlessPushKeys(keys);
-    OperationsList();
+    OperationsList(TestSession());
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(WindowDepth(), 0);
   }
@@ -71,8 +73,8 @@ TEST_F(OperationsListTest, NoRecordGivesTheNoOperationsWindow) {
     EXPECT_EQ(s.text[10].substr(24, 31), "\xda\xc4 Operations " + std::string(16, '\xc4') + "\xbf");
     EXPECT_EQ(s.text[12].substr(25, 29), " No operations made!" + std::string(9, ' '));
     EXPECT_EQ(s.text[14].substr(24, 31), "\xc0\xc4 Press any key to continue \xc4\xd9");
-    EXPECT_EQ(s.attr[12][26], Color(kWindowTexts));
-    EXPECT_EQ(s.attr[14][27], Color(kWindowFrames));
+    EXPECT_EQ(s.attr[12][26], TestSession().Color(kWindowTexts));
+    EXPECT_EQ(s.attr[14][27], TestSession().Color(kWindowFrames));
   }
 }
 
@@ -96,7 +98,7 @@ TEST_F(OperationsListTest, AReplyPacketWaitingToBePackedIsNamed) {
   EXPECT_EQ(row(13), " P.tr");
   EXPECT_EQ(row(14), " holds the earlier ones and waits to be packed:");
   EXPECT_EQ(row(15), " the next quit and save (Alt-Q) sends it along.");
-  EXPECT_EQ(s.attr[12][14], Color(kWindowHightexts));
+  EXPECT_EQ(s.attr[12][14], TestSession().Color(kWindowHightexts));
   EXPECT_EQ(s.text[16].substr(12, 30), "\xc0\xc4 Press any key to continue \xc4");
   // An empty one holds nothing.
   f = std::fopen("P.tr", "wb");
@@ -153,18 +155,18 @@ TEST_F(OperationsListTest, RecordViewsAndTheirMenus) {
   const Snapshot& s = g_snaps[0];
   EXPECT_EQ(s.text[5].substr(10, 16), "\xda\xc4 Operations \xc4\xc4");
   EXPECT_EQ(s.text[12][69], '\xd9');
-  EXPECT_EQ(s.attr[5][10], Color(kWindowFrames));
-  EXPECT_EQ(s.attr[7][12], Color(kWindowTexts));       // " Reply to message #"
-  EXPECT_EQ(s.attr[7][31], Color(kWindowHightexts));   // 12
-  EXPECT_EQ(s.attr[7][34], Color(kWindowTexts));       // " on area "
-  EXPECT_EQ(s.attr[7][42], Color(kWindowHightexts));   // General
-  EXPECT_EQ(s.attr[10][32], Color(kWindowTexts));      // " Message text in file "
-  EXPECT_EQ(s.attr[10][33], Color(kWindowHightexts));   // P.003 (10 bytes)
-  EXPECT_EQ(s.attr[6][61], Color(kWindowTexts));       // the counter
+  EXPECT_EQ(s.attr[5][10], TestSession().Color(kWindowFrames));
+  EXPECT_EQ(s.attr[7][12], TestSession().Color(kWindowTexts));       // " Reply to message #"
+  EXPECT_EQ(s.attr[7][31], TestSession().Color(kWindowHightexts));   // 12
+  EXPECT_EQ(s.attr[7][34], TestSession().Color(kWindowTexts));       // " on area "
+  EXPECT_EQ(s.attr[7][42], TestSession().Color(kWindowHightexts));   // General
+  EXPECT_EQ(s.attr[10][32], TestSession().Color(kWindowTexts));      // " Message text in file "
+  EXPECT_EQ(s.attr[10][33], TestSession().Color(kWindowHightexts));  // P.003 (10 bytes)
+  EXPECT_EQ(s.attr[6][61], TestSession().Color(kWindowTexts));       // the counter
   EXPECT_EQ(s.text[15].substr(25, 2), "\xda\xc4");
   EXPECT_EQ(s.text[22].substr(53, 2), "\xc4\xd9");
-  EXPECT_EQ(s.attr[15][25], Color(kWindow2Frames));
-  EXPECT_EQ(s.attr[16][28], Color(kWindow2Texts));
+  EXPECT_EQ(s.attr[15][25], TestSession().Color(kWindow2Frames));
+  EXPECT_EQ(s.attr[16][28], TestSession().Color(kWindow2Texts));
 }
 
 TEST_F(OperationsListTest, MovingBetweenRecords) {
@@ -242,9 +244,9 @@ TEST_F(OperationsListTest, EditWindowsAskWithTheFieldsValue) {
     EXPECT_EQ(s.text[11][c.x2 - 1], '\xbf');
     EXPECT_EQ(s.text[15][c.x1 - 1], '\xc0');
     EXPECT_EQ(s.text[13].substr(c.x1, c.prompt.size() + c.value.size()), c.prompt + c.value);
-    EXPECT_EQ(s.attr[13][c.x1], Color(kWindowTexts));
-    EXPECT_EQ(s.attr[13][c.x1 + c.prompt.size()], Color(kWindowHightexts));
-    EXPECT_EQ(s.attr[11][c.x1 - 1], Color(kWindowFrames));
+    EXPECT_EQ(s.attr[13][c.x1], TestSession().Color(kWindowTexts));
+    EXPECT_EQ(s.attr[13][c.x1 + c.prompt.size()], TestSession().Color(kWindowHightexts));
+    EXPECT_EQ(s.attr[11][c.x1 - 1], TestSession().Color(kWindowFrames));
   }
 }
 
@@ -269,7 +271,7 @@ TEST_F(OperationsListTest, DeleteAsksUndeleteDoesNot) {
   EXPECT_EQ(ask.text[11][56], '\xbf');
   EXPECT_EQ(ask.text[15][23], '\xc0');
   EXPECT_EQ(ask.text[13].substr(24, 31), " Delete this operation (y/N)?  ");
-  EXPECT_EQ(ask.attr[13][25], Color(kWindowTexts));
+  EXPECT_EQ(ask.attr[13][25], TestSession().Color(kWindowTexts));
   EXPECT_EQ(g_snaps[2].text[13], ask.text[13]);  // still asking after 'x'
 
   // y marks it; D on a deleted record asks nothing; U restores it without asking.
@@ -293,7 +295,7 @@ TEST_F(OperationsListTest, EditTextRunsTheEditorOnTheMessageFile) {
   FILE* f = std::fopen("edit.sh", "w");
   std::fputs("printf 'edited\\r\\n' >> \"$1\"; : > MSGS/P.bak; echo \"$1\" >> ran\n", f);
   std::fclose(f);
-  std::strcpy(g_config.editorCommand, "sh edit.sh");
+  std::strcpy(TestSession().config.editorCommand, "sh edit.sh");
   Operation damaged = Post(1, "General", 0, "Hello", "All");
   std::strcpy(damaged.kind, "MSG1x");
   WriteOperations("P", {Post(5, "General", 0, "Hello", "All"), damaged});
@@ -320,7 +322,7 @@ TEST_F(OperationsListTest, EditTextThatLeavesNothingKeepsTheRecordedText) {
     FILE* f = std::fopen("edit.sh", "w");
     std::fputs(editor, f);
     std::fclose(f);
-    std::strcpy(g_config.editorCommand, "sh edit.sh");
+    std::strcpy(TestSession().config.editorCommand, "sh edit.sh");
     WriteOperations("P", {Post(5, "General", 0, "Hello", "All")});
     WriteMessageText("P", 5, "text\r\n");
     Run({'T', kKeyEsc});
@@ -332,6 +334,35 @@ TEST_F(OperationsListTest, EditTextThatLeavesNothingKeepsTheRecordedText) {
   std::fclose(f);
   Run({'T', kKeyEsc});
   EXPECT_EQ(FileBytes("MSGS/P.005"), "one\r\ntwo\r\n");
+}
+
+// Lone CRs that cannot be written back as CR LF (a full disk) are told in the "Error" window,
+// and the text stays as the editor saved it.
+TEST_F(OperationsListTest, LineEndsThatCannotBeWrittenAreToldAndTheTextKept) {
+  ScopedEnv comspec("COMSPEC", "/bin/sh");
+  std::string lone;
+  for (int i = 0; i < 20; ++i) lone += "123456789\r";
+  ASSERT_EQ(lone.size(), 200u);
+  FILE* f = std::fopen("lone.txt", "wb");
+  std::fwrite(lone.data(), 1, lone.size(), f);
+  std::fclose(f);
+  std::strcpy(TestSession().config.editorCommand, "cp lone.txt");
+  WriteOperations("P", {Post(5, "General", 0, "Hello", "All")});
+  WriteMessageText("P", 5, "text\r\n");
+  // A file-size limit that the editor's file fits and its CR LF form does not.
+  EXPECT_EXIT(
+      {
+        LimitFileSize(200);
+        Run({'T', ' ', kKeyEsc});
+        bool told = false;
+        for (const Snapshot& snap : g_snaps)
+          for (const std::string& row : snap.text)
+            told = told || row.find("while writing the line ends of") != std::string::npos;
+        std::fprintf(stderr, "%s %s", told ? "told" : "silent",
+                     FileBytes("MSGS/P.005") == lone ? "kept" : "changed");
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "told kept");
 }
 
 }  // namespace

@@ -47,13 +47,13 @@ class PipeTest : public ReaderRunTest {
   // the terminal's own screen got after the command.
   static std::string Pipe(const char* command) {
     Snapshots().clear();
-    IdleHook = RecordSnapshot;
+    SetIdleHook(RecordSnapshot);
     HeadlessPushText(command);
     HeadlessPushKeys({kKeyEnter, 'x'});
     testing::internal::CaptureStdout();
-    PipeMessage();
+    PipeMessage(TestSession());
     const std::string said = testing::internal::GetCapturedStdout();
-    IdleHook = nullptr;
+    SetIdleHook(nullptr);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(WindowDepth(), 0);
     EXPECT_TRUE(FullScreenActive());
@@ -101,10 +101,10 @@ TEST_F(PipeTest, AnExitCodeOtherThanZeroIsShownAndTheCommandRemembered) {
 
 TEST_F(PipeTest, EscRunsNothing) {
   HeadlessPushKeys({kKeyEsc});
-  PipeMessage();
+  PipeMessage(TestSession());
   HeadlessPushText("touch ran");
   HeadlessPushKeys({kKeyEsc});
-  PipeMessage();
+  PipeMessage(TestSession());
   EXPECT_FALSE(PathExists("ran"));
   EXPECT_EQ(HeadlessPendingKeys(), 0);
   EXPECT_EQ(WindowDepth(), 0);
@@ -113,8 +113,8 @@ TEST_F(PipeTest, EscRunsNothing) {
 
 TEST_F(PipeTest, TheReadersKey) {
   ScopedEnv locale("LC_ALL", "C.UTF-8");
-  ClosePacket("P", false);
-  FreeAreaTable();
+  ClosePacket(TestSession().store, "P", false);
+  FreeAreaTable(TestSession().store);
   testing::internal::CaptureStdout();
   RunReaderWith({'!'}, "wc -l > got", {kKeyEnter, 'x', 'Q'});
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "\r\nPress any key to continue...");

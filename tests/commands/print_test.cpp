@@ -19,6 +19,7 @@
 #include "frame/reader_fixture.h"
 #include "packet/store.h"
 #include "scoped_env.h"
+#include "session_fixture.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/window.h"
@@ -29,7 +30,7 @@ class PrintTest : public ReaderRunTest {
  protected:
   void SetUp() override {
     ReaderRunTest::SetUp();
-    IdleHook = RecordSnapshot;
+    SetIdleHook(RecordSnapshot);
   }
 
   // A message with two text lines, shown as the current one.
@@ -53,7 +54,7 @@ class PrintTest : public ReaderRunTest {
     HeadlessPushText(name);
     HeadlessPushKey(kKeyEnter);
     HeadlessPushKeys(keys);
-    bool ok = PrintMessage("");
+    bool ok = PrintMessage(TestSession(), "");
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(WindowDepth(), 0);
     return ok;
@@ -69,8 +70,8 @@ class PrintTest : public ReaderRunTest {
         rows.push_back(r);
       }
       EXPECT_EQ(s.Text(15, 27, 53), " Press any key to continue ");
-      EXPECT_EQ(s.Attr(10, 9), Color(kWindowFrames));
-      EXPECT_EQ(s.Attr(12, 11), Color(kWindowHightexts));
+      EXPECT_EQ(s.Attr(10, 9), TestSession().Color(kWindowFrames));
+      EXPECT_EQ(s.Attr(12, 11), TestSession().Color(kWindowHightexts));
       return rows;
     }
     return {};
@@ -100,18 +101,31 @@ TEST_F(PrintTest, ThePrintoutNamesThePacketAndShowsTheHeaderRow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.extra);
-    ResetPacketStore();
+    ResetPacketStore(TestSession().store);
     ShowOne(c.extra);
-    EXPECT_EQ(MessagePrintout(), Header(kPlainRow + c.row) + kBody);
+    EXPECT_EQ(MessagePrintout(TestSession()), Header(kPlainRow + c.row) + kBody);
   }
 }
 
 TEST_F(PrintTest, AMessageWithoutLines) {
   ShowOne("", {});
-  EXPECT_EQ(MessagePrintout(),
+  EXPECT_EQ(MessagePrintout(TestSession()),
             "-----------------------\r\n Clipped from P\r\n----------------------- (0 lines in "
             "message)\r\n" +
                 kPlainRow + "\r\nAlice Smith => All\r\nSubject: Hello\r\n\r\n\r\n");
+}
+
+// Every line goes to the file whole, however wide: the screen's wrapping is the screen's.
+TEST_F(PrintTest, LongLinesAreWrittenWhole) {
+  std::string words;
+  for (int i = 0; words.size() < 300; ++i) words += "word" + std::to_string(i) + " ";
+  const std::string word(200, 'W');
+  ShowOne("", {words, "> " + words, word, "\tafter tabs " + words});
+  EXPECT_EQ(MessagePrintout(TestSession()),
+            "-----------------------\r\n Clipped from P\r\n----------------------- (4 lines in "
+            "message)\r\n" +
+                kPlainRow + "\r\nAlice Smith => All\r\nSubject: Hello\r\n\r\n" + words +
+                "\r\n> " + words + "\r\n" + word + "\r\n\tafter tabs " + words + "\r\n\r\n");
 }
 
 TEST_F(PrintTest, Sf7TranslatesNamesSubjectAndTextButNotTheArea) {
@@ -123,8 +137,8 @@ TEST_F(PrintTest, Sf7TranslatesNamesSubjectAndTextButNotTheArea) {
   m.lines = {"s}d"};
   OpenPacket({m});
   Show(1);
-  g_app.sf7 = true;
-  const std::string out = MessagePrintout();
+  TestSession().app.sf7 = true;
+  const std::string out = MessagePrintout(TestSession());
   EXPECT_NE(out.find("CHAT[1] msg# 1,"), std::string::npos) << out;
   EXPECT_NE(out.find("J\x84rvi => \x99ster\r\nSubject: \x8E" "ber\r\n\r\ns\x86" "d\r\n"),
             std::string::npos)
@@ -142,9 +156,9 @@ TEST_F(PrintTest, TheQuestionsAndANewFile) {
   EXPECT_EQ(s[0].Text(16, 65, 65), "\xD9");
   EXPECT_EQ(s[0].Text(12, 16, 58), " Give filename (PRN = printer; remember to ");
   EXPECT_EQ(s[0].Text(13, 16, 41), " check its availability): ");
-  EXPECT_EQ(s[0].Attr(16, 12), Color(kWindowTexts));
+  EXPECT_EQ(s[0].Attr(16, 12), TestSession().Color(kWindowTexts));
   EXPECT_EQ(s[1].Text(14, 17, 18), "n ");
-  EXPECT_EQ(s[1].Attr(17, 14), Color(kWindowHightexts));
+  EXPECT_EQ(s[1].Attr(17, 14), TestSession().Color(kWindowHightexts));
 }
 
 TEST_F(PrintTest, LeavingTheNameQuestionWritesNothing) {
@@ -160,7 +174,7 @@ TEST_F(PrintTest, LeavingTheNameQuestionWritesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     for (int k : c.keys) HeadlessPushKey(k);
-    EXPECT_FALSE(PrintMessage(""));
+    EXPECT_FALSE(PrintMessage(TestSession(), ""));
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(WindowDepth(), 0);
     EXPECT_FALSE(Exists("out"));
@@ -190,9 +204,9 @@ TEST_F(PrintTest, AnExistingFileIsAppendedToOrOverwritten) {
     const WaitSnapshot& q = Snapshots().back();
     EXPECT_EQ(q.Text(8, 19, 20), "\xDA\xC4");
     EXPECT_EQ(q.Text(10, 20, 40), " File exists already!");
-    EXPECT_EQ(q.Attr(21, 10), Color(kWindowHightexts));
+    EXPECT_EQ(q.Attr(21, 10), TestSession().Color(kWindowHightexts));
     EXPECT_EQ(q.Text(11, 20, 61), " Append or Overwrite (ESC cancels) (A/o)? ");
-    EXPECT_EQ(q.Attr(21, 11), Color(kWindowTexts));
+    EXPECT_EQ(q.Attr(21, 11), TestSession().Color(kWindowTexts));
   }
 }
 
@@ -222,7 +236,7 @@ TEST_F(PrintTest, ATypedLinkIsWrittenWhereItLeadsTheClipFileIsNot) {
   ASSERT_EQ(::symlink("notes/real.txt", "P.clp"), 0);
   Snapshots().clear();
   HeadlessPushKey(' ');
-  EXPECT_FALSE(PrintMessage("P.clp"));
+  EXPECT_FALSE(PrintMessage(TestSession(), "P.clp"));
   // Said plainly, not as the system's error number.
   EXPECT_EQ(ErrorRows(), (std::vector<std::string>{" Cannot write the message to", " P.clp",
                                                    " It is a symbolic link, and it is never written through."}));
@@ -235,7 +249,7 @@ TEST_F(PrintTest, ATypedLinkIsWrittenWhereItLeadsTheClipFileIsNot) {
     SCOPED_TRACE(name);
     Snapshots().clear();
     HeadlessPushKey(' ');
-    EXPECT_FALSE(PrintMessage(name));
+    EXPECT_FALSE(PrintMessage(TestSession(), name));
     EXPECT_EQ(ErrorRows(), (std::vector<std::string>{" Cannot write the message to",
                                                      std::string(" ") + name,
                                                      " It is a symbolic link that leads to no file."}));
@@ -301,7 +315,7 @@ TEST_F(PrintTest, AFileThatCannotBeWrittenIsReported) {
     HeadlessPushText(c.name);
     HeadlessPushKey(kKeyEnter);
     for (int k : c.keys) HeadlessPushKey(k);
-    EXPECT_FALSE(PrintMessage(""));
+    EXPECT_FALSE(PrintMessage(TestSession(), ""));
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(ErrorRows(), (std::vector<std::string>{" Cannot write the message to",
                                                      std::string(" ") + c.name,
@@ -323,7 +337,7 @@ TEST_F(PrintTest, AFailedWriteTakesBackWhatItAdded) {
   small.rlim_cur = 1000;
   setrlimit(RLIMIT_FSIZE, &small);
   HeadlessPushKey(' ');
-  bool ok = PrintMessage("P.clp");
+  bool ok = PrintMessage(TestSession(), "P.clp");
   setrlimit(RLIMIT_FSIZE, &saved);
   sigaction(SIGXFSZ, &old, nullptr);
   EXPECT_FALSE(ok);
@@ -368,7 +382,7 @@ TEST_F(PrintTest, FilesAreInTheLocalesCharacterSetWithoutControls) {
     ASSERT_TRUE(PrintAs("prn"));
     EXPECT_EQ(ReadFile("printed"), file);
     ::unlink("P.clp");
-    ASSERT_TRUE(PrintMessage("P.clp"));
+    ASSERT_TRUE(PrintMessage(TestSession(), "P.clp"));
     EXPECT_EQ(ReadFile("P.clp"), file);
   }
   std::setlocale(LC_CTYPE, "");

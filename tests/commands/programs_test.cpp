@@ -16,6 +16,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "scoped_env.h"
+#include "session_fixture.h"
 #include "tui/clock.h"
 #include "tui/console.h"
 #include "tui/headless_screen.h"
@@ -55,14 +56,14 @@ class ProgramsTest : public ViewerTest {
   // Runs an editor command that cannot run on a filled screen: RunEditor fails, and the one
   // key wait (its "Error" window) is *shot; the screen after is the one before.
   static void RunFailingEditor(const std::string& command, WaitSnapshot* shot) {
-    std::strcpy(g_config.editorCommand, command.c_str());
+    std::strcpy(TestSession().config.editorCommand, command.c_str());
     FillScreen();
     std::vector<uint8_t> before = Cells();
     HeadlessPushKey('x');
     Snapshots().clear();
-    IdleHook = RecordSnapshot;
-    EXPECT_FALSE(RunEditor("MSGS/P.001"));
-    IdleHook = nullptr;
+    SetIdleHook(RecordSnapshot);
+    EXPECT_FALSE(RunEditor(TestSession(), "MSGS/P.001"));
+    SetIdleHook(nullptr);
     ASSERT_EQ(Snapshots().size(), 1u);
     *shot = Snapshots()[0];
     EXPECT_EQ(WindowDepth(), 0);
@@ -214,14 +215,14 @@ TEST_F(ProgramsTest, InterruptAndQuitGoToTheChildOnly) {
 
 TEST_F(ProgramsTest, EditorRunsOnTheFileAndEverythingComesBack) {
   WriteScript("ed.sh", "cd / && printf 'edited in %s' \"$(pwd)\" > \"$OLDPWD/$1\"\n");
-  std::strcpy(g_config.editorCommand, "./ed.sh");
+  std::strcpy(TestSession().config.editorCommand, "./ed.sh");
   ::mkdir("MSGS", 0755);
   FillScreen();
   SetTextAttr(0x5A);
   SetCursorShape(0);
   std::vector<uint8_t> before = Cells();
   std::string file = "MSGS/my reply;x.001";
-  EXPECT_TRUE(RunEditor(file.c_str()));
+  EXPECT_TRUE(RunEditor(TestSession(), file.c_str()));
   EXPECT_EQ(ReadFile(file), "edited in /");
   EXPECT_EQ(CurrentDirectory(), dir_real_);
   EXPECT_EQ(Cells(), before);
@@ -254,15 +255,15 @@ TEST_F(ProgramsTest, EditorThatTheProcessorCannotRunShowsTheErrorWindow) {
     EXPECT_EQ(s.Text(14, 22, 49), " while trying to run program");
     EXPECT_EQ(s.Text(15, 22, 23 + static_cast<int>(std::strlen(c.command))),
               std::string(" ") + c.command + "!");
-    EXPECT_EQ(s.Attr(23, 13), Color(kWindowHightexts));
+    EXPECT_EQ(s.Attr(23, 13), TestSession().Color(kWindowHightexts));
   }
   // An editor that runs and fails on its own is the user's business: the text is offered.
-  std::strcpy(g_config.editorCommand, "false");
-  EXPECT_TRUE(RunEditor("MSGS/P.001"));
+  std::strcpy(TestSession().config.editorCommand, "false");
+  EXPECT_TRUE(RunEditor(TestSession(), "MSGS/P.001"));
   EXPECT_EQ(WindowDepth(), 0);
 }
 
-// A command too long for the window's 38 columns (the demo's own is 37 characters) stood
+// A command too long for the window's 38 columns (a shell line of 37 characters) stood
 // broken over two rows and pushed the first row out; now the window widens, and a command
 // longer than the screen allows is cut, so that each line keeps its row.
 TEST_F(ProgramsTest, TheErrorWindowShowsALongEditorCommandOnItsRow) {
@@ -305,23 +306,23 @@ TEST_F(ProgramsTest, EmptyEditorCommandRunsTheDefaultEditor) {
   ScopedEnv visual("VISUAL", "my-editor -x"), editor("EDITOR", nullptr);
   for (const char* configured : {"", "  "}) {
     SCOPED_TRACE(std::string("[") + configured + "]");
-    std::strcpy(g_config.editorCommand, configured);
-    EXPECT_TRUE(RunEditor("MSGS/P.001"));
+    std::strcpy(TestSession().config.editorCommand, configured);
+    EXPECT_TRUE(RunEditor(TestSession(), "MSGS/P.001"));
     EXPECT_EQ(ReadFile(dir_real_ + "/args.txt"), "-c|my-editor -x MSGS/P.001|");
   }
 }
 
 TEST_F(ProgramsTest, ProcessorThatCannotStartShowsTheErrorWindow) {
   setenv("COMSPEC", "/nonexistent/shell", 1);
-  std::strcpy(g_config.editorCommand, "vi");
+  std::strcpy(TestSession().config.editorCommand, "vi");
   FillScreen();
   SetTextAttr(0x5A);
   std::vector<uint8_t> before = Cells();
   HeadlessPushKey('x');
   Snapshots().clear();
-  IdleHook = RecordSnapshot;
-  EXPECT_FALSE(RunEditor("MSGS/P.001"));
-  IdleHook = nullptr;
+  SetIdleHook(RecordSnapshot);
+  EXPECT_FALSE(RunEditor(TestSession(), "MSGS/P.001"));
+  SetIdleHook(nullptr);
   ASSERT_EQ(Snapshots().size(), 1u);
   const WaitSnapshot& s = Snapshots()[0];
   EXPECT_EQ(s.Text(11, 21, 29), "\xDA\xC4 Error ");  // the title on the top frame line
@@ -330,9 +331,9 @@ TEST_F(ProgramsTest, ProcessorThatCannotStartShowsTheErrorWindow) {
   EXPECT_EQ(s.Text(14, 22, 49), " while trying to run program");
   EXPECT_EQ(s.Text(15, 22, 25), " vi!");
   EXPECT_EQ(s.Text(17, 23, 49), " Press any key to continue ");
-  EXPECT_EQ(s.Attr(23, 17), Color(kWindowFrames));
-  EXPECT_EQ(s.Attr(21, 11), Color(kWindowFrames));
-  EXPECT_EQ(s.Attr(23, 13), Color(kWindowHightexts));
+  EXPECT_EQ(s.Attr(23, 17), TestSession().Color(kWindowFrames));
+  EXPECT_EQ(s.Attr(21, 11), TestSession().Color(kWindowFrames));
+  EXPECT_EQ(s.Attr(23, 13), TestSession().Color(kWindowHightexts));
   EXPECT_EQ(HeadlessPendingKeys(), 0);
   EXPECT_EQ(WindowDepth(), 0);
   EXPECT_EQ(Cells(), before);
@@ -343,16 +344,16 @@ TEST_F(ProgramsTest, ShellReturnsToTheSameDirectoryAndTheReadersScreen) {
   TestMsg m;
   m.lines = {"first line of the text"};
   OpenPacket({m});
-  g_pos.current = 1;
+  TestSession().pos.current = 1;
   // The "shell" goes elsewhere and records that it ran without a command.
   WriteScript("shell", "printf '%s' \"$#\" > \"$PWD/ran.txt\"; cd /\n");
   setenv("COMSPEC", (dir_real_ + "/shell").c_str(), 1);
   ClockOn();
-  OsShell();
+  OsShell(TestSession());
   EXPECT_EQ(ReadFile("ran.txt"), "0");
   EXPECT_EQ(CurrentDirectory(), dir_real_);
   EXPECT_NE(Row(5).find("first line of the text"), std::string::npos) << ScreenRowsText(25);
-  EXPECT_EQ(HeadlessAttr(1, 1), Color(kUpperStatusBar));
+  EXPECT_EQ(HeadlessAttr(1, 1), TestSession().Color(kUpperStatusBar));
   EXPECT_TRUE(FullScreenActive());
 }
 
@@ -360,14 +361,14 @@ TEST_F(ProgramsTest, ShellThatCannotStartIsReportedThenTheScreenRedrawn) {
   TestMsg m;
   m.lines = {"first line of the text"};
   OpenPacket({m});
-  g_pos.current = 1;
+  TestSession().pos.current = 1;
   setenv("COMSPEC", "/nonexistent/shell", 1);
   ClockOn();
   HeadlessPushKey('x');
   Snapshots().clear();
-  IdleHook = RecordSnapshot;
-  OsShell();
-  IdleHook = nullptr;
+  SetIdleHook(RecordSnapshot);
+  OsShell(TestSession());
+  SetIdleHook(nullptr);
   ASSERT_EQ(Snapshots().size(), 1u);
   const WaitSnapshot& s = Snapshots()[0];
   EXPECT_EQ(s.Text(1, 1, 31), "Enter exit to return to Nobrak.");

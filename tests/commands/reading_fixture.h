@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "frame/reader_fixture.h"
@@ -35,18 +36,7 @@ class ReadingTest : public ReaderRunTest {
     WriteFile("P.td", PacketText(out));
   }
   // Runs the reader with the keys and Q, each typed as the reader waits; the notices are kept.
-  static void Run(std::vector<int> keys) {
-    keys.push_back('Q');
-    Snapshots().clear();
-    InfoBoxes().clear();
-    KeyScript().assign(keys.begin(), keys.end());
-    IdleHook = TypeScriptedKey;
-    HeadlessOnWait(RecordInfoBox);
-    RunReader();
-    IdleHook = nullptr;
-    HeadlessOnWait(nullptr);
-    EXPECT_TRUE(KeyScript().empty());
-  }
+  static void Run(std::vector<int> keys) { RunKeysThenQuit(std::move(keys)); }
   // The current message at each key wait.
   static std::vector<int> Trail() {
     std::vector<int> out;

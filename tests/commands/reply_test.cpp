@@ -12,7 +12,9 @@
 
 #include "commands/writing_fixture.h"
 #include "config/colors.h"
+#include "config/options.h"
 #include "platform/headless.h"
+#include "session_fixture.h"
 
 namespace {
 
@@ -58,6 +60,39 @@ const std::vector<TestArea> kAreas = {
     {"NETMAIL", "Netmail"},
 };
 
+// Words of nine characters and a blank: lines of them break at every eighth word.
+std::string Words(char letter, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) {
+    char w[16];
+    std::snprintf(w, sizeof w, "%c%08d ", letter, i);
+    s += w;
+  }
+  return s;
+}
+
+TEST(QuoteLineTest, ALongLineIsQuotedRowByRowWithNothingLeftOut) {
+  const std::string words = Words('a', 30);
+  EXPECT_EQ(QuoteRows("short line", '>', ">"), std::vector<std::string>{"> short line"});
+  EXPECT_EQ(QuoteRows(words, '>', ">"),
+            (std::vector<std::string>{"> " + words.substr(0, 79), "> " + words.substr(80, 79),
+                                      "> " + words.substr(160, 79), "> " + words.substr(240, 59)}));
+  // A quoted line keeps its quote marks on every row.
+  const std::string quoted = "MK> " + Words('q', 15);
+  EXPECT_EQ(QuoteRows(quoted, '>', ">"),
+            (std::vector<std::string>{"> " + quoted.substr(0, 73), "> MK> " + quoted.substr(74, 79)}));
+  EXPECT_EQ(QuoteRows("> " + words.substr(0, 100), '>', ">"),
+            (std::vector<std::string>{">> " + words.substr(0, 69), ">> " + words.substr(70, 29)}));
+  const std::string word(200, 'W');
+  EXPECT_EQ(QuoteRows(word, '|', "|"),
+            (std::vector<std::string>{"| " + word.substr(0, 80), "| " + word.substr(80, 80),
+                                      "| " + word.substr(160)}));
+  // Tabs count as the columns they take; a NUL ends the line as everywhere.
+  EXPECT_EQ(QuoteRows("\t" + words.substr(0, 75), '>', ">"),
+            (std::vector<std::string>{"> " + words.substr(0, 69), "> " + words.substr(70, 5)}));
+  EXPECT_EQ(QuoteRows(std::string("ab\0cd", 5).c_str(), '>', ">"), std::vector<std::string>{"> ab"});
+}
+
 TestMsg Answered(const std::string& area = "GENERAL") {
   TestMsg m;
   m.area = area;
@@ -69,13 +104,21 @@ TestMsg Answered(const std::string& area = "GENERAL") {
   return m;
 }
 
+// The stored CR LF text as the editor is given it: with LF line ends.
+std::string AsGiven(const std::string& stored) {
+  std::string out;
+  for (char c : stored)
+    if (c != '\r') out += c;
+  return out;
+}
+
 class ReplyTest : public WritingTest {
  protected:
   void SetUp() override {
     WritingTest::SetUp();
     // The editor keeps a copy of the file as it was given; no signature is added.
     WriteEditor("cp \"$1\" given.txt\n");
-    g_config.defaultSignature[0] = '\0';
+    TestSession().config.defaultSignature[0] = '\0';
   }
   static void FreshMessageDir() {
     std::filesystem::remove_all("MSGS");
@@ -116,10 +159,35 @@ TEST_F(ReplyTest, HeaderTellsWhomAndWhereTheAnsweredMessageWasWritten) {
     OpenAreaPacket(kAreas, {m});
     RunKeys(WriteReply, Keys({c.area_keys, c.receiver_keys, {kKeyEnter, 'y'}}));
     const std::string quoted = "> Hello\r\n\r\n> + Origin: Alice's point (1:23/45)\r\n";
-    EXPECT_EQ(ReadFile("given.txt"), c.header + quoted);
+    EXPECT_EQ(ReadFile("given.txt"), AsGiven(c.header + quoted));
     EXPECT_EQ(ReadFile("MSGS/P.001"), c.header + quoted);
     EXPECT_EQ(Nob(), OperationBytes("MSG001", c.area, c.reply, "Hello there", c.receiver));
   }
+}
+
+TEST_F(ReplyTest, ALongLineIsQuotedWhole) {
+  TestMsg m = Answered();
+  const std::string words = Words('a', 30);
+  m.lines = {words, "end"};
+  OpenAreaPacket(kAreas, {m});
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+  // The editor gets LF line ends.
+  EXPECT_EQ(ReadFile("given.txt"), "> " + words.substr(0, 79) + "\n> " + words.substr(80, 79) +
+                                       "\n> " + words.substr(160, 79) + "\n> " +
+                                       words.substr(240, 59) + "\n> end\n");
+}
+
+TEST_F(ReplyTest, HiddenControlLinesAreNotQuoted) {
+  TestMsg m = Answered();
+  m.lines = {"\x01MSGID: 1:2/3 1", "Hello", "SEEN-BY: 1/2", "\x01PATH: 1/2"};
+  OpenAreaPacket(kAreas, {m});
+  TestSession().options.hideControlLines = true;
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+  TestSession().options.hideControlLines = false;
+  EXPECT_EQ(ReadFile("given.txt"), "> Hello\n");
+  FreshMessageDir();
+  RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+  EXPECT_EQ(ReadFile("given.txt"), "> \x01MSGID: 1:2/3 1\n> Hello\n> SEEN-BY: 1/2\n> \x01PATH: 1/2\n");
 }
 
 TEST_F(ReplyTest, MessageWithoutTextGivesOnlyTheHeader) {
@@ -128,7 +196,7 @@ TEST_F(ReplyTest, MessageWithoutTextGivesOnlyTheHeader) {
   m.lines.clear();
   OpenAreaPacket(kAreas, {m});
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
-  EXPECT_EQ(ReadFile("given.txt"), "(Orig. message was to Carl Third)\r\n\r\n");
+  EXPECT_EQ(ReadFile("given.txt"), "(Orig. message was to Carl Third)\n\n");
   // Saved, the text ends with its last line.
   EXPECT_EQ(ReadFile("MSGS/P.001"), "(Orig. message was to Carl Third)\r\n");
 }
@@ -154,7 +222,7 @@ TEST_F(ReplyTest, ALongTextIsQuotedInPartWithANote) {
     std::string want;
     for (int i = 0; i < 5000; ++i) want += "> line " + std::to_string(i) + "\r\n";
     const std::string given = ReadFile("given.txt");
-    EXPECT_TRUE(given == want + c.note) << given.size() << " bytes, the end: "
+    EXPECT_TRUE(given == AsGiven(want + c.note)) << given.size() << " bytes, the end: "
                                         << given.substr(given.size() - std::min<size_t>(given.size(), 60));
   }
 }
@@ -163,15 +231,15 @@ TEST_F(ReplyTest, QuoteCharacterOfTheConfiguration) {
   TestMsg m = Answered();
   m.lines = {"Hello", "| old"};
   OpenAreaPacket(kAreas, {m});
-  g_config.quoteChar = '|';
-  std::strcpy(g_config.quoteIndicators, "|");
+  TestSession().config.quoteChar = '|';
+  std::strcpy(TestSession().config.quoteIndicators, "|");
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
-  EXPECT_EQ(ReadFile("given.txt"), "| Hello\r\n|| old\r\n");
+  EXPECT_EQ(ReadFile("given.txt"), "| Hello\n|| old\n");
   // A configuration that lost its quote character still quotes the text.
   FreshMessageDir();
-  g_config.quoteChar = 0;
+  TestSession().config.quoteChar = 0;
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
-  EXPECT_EQ(ReadFile("given.txt"), "> Hello\r\n>| old\r\n");
+  EXPECT_EQ(ReadFile("given.txt"), "> Hello\n>| old\n");
 }
 
 TEST_F(ReplyTest, SubjectLosesOneLeadingRe) {
@@ -288,7 +356,7 @@ TEST_F(ReplyTest, LongSubjectIsProposedCutToTheField) {
 
 TEST_F(ReplyTest, ReadersOwnMessagesAreRefused) {
   WriteFile("P.td", "");  // the indexer's pseudo-message "No messages found."
-  ASSERT_TRUE(BuildIndex("P"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "P"));
   Show(1);
   const std::vector<std::string> before = [] {
     std::vector<std::string> rows;
@@ -315,6 +383,55 @@ TEST_F(ReplyTest, ReadersOwnMessagesAreRefused) {
   OpenAreaPacket(kAreas, {m});
   RunKeys(WriteReply, {kKeyEsc});
   EXPECT_NE(ShotWith("Area for message"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The writing options: the initials, an attribution line in place of the header, and the
+// quoted paragraphs wrapped again; the default options quote as before.
+TEST_F(ReplyTest, TheWritingOptionsShapeTheQuote) {
+  const Options saved = TestSession().options;
+  TestMsg m = Answered();
+  m.to = "Carl Third";
+  m.lines = {"one two three four five six seven eight nine ten eleven twelve thirteen",
+             "fourteen fifteen", "", " AK> Is there a way?", "\x01MSGID: 1:23/45 abcd", "--- Tavro",
+             " * Origin: Alice's point (1:23/45)"};
+  OpenAreaPacket(kAreas, {m});
+  struct Case {
+    const char* name;
+    int style, width;
+    const char* attribution;
+    const char* given;
+  } cases[] = {
+      {"defaults", 0, 0, "",
+       "(Orig. message was to Carl Third)\n\n"
+       "> one two three four five six seven eight nine ten eleven twelve thirteen\n"
+       "> fourteen fifteen\n\n> AK> Is there a way?\n> \x01MSGID: 1:23/45 abcd\n> -+- Tavro\n"
+       "> + Origin: Alice's point (1:23/45)\n"},
+      {"initials, attribution, rewrap to 40", 1, 40, "-=> %f wrote to %t <=-",
+       "-=> Alice Smith wrote to Carl Third <=-\n\n"
+       " AS> one two three four five six seven\n"
+       " AS> eight nine ten eleven twelve\n"
+       " AS> thirteen fourteen fifteen\n\n AK>> Is there a way?\n AS> -+- Tavro\n"
+       " AS> + Origin: Alice's point (1:23/45)\n"},
+      {"the quote character, rewrap, the date and area", 0, 45, "On %d in %a:",
+       "On 05-Jul-1995, 14:03 in GENERAL:\n\n"
+       "> one two three four five six seven eight\n"
+       "> nine ten eleven twelve thirteen fourteen\n> fifteen\n\n> AK> Is there a way?\n"
+       "> \x01MSGID: 1:23/45 abcd\n> -+- Tavro\n> + Origin: Alice's point (1:23/45)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    FreshMessageDir();
+    TestSession().options.quoteStyle = c.style;
+    TestSession().options.rewrapWidth = c.width;
+    TestSession().options.attribution = c.attribution;
+    RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
+    EXPECT_EQ(ReadFile("given.txt"), c.given);
+  }
+  TestSession().options = saved;
 }
 
 }  // namespace

@@ -50,12 +50,12 @@ class TagsTest : public ReadingTest {
   }
   // The printout of record n alone, as P writes it.
   std::string PrintoutOf(int n) {
-    EXPECT_TRUE(OpenIndex("P") || BuildIndex("P"));
-    LoadPacketReadMarks("P");
+    EXPECT_TRUE(OpenIndex(TestSession().store, "P") || BuildIndex(TestSession().store, TestSession().config, "P"));
+    LoadPacketReadMarks(TestSession().store, "P");
     Show(n);
-    std::string out = MessagePrintout();
-    ClosePacket("P", false);
-    FreeAreaTable();
+    std::string out = MessagePrintout(TestSession());
+    ClosePacket(TestSession().store, "P", false);
+    FreeAreaTable(TestSession().store);
     return out;
   }
 };
@@ -71,7 +71,7 @@ TEST_F(TagsTest, StarTagsAndUntagsTheMessageAndAltUClearsAll) {
   EXPECT_EQ(s[7].Row(2).find("tagged"), std::string::npos);
   EXPECT_EQ(InfoTexts(), (std::vector<std::string>{"Next area", "2 tags cleared.", "Next area"}));
   EXPECT_EQ(s.back().Row(2).find("tagged"), std::string::npos);
-  EXPECT_EQ(TagCount(), 0);
+  EXPECT_EQ(TagCount(TestSession().tags), 0);
 }
 
 TEST_F(TagsTest, MMarksTaggedRowsAndTheCurrentRowKeepsItsStar) {

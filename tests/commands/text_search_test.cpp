@@ -12,6 +12,7 @@
 #include "packet/message_text.h"
 #include "packet/store.h"
 #include "platform/files.h"
+#include "session_fixture.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/line_editor.h"
@@ -27,22 +28,22 @@ class TextSearchTest : public ReaderRunTest {
  protected:
   void SetUp() override {
     ReaderRunTest::SetUp();
-    LastSearchText[0] = '\0';
-    SearchScope = kBoth;
+    TestSession().search.LastSearchText.clear();
+    TestSession().search.SearchScope = kBoth;
     HeadlessClearBeeps();
   }
   void TearDown() override {
-    LastSearchText[0] = '\0';
-    SearchScope = kBoth;
+    TestSession().search.LastSearchText.clear();
+    TestSession().search.SearchScope = kBoth;
     ReaderRunTest::TearDown();
   }
 
   // Searches for text in scope from record n, top line top, without the questions.
   static void SearchFrom(int n, int top, const char* text, int scope) {
     Show(n, top);
-    SearchScope = scope;
+    TestSession().search.SearchScope = scope;
     HeadlessClearBeeps();
-    SearchText(text);
+    SearchText(TestSession(), text);
   }
   static int MissBeeps() {
     int n = 0;
@@ -99,27 +100,27 @@ TEST_F(TextSearchTest, TheWalkGoesFromTheLineAfterTheTopRoundToTheTopLine) {
       {"the area is not", 1, 0, "general", kScopeHeader, 0, 0},
       {"nor the date", 1, 0, "1995", kScopeHeader, 0, 0},
       {"nor a header in text scope", 1, 0, "quiet", kScopeText, 0, 0},
-      {"within the 80 characters kept of a line", 1, 0, "cut", kScopeText, 5, 1},
-      {"not past them", 1, 0, "cutoff", kScopeText, 0, 0},
+      {"within the first 80 characters of a line", 1, 0, "cut", kScopeText, 5, 1},
+      {"and past them across the row break", 1, 0, "cutoff", kScopeText, 5, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     SearchFrom(c.start, c.top, c.text, c.scope);
     if (c.current == 0) {
       EXPECT_EQ(MissBeeps(), 1);
-      EXPECT_EQ(g_pos.current, c.start);
-      EXPECT_EQ(g_pos.top, c.top);
+      EXPECT_EQ(TestSession().pos.current, c.start);
+      EXPECT_EQ(TestSession().pos.top, c.top);
     } else {
       EXPECT_EQ(MissBeeps(), 0);
-      EXPECT_EQ(g_pos.current, c.current);
-      EXPECT_EQ(g_pos.top, c.line);
+      EXPECT_EQ(TestSession().pos.current, c.current);
+      EXPECT_EQ(TestSession().pos.top, c.line);
     }
     EXPECT_EQ(WindowDepth(), 0);
   }
 }
 
-// The lines searched are the ones the screen shows: CRs dropped, cut at 80 characters, ended
-// by a NUL, every one of them, however long the text.
+// The lines searched are the ones the screen shows: CRs dropped, whole however long, ended by a
+// NUL, every one of them, however long the text.
 TEST_F(TextSearchTest, TheLinesAreThoseOfTheLoadedText) {
   std::vector<TestMsg> m(4);
   m[0].lines = {std::string("before\0after", 12), "sp\rlit", std::string(40, '.') + "\r" +
@@ -134,7 +135,7 @@ TEST_F(TextSearchTest, TheLinesAreThoseOfTheLoadedText) {
   m[3].lines = {"a CR near the end", "ta\rble"};
   OpenPacket(m);
   IndexRecord long_one;
-  ASSERT_TRUE(ReadIndexRecord(3, &long_one));
+  ASSERT_TRUE(ReadIndexRecord(TestSession().store, 3, &long_one));
   ASSERT_GT(long_one.textLen, 1 << 20);  // more than the search takes in one piece
   struct Case {
     const char* text;
@@ -148,8 +149,8 @@ TEST_F(TextSearchTest, TheLinesAreThoseOfTheLoadedText) {
     SCOPED_TRACE(c.text);
     SearchFrom(1, 3, c.text, kScopeText);
     EXPECT_EQ(MissBeeps(), c.current == 0 ? 1 : 0);
-    EXPECT_EQ(g_pos.current, c.current == 0 ? 1 : c.current);
-    EXPECT_EQ(g_pos.top, c.current == 0 ? 3 : c.line);
+    EXPECT_EQ(TestSession().pos.current, c.current == 0 ? 1 : c.current);
+    EXPECT_EQ(TopLine(TestSession()), c.current == 0 ? 3 : c.line);
   }
 }
 
@@ -159,11 +160,30 @@ TEST_F(TextSearchTest, AHitIsShownWithItsLineAtTheTop) {
   m[1].lines[30] = "the needle";
   OpenPacket(m);
   SearchFrom(1, 0, "NEEDLE", kBoth);
-  EXPECT_EQ(g_pos.current, 2);
-  EXPECT_EQ(g_pos.top, 30);
+  EXPECT_EQ(TestSession().pos.current, 2);
+  EXPECT_EQ(TestSession().pos.top, 30);
   EXPECT_EQ(Row(5), "the needle");
   EXPECT_EQ(Row(6), "line 31");
   EXPECT_EQ(Row(25, 57, 78).substr(0, 14), "Area: 2/2   To");
+}
+
+TEST_F(TextSearchTest, AHitFarInALongLineBringsItsRowToTheTop) {
+  std::vector<TestMsg> m(2);
+  std::string words;
+  for (int i = 0; i < 30; ++i) words += "word" + std::to_string(100 + i) + " ";  // 10 a row
+  m[1].lines = {"first", words + "lastword", "after"};
+  OpenPacket(m);
+  SearchFrom(1, 0, "LASTWORD", kScopeText);
+  EXPECT_EQ(TestSession().pos.current, 2);
+  EXPECT_EQ(TopLine(TestSession()), 1);
+  EXPECT_EQ(TestSession().pos.top, 1 + 3);  // the fourth row of the line
+  EXPECT_EQ(Row(5), "lastword");
+  EXPECT_EQ(Row(6), "after");
+  // A word that runs across a row break is found all the same.
+  SearchFrom(1, 0, "word119 word120", kScopeText);
+  EXPECT_EQ(TopLine(TestSession()), 1);
+  EXPECT_EQ(TestSession().pos.top, 2);
+  EXPECT_EQ(Row(5, 73, 80), "word119");
 }
 
 TEST_F(TextSearchTest, OneRecordWithAHitOnlyInItsTopLine) {
@@ -172,41 +192,46 @@ TEST_F(TextSearchTest, OneRecordWithAHitOnlyInItsTopLine) {
   OpenPacket(m);
   SearchFrom(1, 2, "GAMMA", kScopeText);
   EXPECT_EQ(MissBeeps(), 0);
-  EXPECT_EQ(g_pos.current, 1);
-  EXPECT_EQ(g_pos.top, 2);
+  EXPECT_EQ(TestSession().pos.current, 1);
+  EXPECT_EQ(TestSession().pos.top, 2);
   // Lines after the top and, after wrapping, the ones before it are looked at too.
   SearchFrom(1, 2, "alpha", kScopeText);
-  EXPECT_EQ(g_pos.top, 0);
+  EXPECT_EQ(TestSession().pos.top, 0);
   SearchFrom(1, 0, "delta", kScopeText);
-  EXPECT_EQ(g_pos.top, 3);
+  EXPECT_EQ(TestSession().pos.top, 3);
 }
 
 TEST_F(TextSearchTest, AMissBeepsAndNamesTheTextUpperCased) {
   OpenPacket(WalkPacket());
   HeadlessOnWait(RecordInfoBox);
+  const int64_t t0 = HeadlessNow();
   SearchFrom(2, 1, "n\x84rgens", kBoth);
   EXPECT_EQ(MissBeeps(), 1);
   EXPECT_EQ(InfoTexts(), std::vector<std::string>{"'N\x8ERGENS' not found."});
-  EXPECT_STREQ(LastSearchText, "N\x8ERGENS");
+  // The notice is on screen with the bell, not after the tone's length.
+  ASSERT_FALSE(InfoBoxes().empty());
+  EXPECT_EQ(InfoBoxes().front().now, t0);
+  EXPECT_EQ(InfoBoxes().front().beeps, 1);
+  EXPECT_EQ(TestSession().search.LastSearchText, "N\x8ERGENS");
   // The message on screen and the loaded one are still the one searched from.
-  EXPECT_EQ(g_pos.current, 2);
-  EXPECT_EQ(g_pos.top, 1);
-  EXPECT_STREQ(Store().header.subject, "Marker in subject");
-  EXPECT_EQ(Store().text.Count(), 2);
+  EXPECT_EQ(TestSession().pos.current, 2);
+  EXPECT_EQ(TestSession().pos.top, 1);
+  EXPECT_STREQ(TestSession().store.header.subject, "Marker in subject");
+  EXPECT_EQ(TestSession().store.text.Count(), 2);
   EXPECT_EQ(Row(4), "Subject: Marker in subject");
 }
 
 TEST_F(TextSearchTest, TheQuestionsSetScopeAndText) {
   OpenPacket(WalkPacket());
   Show(1);
-  std::strcpy(LastSearchText, "OLD");
-  IdleHook = RecordSnapshot;
+  TestSession().search.LastSearchText = "OLD";
+  SetIdleHook(RecordSnapshot);
   // Keys other than the answers are ignored; h in lower case is H.
   HeadlessPushKeys({'x', kKeyF1, 'h'});
   HeadlessPushText("zulu");
   HeadlessPushKey(kKeyEnter);
-  SearchText("");
-  IdleHook = nullptr;
+  SearchText(TestSession(), "");
+  SetIdleHook(nullptr);
 
   const auto& s = Snapshots();
   ASSERT_EQ(s.size(), 8u);  // three keys at the question, five in the field
@@ -216,35 +241,35 @@ TEST_F(TextSearchTest, TheQuestionsSetScopeAndText) {
   EXPECT_EQ(s[0].Text(16, 70, 71), "\xC4\xD9");
   EXPECT_EQ(s[0].Text(12, 11, 70), std::string(60, ' '));
   EXPECT_EQ(s[0].Text(13, 11, 10 + kQuestion.size()), kQuestion);
-  EXPECT_EQ(s[0].Attr(10, 11), Color(kWindowFrames));
-  EXPECT_EQ(s[0].Attr(12, 13), Color(kWindowTexts));
+  EXPECT_EQ(s[0].Attr(10, 11), TestSession().Color(kWindowFrames));
+  EXPECT_EQ(s[0].Attr(12, 13), TestSession().Color(kWindowTexts));
   // The answer is echoed; the field starts with the last text, in Window hightexts.
   EXPECT_EQ(s[3].Text(13, 11 + kQuestion.size(), 12 + kQuestion.size()), " H");
   EXPECT_EQ(s[3].Text(14, 11, 41), " Enter text to be searched: OLD");
-  EXPECT_EQ(s[3].Attr(39, 14), Color(kWindowHightexts));
-  EXPECT_EQ(s[3].Attr(38, 14), Color(kWindowTexts));
+  EXPECT_EQ(s[3].Attr(39, 14), TestSession().Color(kWindowHightexts));
+  EXPECT_EQ(s[3].Attr(38, 14), TestSession().Color(kWindowTexts));
   EXPECT_EQ(s[4].Text(14, 39, 43), "z    ");  // the first key replaced it
 
-  EXPECT_EQ(SearchScope, kScopeHeader);
-  EXPECT_STREQ(LastSearchText, "ZULU");
-  EXPECT_EQ(g_pos.current, 5);
+  EXPECT_EQ(TestSession().search.SearchScope, kScopeHeader);
+  EXPECT_EQ(TestSession().search.LastSearchText, "ZULU");
+  EXPECT_EQ(TestSession().pos.current, 5);
   EXPECT_EQ(WindowDepth(), 0);
 }
 
 TEST_F(TextSearchTest, EnterAtTheScopeQuestionIsBoth) {
   OpenPacket(WalkPacket());
   Show(1, 3);
-  SearchScope = kScopeText;
-  IdleHook = RecordSnapshot;
+  TestSession().search.SearchScope = kScopeText;
+  SetIdleHook(RecordSnapshot);
   HeadlessPushKeys({kKeyEnter});
   HeadlessPushText("marker");
   HeadlessPushKey(kKeyEnter);
-  SearchText("");
-  IdleHook = nullptr;
+  SearchText(TestSession(), "");
+  SetIdleHook(nullptr);
   EXPECT_EQ(Snapshots()[1].Text(13, 11 + kQuestion.size(), 12 + kQuestion.size()), " B");
-  EXPECT_EQ(SearchScope, kBoth);
-  EXPECT_EQ(g_pos.current, 2);  // the header hit
-  EXPECT_EQ(g_pos.top, 0);
+  EXPECT_EQ(TestSession().search.SearchScope, kBoth);
+  EXPECT_EQ(TestSession().pos.current, 2);  // the header hit
+  EXPECT_EQ(TestSession().pos.top, 0);
 }
 
 TEST_F(TextSearchTest, LeavingTheQuestionsSearchesNothing) {
@@ -262,17 +287,17 @@ TEST_F(TextSearchTest, LeavingTheQuestionsSearchesNothing) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     Show(2, 1);
-    SearchScope = kBoth;
-    std::strcpy(LastSearchText, "OLD");
+    TestSession().search.SearchScope = kBoth;
+    TestSession().search.LastSearchText = "OLD";
     HeadlessClearBeeps();
     for (int k : c.keys) HeadlessPushKey(k);
-    SearchText("");
+    SearchText(TestSession(), "");
     EXPECT_EQ(HeadlessPendingKeys(), 0);
-    EXPECT_EQ(SearchScope, c.scope);
-    EXPECT_STREQ(LastSearchText, c.text);
+    EXPECT_EQ(TestSession().search.SearchScope, c.scope);
+    EXPECT_EQ(TestSession().search.LastSearchText, c.text);
     EXPECT_EQ(MissBeeps(), 0);  // no search ran
-    EXPECT_EQ(g_pos.current, 2);
-    EXPECT_EQ(g_pos.top, 1);
+    EXPECT_EQ(TestSession().pos.current, 2);
+    EXPECT_EQ(TestSession().pos.top, 1);
     EXPECT_EQ(WindowDepth(), 0);
   }
 }
@@ -287,9 +312,9 @@ TEST_F(TextSearchTest, EscDuringTheSearchStopsItAndOtherKeysAreKeptInOrder) {
   HeadlessPushText("needle");
   // Typed while the search runs.
   HeadlessPushKeys({kKeyEnter, 'x', kKeyEsc, kKeyRight, 'y'});
-  SearchText("");
+  SearchText(TestSession(), "");
   EXPECT_EQ(MissBeeps(), 1);
-  EXPECT_EQ(g_pos.current, 3);
+  EXPECT_EQ(TestSession().pos.current, 3);
   // The keys typed beside the Esc wait for what comes next, in their order: the first of them
   // ended the notice's wait at once.
   EXPECT_EQ(InfoBoxes().size(), 0u);
@@ -298,8 +323,8 @@ TEST_F(TextSearchTest, EscDuringTheSearchStopsItAndOtherKeysAreKeptInOrder) {
   EXPECT_EQ(ReadKeyDirect(), kKeyRight);
   EXPECT_EQ(ReadKeyDirect(), 'y');
   // Without Esc the same search finds it.
-  SearchText(LastSearchText);
-  EXPECT_EQ(g_pos.current, 31);
+  SearchText(TestSession(), TestSession().search.LastSearchText.c_str());
+  EXPECT_EQ(TestSession().pos.current, 31);
 }
 
 TEST_F(TextSearchTest, KeysTypedDuringASearchActAfterItInTheReader) {
@@ -312,9 +337,9 @@ TEST_F(TextSearchTest, KeysTypedDuringASearchActAfterItInTheReader) {
   HeadlessPushKeys({'F', 't'});
   HeadlessPushText("needle");
   HeadlessPushKeys({kKeyEnter, kKeyRight, kKeyRight, 'Q'});
-  IdleHook = RecordSnapshot;
-  RunReader();
-  IdleHook = nullptr;
+  SetIdleHook(RecordSnapshot);
+  RunReader(TestSession());
+  SetIdleHook(nullptr);
   EXPECT_EQ(HeadlessPendingKeys(), 0);
   ASSERT_FALSE(Snapshots().empty());
   EXPECT_EQ(Snapshots().back().current, 33);
@@ -355,7 +380,7 @@ TEST_F(TextSearchTest, TheSearchingWindowIsShownWholeWithFiveDigitNumbers) {
     SCOPED_TRACE(c.what);
     SearchWindows().clear();
     SearchFrom(c.start, 0, c.text, kScopeText);
-    EXPECT_EQ(g_pos.current, c.found);
+    EXPECT_EQ(TestSession().pos.current, c.found);
     if (c.window.empty()) {
       EXPECT_TRUE(SearchWindows().empty());
     } else {
@@ -407,11 +432,11 @@ TEST_F(TextSearchTest, UTF8MessagesAreSearchedInTheirLetters) {
     SearchFrom(1, 0, c.text, c.scope);
     if (c.current == 0) {
       EXPECT_EQ(MissBeeps(), 1);
-      EXPECT_EQ(g_pos.current, 1);
+      EXPECT_EQ(TestSession().pos.current, 1);
     } else {
       EXPECT_EQ(MissBeeps(), 0);
-      EXPECT_EQ(g_pos.current, c.current);
-      EXPECT_EQ(g_pos.top, c.line);
+      EXPECT_EQ(TestSession().pos.current, c.current);
+      EXPECT_EQ(TestSession().pos.top, c.line);
     }
   }
 }
@@ -422,27 +447,26 @@ struct Expected {
   int top = 0;
 };
 bool Holds(const char* text, const std::string& upper) {
-  char buf[256];
-  CopyField(buf, text, sizeof buf);
-  return std::strstr(StrUpper437(buf), upper.c_str()) != nullptr;
+  std::string line = text;  // up to a NUL, however long
+  return std::strstr(StrUpper437(line.data()), upper.c_str()) != nullptr;
 }
 Expected ReferenceWalk(int start, int start_line, const std::string& upper, int scope) {
-  const int count = RecordCount();
-  LoadMessageText(start);
+  const int count = RecordCount(TestSession().store);
+  LoadMessageText(TestSession().store, start);
   int m = start, l = start_line;
   for (;;) {
     ++l;
-    if (l >= Store().text.Count()) {
+    if (l >= TestSession().store.text.Count()) {
       l = 0;
       m = m % count + 1;
-      LoadMessageText(m);
-      const MessageHeader& h = Store().header;
+      LoadMessageText(TestSession().store, m);
+      const MessageHeader& h = TestSession().store.header;
       if ((scope & kScopeHeader) &&
           (Holds(h.subject, upper) || Holds(h.from, upper) || Holds(h.to, upper)))
         return {m, 0};
     }
-    if ((scope & kScopeText) && l < Store().text.Count() &&
-        Holds(Store().text.lines[static_cast<size_t>(l)].c_str(), upper))
+    if ((scope & kScopeText) && l < TestSession().store.text.Count() &&
+        Holds(TestSession().store.text.lines[static_cast<size_t>(l)].c_str(), upper))
       return {m, l};
     if (m == start && l == start_line) return {};
   }
@@ -486,7 +510,7 @@ TEST_F(TextSearchTest, FindsWhatTheLoadedLinesHold) {
   msgs[40].lines[5000] = "qqq";
   OpenPacket(msgs);
   IndexRecord long_one;
-  ASSERT_TRUE(ReadIndexRecord(51, &long_one));
+  ASSERT_TRUE(ReadIndexRecord(TestSession().store, 51, &long_one));
   ASSERT_GT(long_one.textLen, 1 << 20);
 
   const char* fixed[] = {"qqq", "bax", "xb", "\x84\x61", "A.", "bbb", "x\tX"};
@@ -496,24 +520,26 @@ TEST_F(TextSearchTest, FindsWhatTheLoadedLinesHold) {
     CopyField(upper, needle.c_str(), sizeof upper);
     StrUpper437(upper);
     const int scope = 1 + next(3);
-    const int start = 1 + next(RecordCount());
+    const int start = 1 + next(RecordCount(TestSession().store));
     Show(start, next(8) == 0 ? 0 : next(50));
-    const int start_line = g_pos.top;
+    // The walk starts after the line of the top row; a long line has several rows.
+    const int start_row = TestSession().pos.top;
+    const int start_line = TopLine(TestSession());
     const Expected want = ReferenceWalk(start, start_line, upper, scope);
-    Show(start, start_line);
+    Show(start, start_row);
     SCOPED_TRACE("'" + needle + "' from " + std::to_string(start) + "/" +
                  std::to_string(start_line) + " scope " + std::to_string(scope));
-    SearchScope = scope;
+    TestSession().search.SearchScope = scope;
     HeadlessClearBeeps();
-    SearchText(needle.c_str());
+    SearchText(TestSession(), needle.c_str());
     if (want.current == 0) {
       EXPECT_EQ(MissBeeps(), 1);
-      EXPECT_EQ(g_pos.current, start);
-      EXPECT_EQ(g_pos.top, start_line);
+      EXPECT_EQ(TestSession().pos.current, start);
+      EXPECT_EQ(TestSession().pos.top, start_row);
     } else {
       EXPECT_EQ(MissBeeps(), 0);
-      EXPECT_EQ(g_pos.current, want.current);
-      EXPECT_EQ(g_pos.top, want.top);
+      EXPECT_EQ(TestSession().pos.current, want.current);
+      EXPECT_EQ(TopLine(TestSession()), want.top);
     }
   }
 }
@@ -553,14 +579,14 @@ TEST_F(TextSearchReaderTest, TheTextAndScopeOutliveThePacket) {
   RunReaderWith({'F', 'h'}, "zed", {kKeyEnter, 'Q'});
   EXPECT_EQ(Snapshots().back().current, 5);
   // The next packet of the run continues the same search at once.
-  ResetPacketStore();
+  ResetPacketStore(TestSession().store);
   std::vector<TestMsg> other(3);
   other[2].from = "Zed Again";
   WriteFile("P.td", PacketText(other));
   RemovePath("P.idx");
   RunReaderWith({kKeyAltF, 'Q'});
   EXPECT_EQ(Snapshots().back().current, 3);
-  EXPECT_EQ(SearchScope, kScopeHeader);
+  EXPECT_EQ(TestSession().search.SearchScope, kScopeHeader);
 }
 
 }  // namespace

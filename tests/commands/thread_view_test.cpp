@@ -12,6 +12,7 @@
 #include "frame/reader_fixture.h"
 #include "packet/indexer.h"
 #include "packet/store.h"
+#include "session_fixture.h"
 #include "tui/keyboard.h"
 
 namespace {
@@ -85,9 +86,10 @@ TEST_F(ThreadViewTest, TreeOfABranchingDiscussionWithLoopsAndMissingLinks) {
       {13, {{13, 0}}},
       {14, {{14, 0}}},
   };
-  for (const Case& c : cases) EXPECT_EQ(AsPairs(BuildThread(c.current)), c.tree) << c.current;
-  EXPECT_TRUE(BuildThread(0).empty());
-  EXPECT_TRUE(BuildThread(15).empty());
+  for (const Case& c : cases)
+    EXPECT_EQ(AsPairs(BuildThread(TestSession(), c.current)), c.tree) << c.current;
+  EXPECT_TRUE(BuildThread(TestSession(), 0).empty());
+  EXPECT_TRUE(BuildThread(TestSession(), 15).empty());
 }
 
 TEST_F(ThreadViewTest, ADiscussionDeeperThanTheStackIsBuiltWithoutRecursion) {
@@ -102,7 +104,7 @@ TEST_F(ThreadViewTest, ADiscussionDeeperThanTheStackIsBuiltWithoutRecursion) {
     msgs.push_back(m);
   }
   OpenPacket(msgs);
-  const std::vector<ThreadLine> lines = BuildThread(n);
+  const std::vector<ThreadLine> lines = BuildThread(TestSession(), n);
   ASSERT_EQ(lines.size(), static_cast<size_t>(n));
   // Up from 3000 the loop closes at 1, so 1 is where the tree starts.
   EXPECT_EQ(lines.front().record, 1);
@@ -136,7 +138,9 @@ TEST_F(ThreadViewTest, TheWindowShowsTheTreeWithTheCurrentMessageUnderTheBar) {
   EXPECT_EQ(w.Text(11, 4, 77), std::string(74, ' '));
   // Message 4 is under the bar.
   for (int i = 0; i < 7; ++i)
-    EXPECT_EQ(w.Attr(4, 4 + i), i == 2 ? Color(kSelectionBars) : Color(kWindowHightexts)) << i;
+    EXPECT_EQ(w.Attr(4, 4 + i),
+              i == 2 ? TestSession().Color(kSelectionBars) : TestSession().Color(kWindowHightexts))
+        << i;
   EXPECT_EQ(w.Text(23, 69, 76), "\xC4\xC4\xC4 3/7 ");
   // Down and Enter show message 6 from its top.
   EXPECT_EQ(s[6].current, 6);
@@ -175,7 +179,7 @@ TEST_F(ThreadViewTest, ADiscussionOfMoreThanFourThousandMessagesIsListedWhole) {
     EXPECT_EQ(s[k].Text(23, 63, 76), "\xC4\xC4\xC4 4500/4500 ") << k;
     bool found = false;
     for (int row = 4; row <= 22; ++row)
-      if (s[k].Attr(4, row) == Color(kSelectionBars))
+      if (s[k].Attr(4, row) == TestSession().Color(kSelectionBars))
         found = s[k].Text(row, 4, 77).find("Sender 4500 ") != std::string::npos;
     EXPECT_TRUE(found) << k;
   }

@@ -76,7 +76,7 @@ TEST_F(TwitListTest, KAddsARuleAndAppliesItAtOnce) {
   std::remove("Nobrak.twt");
   Run({'K', kKeyEsc});
   EXPECT_EQ(Snapshots()[1].Text(12, 21, 60), " Twit by (F)rom, (S)ubject or (B)oth?   ");
-  EXPECT_EQ(Snapshots()[1].Attr(21, 12), Color(kWindowTexts));
+  EXPECT_EQ(Snapshots()[1].Attr(21, 12), TestSession().Color(kWindowTexts));
   EXPECT_NE(Snapshots()[1].Row(10).find("Twit"), std::string::npos);
 }
 
@@ -98,7 +98,7 @@ TEST_F(TwitListTest, AltKListsTheRulesAndDDeletesOne) {
   EXPECT_NE(list.Row(3).find("Twit rules"), std::string::npos);
   EXPECT_EQ(list.Text(4, 4, 40), " From     All areas             John ");
   EXPECT_EQ(list.Text(5, 4, 40), " Subject  GENERAL               For s");
-  EXPECT_EQ(list.Attr(4, 4), Color(kSelectionBars));
+  EXPECT_EQ(list.Attr(4, 4), TestSession().Color(kSelectionBars));
   EXPECT_EQ(list.Text(23, 68, 76), "\xc4\xc4\xc4\xc4 1/2 ");
   // The rule on the subject went; the note stays.
   EXPECT_EQ(ReadFile("Nobrak.twt"), "F\t*\tJohn Doe\r\n# a note\r\n");

@@ -10,6 +10,7 @@
 #include "frame/reader_fixture.h"
 #include "packet/read_marks.h"
 #include "packet/store.h"
+#include "session_fixture.h"
 #include "tui/keyboard.h"
 
 namespace {
@@ -35,18 +36,7 @@ class UnreadTest : public ReaderRunTest {
   }
   // Runs the reader with the keys and Q, each typed as the reader waits; the notices shown
   // are kept.
-  static void Run(std::vector<int> keys) {
-    keys.push_back('Q');
-    Snapshots().clear();
-    InfoBoxes().clear();
-    KeyScript().assign(keys.begin(), keys.end());
-    IdleHook = TypeScriptedKey;
-    HeadlessOnWait(RecordInfoBox);
-    RunReader();
-    IdleHook = nullptr;
-    HeadlessOnWait(nullptr);
-    EXPECT_TRUE(KeyScript().empty());
-  }
+  static void Run(std::vector<int> keys) { RunKeysThenQuit(std::move(keys)); }
   // A new packet for the next case: its index and marks are made afresh.
   static void NextCase() {
     std::remove("P.mrk");
@@ -139,8 +129,8 @@ TEST_F(UnreadTest, CatchUpAsksThenMarksTheAreaAndMovesOn) {
       if (s.Text(11, 16, 62) == " Mark all messages of this area as read (y/N)? ") {
         asked = true;
         EXPECT_EQ(s.Text(9, 15, 27), "\xDA\xC4 Catch up \xC4");
-        EXPECT_EQ(s.Attr(15, 9), Color(kWindowFrames));
-        EXPECT_EQ(s.Attr(17, 11), Color(kWindowTexts));
+        EXPECT_EQ(s.Attr(15, 9), TestSession().Color(kWindowFrames));
+        EXPECT_EQ(s.Attr(17, 11), TestSession().Color(kWindowTexts));
       }
     EXPECT_EQ(asked, c.asked);
     NextCase();
@@ -160,7 +150,7 @@ TEST_F(UnreadTest, TheStatusBarCountsTheUnreadMessagesOfTheArea) {
     const int x = 79 - static_cast<int>(bars[i].size());
     EXPECT_EQ(s.Text(25, x, 78), bars[i]) << i;
     EXPECT_EQ(s.Text(25, x - 3, x - 1), "   ") << i;
-    EXPECT_EQ(s.Attr(x, 25), Color(kLowerStatusBar)) << i;
+    EXPECT_EQ(s.Attr(x, 25), TestSession().Color(kLowerStatusBar)) << i;
   }
 }
 

@@ -16,6 +16,7 @@
 #include "packet/packet_fixture.h"
 #include "packet/store.h"
 #include "scoped_env.h"
+#include "session_fixture.h"
 #include "tui/keyboard.h"
 #include "tui/window.h"
 #include "viewer/app_state.h"
@@ -60,14 +61,14 @@ class WritingTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
-    std::strcpy(g_app.packetName, "P");
+    TestSession().app.packetName = "P";
     ::mkdir("MSGS", 0755);
-    std::strcpy(g_config.editorCommand, "./ed.sh");
+    std::strcpy(TestSession().config.editorCommand, "./ed.sh");
     // The editor appends two lines and, as some editors do, leaves a backup behind.
     WriteEditor("printf 'Line one\\nLine two\\n' >> \"$1\"; echo old > MSGS/P.bak\n");
   }
   void TearDown() override {
-    IdleHook = nullptr;
+    SetIdleHook(nullptr);
     WindowStackReset();
     ViewerTest::TearDown();
   }
@@ -80,21 +81,21 @@ class WritingTest : public ViewerTest {
   static void OpenAreaPacket(const std::vector<TestArea>& areas, const std::vector<TestMsg>& msgs,
                              int n = 1) {
     WriteFile("P.td", PacketWithAreas(areas, msgs));
-    ASSERT_TRUE(BuildIndex("P"));
+    ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "P"));
     Show(n);
   }
 
   // Runs the command with the keys, each typed when the program waits for a key; every key
   // must be used up.
-  static void Run(void (*command)(), std::initializer_list<int> keys) {
+  static void Run(void (*command)(ReaderSession&), std::initializer_list<int> keys) {
     RunKeys(command, std::vector<int>(keys));
   }
-  static void RunKeys(void (*command)(), const std::vector<int>& keys) {
+  static void RunKeys(void (*command)(ReaderSession&), const std::vector<int>& keys) {
     Snapshots().clear();
     KeyScript().assign(keys.begin(), keys.end());
-    IdleHook = TypeScriptedKey;
-    command();
-    IdleHook = nullptr;
+    SetIdleHook(TypeScriptedKey);
+    command(TestSession());
+    SetIdleHook(nullptr);
     EXPECT_TRUE(KeyScript().empty()) << KeyScript().size() << " keys left";
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(WindowDepth(), 0);

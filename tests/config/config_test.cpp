@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "scoped_env.h"
+#include "session_fixture.h"
 
 namespace {
 
@@ -210,7 +211,7 @@ TEST(ConfigDefaults, SensibleEditorWhereItIsOnThePath) {
 // An empty editor command would start the command processor alone, a shell where the user
 // expects an editor: it means the default editor.
 TEST(ConfigDefaults, EmptyEditorCommandIsTheDefaultEditor) {
-  Config saved = g_config;
+  Config saved = TestSession().config;
   ScopedEnv path("PATH", kPathWithoutEditors);
   ScopedEnv visual("VISUAL", nullptr), editor("EDITOR", "nano");
   struct Case {
@@ -225,15 +226,15 @@ TEST(ConfigDefaults, EmptyEditorCommandIsTheDefaultEditor) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string("[") + k.configured + "]");
-    std::strcpy(g_config.editorCommand, k.configured);
-    EXPECT_STREQ(EditorCommand(), k.run);
+    std::strcpy(TestSession().config.editorCommand, k.configured);
+    EXPECT_STREQ(EditorCommand(TestSession().config), k.run);
   }
-  g_config = saved;
+  TestSession().config = saved;
 }
 
 TEST(ConfigDefaults, PackersAreTheDebianTools) {
-  Config saved = g_config;
-  SetDefaultConfig(&g_config);
+  Config saved = TestSession().config;
+  SetDefaultConfig(&TestSession().config);
   struct Row {
     int type;
     const char* packer;
@@ -247,21 +248,54 @@ TEST(ConfigDefaults, PackersAreTheDebianTools) {
       {kPackerARJ, "arj", "m", "arj", "e -y"},
   };
   for (const Row& row : rows) {
-    EXPECT_STREQ(PackerString(row.type, kPacker), row.packer);
-    EXPECT_STREQ(PackerString(row.type, kPackerParams), row.packer_params);
-    EXPECT_STREQ(PackerString(row.type, kUnpacker), row.unpacker);
-    EXPECT_STREQ(PackerString(row.type, kUnpackerParams), row.unpacker_params);
+    EXPECT_STREQ(PackerString(TestSession().config, row.type, kPacker), row.packer);
+    EXPECT_STREQ(PackerString(TestSession().config, row.type, kPackerParams), row.packer_params);
+    EXPECT_STREQ(PackerString(TestSession().config, row.type, kUnpacker), row.unpacker);
+    EXPECT_STREQ(PackerString(TestSession().config, row.type, kUnpackerParams),
+                 row.unpacker_params);
   }
   // String i of the record is type i / 4, kind i % 4.
   for (int i = 0; i < 12; ++i) {
-    EXPECT_EQ(PackerString(i / 4, i % 4), g_config.packers[i]);
-    EXPECT_LE(std::strlen(g_config.packers[i]), 48u);
+    EXPECT_EQ(PackerString(TestSession().config, i / 4, i % 4), TestSession().config.packers[i]);
+    EXPECT_LE(std::strlen(TestSession().config.packers[i]), 48u);
   }
-  EXPECT_STREQ(PackerString(3, 0), "");
+  EXPECT_STREQ(PackerString(TestSession().config, 3, 0), "");
   EXPECT_STREQ(kPackerNames[0], "LZH");
   EXPECT_STREQ(kPackerNames[1], "ZIP");
   EXPECT_STREQ(kPackerNames[2], "ARJ");
-  g_config = saved;
+  TestSession().config = saved;
 }
 
 }  // namespace
+
+// The demo's configuration (the one the package installs as an example) names no editor of
+// its own: it starts the machine's default editor, as a first run would, and so also on a
+// system whose only editor is nano and where neither VISUAL nor EDITOR is set.
+TEST(ConfigDefaults, TheDemoStartsTheDefaultEditor) {
+  std::ifstream f(std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/Nobrak2.cfg", std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(bytes.size(), static_cast<size_t>(kConfigFileSize));
+  Config config;
+  DecodeConfig(reinterpret_cast<const uint8_t*>(bytes.data()) + 1, bytes.size() - 1, &config);
+  const std::string bin = std::filesystem::temp_directory_path() /
+                          ("nobrak-demo-editor-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(bin);
+  std::ofstream(bin + "/sensible-editor") << "#!/bin/sh\n";
+  std::filesystem::permissions(bin + "/sensible-editor", std::filesystem::perms::owner_all);
+  struct Case {
+    std::string path;
+    const char* editor;
+    const char* run;
+  } cases[] = {
+      {bin, nullptr, "sensible-editor"},
+      {kPathWithoutEditors, "nano", "nano"},
+      {kPathWithoutEditors, nullptr, "vi"},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.path + " " + (k.editor ? k.editor : "-"));
+    ScopedEnv path("PATH", k.path.c_str());
+    ScopedEnv visual("VISUAL", nullptr), editor("EDITOR", k.editor);
+    EXPECT_STREQ(EditorCommand(config), k.run);
+  }
+  std::filesystem::remove_all(bin);
+}

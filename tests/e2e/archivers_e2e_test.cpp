@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/process.h"
 #include "scoped_env.h"
+#include "session_fixture.h"
 #include "tui/console.h"
 #include "tui/headless_screen.h"
 
@@ -176,8 +177,8 @@ class ReplyPackersE2E : public ArchiversE2E {
     old_dir_ = CurrentDirectory();
     ASSERT_EQ(ChangeDirectory(dir_.c_str()), 0);
     HeadlessInit(80, 25);
-    SetDefaultConfig(&g_config);
-    std::strcpy(g_config.uploadDir, "up/");
+    SetDefaultConfig(&TestSession().config);
+    std::strcpy(TestSession().config.uploadDir, "up/");
   }
   void TearDown() override {
     ChangeDirectory(old_dir_.c_str());
@@ -202,14 +203,15 @@ TEST_F(ReplyPackersE2E, EachPackerMovesTheReplyIntoItsArchiveAndTheUnpackerGetsI
             std::string("Command: Post\r\nArea: GENERAL\r\nLines: 1\r\n") + text + "\r\n";
         e2e::WriteFile(dir_ + "/" + tr, reply);
         ClrScr();
-        ASSERT_TRUE(PackReply(tra.c_str(), packet, type)) << ScreenText();
+        ASSERT_TRUE(PackReply(TestSession().config, tra.c_str(), packet, type)) << ScreenText();
         EXPECT_EQ(ScreenText(), std::string(25, '\n'));
         EXPECT_FALSE(e2e::Exists(dir_ + "/" + tr)) << "the packer moves the reply packet";
         ASSERT_TRUE(e2e::Exists(dir_ + "/" + tra));
 
         // The same type's unpacker, as configured, gives the reply back.
-        std::string args = std::string(PackerString(t, kUnpackerParams)) + " " + ShellQuote(tra);
-        ASSERT_EQ(RunProgram(PackerString(t, kUnpacker), args.c_str()), 0);
+        std::string args = std::string(PackerString(TestSession().config, t, kUnpackerParams)) +
+                           " " + ShellQuote(tra);
+        ASSERT_EQ(RunProgram(PackerString(TestSession().config, t, kUnpacker), args.c_str()), 0);
         EXPECT_EQ(e2e::ReadFile(dir_ + "/" + tr), reply);
         std::filesystem::remove(dir_ + "/" + tr);
       }
@@ -240,7 +242,8 @@ TEST_F(ReplyPackersE2E, PacketNamedLikeAPatternPacksOnlyItsOwnReply) {
     e2e::WriteFile(dir_ + "/" + tr, reply);
     ClrScr();
     if (!c.packs) HeadlessPushKey(' ');
-    ASSERT_EQ(PackReply(tra.c_str(), c.packet, kPackerNames[c.type]), c.packs) << ScreenText();
+    ASSERT_EQ(PackReply(TestSession().config, tra.c_str(), c.packet, kPackerNames[c.type]), c.packs)
+        << ScreenText();
     for (const auto& [name, bytes] : others) EXPECT_EQ(e2e::ReadFile(dir_ + "/" + name), bytes);
     // Nothing is left of the directory the packer ran in.
     for (const auto& e : std::filesystem::directory_iterator(dir_))
@@ -259,8 +262,9 @@ TEST_F(ReplyPackersE2E, PacketNamedLikeAPatternPacksOnlyItsOwnReply) {
     const std::string check = dir_ + "/check";
     std::filesystem::create_directory(check);
     std::filesystem::copy_file(dir_ + "/" + tra, check + "/r.tra");
-    Sh(check, std::string(PackerString(c.type, kUnpacker)) + " " +
-                  PackerString(c.type, kUnpackerParams) + " r.tra >/dev/null");
+    Sh(check, std::string(PackerString(TestSession().config, c.type, kUnpacker)) + " " +
+                  PackerString(TestSession().config, c.type, kUnpackerParams) +
+                  " r.tra >/dev/null");
     std::vector<std::string> held, expected = {"r.tra", tr};
     for (const auto& e : std::filesystem::directory_iterator(check))
       held.push_back(e.path().filename().string());
@@ -292,8 +296,8 @@ TEST_F(ReplyPackersE2E, PackerThatCannotWriteTheArchiveIsReportedAndTheReplyStay
       e2e::WriteFile(dir_ + "/" + packet + ".tr", reply);
       ClrScr();
       HeadlessPushKey(' ');
-      EXPECT_FALSE(PackReply(("up/" + packet + ".tra").c_str(), packet.c_str(),
-                             kPackerNames[c.type]));
+      EXPECT_FALSE(PackReply(TestSession().config, ("up/" + packet + ".tra").c_str(),
+                             packet.c_str(), kPackerNames[c.type]));
       EXPECT_NE(ScreenText().find(c.text), std::string::npos) << ScreenText();
       EXPECT_EQ(HeadlessPendingKeys(), 0);
       EXPECT_EQ(e2e::ReadFile(dir_ + "/" + packet + ".tr"), reply);

@@ -80,10 +80,10 @@ TEST_F(CharsetE2E, LettersSurviveTheScreenTheEditorAndTheReplyPacket) {
   s.SendKey("y");
   ASSERT_TRUE(s.WaitGone("Save the message")) << s.Capture();
 
-  // The editor was handed UTF-8 with the quoted letters.
+  // The editor was handed UTF-8 with the quoted letters, and LF line ends.
   EXPECT_EQ(e2e::ReadFile(dir_ + "/given.txt"),
-            "> Gr\xc3\xbc\xc3\x9f" "e aus L\xc3\xb3" "dz - sch\xc3\xb6n\r\n"
-            "> Zaz\xc3\xb3lc gesla jazn\r\n");
+            "> Gr\xc3\xbc\xc3\x9f" "e aus L\xc3\xb3" "dz - sch\xc3\xb6n\n"
+            "> Zaz\xc3\xb3lc gesla jazn\n");
   // Stored in code page 437, one character set for the whole message.
   const std::string text =
       "> Gr\x81\xe1" "e aus L\xa2" "dz - sch\x94n\r\n> Zaz\xa2lc gesla jazn\r\n"

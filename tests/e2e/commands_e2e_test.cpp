@@ -33,13 +33,12 @@ const std::string kH = "\xc4";  // the horizontal frame line
 std::string AreaRow(const char* name, int count, bool current, int unread = 0) {
   char row[64];
   std::snprintf(row, sizeof row, " %-41s%4d ", name, count);
-  if (current) row[0] = '*';
-  std::string r = row;
-  if (unread > 0) {
-    std::string u = " " + std::to_string(unread) + " ";
-    r.replace(42 - u.size(), u.size(), u);
-  }
-  return r;
+  // The current area keeps "*"; another with unread messages has "+".
+  if (current)
+    row[0] = '*';
+  else if (unread > 0)
+    row[0] = '+';
+  return row;
 }
 
 class CommandsE2E : public e2e::ScratchDirTest {
@@ -92,6 +91,8 @@ TEST_F(CommandsE2E, GoToAreaJumpsToTheFirstMessageOfTheChosenArea) {
   EXPECT_EQ(Cols(s.Row(5), 18, 64), AreaRow("LOCAL.CHAT", 4, false, 3));
   EXPECT_EQ(Cols(s.Row(6), 18, 64), AreaRow("OS2.PROGRAMMING", 2, false, 2));
   EXPECT_EQ(Cols(s.Row(23), 56, 63), kH + kH + kH + " 1/6 ") << s.Capture();
+  // The unread count of the area under the bar, left of the counter.
+  EXPECT_EQ(Cols(s.Row(23), 45, 55), " Unread: 1 ") << s.Capture();
   s.SendKey("Down");
   s.SendKey("Down");
   ASSERT_TRUE(s.WaitFor("\u2500 3/6 ")) << s.Capture();
@@ -125,7 +126,8 @@ TEST_F(CommandsE2E, GoToMessageListsEveryRecordAndJumps) {
   for (size_t i = 0; i < headers.size(); ++i) {
     const std::string row = s.Row(4 + static_cast<int>(i));
     const MessageHeader& h = headers[i];
-    EXPECT_EQ(Cols(row, 3, 3), i == 0 ? "*" : " ") << row;
+    // The current message has "*", an unread one "+" (the first was read as it was shown).
+    EXPECT_EQ(Cols(row, 3, 3), i == 0 ? "*" : (h.status & kStatusRead) ? " " : "+") << row;
     std::string start = std::string(" (") + h.area + ") " + h.from + " -> " + h.to + ": ";
     ASSERT_LE(start.size(), 53u) << "the demo's rows are not cut";
     start.resize(53, ' ');
@@ -156,11 +158,11 @@ TEST_F(CommandsE2E, AreaListShowsTheFlagsOfTheDemoAreas) {
   ASSERT_TRUE(s.WaitFor(" Total 6 areas ")) << s.Capture();
   EXPECT_NE(s.Row(3).find(" Area list "), std::string::npos) << s.Capture();
   const char* rows[] = {
-      // The unread messages of the areas that have messages in the packet end the name column.
-      " NOBRAK.SUPPORT       1 Must                                      Mem R W ",
-      " LOCAL.CHAT           3                                           Mem R W ",
-      " OS2.PROGRAMMING      2                                   Res     Mem R W ",
-      " NETMAIL              1      Net Mail Priv                        Mem R W ",
+      // The areas that have unread messages in the packet are marked in the first column.
+      "+NOBRAK.SUPPORT         Must                                      Mem R W ",
+      "+LOCAL.CHAT                                                       Mem R W ",
+      "+OS2.PROGRAMMING                                          Res     Mem R W ",
+      "+NETMAIL                     Net Mail Priv                        Mem R W ",
       " OS2.DRIVERS                                                          R   ",
       " FILE.ANNOUNCE                             NoRe               Fil Mem R   ",
   };

@@ -5,12 +5,14 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include "e2e/e2e_fixture.h"
 #include "e2e/tmux_harness.h"
 #include "faults.h"
+#include "packet/operations.h"
 
 namespace {
 
@@ -165,8 +167,9 @@ TEST_F(DraftsE2E, KillNineWhileTheEditorHasUtf8LeavesCodePage437) {
     e2e::TmuxSession s;
     SetEditor("cp \"$1\" handed.txt");
     Start(s, "(r/e/d)?");
-    // Put right before the window asks: the file holds the letters in code page 437.
-    EXPECT_NE(Msgs("DEMO.001").find("\nGr\x81\xe1" "e\n"), std::string::npos) << Msgs("DEMO.001");
+    // Put right before the window asks: the file holds the letters in code page 437, with
+    // the stored line ends.
+    EXPECT_NE(Msgs("DEMO.001").find("\nGr\x81\xe1" "e\r\n"), std::string::npos) << Msgs("DEMO.001");
     s.SendKey(c.key);
     if (std::string(c.key) == "e") {
       ASSERT_TRUE(s.WaitFor("Save the message (Y/n/edit)?")) << s.Capture();
@@ -195,14 +198,64 @@ TEST_F(DraftsE2E, ATextFileThatNoMessageNamesIsEditedInTheLocalesSet) {
   Start(s, "(r/e/d)?");
   s.SendKey("e");
   ASSERT_TRUE(s.WaitFor("  Stra\xc3\x9f" "e")) << s.Capture();
-  EXPECT_EQ(e2e::ReadFile(dir_ + "/handed.txt"), "Gr\xc3\xbc\xc3\x9f" "e\r\n");
-  EXPECT_EQ(Msgs("DEMO.004"), "Gr\x81\xe1" "e\r\nStra\xe1" "e\n");
+  EXPECT_EQ(e2e::ReadFile(dir_ + "/handed.txt"), "Gr\xc3\xbc\xc3\x9f" "e\n");
+  EXPECT_EQ(Msgs("DEMO.004"), "Gr\x81\xe1" "e\r\nStra\xe1" "e\r\n");
   s.SendKey("d");
   ASSERT_TRUE(s.WaitFor(" Delete this text (y/N)?")) << s.Capture();
   s.SendKey("y");
   ASSERT_TRUE(s.WaitFor("Total: 1/")) << s.Capture();
   s.SendKey("q");
   EXPECT_EQ(s.WaitExit(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A link to a file outside MSGS as a draft's text, a FIFO as a loose text (whose open would
+// block the start) and a directory as a note: the start is not held up, names each in a
+// notice, shows and sends none of them, and leaves them where they are.
+TEST_F(DraftsE2E, OnlyRegularFilesOfMsgsAreReadOrSent) {
+  SetEditor("exit 0");
+  const std::string msgs = dir_ + "/MSGS";
+  ::mkdir(msgs.c_str(), 0755);
+  e2e::WriteFile(dir_ + "/secret", "root:x:0:0:secret line\n");
+  ASSERT_EQ(::symlink("../secret", (msgs + "/DEMO.001").c_str()), 0);
+  Operation op;
+  std::memset(&op, 0, sizeof op);
+  SetPostKind(&op, 1);
+  std::strcpy(op.area, "NOBRAK.SUPPORT");
+  std::strcpy(op.subject, "s");
+  std::strcpy(op.receiver, "All");
+  uint8_t rec[kOperationSize];
+  EncodeOperation(op, rec);
+  e2e::WriteFile(msgs + "/DEMO.001.draft", std::string(reinterpret_cast<char*>(rec), sizeof rec));
+  ASSERT_EQ(::mkfifo((msgs + "/DEMO.002").c_str(), 0644), 0);
+  ASSERT_EQ(::mkdir((msgs + "/DEMO.003.charset").c_str(), 0755), 0);
+  e2e::TmuxSession s;
+  e2e::Options o;
+  o.dir = dir_;
+  o.args = {"DEMO"};
+  o.env = {{"EDITOR", editor_}};
+  ASSERT_TRUE(s.Start(o));
+  for (const char* name : {"MSGS/DEMO.001", "MSGS/DEMO.002", "MSGS/DEMO.003.charset"})
+    EXPECT_TRUE(s.WaitFor(std::string(name) + " is not a regular file: left alone.")) << s.Capture();
+  ASSERT_TRUE(s.WaitFor("Total: 1/")) << s.Capture();
+  EXPECT_TRUE(s.WaitGone("left alone.")) << s.Capture();
+  EXPECT_EQ(s.Capture().find("secret line"), std::string::npos);
+  EXPECT_EQ(s.Capture().find("(r/e/d)?"), std::string::npos);
+  // Alt-Q has nothing to send: no reply, and nothing of the link's target anywhere.
+  s.SendKey("M-q");
+  ASSERT_TRUE(s.WaitFor("Really want to quit and save (y/N)?")) << s.Capture();
+  s.SendKey("y");
+  EXPECT_EQ(s.WaitExit(20000), 0) << s.Capture();
+  EXPECT_FALSE(e2e::Exists(dir_ + "/DEMO.tr"));
+  struct stat st;
+  EXPECT_EQ(::lstat((msgs + "/DEMO.001").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  EXPECT_EQ(::lstat((msgs + "/DEMO.002").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_EQ(e2e::ReadFile(dir_ + "/secret"), "root:x:0:0:secret line\n");
 }
 
 }  // namespace

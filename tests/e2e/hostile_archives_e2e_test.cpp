@@ -22,6 +22,7 @@
 #include "packet/store.h"
 #include "platform/files.h"
 #include "scoped_env.h"
+#include "session_fixture.h"
 #include "tui/clock.h"
 #include "tui/console.h"
 #include "tui/headless_screen.h"
@@ -114,11 +115,11 @@ class HostileArchivesE2E : public ::testing::Test {
     old_dir_ = CurrentDirectory();
     ASSERT_EQ(ChangeDirectory(dir_.c_str()), 0);
     HeadlessInit(80, 25);
-    ResetPacketStore();
-    SetDefaultConfig(&g_config);
-    std::strcpy(g_config.userName, "Bob Tester");
-    std::strcpy(g_config.downloadDir, "dl/");
-    g_config.savedOldPackets = 3;
+    ResetPacketStore(TestSession().store);
+    SetDefaultConfig(&TestSession().config);
+    std::strcpy(TestSession().config.userName, "Bob Tester");
+    std::strcpy(TestSession().config.downloadDir, "dl/");
+    TestSession().config.savedOldPackets = 3;
     // The user's own files, which no archive may touch.
     user_files_ = {
         {"Nobrak2.cfg", ArchiveConfigFile("unzip")},
@@ -131,7 +132,7 @@ class HostileArchivesE2E : public ::testing::Test {
   }
   void TearDown() override {
     ClockOff();
-    ResetPacketStore();
+    ResetPacketStore(TestSession().store);
     ChangeDirectory(old_dir_.c_str());
     e2e::RemoveTree(root_);
   }
@@ -156,10 +157,9 @@ class HostileArchivesE2E : public ::testing::Test {
 
   // Prepares the packet as the program does before reading it.
   void Prepare(const char* packet) {
-    char name[84];
-    std::snprintf(name, sizeof name, "%s", packet);
+    std::string name = packet;
     ClrScr();
-    PreparePacket(name);
+    PreparePacket(TestSession().store, TestSession().config, &name);
   }
 
   void ExpectUserFilesUntouched() {
@@ -243,8 +243,8 @@ TEST_F(HostileArchivesE2E, PlantedLinksNeverReachTheUsersDirectory) {
     ASSERT_EQ(e2e::ReadFile(dir_ + "/P.td"), Packet("The real packet"));
     ExpectOnly({"OLDMSGS/P.1", "P.td"});
     // Indexing writes the packet's files in those places.
-    ASSERT_TRUE(BuildIndex("P"));
-    ResetPacketStore();
+    ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "P"));
+    ResetPacketStore(TestSession().store);
     for (const char* t : {"t.idx", "t.are", "t.sig", "t.old"})
       EXPECT_EQ(e2e::ReadFile(root_ + "/" + t), t) << t;
     for (const char* f : {"P.td", "P.idx", "P.are", "P.dat", "OLDMSGS/P.1"})
@@ -339,8 +339,8 @@ TEST_F(HostileArchivesE2E, FailingUnpackerLeavesNoPacketFileAndKeepsTheArchive) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.params);
     e2e::WriteFile(dir_ + "/dl/P.zip", zip);
-    std::strcpy(g_config.packers[4 * kPackerZIP + kUnpacker], c.unpacker);
-    std::strcpy(g_config.packers[4 * kPackerZIP + kUnpackerParams], c.params);
+    std::strcpy(TestSession().config.packers[4 * kPackerZIP + kUnpacker], c.unpacker);
+    std::strcpy(TestSession().config.packers[4 * kPackerZIP + kUnpackerParams], c.params);
     HeadlessPushKey(' ');
     Prepare("P");
     EXPECT_NE(HeadlessText(2).find(c.text), std::string::npos) << HeadlessText(2);
@@ -353,8 +353,8 @@ TEST_F(HostileArchivesE2E, FailingUnpackerLeavesNoPacketFileAndKeepsTheArchive) 
   MakeFile("P.td", Packet("The real packet"));
   e2e::WriteFile(root_ + "/x", "outside");
   Make("zip -q ../home/dl/P.zip P.td ../x");
-  std::strcpy(g_config.packers[4 * kPackerZIP + kUnpacker], "unzip");
-  std::strcpy(g_config.packers[4 * kPackerZIP + kUnpackerParams], "-o");
+  std::strcpy(TestSession().config.packers[4 * kPackerZIP + kUnpacker], "unzip");
+  std::strcpy(TestSession().config.packers[4 * kPackerZIP + kUnpackerParams], "-o");
   HeadlessPushKey(' ');
   Prepare("P");
   EXPECT_NE(HeadlessText(2).find("Program unzip returned error code 1!"), std::string::npos)

@@ -1,5 +1,10 @@
 // The reader on the bundled demo packet, in a real terminal.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <memory>
 
 #include <chrono>
 #include <cstdlib>
@@ -277,6 +282,61 @@ TEST_F(ReaderE2E, ASecondReaderOnThePacketIsToldWhoHasIt) {
   Quit(again);
 }
 
+// Readers started at the same instant (held at a gate until all are waiting): exactly one
+// opens the packet, every other one is told who has it, in each round.
+TEST_F(ReaderE2E, ReadersStartedAtOnceOpenThePacketOnce) {
+  constexpr int kReaders = 10, kRounds = 2;
+  const std::string gate = dir_ + "/gate";
+  for (int round = 0; round < kRounds; ++round) {
+    ASSERT_EQ(::mkfifo(gate.c_str(), 0600), 0);
+    std::vector<std::unique_ptr<e2e::TmuxSession>> readers;
+    for (int i = 0; i < kReaders; ++i) {
+      readers.push_back(std::make_unique<e2e::TmuxSession>());
+      e2e::Options o;
+      o.dir = dir_;
+      o.program = "/bin/sh";
+      o.args = {"-c", "read x < gate; exec \"$0\" DEMO", e2e::ProgramPath()};
+      ASSERT_TRUE(readers.back()->Start(o));
+    }
+    // Each reader waits in its open of the gate; one writer lets all of them go at once.
+    const int fd = ::open(gate.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    // A line for each: a shell late at the gate finds it open and goes on as well.
+    const std::string lines = [&] {
+      std::string l;
+      for (int i = 0; i < kReaders; ++i) l += "go\n";
+      return l;
+    }();
+    ASSERT_EQ(::write(fd, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    // Each reader ends up on one of the two screens; a loaded machine may take a while.
+    int opened = 0, refused = 0;
+    std::vector<bool> told(readers.size(), false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
+    while (opened + refused < kReaders && std::chrono::steady_clock::now() < deadline) {
+      for (size_t i = 0; i < readers.size(); ++i) {
+        if (told[i]) continue;
+        const std::string screen = readers[i]->Capture();
+        if (screen.find("Subject: Welcome") != std::string::npos) {
+          ++opened;
+          told[i] = true;
+        } else if (screen.find("is open in another Nobrak/2 (process ") != std::string::npos &&
+                   screen.find("Press any key to continue...") != std::string::npos) {
+          ++refused;
+          told[i] = true;
+        }
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    ::close(fd);
+    for (size_t i = 0; i < readers.size(); ++i)
+      if (!told[i]) ADD_FAILURE() << "reader " << i << " shows:\n" << readers[i]->Capture();
+    EXPECT_EQ(opened, 1) << "round " << round;
+    EXPECT_EQ(refused, kReaders - 1) << "round " << round;
+    for (auto& r : readers) r->Kill();
+    ::unlink(gate.c_str());
+  }
+}
+
 TEST_F(ReaderE2E, TogglingRowsInAFiftyRowWindow) {
   e2e::TmuxSession s;
   ASSERT_TRUE(Start(s, "DEMO", 50));
@@ -296,7 +356,7 @@ TEST_F(ReaderE2E, TogglingRowsInAFiftyRowWindow) {
   ASSERT_TRUE(s.WaitGone("Greetings from the sysop,"));
   lines = s.Lines();
   EXPECT_NE(lines[24].find("Total: 1/11"), std::string::npos) << lines[24];
-  EXPECT_EQ(Trimmed(lines[23]), "        =       the next reply to the same message");
+  EXPECT_EQ(Trimmed(lines[23]), "    N                the next message from or to you");
   for (size_t y = 25; y < lines.size(); ++y) EXPECT_EQ(Trimmed(lines[y]), "") << y + 1;
 
   s.SendKey("M-r");
@@ -334,7 +394,7 @@ TEST_F(ReaderE2E, ResizeWhileWaitingIsDrawnWithoutAKey) {
     return false;
   };
   s.Resize(80, 25);
-  ASSERT_TRUE(laid_out(25, "        =       the next reply to the same message"));
+  ASSERT_TRUE(laid_out(25, "    N                the next message from or to you"));
   ExpectAttr(ParseColored(s.Capture(true)), 1, 25, kLowerBar);
   s.Resize(80, 50);
   ASSERT_TRUE(laid_out(50, "Greetings from the sysop,"));
@@ -466,6 +526,60 @@ TEST_F(ReaderE2E, ColourEditorChangeIsSavedAndUsedAfterARestart) {
   ExpectAttr(c, 1, 1, 0x10);
   ExpectAttr(c, 70, 1, 0x10);
   ExpectAttr(c, 3, 25, kLowerBar);
+  Quit(s);
+}
+
+}  // namespace
+
+namespace {
+
+// A message of a long line of words, control lines and ANSI colour, in a packet of its own.
+std::string DisplayPacket(const std::string& words) {
+  std::string td = "Command: Info\nSystem: Display BBS\nLines: 0\n";
+  td += "Command: Message\nArea: GENERAL\nNumber: 1\nFrom: Ann\nTo: All\nSubject: Rows\n"
+        "Date: 19950705140300\nLines: 5\n";
+  td += "\x01MSGID: 1:2/3 abcd\n" + words + "\n\x1b[1;31mRed\x1b[0m and \x1b[2Jplain\n";
+  td += "SEEN-BY: 1/2 3/4\nlast line\n";
+  return td;
+}
+
+TEST_F(ReaderE2E, LongLinesWrapAndTheDisplayOptionsSurviveARestart) {
+  std::string words;
+  for (int i = 0; words.size() < 300; ++i) words += "word" + std::to_string(100 + i) + " ";
+  words.pop_back();
+  e2e::WriteFile(dir_ + "/ROWS.td", DisplayPacket(words));
+  {
+    e2e::TmuxSession s;
+    ASSERT_TRUE(Start(s, "ROWS"));
+    ASSERT_TRUE(s.WaitFor("Subject: Rows")) << s.Capture();
+    // The control line shows as its glyph; the long line takes four rows, each word whole.
+    EXPECT_EQ(Trimmed(s.Row(5)), "\u263aMSGID: 1:2/3 abcd");
+    std::string joined;
+    for (int y = 6; y <= 9; ++y) joined += Trimmed(s.Row(y)) + (y < 9 ? " " : "");
+    EXPECT_EQ(joined, words) << s.Capture();
+    EXPECT_EQ(Trimmed(s.Row(10)).substr(0, 5), "\u2190[1");  // ESC as its glyph
+    s.SendKey("x");
+    ASSERT_TRUE(s.WaitFor("Control lines hidden.")) << s.Capture();
+    ASSERT_TRUE(s.WaitGone("Control lines hidden.")) << s.Capture();
+    EXPECT_EQ(Trimmed(s.Row(5)).substr(0, 8), "word100 ") << s.Capture();
+    EXPECT_EQ(s.Capture().find("SEEN-BY"), std::string::npos) << s.Capture();
+    s.SendKey("v");
+    ASSERT_TRUE(s.WaitFor("ANSI colour on.")) << s.Capture();
+    ASSERT_TRUE(s.WaitGone("ANSI colour on.")) << s.Capture();
+    EXPECT_EQ(Trimmed(s.Row(9)), "Red and plain") << s.Capture();
+    ExpectAttr(ParseColored(s.Capture(true)), 1, 9, 0x0C);  // bright red on the text's black
+    ExpectAttr(ParseColored(s.Capture(true)), 5, 9, kNormalMsg);
+    Quit(s);
+  }
+  EXPECT_EQ(e2e::ReadFile(dir_ + "/Nobrak2.opt"),
+            "HideControlLines=on\r\nAnsiColour=on\r\nQuoteStyle=char\r\nAttribution=\r\n"
+            "RewrapWidth=0\r\nTaglines=off\r\nTaglinesFile=\r\nMouse=off\r\n");
+  // Both are there again at the next start.
+  e2e::TmuxSession s;
+  ASSERT_TRUE(Start(s, "ROWS"));
+  ASSERT_TRUE(s.WaitFor("Subject: Rows")) << s.Capture();
+  ASSERT_TRUE(s.WaitFor("Red and plain")) << s.Capture();
+  EXPECT_EQ(Trimmed(s.Row(5)).substr(0, 8), "word100 ");
   Quit(s);
 }
 

@@ -17,6 +17,27 @@ namespace {
 
 class StartupE2E : public e2e::ScratchDirTest {};
 
+// The screen with the blanks at the ends of its rows dropped, so that lines can be matched
+// one after the other.
+std::string TrimmedRows(const std::string& screen) {
+  std::string out;
+  for (char c : screen) {
+    if (c == '\n')
+      while (!out.empty() && out.back() == ' ') out.pop_back();
+    out += c;
+  }
+  return out;
+}
+
+// Waits until the rows, trimmed, hold the text; false after 8 seconds.
+bool WaitForRows(e2e::TmuxSession& s, const std::string& text) {
+  for (int i = 0; i < 8000 / 30; ++i) {
+    if (TrimmedRows(s.Capture()).find(text) != std::string::npos) return true;
+    ::usleep(30 * 1000);
+  }
+  return false;
+}
+
 TEST_F(StartupE2E, UsageTextForBothSwitches) {
   for (const char* arg : {"?", "/?"}) {
     e2e::TmuxSession s;
@@ -192,6 +213,122 @@ TEST_F(StartupE2E, NoPacketsLeavesItsNoteAboveTheLogo) {
   ASSERT_NE(note, std::string::npos) << screen;
   ASSERT_NE(logo, std::string::npos) << screen;
   EXPECT_LT(note, logo);
+  // Where the program looked and for what stays with it (HOME is the scratch directory; the
+  // demo's configuration has download/ as its download directory).
+  EXPECT_NE(TrimmedRows(screen).find(
+                "No files found.\nNo packet (*.td) in ~, nor (*.lzh, *.zip, *.arj, *.qwk) in ~/download.\n"),
+            std::string::npos)
+      << screen;
+}
+
+TEST_F(StartupE2E, MissingNamedPacketDeclinedLeavesWhereItLooked) {
+  e2e::WriteFile(dir_ + "/Nobrak2.cfg",
+                 e2e::ReadFile(std::string(NOBRAK_SOURCE_DIR) + "/examples/demo/Nobrak2.cfg"));
+  e2e::TmuxSession s;
+  e2e::Options o;
+  o.dir = dir_;
+  o.args = {"DEMO"};
+  ASSERT_TRUE(s.Start(o));
+  // The screen breaks the long line at a blank; after the exit the terminal's own width cuts
+  // it, so that check takes the line up to the break.
+  const std::string said = "Message file (DEMO.td) not found!\nNo packet (DEMO.td) in ~, nor "
+                           "(DEMO.lzh, DEMO.zip, DEMO.arj, DEMO.qwk) in";
+  ASSERT_TRUE(WaitForRows(s, said + "\n~/download.")) << s.Capture();
+  ASSERT_TRUE(s.WaitFor("(Y/N)?")) << s.Capture();
+  s.SendKey("n");
+  EXPECT_EQ(s.WaitExit(), 0);
+  // Said again on the terminal, above the logo, once the screen is gone.
+  const std::string screen = TrimmedRows(s.Capture());
+  const size_t note = screen.find(said);
+  ASSERT_NE(note, std::string::npos) << screen;
+  EXPECT_LT(note, screen.find("Version 1.45")) << screen;
+  EXPECT_EQ(screen.find("create an empty message file"), std::string::npos) << screen;
+  EXPECT_FALSE(e2e::Exists(dir_ + "/DEMO.td"));
+}
+
+// make demo's script: the demo arrives as a download, its archive stays in OLDMSGS after
+// Alt-Q has removed the packet, and the next run brings a fresh copy.
+TEST_F(StartupE2E, DemoComesAsADownloadAndBackAfterQuitAndSave) {
+  if (e2e::Run("command -v zip >/dev/null 2>&1").first != 0)
+    GTEST_SKIP() << "zip is missing: tools/deps.sh installs it";
+  const std::string demo = dir_ + "/demo";
+  e2e::Options o;
+  o.dir = dir_;
+  o.program = "bash";
+  o.args = {std::string(NOBRAK_SOURCE_DIR) + "/tools/demo.sh", e2e::ProgramPath(), demo};
+  {
+    e2e::TmuxSession s;
+    ASSERT_TRUE(s.Start(o));
+    ASSERT_TRUE(s.WaitFor("Subject: Welcome to the offline reader")) << s.Capture();
+    // Unpacked from download/, its archive kept as the one old generation.
+    EXPECT_TRUE(e2e::Exists(demo + "/DEMO.td"));
+    EXPECT_FALSE(e2e::Exists(demo + "/download/DEMO.zip"));
+    auto [rc, listing] = e2e::Run("unzip -Z1 " + e2e::Quote(demo + "/OLDMSGS/DEMO.1"));
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(listing, "DEMO.td\n");
+    s.SendKey("M-q");
+    ASSERT_TRUE(s.WaitFor("Really want to quit and save (y/N)?")) << s.Capture();
+    s.SendKey("y");
+    EXPECT_EQ(s.WaitExit(20000), 0) << s.Capture();
+    const std::string screen = TrimmedRows(s.Capture());
+    EXPECT_NE(screen.find("Alt-Q has packed the replies and removed the demo packet; make demo "
+                          "brings a\nfresh copy. The archive you read stays as DEMO.1 in\n" +
+                          demo + "/OLDMSGS."),
+              std::string::npos)
+        << screen;
+  }
+  EXPECT_FALSE(e2e::Exists(demo + "/DEMO.td"));
+  EXPECT_TRUE(e2e::Exists(demo + "/OLDMSGS/DEMO.1"));
+  {
+    e2e::TmuxSession s;
+    ASSERT_TRUE(s.Start(o));
+    ASSERT_TRUE(s.WaitFor("Subject: Welcome to the offline reader")) << s.Capture();
+    s.SendKey("q");
+    EXPECT_EQ(s.WaitExit(), 0) << s.Capture();
+    // Left with Q, the packet is there for the next run, and nothing more is said.
+    EXPECT_EQ(s.Capture().find("removed the demo packet"), std::string::npos) << s.Capture();
+  }
+  EXPECT_TRUE(e2e::Exists(demo + "/DEMO.td"));
+  EXPECT_FALSE(e2e::Exists(demo + "/OLDMSGS/DEMO.2"));  // one generation is kept
+}
+
+// A working directory the user may not write: as nobody when the tests run as root (root
+// writes anywhere), by the mode bits otherwise.
+TEST_F(StartupE2E, ReadOnlyWorkingDirectorySaysWhereAndWhyAndKeepsItOnTheTerminal) {
+  const std::string ro = dir_ + "/ro";
+  ASSERT_EQ(::mkdir(ro.c_str(), 0755), 0);
+  e2e::Options o;
+  o.dir = ro;
+  o.env = {{"HOME", "/"}};  // the path in full
+  if (::geteuid() == 0) {
+    if (::system("command -v setpriv >/dev/null 2>&1") != 0)
+      GTEST_SKIP() << "setpriv is missing: the test needs it to run as nobody";
+    // nobody passes through the scratch directory but writes nothing there.
+    ASSERT_EQ(::chmod(dir_.c_str(), 0755), 0);
+    o.program = "setpriv";
+    o.args = {"--reuid=65534", "--regid=65534", "--clear-groups", e2e::ProgramPath()};
+  } else {
+    ASSERT_EQ(::chmod(ro.c_str(), 0555), 0);
+  }
+  e2e::TmuxSession s;
+  ASSERT_TRUE(s.Start(o));
+  const std::string msgs = "Error while trying to create message directory MSGS!\n" + ro +
+                           "/MSGS: Permission denied\n"
+                           "Please check, the directory is needed by Nobrak.\n";
+  const std::string old = "Error while trying to create message storage directory OLDMSGS!\n" +
+                          ro + "/OLDMSGS: Permission denied\n"
+                          "Please check, the directory is needed by Nobrak.\n";
+  ASSERT_TRUE(WaitForRows(s, msgs + "Press any key to continue...")) << s.Capture();
+  s.SendKey("a");
+  ASSERT_TRUE(WaitForRows(s, old + "Press any key to continue...")) << s.Capture();
+  s.SendKey("b");
+  EXPECT_EQ(s.WaitExit(), 1);
+  // The screen is gone; both messages stand on the terminal, without the key prompts.
+  const std::string screen = TrimmedRows(s.Capture());
+  EXPECT_NE(screen.find(msgs + old), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("Press any key"), std::string::npos) << screen;
+  ::chmod(ro.c_str(), 0755);
+  EXPECT_TRUE(std::filesystem::is_empty(ro));
 }
 
 TEST_F(StartupE2E, UsageWithoutTerminalStillPrints) {
@@ -396,6 +533,71 @@ TEST_F(WorkDirE2E, DataDirectoryServesWhenTheCurrentOneHasNoConfiguration) {
   ASSERT_TRUE(s.Start(o));
   EXPECT_TRUE(s.WaitFor("Configuration file NOBRAK2.CFG not found!")) << s.Capture();
   EXPECT_TRUE(Made(mail_));
+}
+
+}  // namespace
+
+namespace {
+
+// Run as another user (nobody, through setpriv): settings that root owns, or that every user
+// can write, are refused with the directory or file and the reason, whether the data directory
+// offers them or -d or NOBRAK2_DIR names them; the user's own are taken. Needs root to make
+// the owners.
+TEST_F(StartupE2E, SettingsOfAnotherUserAreNotTaken) {
+  if (::geteuid() != 0) GTEST_SKIP() << "root is needed to run as another user";
+  if (e2e::Run("command -v setpriv >/dev/null 2>&1").first != 0) GTEST_SKIP() << "setpriv is missing";
+  ::chmod(dir_.c_str(), 0755);
+  const std::string here = dir_ + "/here", data = dir_ + "/xdg/nobrak2";
+  ::mkdir(here.c_str(), 0755);
+  ASSERT_EQ(::chown(here.c_str(), 65534, 65534), 0);
+  ::mkdir((dir_ + "/xdg").c_str(), 0755);
+  ::mkdir(data.c_str(), 0755);
+  e2e::WriteFile(data + "/Nobrak2.cfg", "x");
+  const auto run = [&](const std::string& args, const std::string& env) {
+    return e2e::Run("cd " + e2e::Quote(here) +
+                    " && setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin "
+                    "HOME=/nonexistent XDG_DATA_HOME=" + e2e::Quote(dir_ + "/xdg") + " " + env + " " +
+                    e2e::Quote(e2e::ProgramPath()) + " " + args + " P 2>&1 </dev/null");
+  };
+  struct Case {
+    const char* name;
+    std::string args, env;
+    std::string told;
+  } cases[] = {
+      {"the data directory", "", "", "nobrak2: not working in " + data + ": " + data +
+                                         " is owned by another user (uid 0).\n"},
+      {"-d", "-d " + e2e::Quote(data), "", "nobrak2: not working in " + data + ": " + data +
+                                               " is owned by another user (uid 0).\n"},
+      {"NOBRAK2_DIR", "", "NOBRAK2_DIR=" + e2e::Quote(data),
+       "nobrak2: not working in " + data + " (NOBRAK2_DIR): " + data +
+           " is owned by another user (uid 0).\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto [code, said] = run(c.args, c.env);
+    EXPECT_NE(code, 0);
+    EXPECT_EQ(said, c.told);
+  }
+  // The user's own directory, with a link to root's file as its settings; then writable by all.
+  ASSERT_EQ(::chown(data.c_str(), 65534, 65534), 0);
+  ASSERT_EQ(std::rename((data + "/Nobrak2.cfg").c_str(), (dir_ + "/root.cfg").c_str()), 0);
+  ASSERT_EQ(::symlink((dir_ + "/root.cfg").c_str(), (data + "/Nobrak2.cfg").c_str()), 0);
+  ASSERT_EQ(::lchown((data + "/Nobrak2.cfg").c_str(), 65534, 65534), 0);
+  auto [code, said] = run("", "");
+  EXPECT_NE(code, 0);
+  EXPECT_EQ(said, "nobrak2: not working in " + data + ": " + data +
+                      "/Nobrak2.cfg (what the link names) is owned by another user (uid 0).\n");
+  ::unlink((data + "/Nobrak2.cfg").c_str());
+  e2e::WriteFile(data + "/Nobrak2.cfg", "x");
+  ASSERT_EQ(::chown((data + "/Nobrak2.cfg").c_str(), 65534, 65534), 0);
+  ::chmod(data.c_str(), 0777);
+  std::tie(code, said) = run("", "");
+  EXPECT_EQ(said, "nobrak2: not working in " + data + ": " + data + " is writable by every user.\n");
+  // Its own settings are taken: the run goes on to need a terminal.
+  ::chmod(data.c_str(), 0755);
+  std::tie(code, said) = run("", "");
+  EXPECT_EQ(said.find("not working in"), std::string::npos) << said;
+  EXPECT_NE(said.find("Nobrak2.cfg found in " + data + ": working there."), std::string::npos) << said;
 }
 
 }  // namespace

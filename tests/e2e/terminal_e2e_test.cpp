@@ -342,3 +342,81 @@ TEST_F(TerminalE2E, CtrlZSuspendsAndFgRedraws) {
   s.SendKey("Enter");
   EXPECT_EQ(s.WaitExit(), 0);
 }
+
+// A terminal that cannot move its cursor gets one clear line and exit status 1, before
+// anything is drawn or made.
+TEST_F(TerminalE2E, TerminalWithoutCursorAddressingIsRefused) {
+  for (const char* term : {"dumb", "no-such-terminal"}) {
+    e2e::TmuxSession s;
+    e2e::Options o = Reader(120);  // the line whole on one row
+    o.term = term;
+    ASSERT_TRUE(s.Start(o));
+    EXPECT_EQ(s.WaitExit(), 1) << term;
+    const std::string screen = s.Capture();
+    EXPECT_NE(screen.find(std::string("Terminal '") + term +
+                          "' cannot move the cursor: Nobrak/2 needs a full-screen terminal; try "
+                          "TERM=xterm or vt100"),
+              std::string::npos)
+        << screen;
+    EXPECT_FALSE(e2e::Exists(dir_ + "/MSGS")) << term;
+    EXPECT_FALSE(e2e::Exists(dir_ + "/DEMO.idx")) << term;
+  }
+}
+
+// With the Mouse option on: the wheel scrolls the text three lines, as three Downs do; in the
+// go-to-area list a click moves the bar and a second click on the same row goes there. The
+// reports are sent as raw bytes, as the terminal would.
+TEST_F(TerminalE2E, MouseWheelAndClicksWhenTheOptionAsks) {
+  e2e::WriteFile(dir_ + "/Nobrak2.opt", "Mouse=on\r\n");
+  e2e::TmuxSession s;
+  ASSERT_TRUE(s.Start(Reader()));
+  ASSERT_TRUE(s.WaitFor("Subject: Welcome"));
+  const std::string top = Settled(s);
+  auto raw = [&](const std::string& report) {
+    s.Tmux("send-keys -t 0 -H" + [&] {
+      std::string hex;
+      char b[4];
+      for (unsigned char c : report) {
+        std::snprintf(b, sizeof b, " %02x", c);
+        hex += b;
+      }
+      return hex;
+    }());
+  };
+  // The first text line, which a scroll moves away.
+  const std::string first_line = s.Row(5);
+  auto changed = [&] {
+    for (int i = 0; i < 200; ++i) {
+      if (s.Row(5) != first_line) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    }
+    return false;
+  };
+  raw("\x1b[<65;40;12M\x1b[<65;40;12m");
+  ASSERT_TRUE(changed()) << s.Capture();
+  const std::string wheeled = Settled(s);
+  raw("\x1b[<64;40;12M");
+  ASSERT_TRUE(s.WaitFor(first_line)) << s.Capture();
+  EXPECT_EQ(Settled(s), top);
+  for (int i = 0; i < 3; ++i) s.SendKey("Down");
+  ASSERT_TRUE(changed());
+  EXPECT_EQ(Settled(s), wheeled);
+  // A click on the upper status bar does nothing.
+  raw("\x1b[<0;40;1M\x1b[<0;40;1m");
+  EXPECT_EQ(Settled(s), wheeled);
+
+  s.SendKey("g");
+  ASSERT_TRUE(s.WaitFor("LOCAL.CHAT")) << s.Capture();
+  int row = 0;
+  for (int y = 1; y <= 25 && row == 0; ++y)
+    if (s.Row(y).find("LOCAL.CHAT") != std::string::npos) row = y;
+  ASSERT_GT(row, 0);
+  const std::string click = "\x1b[<0;30;" + std::to_string(row) + "M\x1b[<0;30;" + std::to_string(row) + "m";
+  raw(click);
+  Settled(s);
+  EXPECT_NE(s.Row(row).find("LOCAL.CHAT"), std::string::npos);  // still open
+  raw(click);
+  ASSERT_TRUE(s.WaitFor("LOCAL.CHAT msg#")) << s.Capture();
+  s.SendKey("q");
+  EXPECT_EQ(s.WaitExit(), 0);
+}

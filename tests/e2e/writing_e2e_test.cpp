@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "e2e/e2e_fixture.h"
 #include "e2e/tmux_harness.h"
+#include "packet/editor_leftovers.h"
 
 namespace {
 
@@ -23,26 +25,26 @@ const char* const kReplyLines[] = {
     "",
     "> Moving around",
     "> -------------",
-    "> \tEnter\tnext page, or the next message at the end",
-    "> \tSpace\tnext page",
-    "> \tLeft\tprevious message",
-    "> \tRight\tnext message",
-    "> \tUp/Down\tone line",
-    "> \tHome/End\tstart or end of the text",
-    "> \tCtrl-Left/Right\tprevious or next area",
+    "> Enter            next page, or the next message at the end",
+    "> Space            next page",
+    "> Left             previous message",
+    "> Right            next message",
+    "> Up/Down          one line",
+    "> Home/End         start or end of the text",
+    "> Ctrl-Left/Right  previous or next area",
     "",
     "> Following a discussion",
     "> ----------------------",
-    "> \t<\tthe message this one answers",
-    "> \t>\ta reply to this message",
-    "> \t=\tthe next reply to the same message",
-    "> \tN\tthe next message from or to you",
+    "> < and >          the message this one answers, and a reply to it",
+    "> =                the next reply to the same message",
+    "> N                the next message from or to you",
+    "> T                the discussion around the message as a tree",
     "",
     "> Bookmarks",
     "> ---------",
-    "> \tAlt-1..9\tset or clear a bookmark",
-    "> \t1..9\tjump to a bookmark",
-    "> \t0\tclear a bookmark from a list",
+    "> Alt-1..9         set or clear a bookmark",
+    "> 1..9             jump to a bookmark",
+    "> 0                clear a bookmark from a list",
     "",
     "> Bookmarks are kept with the packet, so they are still there when you",
     "> open the packet again after Q.",
@@ -190,6 +192,72 @@ TEST_F(WritingE2E, HangUpWhileTheSaveQuestionWaitsKeepsTheReplyAsADraft) {
   EXPECT_EQ(e2e::ReadFile(dir_ + "/MSGS/DEMO.001"), ExpectedText());
   EXPECT_EQ(e2e::ReadFile(dir_ + "/MSGS/DEMO.nob"), ExpectedOperation());
   EXPECT_FALSE(e2e::Exists(dir_ + "/MSGS/DEMO.001.draft"));
+  s.SendKey("q");
+  EXPECT_EQ(s.WaitExit(), 0);
+}
+
+// An editor killed by a signal (vim after kill -9) leaves its swap and backup files: the
+// question says how it ended and defaults to No; N takes the text and every leftover with it,
+// so the next reply gets the name again with nothing of the old one beside it. Alt-Q then
+// sends the reply and leaves nothing in MSGS.
+TEST_F(WritingE2E, AKilledEditorIsAskedAboutAndItsLeftoversNeverOutliveTheText) {
+  e2e::WriteFile(editor_,
+                 "#!/bin/sh\n"
+                 "d=$(dirname \"$1\"); n=$(basename \"$1\")\n"
+                 "ls -a \"$d\" > \"$d/../seen.$(ls \"$d/..\" | grep -c '^seen')\"\n"
+                 "for f in \"$n~\" \".$n.swp\" \".$n.swo\" \".$n.swn\" \"#$n#\" \"$n.bak\"; do\n"
+                 "  echo left > \"$d/$f\"; done\n"
+                 "ln -s user@host.4711 \"$d/.#$n\"\n"
+                 "printf 'Thanks, Pekka!\\n' >> \"$1\"\n"
+                 "[ -e \"$d/../killed\" ] && exit 0\n"
+                 "touch \"$d/../killed\"; kill -9 $$\n");
+  e2e::TmuxSession s;
+  StartDemo(s);
+  e2e::ReplyToTheDemoUpToTheEditor(s);
+  ASSERT_TRUE(s.WaitFor("The editor was ended by signal 9: save the message anyway (y/N/edit)?"))
+      << s.Capture();
+  s.SendKey("n");
+  ASSERT_TRUE(s.WaitGone("save the message anyway")) << s.Capture();
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/MSGS")) << e2e::Run("ls -a " + e2e::Quote(dir_ + "/MSGS")).second;
+
+  ReplyUpToTheSaveQuestion(s);
+  // The second reply is DEMO.001 again, and its editor finds nothing of the first.
+  const std::string seen = e2e::ReadFile(dir_ + "/seen.1");
+  EXPECT_NE(seen.find("DEMO.001\n"), std::string::npos) << seen;
+  for (const std::string& name : EditorLeftoverNames("DEMO.001"))
+    EXPECT_EQ(seen.find(name), std::string::npos) << name << " in " << seen;
+  s.SendKey("y");
+  ASSERT_TRUE(s.WaitGone("Save the message")) << s.Capture();
+  EXPECT_EQ(ExistingEditorLeftovers(dir_ + "/MSGS/DEMO.001").size(), 7u);
+
+  s.SendKey("M-q");
+  ASSERT_TRUE(s.WaitFor("Really want to quit and save (y/N)?")) << s.Capture();
+  s.SendKey("y");
+  EXPECT_EQ(s.WaitExit(20000), 0) << s.Capture();
+  EXPECT_TRUE(e2e::Exists(dir_ + "/DEMO.tra"));
+  EXPECT_TRUE(std::filesystem::is_empty(dir_ + "/MSGS")) << e2e::Run("ls -a " + e2e::Quote(dir_ + "/MSGS")).second;
+}
+
+// A paste into the subject field is typed into it as text: its line end ends nothing, and the
+// pasted text replaces the proposal as typing does.
+TEST_F(WritingE2E, PasteIntoTheSubjectFieldIsText) {
+  e2e::TmuxSession s;
+  StartDemo(s);
+  s.SendKey("r");
+  ASSERT_TRUE(s.WaitFor(" Area for message ")) << s.Capture();
+  s.SendKey("Enter");
+  ASSERT_TRUE(s.WaitFor(" Receiver: Pekka Niemi")) << s.Capture();
+  s.SendKey("Enter");
+  ASSERT_TRUE(s.WaitFor(" Subject: Welcome to the offline reader")) << s.Capture();
+  s.Tmux("set-buffer -b clip " + e2e::Quote("Pasted subject\nsecond line"));
+  s.Tmux("paste-buffer -p -d -b clip -t 0");  // -p: bracketed, as the program asked for it
+  ASSERT_TRUE(s.WaitFor(" Subject: Pasted subjectsecond line")) << s.Capture();
+  s.SendKey("Enter");
+  ASSERT_TRUE(s.WaitFor("Save the message (Y/n/edit)?")) << s.Capture();
+  s.SendKey("y");
+  ASSERT_TRUE(s.WaitGone("Save the message")) << s.Capture();
+  EXPECT_NE(e2e::ReadFile(dir_ + "/MSGS/DEMO.nob").find("Pasted subjectsecond line"), std::string::npos);
+  // Outside the field a paste is keys as ever: no paste mode is left on.
   s.SendKey("q");
   EXPECT_EQ(s.WaitExit(), 0);
 }

@@ -1,4 +1,5 @@
 #include "frame/alarm.h"
+#include "session_fixture.h"
 #include "tui/clock.h"
 
 #include <gtest/gtest.h>
@@ -49,10 +50,10 @@ TEST_F(AlarmTest, FileIsReadOnlyWhenItHoldsATimeOfDay) {
   for (const Case& c : cases) {
     RemovePath(kAlarmFile);
     if (!c.bytes.empty() || std::string(c.what) == "empty file") WriteFile(kAlarmFile, c.bytes);
-    g_alarm = {1, 2};
-    LoadAlarm();
-    EXPECT_EQ(g_alarm.hour, c.hour) << c.what;
-    EXPECT_EQ(g_alarm.minute, c.minute) << c.what;
+    TestSession().alarm = {1, 2};
+    LoadAlarm(TestSession());
+    EXPECT_EQ(TestSession().alarm.hour, c.hour) << c.what;
+    EXPECT_EQ(TestSession().alarm.minute, c.minute) << c.what;
   }
 }
 
@@ -98,9 +99,9 @@ TEST_F(AlarmTest, TimesTheDialogTakes) {
 
 TEST_F(AlarmTest, DialogSetsAskingAgainAfterAnInvalidTime) {
   Type("24:00\r7.5\r");
-  SetAlarmTime();
-  EXPECT_EQ(g_alarm.hour, 7);
-  EXPECT_EQ(g_alarm.minute, 5);
+  SetAlarmTime(TestSession());
+  EXPECT_EQ(TestSession().alarm.hour, 7);
+  EXPECT_EQ(TestSession().alarm.minute, 5);
   EXPECT_EQ(ReadFile(kAlarmFile), FileBytes(7, 5));
   EXPECT_EQ(WindowDepth(), 0);
   // Every wait showed the window; the second question came after " Invalid time!".
@@ -109,37 +110,37 @@ TEST_F(AlarmTest, DialogSetsAskingAgainAfterAnInvalidTime) {
   EXPECT_EQ(asked.Row(11).substr(17, 46),
             "\xda\xc4 Set alarm time \xc4" + std::string(26, '\xc4') + "\xbf");
   EXPECT_EQ(asked.Row(13).substr(18, 36), " Enter time (hh:mm) (Enter=reset):  ");
-  EXPECT_EQ(asked.Attr(19, 13), Color(kWindowTexts));
+  EXPECT_EQ(asked.Attr(19, 13), TestSession().Color(kWindowTexts));
   const WaitSnapshot* again_at = nullptr;
   for (const WaitSnapshot& s : Snapshots())
     if (!again_at && s.Row(14).find("Invalid") != std::string::npos) again_at = &s;
   ASSERT_NE(again_at, nullptr);
   const WaitSnapshot& again = *again_at;
   EXPECT_EQ(again.Row(13).substr(18, 41), " Enter time (hh:mm) (Enter=reset): 24:00 ");
-  EXPECT_EQ(again.Attr(54, 13), Color(kWindowHightexts));
+  EXPECT_EQ(again.Attr(54, 13), TestSession().Color(kWindowHightexts));
   EXPECT_EQ(again.Row(14).substr(18, 15), " Invalid time! ");
   EXPECT_EQ(again.Row(15).substr(18, 36), " Enter time (hh:mm) (Enter=reset):  ");
 
   // Set, the dialog shows the time; Esc keeps it and the file.
   Snapshots().clear();
   Type({'1', '2', kKeyEsc});
-  SetAlarmTime();
+  SetAlarmTime(TestSession());
   EXPECT_EQ(Snapshots().front().Row(13).substr(18, 27), " Current alarm time: 07:05 ");
-  EXPECT_EQ(g_alarm.hour, 7);
-  EXPECT_EQ(g_alarm.minute, 5);
+  EXPECT_EQ(TestSession().alarm.hour, 7);
+  EXPECT_EQ(TestSession().alarm.minute, 5);
   EXPECT_EQ(ReadFile(kAlarmFile), FileBytes(7, 5));
   EXPECT_EQ(WindowDepth(), 0);
 }
 
 TEST_F(AlarmTest, EmptyInputResetsTheAlarmAndItsMark) {
   SaveAlarm(23, 59);
-  LoadAlarm();
+  LoadAlarm(TestSession());
   ClockOn();
   ClockTick(false);
   EXPECT_EQ(HeadlessText(1, 3, 9), "12:00 *");
   Type({kKeyEnter});
-  SetAlarmTime();
-  EXPECT_FALSE(AlarmSet());
+  SetAlarmTime(TestSession());
+  EXPECT_FALSE(AlarmSet(TestSession()));
   EXPECT_FALSE(Exists(kAlarmFile));
   EXPECT_EQ(HeadlessText(1, 3, 9), "12:00  ");
   // The notice box stood for its second.
@@ -155,14 +156,14 @@ TEST_F(AlarmTest, RingsAtItsMinuteUntilAAndOnlyOnce) {
   HeadlessSetLocalTime(At(6, 30, 10));
   ClockOn();
   Type("6:30\r");
-  SetAlarmTime();
+  SetAlarmTime(TestSession());
   ASSERT_TRUE(Exists(kAlarmFile));
   const WaitSnapshot before = Now();
   KeyAfter(2000, 'a');
   KeyAfter(3000, 'x');
   EXPECT_EQ(ReadKey(), 'x');
   EXPECT_FALSE(Exists(kAlarmFile));
-  EXPECT_FALSE(AlarmSet());
+  EXPECT_FALSE(AlarmSet(TestSession()));
   EXPECT_EQ(Series(static_cast<int>(HeadlessBeeps().size())), 1);
   ExpectSeriesTones();
 
@@ -195,7 +196,7 @@ TEST_F(AlarmTest, BeepsEveryFifteenSecondsAndAgainOnOtherKeys) {
   };
   for (const Case& c : cases) {
     Start(80, 25);
-    g_alarm = {12, 0};
+    TestSession().alarm = {12, 0};
     const int64_t t0 = HeadlessNow();
     for (const auto& [ms, key] : c.keys) KeyAfter(ms, key);
     KeyAfter(c.keys.back().first + 1000, 'z');
@@ -215,9 +216,9 @@ TEST_F(AlarmTest, BeepsEveryFifteenSecondsAndAgainOnOtherKeys) {
 }
 
 TEST_F(AlarmTest, RingsInsideTheScreenSaverWhichGoesOnAfterwards) {
-  g_config.screenSaverMinutes = 1;
+  TestSession().config.screenSaverMinutes = 1;
   HeadlessSetLocalTime(At(8, 58, 30));
-  g_alarm = {9, 0};
+  TestSession().alarm = {9, 0};
   KeyAfter(95000, 'A');
   KeyAfter(100000, 'x');  // ends the saver, which began at 60 s
   KeyAfter(101000, 'y');
@@ -235,27 +236,46 @@ TEST_F(AlarmTest, RingsInsideTheScreenSaverWhichGoesOnAfterwards) {
 
 TEST_F(AlarmTest, QuitRemindsOfAnAlarmLoadedFromItsFile) {
   WriteFile(kAlarmFile, FileBytes(23, 59));
-  LoadAlarm();
-  ASSERT_FALSE(AnyBookmarkSet());
-  ASSERT_TRUE(AlarmSet()) << g_alarm.hour << ":" << g_alarm.minute;
+  LoadAlarm(TestSession());
+  ASSERT_FALSE(AnyBookmarkSet(TestSession()));
+  ASSERT_TRUE(AlarmSet(TestSession()))
+      << TestSession().alarm.hour << ":" << TestSession().alarm.minute;
   bool quit = false;
   Type({'x', kKeyEnter});  // any other key is ignored; Enter means no
-  QuitCommand(&quit);
+  QuitCommand(TestSession(), &quit);
   EXPECT_FALSE(quit);
   ASSERT_FALSE(Snapshots().empty());
   EXPECT_NE(Snapshots().front().Row(11).find(" Bookmark(s) and/or alarm set, quit anyway (y/N)?"),
             std::string::npos);
   Type({'y'});
-  QuitCommand(&quit);
+  QuitCommand(TestSession(), &quit);
   EXPECT_TRUE(quit);
   // Without the file there is nothing to remind of.
   RemovePath(kAlarmFile);
-  LoadAlarm();
+  LoadAlarm(TestSession());
   Snapshots().clear();
   quit = false;
-  QuitCommand(&quit);
+  QuitCommand(TestSession(), &quit);
   EXPECT_TRUE(quit);
   EXPECT_TRUE(Snapshots().empty());
 }
 
 }  // namespace
+
+// A redraw of the status bar ticks the clock and may ring the alarm in the middle of keys typed
+// ahead: those were not typed at the alarm and come after it, in their order.
+TEST_F(AlarmTest, KeysTypedBeforeItRangAreLeftForAfterIt) {
+  ClockOn();
+  TestSession().alarm = {12, 0};
+  HeadlessPushKeys({'x', kKeyDown, 'y'});
+  ASSERT_TRUE(KeyWaiting());
+  KeyAfter(3000, 'a');  // read at the alarm's window
+  ClockTick(true);
+  EXPECT_FALSE(AlarmSet(TestSession()));
+  EXPECT_EQ(Series(static_cast<int>(HeadlessBeeps().size())), 1);
+  EXPECT_EQ(ShotAt(2999).Row(14).substr(28, 24), " Press A to continue... ");
+  EXPECT_EQ(ReadKeyDirect(), 'x');
+  EXPECT_EQ(ReadKeyDirect(), kKeyDown);
+  EXPECT_EQ(ReadKeyDirect(), 'y');
+  EXPECT_FALSE(KeyWaiting());
+}

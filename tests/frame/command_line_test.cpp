@@ -1,6 +1,7 @@
 #include "frame/command_line.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -180,6 +181,47 @@ TEST_F(WorkDirTest, CaseBlindNameCountsAsAConfigurationHere) {
 
 TEST_F(WorkDirTest, WithoutHomeNoDataDirectory) {
   EXPECT_EQ(ChooseWorkDir(CommandLine{}).source, WorkDir::Source::kCurrent);
+}
+
+}  // namespace
+
+namespace {
+
+// Settings that another user owns or that every user can write are not taken: that user could
+// name the commands the program runs (editor, archivers). self is the user asking.
+TEST_F(WorkDirTest, SettingsOfAnotherUserAreRefused) {
+  const unsigned me = static_cast<unsigned>(::geteuid());
+  const fs::path data = root_ / "xdg/nobrak2";
+  const std::string d = data.string(), cfg = (data / "Nobrak2.cfg").string();
+  fs::permissions(data, fs::perms(0755));
+  EXPECT_EQ(SettingsRefusal(d, me), "");  // no settings yet: nothing to refuse
+  Touch(data / "Nobrak2.cfg");
+  fs::permissions(data / "Nobrak2.cfg", fs::perms(0644));
+  EXPECT_EQ(SettingsRefusal(d, me), "");
+  EXPECT_EQ(SettingsRefusal(d, me + 1),
+            d + " is owned by another user (uid " + std::to_string(me) + ")");
+  fs::permissions(data / "Nobrak2.cfg", fs::perms(0646));
+  EXPECT_EQ(SettingsRefusal(d, me), cfg + " is writable by every user");
+  fs::permissions(data / "Nobrak2.cfg", fs::perms(0644));
+  fs::permissions(data, fs::perms(0757));
+  EXPECT_EQ(SettingsRefusal(d, me), d + " is writable by every user");
+  fs::permissions(data, fs::perms(0755));
+  // Through a link: the file it names counts too.
+  fs::remove(data / "Nobrak2.cfg");
+  Touch(root_ / "elsewhere.cfg");
+  fs::permissions(root_ / "elsewhere.cfg", fs::perms(0666));
+  fs::create_symlink(root_ / "elsewhere.cfg", data / "Nobrak2.cfg");
+  EXPECT_EQ(SettingsRefusal(d, me), cfg + " (what the link names) is writable by every user");
+  fs::permissions(root_ / "elsewhere.cfg", fs::perms(0644));
+  EXPECT_EQ(SettingsRefusal(d, me), "");
+  // A link, or a file, that another user owns in one's own directory (root can make both).
+  if (me != 0) return;
+  ASSERT_EQ(::lchown(cfg.c_str(), 65534, 65534), 0);
+  EXPECT_EQ(SettingsRefusal(d, me), cfg + " is owned by another user (uid 65534)");
+  ASSERT_EQ(::lchown(cfg.c_str(), 0, 0), 0);
+  ASSERT_EQ(::chown((root_ / "elsewhere.cfg").c_str(), 65534, 65534), 0);
+  EXPECT_EQ(SettingsRefusal(d, me),
+            cfg + " (what the link names) is owned by another user (uid 65534)");
 }
 
 }  // namespace

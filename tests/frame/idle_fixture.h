@@ -15,6 +15,7 @@
 #include "config/config.h"
 #include "frame/alarm.h"
 #include "frame/idle.h"
+#include "session_fixture.h"
 #include "tui/clock.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
@@ -36,10 +37,10 @@ class IdleTest : public PacketDirTest {
   }
   void TearDown() override {
     HeadlessOnWait(nullptr);
-    IdleHook = nullptr;
-    ResizeHook = nullptr;
+    SetIdleHook(nullptr);
+    SetResizeHook(nullptr);
     ClockOff();
-    g_alarm = AlarmTime();
+    TestSession().alarm = AlarmTime();
     PacketDirTest::TearDown();
   }
 
@@ -52,10 +53,11 @@ class IdleTest : public PacketDirTest {
       ScreenInit();
     }
     LeaveReset();
-    for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(0x10 + i);
-    SetDefaultConfig(&g_config);
-    g_config.screenSaverMinutes = 0;
-    g_alarm = AlarmTime();
+    for (int i = 0; i < kColorRoleCount; ++i)
+      TestSession().colors.attr[i] = static_cast<uint8_t>(0x10 + i);
+    SetDefaultConfig(&TestSession().config);
+    TestSession().config.screenSaverMinutes = 0;
+    TestSession().alarm = AlarmTime();
     ClockOff();
     HeadlessSetLocalTime(At(12, 0, 0));
     HeadlessClearBeeps();
@@ -67,7 +69,7 @@ class IdleTest : public PacketDirTest {
     Snapshots().clear();
     g_limit = HeadlessNow() + 24 * 3600 * 1000;
     HeadlessOnWait(Record);
-    IdleHook = IdleRoutine;
+    SetIdleHook([] { IdleRoutine(TestSession()); });
   }
 
   // A key that arrives ms after now.

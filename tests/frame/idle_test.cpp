@@ -1,4 +1,5 @@
 #include "frame/idle.h"
+#include "session_fixture.h"
 #include "tui/clock.h"
 
 #include <gtest/gtest.h>
@@ -26,17 +27,18 @@ TEST_F(ClockTest, DrawsEachMinuteOnRowOneAndMarksASetAlarm) {
   }
   EXPECT_EQ(seen, (std::vector<std::string>{"12:34  ", "12:35  ", "12:36  "}));
   EXPECT_EQ(when, (std::vector<int64_t>{0, 10020, 70020}));
-  for (int x = 3; x <= 9; ++x) EXPECT_EQ(HeadlessAttr(x, 1), Color(kUpperStatusBar)) << x;
+  for (int x = 3; x <= 9; ++x)
+    EXPECT_EQ(HeadlessAttr(x, 1), TestSession().Color(kUpperStatusBar)) << x;
   // Columns 1-2 and from 10 on are not the clock's.
   EXPECT_EQ(HeadlessText(1, 1, 2), "CD");
   EXPECT_EQ(HeadlessAttr(10, 1), 1);
 
-  g_alarm = {23, 59};
+  TestSession().alarm = {23, 59};
   ClockTick(false);  // the same minute: nothing new to draw
   EXPECT_EQ(HeadlessText(1, 3, 9), "12:36  ");
   ClockTick(true);
   EXPECT_EQ(HeadlessText(1, 3, 9), "12:36 *");
-  g_alarm = {99, 59};  // half an alarm is none for the mark
+  TestSession().alarm = {99, 59};  // half an alarm is none for the mark
   ClockTick(true);
   EXPECT_EQ(HeadlessText(1, 3, 9), "12:36  ");
 }
@@ -55,7 +57,7 @@ TEST_F(ClockTest, OffItDrawsNothingAndOnAgainItDrawsAtOnce) {
 // An idle hour with the clock on and a saver delay that is not reached: the program wakes
 // once a minute and no more.
 TEST_F(ClockTest, AnIdleHourWakesOnceAMinute) {
-  g_config.screenSaverMinutes = 90;
+  TestSession().config.screenSaverMinutes = 90;
   ClockOn();
   KeyAfter(3600 * 1000 + 1000, 'x');
   EXPECT_EQ(ReadKey(), 'x');

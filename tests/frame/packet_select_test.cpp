@@ -5,12 +5,14 @@
 #include <utime.h>
 
 #include <cstring>
+#include <filesystem>
 #include <ctime>
 #include <string>
 
 #include "config/colors.h"
 #include "config/config.h"
 #include "frame/idle.h"
+#include "session_fixture.h"
 #include "tui/clock.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
@@ -18,6 +20,7 @@
 #include "tui/window.h"
 #include "viewer/app_state.h"
 #include "viewer/viewer_fixture.h"
+#include "scoped_env.h"
 
 namespace {
 
@@ -38,7 +41,7 @@ class PacketSelectTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
-    std::strcpy(g_config.downloadDir, "dl/");
+    std::strcpy(TestSession().config.downloadDir, "dl/");
     ::mkdir("dl", 0755);
   }
   void TearDown() override {
@@ -54,11 +57,11 @@ class PacketSelectTest : public ViewerTest {
   }
   // Runs the screen on the scripted keys; the name it gives.
   static std::string Select() {
-    char name[kPacketNameMax + 1];
-    std::strcpy(name, "before");
-    IdleHook = RecordSnapshot;
-    SelectPacket(name);
-    IdleHook = nullptr;
+    std::string name;
+    name = "before";
+    SetIdleHook(RecordSnapshot);
+    SelectPacket(TestSession(), &name);
+    SetIdleHook(nullptr);
     return name;
   }
 };
@@ -98,6 +101,7 @@ TEST_F(PacketSelectTest, ScreenShowsPacketFilesFirstThenArchivesEachInNameOrder)
   MakeFile("dl/MID.zip", 3000);
   MakeFile("dl/AAA.ARJ", 4);
   MakeFile("dl/BBB.lzh", 5);
+  MakeFile("dl/CCC.qwk", 8);  // a QWK packet
   MakeFile("dl/ignored.txt", 6);
   MakeFile("other.zip", 7);  // archives are looked for in the download directory only
   HeadlessPushKey(kKeyEsc);
@@ -109,22 +113,23 @@ TEST_F(PacketSelectTest, ScreenShowsPacketFilesFirstThenArchivesEachInNameOrder)
   EXPECT_EQ(s.Row(3), " " + PacketListLine("ZETA.td", 10, when, true) + " ");
   EXPECT_EQ(s.Text(4, 3, 22), "AAA.ARJ" + std::string(13, ' '));
   EXPECT_EQ(s.Text(5, 3, 22), "BBB.lzh" + std::string(13, ' '));
-  EXPECT_EQ(s.Text(6, 3, 29), "MID.zip" + std::string(13, ' ') + "   3000");
-  EXPECT_EQ(s.Text(6, 49, 79), "(possibly) packed message file ");
-  EXPECT_EQ(s.Row(7), std::string(80, ' '));
+  EXPECT_EQ(s.Text(6, 3, 22), "CCC.qwk" + std::string(13, ' '));
+  EXPECT_EQ(s.Text(7, 3, 29), "MID.zip" + std::string(13, ' ') + "   3000");
+  EXPECT_EQ(s.Text(7, 49, 79), "(possibly) packed message file ");
+  EXPECT_EQ(s.Row(8), std::string(80, ' '));
   // Colours: the bar on the first line, the list and the rest of the area in File screen.
-  EXPECT_EQ(s.Attr(2, 2), Color(kFileSelectBar));
-  EXPECT_EQ(s.Attr(79, 2), Color(kFileSelectBar));
-  EXPECT_EQ(s.Attr(1, 2), Color(kFileScreen));
-  EXPECT_EQ(s.Attr(80, 2), Color(kFileScreen));
-  EXPECT_EQ(s.Attr(2, 3), Color(kFileScreen));
-  EXPECT_EQ(s.Attr(40, 20), Color(kFileScreen));
+  EXPECT_EQ(s.Attr(2, 2), TestSession().Color(kFileSelectBar));
+  EXPECT_EQ(s.Attr(79, 2), TestSession().Color(kFileSelectBar));
+  EXPECT_EQ(s.Attr(1, 2), TestSession().Color(kFileScreen));
+  EXPECT_EQ(s.Attr(80, 2), TestSession().Color(kFileScreen));
+  EXPECT_EQ(s.Attr(2, 3), TestSession().Color(kFileScreen));
+  EXPECT_EQ(s.Attr(40, 20), TestSession().Color(kFileScreen));
   // The status bars.
-  EXPECT_EQ(s.Attr(1, 1), Color(kUpperStatusBar));
-  EXPECT_EQ(s.Attr(80, 1), Color(kUpperStatusBar));
+  EXPECT_EQ(s.Attr(1, 1), TestSession().Color(kUpperStatusBar));
+  EXPECT_EQ(s.Attr(80, 1), TestSession().Color(kUpperStatusBar));
   EXPECT_EQ(s.Row(25), std::string(30, ' ') + "F1 gives quickhelp" + std::string(32, ' '));
-  EXPECT_EQ(s.Attr(1, 25), Color(kLowerStatusBar));
-  EXPECT_EQ(s.Attr(32, 25), Color(kLowerStatusBar));
+  EXPECT_EQ(s.Attr(1, 25), TestSession().Color(kLowerStatusBar));
+  EXPECT_EQ(s.Attr(32, 25), TestSession().Color(kLowerStatusBar));
 }
 
 TEST_F(PacketSelectTest, WhileShownTheClockRunsAndTheCursorIsHidden) {
@@ -134,11 +139,11 @@ TEST_F(PacketSelectTest, WhileShownTheClockRunsAndTheCursorIsHidden) {
     int cursor;
   };
   static Seen seen;
-  IdleHook = [] { seen = {ClockDisplayOn(), HeadlessCursorShape()}; };
+  SetIdleHook([] { seen = {ClockDisplayOn(), HeadlessCursorShape()}; });
   HeadlessPushKey(kKeyEsc);
-  char name[kPacketNameMax + 1] = "x";
-  SelectPacket(name);
-  IdleHook = nullptr;
+  std::string name = "x";
+  SelectPacket(TestSession(), &name);
+  SetIdleHook(nullptr);
   EXPECT_TRUE(seen.clock);
   EXPECT_EQ(seen.cursor, 0);
   EXPECT_FALSE(ClockDisplayOn());
@@ -196,14 +201,34 @@ TEST_F(PacketSelectTest, FileThatNamesNoPacketIsNotListed) {
   EXPECT_EQ(Snapshots()[0].Row(3), std::string(80, ' '));
 }
 
-TEST_F(PacketSelectTest, NoFilesFound) {
+TEST_F(PacketSelectTest, NoFilesFoundSaysWhereItLookedAndForWhat) {
   MakeFile("dl/readme.txt", 1);
-  SetWindow(1, 1, 80, 25);
-  GotoXY(1, 1);
-  // No key is read: with an empty queue a read would end the test.
-  EXPECT_EQ(Select(), "");
-  EXPECT_EQ(HeadlessText(2, 1, 15), "No files found.");
-  EXPECT_TRUE(Snapshots().empty());
+  const std::string here = std::filesystem::current_path().string();
+  ScopedEnv home("HOME", here.c_str());
+  const struct Case {
+    std::string download_dir;
+    std::string line;
+  } cases[] = {
+      {"dl/", "No packet (*.td) in ~, nor (*.lzh, *.zip, *.arj, *.qwk) in ~/dl."},
+      // A download directory that is this one is said once, however it is written.
+      {"", "No packet (*.td, *.lzh, *.zip, *.arj, *.qwk) in ~."},
+      {"./", "No packet (*.td, *.lzh, *.zip, *.arj, *.qwk) in ~."},
+      {here + "/", "No packet (*.td, *.lzh, *.zip, *.arj, *.qwk) in ~."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.download_dir);
+    std::strcpy(TestSession().config.downloadDir, c.download_dir.c_str());
+    SetWindow(1, 1, 80, 25);
+    ClrScr();
+    GotoXY(1, 1);
+    // No key is read: with an empty queue a read would end the test.
+    EXPECT_EQ(Select(), "");
+    EXPECT_EQ(HeadlessText(2, 1, 15), "No files found.");
+    EXPECT_EQ(HeadlessText(3, 1, static_cast<int>(c.line.size()) + 1), c.line + " ");
+    EXPECT_TRUE(NoPacketsFound());
+    EXPECT_EQ(TestSession().app.noFilesLine, c.line);
+    EXPECT_TRUE(Snapshots().empty());
+  }
 }
 
 TEST_F(PacketSelectTest, QuickHelp) {
@@ -218,8 +243,8 @@ TEST_F(PacketSelectTest, QuickHelp) {
   EXPECT_EQ(help.Text(14, 19, 46), " Esc                    Quit");
   EXPECT_EQ(help.Text(15, 19, 58), " Alt-C                  Configure Nobrak");
   EXPECT_EQ(help.Text(16, 20, 46), " Press any key to continue ");
-  EXPECT_EQ(help.Attr(20, 16), Color(kWindowFrames));
-  EXPECT_EQ(help.Attr(20, 12), Color(kWindowHightexts));
+  EXPECT_EQ(help.Attr(20, 16), TestSession().Color(kWindowFrames));
+  EXPECT_EQ(help.Attr(20, 12), TestSession().Color(kWindowHightexts));
   // Closed again: the list is as before.
   EXPECT_EQ(Snapshots()[2].rows, Snapshots()[0].rows);
   EXPECT_EQ(Snapshots()[2].attrs, Snapshots()[0].attrs);
@@ -251,7 +276,21 @@ TEST_F(PacketSelectTest, LongListScrolls) {
   const WaitSnapshot& s = Snapshots().back();
   EXPECT_EQ(s.Text(2, 2, 7), " P01.t");
   EXPECT_EQ(s.Text(24, 2, 7), " P23.t");
-  EXPECT_EQ(s.Attr(2, 24), Color(kFileSelectBar));
+  EXPECT_EQ(s.Attr(2, 24), TestSession().Color(kFileSelectBar));
+}
+
+TEST_F(PacketSelectTest, EveryFileOfALongListIsListed) {
+  // More packets than the list once held, and archives after them.
+  for (int i = 0; i < 4100; ++i) {
+    char name[16];
+    std::snprintf(name, sizeof name, "P%04d.td", i);
+    WriteFile(name, "x");
+  }
+  WriteFile("dl/LAST.zip", "x");
+  HeadlessPushKeys({kKeyEnd, kKeyUp, kKeyEnter});
+  EXPECT_EQ(Select(), "P4099");
+  HeadlessPushKeys({kKeyEnd, kKeyEnter});
+  EXPECT_EQ(Select(), "LAST");  // the archive after the 4,100 packet files
 }
 
 TEST_F(PacketSelectTest, ResizedTerminalGetsTheScreenDrawnForItsSize) {
@@ -261,22 +300,22 @@ TEST_F(PacketSelectTest, ResizedTerminalGetsTheScreenDrawnForItsSize) {
   static int waits;
   waits = 0;
   // The terminal shrinks to 24 rows while the screen waits for its first key.
-  IdleHook = [] {
+  SetIdleHook([] {
     RecordSnapshot();
     if (waits++ == 0) HeadlessResize(80, 24);
-  };
+  });
   HeadlessPushKeys({kKeyDown, kKeyDown, kKeyEsc});
-  char name[kPacketNameMax + 1] = "x";
-  SelectPacket(name);
-  IdleHook = nullptr;
+  std::string name = "x";
+  SelectPacket(TestSession(), &name);
+  SetIdleHook(nullptr);
   ASSERT_EQ(Snapshots().size(), 3u);
   const WaitSnapshot& after = Snapshots()[1];
   ASSERT_EQ(after.rows.size(), 24u);
   EXPECT_NE(after.Row(24).find("F1 gives quickhelp"), std::string::npos);
-  EXPECT_EQ(after.Attr(1, 24), Color(kLowerStatusBar));
+  EXPECT_EQ(after.Attr(1, 24), TestSession().Color(kLowerStatusBar));
   // The bar stayed on its file and the key was not lost.
-  EXPECT_EQ(after.Attr(2, 3), Color(kFileSelectBar));
-  EXPECT_EQ(Snapshots()[2].Attr(2, 4), Color(kFileSelectBar));
+  EXPECT_EQ(after.Attr(2, 3), TestSession().Color(kFileSelectBar));
+  EXPECT_EQ(Snapshots()[2].Attr(2, 4), TestSession().Color(kFileSelectBar));
 }
 
 TEST_F(PacketSelectTest, ResizeWhileWaitingIsDrawnBeforeTheNextKey) {
@@ -288,11 +327,11 @@ TEST_F(PacketSelectTest, ResizeWhileWaitingIsDrawnBeforeTheNextKey) {
   HeadlessResizeAt(t0 + 1000, 80, 24);
   HeadlessPushBytesAt(t0 + 5000, "\r");
   HeadlessOnWait(RecordSnapshot);
-  char name[kPacketNameMax + 1] = "x";
-  SelectPacket(name);
+  std::string name = "x";
+  SelectPacket(TestSession(), &name);
   HeadlessOnWait(nullptr);
-  EXPECT_EQ(ResizeHook, nullptr);
-  EXPECT_STREQ(name, "B");
+  EXPECT_FALSE(ResizeHook());
+  EXPECT_EQ(name, "B");
   EXPECT_EQ(HeadlessPendingKeys(), 0);
   const auto& s = Snapshots();
   ASSERT_EQ(s.size(), 2u);
@@ -303,24 +342,24 @@ TEST_F(PacketSelectTest, ResizeWhileWaitingIsDrawnBeforeTheNextKey) {
   ASSERT_EQ(w.rows.size(), 24u);
   EXPECT_EQ(w.screenRows, 24);
   EXPECT_NE(w.Row(24).find("F1 gives quickhelp"), std::string::npos);
-  EXPECT_EQ(w.Attr(1, 24), Color(kLowerStatusBar));
-  EXPECT_EQ(w.Attr(2, 3), Color(kFileSelectBar));
+  EXPECT_EQ(w.Attr(1, 24), TestSession().Color(kLowerStatusBar));
+  EXPECT_EQ(w.Attr(2, 3), TestSession().Color(kFileSelectBar));
   EXPECT_EQ(w.Text(3, 2, 5), " B.t");
 }
 
 // The redraw for the new size keeps the clock: it is not left blank until its next minute.
 TEST_F(PacketSelectTest, ResizeRedrawKeepsTheClock) {
   MakeFile("A.td", 1);
-  g_config.screenSaverMinutes = 0;
+  TestSession().config.screenSaverMinutes = 0;
   HeadlessSetLocalTime(((12 * 60 + 34) * 60 + 10) * int64_t{1000});  // 12:34:10
   const int64_t t0 = HeadlessNow();
   HeadlessResizeAt(t0 + 1000, 80, 24);
   HeadlessPushBytesAt(t0 + 5000, "\x1b");
   HeadlessOnWait(RecordSnapshot);
-  IdleHook = IdleRoutine;
-  char name[kPacketNameMax + 1] = "x";
-  SelectPacket(name);
-  IdleHook = nullptr;
+  SetIdleHook([] { IdleRoutine(TestSession()); });
+  std::string name = "x";
+  SelectPacket(TestSession(), &name);
+  SetIdleHook(nullptr);
   HeadlessOnWait(nullptr);
   const auto& s = Snapshots();
   ASSERT_GE(s.size(), 2u);

@@ -11,6 +11,7 @@
 #include "frame/reader_fixture.h"
 #include "platform/current_backend.h"
 #include "platform/forwarding_backend.h"
+#include "session_fixture.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 
@@ -53,13 +54,13 @@ class ProgressFlushTest : public ReaderRunTest {
  protected:
   void SetUp() override {
     ReaderRunTest::SetUp();
-    LastSearchText[0] = '\0';
+    TestSession().search.LastSearchText.clear();
     recorder_ = std::make_unique<PushRecorder>(&CurrentBackend());
     SetBackend(recorder_.get());
   }
   void TearDown() override {
     HeadlessInit(80, 25);  // the recorder goes out of use before it is freed
-    LastSearchText[0] = '\0';
+    TestSession().search.LastSearchText.clear();
     ReaderRunTest::TearDown();
   }
   std::unique_ptr<PushRecorder> recorder_;

@@ -10,14 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "frame/alarm_state.h"
 #include "frame/reader.h"
 #include "frame/reader_fixture.h"
 #include "packet/operations_fixture.h"
 #include "packet/store.h"
 #include "scoped_env.h"
+#include "session_fixture.h"
 #include "tui/screen.h"
 #include "tui/window.h"
+#include "viewer/session.h"
 #include "viewer/viewer_fixture.h"
 
 namespace {
@@ -38,12 +39,12 @@ class QuitAndSaveTest : public ReaderRunTest {
  protected:
   void SetUp() override {
     ReaderRunTest::SetUp();
-    g_config.defaultNameExt = kPackerZIP;
-    std::strcpy(g_config.uploadDir, "up/");
+    TestSession().config.defaultNameExt = kPackerZIP;
+    std::strcpy(TestSession().config.uploadDir, "up/");
     ::mkdir("up", 0755);
     // The stand-in packer is given its parameters, the reply archive and the reply packet.
-    std::strcpy(PackerString(kPackerZIP, kPacker), "sh");
-    std::strcpy(PackerString(kPackerZIP, kPackerParams), "pack.sh");
+    std::strcpy(PackerString(TestSession().config, kPackerZIP, kPacker), "sh");
+    std::strcpy(PackerString(TestSession().config, kPackerZIP, kPackerParams), "pack.sh");
     SetPacker("mv \"$2\" \"$1\"");
     WriteFile("P.td", PacketText({TestMsg()}));
   }
@@ -56,9 +57,9 @@ class QuitAndSaveTest : public ReaderRunTest {
   static void Run(std::initializer_list<int> keys) {
     Snapshots().clear();
     HeadlessPushKeys(keys);
-    IdleHook = RecordSnapshot;
-    RunReader();
-    IdleHook = nullptr;
+    SetIdleHook(RecordSnapshot);
+    RunReader(TestSession());
+    SetIdleHook(nullptr);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(WindowDepth(), 0);
   }
@@ -84,8 +85,8 @@ TEST_F(QuitAndSaveTest, YesPacksTheReplyAndRemovesThePacketFiles) {
   EXPECT_EQ(ask.Text(9, 60, 60), "\xBF");
   EXPECT_EQ(ask.Text(11, 22, 59), " Really want to quit and save (y/N)?  ");
   EXPECT_EQ(ask.Text(13, 21, 21), "\xC0");
-  EXPECT_EQ(ask.Attr(21, 9), Color(kWindowFrames));
-  EXPECT_EQ(ask.Attr(23, 11), Color(kWindowTexts));
+  EXPECT_EQ(ask.Attr(21, 9), TestSession().Color(kWindowFrames));
+  EXPECT_EQ(ask.Attr(23, 11), TestSession().Color(kWindowTexts));
 
   EXPECT_EQ(ReadFile("up/P.tra"), kReply);
   EXPECT_FALSE(Exists("P.tr"));
@@ -133,16 +134,16 @@ TEST_F(QuitAndSaveTest, DecliningKeepsEverything) {
     WritePending();
     std::remove("up/P.tra");
     if (c.old_archive) WriteFile("up/P.tra", "last time's reply");
-    g_alarm = AlarmTime();
-    if (c.alarm) g_alarm.hour = 12, g_alarm.minute = 30;
+    TestSession().alarm = AlarmTime();
+    if (c.alarm) TestSession().alarm.hour = 12, TestSession().alarm.minute = 30;
     Snapshots().clear();
     for (int k : c.keys) HeadlessPushKey(k);
     // A reminder is asked again at Q when an alarm is still set.
     HeadlessPushKey('Q');
     if (c.alarm) HeadlessPushKey('y');
-    IdleHook = RecordSnapshot;
-    RunReader();
-    IdleHook = nullptr;
+    SetIdleHook(RecordSnapshot);
+    RunReader(TestSession());
+    SetIdleHook(nullptr);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
 
     // The question is on screen while its keys are read, and stays for an ignored key.
@@ -164,7 +165,7 @@ TEST_F(QuitAndSaveTest, DecliningKeepsEverything) {
 TEST_F(QuitAndSaveTest, RemindersAndTheOldReplyArchiveAnsweredYes) {
   WritePending();
   WriteFile("up/P.tra", "last time's reply");
-  g_alarm.hour = 7;
+  TestSession().alarm.hour = 7;
   Run({kKeyAltQ, 'y', 'y', 'Y'});
   ASSERT_EQ(Snapshots().size(), 4u);
   const WaitSnapshot& reminder = Snapshots()[2];
@@ -184,7 +185,7 @@ TEST_F(QuitAndSaveTest, RemindersAndTheOldReplyArchiveAnsweredYes) {
 // The archive's name comes from a directory and a packet name, which may hold any byte: in
 // the question its control bytes show as glyphs and move nothing.
 TEST_F(QuitAndSaveTest, TheOldReplyFileNameShowsItsControlBytes) {
-  std::strcpy(g_config.uploadDir, "u\bX/");
+  std::strcpy(TestSession().config.uploadDir, "u\bX/");
   ::mkdir("u\bX", 0755);
   WritePending();
   WriteFile("u\bX/P.tra", "last time's reply");
@@ -221,10 +222,10 @@ TEST_F(QuitAndSaveTest, AReplyThatWasNotPackedStaysAndIsReported) {
     EXPECT_EQ(told.Text(11, 4, 61), " The reply packet was not packed. It is kept, complete, as");
     const std::string where = " " + CurrentDirectory() + "/P.tr";
     EXPECT_EQ(told.Text(12, 4, 3 + static_cast<int>(where.size())), where);
-    EXPECT_EQ(told.Attr(6, 12), Color(kWindowHightexts));
+    EXPECT_EQ(told.Attr(6, 12), TestSession().Color(kWindowHightexts));
     EXPECT_EQ(told.Text(13, 4, 57), " The next quit and save of this packet sends it along.");
     EXPECT_EQ(told.Text(14, 5, 31), " Press any key to continue ");
-    EXPECT_EQ(told.Attr(5, 14), Color(kWindowFrames));
+    EXPECT_EQ(told.Attr(5, 14), TestSession().Color(kWindowFrames));
 
     EXPECT_EQ(ReadFile("P.tr"), kReply);
     EXPECT_FALSE(Exists("up/P.tra"));

@@ -12,6 +12,7 @@
 #include "frame/reader_fixture.h"
 #include "platform/headless.h"
 #include "scoped_env.h"
+#include "session_fixture.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ class QuitTypeAheadTest : public ReaderRunTest {
  protected:
   void SetUp() override {
     ReaderRunTest::SetUp();
-    std::strcpy(g_config.uploadDir, "up/");
+    std::strcpy(TestSession().config.uploadDir, "up/");
     ::mkdir("up", 0755);
     ::mkdir("MSGS", 0755);
     WriteFile("P.td", PacketText({TestMsg()}));

@@ -12,27 +12,28 @@
 #include <utility>
 #include <vector>
 
-#include "frame/alarm_state.h"
 #include "frame/reader.h"
 #include "packet/store.h"
+#include "session_fixture.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "viewer/app_state.h"
+#include "viewer/session.h"
 #include "viewer/viewer_fixture.h"
 
 class ReaderRunTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
-    g_alarm = AlarmTime();
-    std::strcpy(g_app.packetName, "P");
-    Store().state = PacketState();
+    TestSession().alarm = AlarmTime();
+    TestSession().app.packetName = "P";
+    TestSession().store.state = PacketState();
     InfoBoxes().clear();
   }
   void TearDown() override {
-    IdleHook = nullptr;
+    SetIdleHook(nullptr);
     HeadlessOnWait(nullptr);
-    g_alarm = AlarmTime();
+    TestSession().alarm = AlarmTime();
     ViewerTest::TearDown();
   }
 
@@ -46,11 +47,26 @@ class ReaderRunTest : public ViewerTest {
     KeyScript().assign(keys.begin(), keys.end());
     for (const char* p = text; p && *p; ++p) KeyScript().push_back(static_cast<unsigned char>(*p));
     KeyScript().insert(KeyScript().end(), after.begin(), after.end());
-    IdleHook = TypeScriptedKey;
-    RunReader();
-    IdleHook = nullptr;
+    SetIdleHook(TypeScriptedKey);
+    RunReader(TestSession());
+    SetIdleHook(nullptr);
     EXPECT_TRUE(KeyScript().empty());
     EXPECT_EQ(HeadlessPendingKeys(), 0);
+  }
+
+  // Runs the reader with the keys and Q, each typed as the reader waits; the notices shown
+  // are kept.
+  static void RunKeysThenQuit(std::vector<int> keys) {
+    keys.push_back('Q');
+    Snapshots().clear();
+    InfoBoxes().clear();
+    KeyScript().assign(keys.begin(), keys.end());
+    SetIdleHook(TypeScriptedKey);
+    HeadlessOnWait(RecordInfoBox);
+    RunReader(TestSession());
+    SetIdleHook(nullptr);
+    HeadlessOnWait(nullptr);
+    EXPECT_TRUE(KeyScript().empty());
   }
 
   // With HeadlessOnWait(RecordInfoBox), the screen each time the program waits with no key
@@ -78,10 +94,10 @@ class ReaderRunTest : public ViewerTest {
 
   // Reopens the saved state of P (after the reader has closed it).
   static PacketState SavedState() {
-    EXPECT_TRUE(OpenIndex("P"));
-    PacketState s = Store().state;
-    ClosePacket("P", false);
-    FreeAreaTable();
+    EXPECT_TRUE(OpenIndex(TestSession().store, "P"));
+    PacketState s = TestSession().store.state;
+    ClosePacket(TestSession().store, "P", false);
+    FreeAreaTable(TestSession().store);
     return s;
   }
 };

@@ -15,11 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "frame/alarm_state.h"
 #include "frame/reader_fixture.h"
 #include "packet/indexer.h"
 #include "packet/store.h"
+#include "session_fixture.h"
 #include "tui/window.h"
+#include "scoped_env.h"
+#include "viewer/session.h"
 
 namespace {
 
@@ -83,7 +85,7 @@ TEST_F(ReaderTest, OpensAtTheLastReadMessageAndKeepsThePacket) {
   EXPECT_EQ(Row(2), "");
   EXPECT_EQ(HeadlessAttr(1, 2), 0x07);
   EXPECT_EQ(HeadlessCursorShape(), 1);
-  EXPECT_TRUE(Store().areaTable.empty());
+  EXPECT_TRUE(TestSession().store.areaTable.empty());
 
   Run({'q'});  // the index is reused, lower case quits too
   EXPECT_EQ(Trail(), (std::vector<int>{3}));
@@ -103,8 +105,8 @@ TEST_F(ReaderTest, APacketOpenInAnotherReaderIsLeftToIt) {
     // The other reader builds the index afresh and holds the packet.
     ::close(go[1]);
     ::close(ready[0]);
-    ResetPacketStore();
-    BuildIndex("P");
+    ResetPacketStore(TestSession().store);
+    BuildIndex(TestSession().store, TestSession().config, "P");
     char c = 'r';
     if (::write(ready[1], &c, 1) != 1 || ::read(go[0], &c, 1) < 0) std::_Exit(2);
     std::_Exit(0);
@@ -215,7 +217,7 @@ TEST_F(ReaderTest, BookmarkKeysBeepAndSurviveQuitting) {
   const auto& s = Snapshots();
   ASSERT_EQ(s.size(), 12u);
   EXPECT_EQ(s[1].Text(4, 74, 80), "<Mark5>");
-  EXPECT_EQ(s[1].Attr(74, 4), Color(kBookmarks));
+  EXPECT_EQ(s[1].Attr(74, 4), TestSession().Color(kBookmarks));
   EXPECT_EQ(s[2].Text(4, 74, 80), "<Mark5>");
   EXPECT_EQ(s[3].Text(4, 74, 80), "       ");
   EXPECT_EQ(s[4].Text(4, 74, 80), "<Mark5>");
@@ -224,6 +226,7 @@ TEST_F(ReaderTest, BookmarkKeysBeepAndSurviveQuitting) {
   EXPECT_EQ(s[9].current, 1);
   EXPECT_EQ(s[9].Text(4, 74, 80), "<Mark5>");
   EXPECT_EQ(Beeps(), 3);
+  EXPECT_EQ(s[9].now, s[0].now);  // the refusals' beeps kept no key waiting
   EXPECT_NE(s[11].Row(9).find("Reminder"), std::string::npos);
 
   PacketState saved = SavedState();
@@ -253,8 +256,8 @@ TEST_F(ReaderTest, QuitReminderForBookmarksOrAnAlarm) {
   EXPECT_EQ(s[2].Text(9, 15, 30), "\xDA\xC4 Reminder \xC4\xC4\xC4\xC4");
   EXPECT_EQ(s[2].Text(11, 16, 65), " Bookmark(s) and/or alarm set, quit anyway (y/N)? ");
   EXPECT_EQ(s[2].Text(12, 16, 46), " (they are automatically saved)");
-  EXPECT_EQ(s[2].Attr(15, 9), Color(kWindowFrames));
-  EXPECT_EQ(s[2].Attr(17, 11), Color(kWindowTexts));
+  EXPECT_EQ(s[2].Attr(15, 9), TestSession().Color(kWindowFrames));
+  EXPECT_EQ(s[2].Attr(17, 11), TestSession().Color(kWindowTexts));
   EXPECT_EQ(s[3].current, 1);               // Enter was "no": still reading
   EXPECT_EQ(s[3].Text(9, 15, 30), s[0].Text(9, 15, 30));
   EXPECT_EQ(s[6].current, 1);               // the question ignored x and Right
@@ -263,8 +266,8 @@ TEST_F(ReaderTest, QuitReminderForBookmarksOrAnAlarm) {
   EXPECT_EQ(SavedState().bookmarks[1], 1);
 
   // An alarm alone reminds as well; the bookmark from above is cleared first.
-  g_alarm.hour = 7;
-  g_alarm.minute = 30;
+  TestSession().alarm.hour = 7;
+  TestSession().alarm.minute = 30;
   Run({'0', '1', 'Q', kKeyEsc, 'Q', 'Y'});
   EXPECT_EQ(Snapshots().size(), 6u);
   EXPECT_NE(Snapshots()[3].Row(9).find("Reminder"), std::string::npos);
@@ -322,9 +325,9 @@ TEST_F(ReaderTest, NoticesOfTheKeysAreCentredInTheInfoBox) {
     EXPECT_EQ(s.Text(20, c - 2, c + len + 1), "\xDA" + bar + "\xBF");
     EXPECT_EQ(s.Text(21, c - 2, c + len + 1), "\xB3 " + texts[i] + " \xB3");
     EXPECT_EQ(s.Text(22, c - 2, c + len + 1), "\xC0" + bar + "\xD9");
-    EXPECT_EQ(s.Attr(c - 2, 20), Color(kInfoMessages));
-    EXPECT_EQ(s.Attr(c, 21), Color(kInfoMessages));
-    EXPECT_EQ(s.Attr(c + len, 21), Color(kInfoMessages));
+    EXPECT_EQ(s.Attr(c - 2, 20), TestSession().Color(kInfoMessages));
+    EXPECT_EQ(s.Attr(c, 21), TestSession().Color(kInfoMessages));
+    EXPECT_EQ(s.Attr(c + len, 21), TestSession().Color(kInfoMessages));
   }
 }
 
@@ -346,9 +349,9 @@ TEST_F(ReaderTest, WritingKeysStartTheirCommands) {
 
 TEST_F(ReaderTest, TogglingRowsKeepsTheTopLineAndLeavingRestoresTheMode) {
   HeadlessInit(80, 50);
-  UpdateScreenLayout();
-  g_app.startupMode = GetTextMode();
-  ASSERT_EQ(g_app.textRows, 45);
+  UpdateScreenLayout(TestSession().app);
+  TestSession().app.startupMode = GetTextMode();
+  ASSERT_EQ(TestSession().app.textRows, 45);
   WritePacket(Areas({"A"}, 100));
   Run({kKeyPgDn, kKeyAltR, kKeyAltR, kKeyAltR, 'Q'});
   const auto& s = Snapshots();
@@ -360,18 +363,18 @@ TEST_F(ReaderTest, TogglingRowsKeepsTheTopLineAndLeavingRestoresTheMode) {
   EXPECT_EQ(s[2].top, 45);
   EXPECT_EQ(s[2].Text(5, 1, 7), "line 45");
   EXPECT_EQ(s[2].Text(24, 1, 7), "line 64");
-  EXPECT_EQ(s[2].Attr(1, 25), Color(kLowerStatusBar));
+  EXPECT_EQ(s[2].Attr(1, 25), TestSession().Color(kLowerStatusBar));
   EXPECT_EQ(s[3].textRows, 45);
   EXPECT_EQ(s[3].screenRows, 50);
   EXPECT_EQ(s[3].top, 45);
   EXPECT_EQ(s[3].Text(49, 1, 7), "line 89");
-  EXPECT_EQ(s[3].Attr(1, 50), Color(kLowerStatusBar));
+  EXPECT_EQ(s[3].Attr(1, 50), TestSession().Color(kLowerStatusBar));
   EXPECT_EQ(s[4].textRows, 20);  // quit in the 25-row mode
   // Leaving went back to the mode the run started in.
   EXPECT_EQ(GetTextMode(), kTextMode50);
   EXPECT_EQ(ScreenRows(), 50);
-  EXPECT_EQ(g_app.textRows, 45);
-  EXPECT_TRUE(g_app.fiftyRows);
+  EXPECT_EQ(TestSession().app.textRows, 45);
+  EXPECT_TRUE(TestSession().app.fiftyRows);
 }
 
 TEST_F(ReaderTest, Sf7ToggleRedrawsFromTheSameLine) {
@@ -384,7 +387,7 @@ TEST_F(ReaderTest, Sf7ToggleRedrawsFromTheSameLine) {
   EXPECT_EQ(s[3].Text(3, 1, 5), "J\x84rvi");
   EXPECT_EQ(s[4].Text(3, 1, 5), "J{rvi");
   EXPECT_EQ(InfoBoxesBefore(), (std::vector<int>{3, 4}));
-  EXPECT_FALSE(g_app.sf7);
+  EXPECT_FALSE(TestSession().app.sf7);
 }
 
 // The translation belongs to the run, not to the packet: the next packet opens translated.
@@ -394,12 +397,12 @@ TEST_F(ReaderTest, Sf7StaysOnForTheNextPacketOfTheRun) {
   WritePacket(m);
   WriteFile("P2.td", PacketText(m));
   Run({kKeyAltT, 'Q'});
-  ASSERT_TRUE(g_app.sf7);
-  std::strcpy(g_app.packetName, "P2");
+  ASSERT_TRUE(TestSession().app.sf7);
+  TestSession().app.packetName = "P2";
   Run({'Q'});
   ASSERT_FALSE(Snapshots().empty());
   EXPECT_EQ(Snapshots()[0].Text(3, 1, 5), "J\x84rvi");
-  EXPECT_TRUE(g_app.sf7);
+  EXPECT_TRUE(TestSession().app.sf7);
 }
 
 TEST_F(ReaderTest, HelpWindowAndAnyKeyClosesIt) {
@@ -420,9 +423,9 @@ TEST_F(ReaderTest, HelpWindowAndAnyKeyClosesIt) {
   EXPECT_EQ(h.Text(22, 4, 77),
             " Tab    Next unread msg     C       Catch up area   T  Thread of message  ");
   EXPECT_EQ(h.Text(23, 5, 31), " Press any key to continue ");
-  EXPECT_EQ(h.Attr(5, 23), Color(kWindowFrames));
-  EXPECT_EQ(h.Attr(5, 4), Color(kWindowHightexts));
-  EXPECT_EQ(h.Attr(3, 3), Color(kWindowFrames));
+  EXPECT_EQ(h.Attr(5, 23), TestSession().Color(kWindowFrames));
+  EXPECT_EQ(h.Attr(5, 4), TestSession().Color(kWindowHightexts));
+  EXPECT_EQ(h.Attr(3, 3), TestSession().Color(kWindowFrames));
   // The key that closed the window did nothing else; the screen is back.
   EXPECT_EQ(s[2].current, 1);
   EXPECT_EQ(s[2].rows, s[0].rows);
@@ -430,8 +433,8 @@ TEST_F(ReaderTest, HelpWindowAndAnyKeyClosesIt) {
 
 TEST_F(ReaderTest, ResizeIsPickedUpInTheKeyLoop) {
   HeadlessInit(80, 50);
-  UpdateScreenLayout();
-  g_app.startupMode = GetTextMode();
+  UpdateScreenLayout(TestSession().app);
+  TestSession().app.startupMode = GetTextMode();
   WritePacket(Areas({"A"}, 100));
   struct Resizer {
     static void Hook() {
@@ -441,9 +444,9 @@ TEST_F(ReaderTest, ResizeIsPickedUpInTheKeyLoop) {
   };
   HeadlessPushKeys({kKeyDown, kKeyDown, kKeyDown, 'Q'});
   Snapshots().clear();
-  IdleHook = Resizer::Hook;
-  RunReader();
-  IdleHook = nullptr;
+  SetIdleHook(Resizer::Hook);
+  RunReader(TestSession());
+  SetIdleHook(nullptr);
   const auto& s = Snapshots();
   ASSERT_EQ(s.size(), 4u);
   EXPECT_EQ(s[2].screenRows, 40);
@@ -451,7 +454,7 @@ TEST_F(ReaderTest, ResizeIsPickedUpInTheKeyLoop) {
   EXPECT_EQ(s[2].top, 2);  // redrawn at its top line, then the key moved on
   EXPECT_EQ(s[2].Text(5, 1, 6), "line 2");
   EXPECT_EQ(s[2].Text(39, 1, 7), "line 36");
-  EXPECT_EQ(s[2].Attr(1, 40), Color(kLowerStatusBar));
+  EXPECT_EQ(s[2].Attr(1, 40), TestSession().Color(kLowerStatusBar));
 }
 
 // The screen at every moment the reader blocked, as the user saw it then.
@@ -460,18 +463,18 @@ class ReaderWaitTest : public ReaderTest {
   void SetUp() override {
     ReaderTest::SetUp();
     HeadlessInit(80, 50);
-    UpdateScreenLayout();
-    g_app.startupMode = GetTextMode();
+    UpdateScreenLayout(TestSession().app);
+    TestSession().app.startupMode = GetTextMode();
     WritePacket(Areas({"A"}, 100));
     t0_ = HeadlessNow();
   }
   void RunWatched() {
     Snapshots().clear();
     HeadlessOnWait(RecordSnapshot);
-    RunReader();
+    RunReader(TestSession());
     HeadlessOnWait(nullptr);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
-    EXPECT_EQ(ResizeHook, nullptr);
+    EXPECT_FALSE(ResizeHook());
   }
   int64_t t0_ = 0;
 };
@@ -493,7 +496,7 @@ TEST_F(ReaderWaitTest, ResizeWhileWaitingIsDrawnBeforeTheNextKey) {
   EXPECT_EQ(s[1].top, 1);
   EXPECT_EQ(s[1].Text(5, 1, 6), "line 1");
   EXPECT_EQ(s[1].Text(39, 1, 7), "line 35");
-  EXPECT_EQ(s[1].Attr(1, 40), Color(kLowerStatusBar));
+  EXPECT_EQ(s[1].Attr(1, 40), TestSession().Color(kLowerStatusBar));
 }
 
 TEST_F(ReaderWaitTest, WindowCommandsWaitWhileTheTerminalIsSmallerThanTheLayout) {
@@ -555,31 +558,36 @@ TEST_F(ReaderWaitTest, ResizeUnderAWindowIsDrawnWhenItCloses) {
   EXPECT_EQ(s[2].screenRows, 40);
   EXPECT_EQ(s[2].Text(3, 1, 18), "Alice Smith => All");  // where the help's frame was
   EXPECT_EQ(s[2].Text(39, 1, 7), "line 34");
-  EXPECT_EQ(s[2].Attr(1, 40), Color(kLowerStatusBar));
+  EXPECT_EQ(s[2].Attr(1, 40), TestSession().Color(kLowerStatusBar));
 }
 
 TEST_F(ReaderTest, MissingPacketAnsweredNo) {
+  std::strcpy(TestSession().config.downloadDir, "dl/");
+  ScopedEnv home("HOME", std::filesystem::current_path().string().c_str());
   Run({'x', 'n'});
   EXPECT_EQ(Snapshots().size(), 2u);
-  std::string screen = ScreenRowsText(3);
-  EXPECT_NE(screen.find("Message file (P.td) not found!\nDo you want to create an empty message "
-                        "file (Y/N)?"),
+  std::string screen = ScreenRowsText(4);
+  // Where the packet was looked for, and under which names, comes before the offer.
+  EXPECT_NE(screen.find("Message file (P.td) not found!\nNo packet (P.td) in ~, nor (P.lzh, "
+                        "P.zip, P.arj, P.qwk) in ~/dl.\nDo you want to create an empty message file "
+                        "(Y/N)?"),
             std::string::npos)
       << screen;
+  EXPECT_EQ(TestSession().app.missingPacket, "P");
   EXPECT_FALSE(Exists("P.td"));
   EXPECT_FALSE(Exists("P.idx"));
   EXPECT_FALSE(Exists("P.dat"));
 }
 
 TEST_F(ReaderTest, MissingPacketAnsweredYesGetsTheEmptyMessageFile) {
-  g_config.defaultNameExt = kPackerZIP;
+  TestSession().config.defaultNameExt = kPackerZIP;
   Run({'y', 'Q'});
   ASSERT_TRUE(Exists("P.td"));
   ASSERT_EQ(Snapshots().size(), 2u);
   const WaitSnapshot& s = Snapshots()[1];
   EXPECT_EQ(s.Text(2, 1, 16), "Nobrak msg# 1, d");
   EXPECT_EQ(s.Text(3, 1, 29), "Nobrak Reader => Bob Tester  ");
-  EXPECT_EQ(s.Attr(18, 3), Color(kSpecialHeader));
+  EXPECT_EQ(s.Attr(18, 3), TestSession().Color(kSpecialHeader));
   EXPECT_EQ(s.Text(4, 1, 35), "Subject: empty message file        ");
   EXPECT_EQ(s.Text(5, 1, 57), "This is an empty message file for P, created by Nobrak.  ");
   EXPECT_EQ(SavedState().lastRead, 1);
@@ -633,10 +641,66 @@ TEST_F(ReaderTest, PacketThatCannotBeReadIsReportedAndNeverReplaced) {
 
 TEST_F(ReaderTest, ArchiverTypeFoundByThePreparationIsKept) {
   WritePacket(Areas({"A"}));
-  g_config.defaultNameExt = kPackerZIP;
-  std::strcpy(Store().state.archiverType, "arj");
+  TestSession().config.defaultNameExt = kPackerZIP;
+  std::strcpy(TestSession().store.state.archiverType, "arj");
   Run({'Q'});
   EXPECT_STREQ(SavedState().archiverType, "arj");
 }
 
 }  // namespace
+
+namespace {
+
+// Alt-G and Alt-W are the reader's keys for saving a tagline and forwarding.
+TEST_F(ReaderTest, AltGAndAltWStartTheirCommands) {
+  TestMsg m;
+  m.lines = {"Hi", "... Carpe diem"};
+  WritePacket({m});
+  HeadlessOnWait(RecordInfoBox);
+  // Alt-G saves the tagline; Alt-W opens the forward's window (this packet has no area
+  // list, so it asks about the current area first), which Esc leaves.
+  Run({kKeyAltG, kKeyAltW, kKeyEsc, 'q'});
+  EXPECT_EQ(InfoTexts(), std::vector<std::string>{"Tagline saved to taglines.txt."});
+  EXPECT_EQ(ReadFile("taglines.txt"), "Carpe diem\r\n");
+  bool picker = false;
+  for (const WaitSnapshot& s : Snapshots())
+    picker = picker || s.Row(10).find(" Forward message ") != std::string::npos;
+  EXPECT_TRUE(picker);
+}
+
+// Raw terminal bytes typed one string per key wait.
+std::deque<std::string>& ByteScript() {
+  static std::deque<std::string> script;
+  return script;
+}
+void TypeScriptedBytes() {
+  RecordSnapshot();
+  if (ByteScript().empty()) return;
+  HeadlessPushBytes(ByteScript().front());
+  ByteScript().pop_front();
+}
+
+}  // namespace
+
+// With mouse reports on, the wheel scrolls the message text three lines a notch; a click, on
+// the status bar or in the text, does nothing (its release gives no key either).
+TEST_F(ReaderTest, TheWheelScrollsThreeLinesAndAClickDoesNothing) {
+  WritePacket(Areas({"A", "A"}, 40));
+  const std::string down = "\x1b[<65;30;12M", up = "\x1b[<64;30;12M";
+  ByteScript() = {down, down, up, "\x1b[<0;40;1M\x1b[<0;40;1m", "\x1b[<0;20;24M\x1b[<0;20;24m",
+                  "\x1b[<2;30;10M", "Q"};
+  Snapshots().clear();
+  SetIdleHook(TypeScriptedBytes);
+  RunReader(TestSession());
+  SetIdleHook(nullptr);
+  EXPECT_TRUE(ByteScript().empty());
+  const auto& s = Snapshots();
+  ASSERT_EQ(s.size(), 7u);
+  const int tops[] = {0, 3, 6, 3, 3, 3, 3};
+  for (size_t i = 0; i < s.size(); ++i) {
+    EXPECT_EQ(s[i].top, tops[i]) << i;
+    EXPECT_EQ(s[i].current, 1) << i;
+    EXPECT_EQ(s[i].windows, 0) << i;
+  }
+  EXPECT_EQ(HeadlessBeeps().size(), 0u);
+}

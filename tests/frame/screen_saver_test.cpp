@@ -1,4 +1,5 @@
 #include "frame/screen_saver.h"
+#include "session_fixture.h"
 #include "tui/clock.h"
 
 #include <gtest/gtest.h>
@@ -57,7 +58,7 @@ TEST_F(ScreenSaverTest, OffWithDelayZero) {
 // After a minute without a key the terminal goes black; the key that ends it is swallowed and
 // the screen comes back exactly, cursor and clock included.
 TEST_F(ScreenSaverTest, StartsAfterTheDelayAndItsKeyDoesNotReachTheCaller) {
-  g_config.screenSaverMinutes = 1;
+  TestSession().config.screenSaverMinutes = 1;
   ClockOn();
   ClockTick(true);
   SetCursorShape(2);
@@ -87,12 +88,41 @@ TEST_F(ScreenSaverTest, StartsAfterTheDelayAndItsKeyDoesNotReachTheCaller) {
   EXPECT_EQ(SaverStart(), -1);
 }
 
+// A key that comes as the saver falls due, before the black reached the terminal, is the
+// waiting command's: the screen comes back and the key is read there.
+TEST_F(ScreenSaverTest, AKeyBeforeTheBlackIsSeenIsNotSwallowed) {
+  TestSession().config.screenSaverMinutes = 4;
+  const WaitSnapshot before = Now();
+  // The key arrives while the black is being pushed out, at the saver's first flush.
+  static bool typed;
+  typed = false;
+  HeadlessOnFlush([] {
+    if (!typed && HeadlessText(1).find_first_not_of('\0') == std::string::npos) {
+      typed = true;
+      HeadlessPushKey('x');
+    }
+  });
+  WaitKey();  // a "Press any key to continue..."
+  HeadlessOnFlush(nullptr);
+  EXPECT_TRUE(typed);
+  EXPECT_EQ(HeadlessNow(), 240000);
+  EXPECT_FALSE(KeyWaiting());  // the key was the prompt's
+  const WaitSnapshot after = Now();
+  EXPECT_EQ(after.rows, before.rows);
+  EXPECT_EQ(after.attrs, before.attrs);
+  // Once the black is on the terminal, the key that ends it is the saver's alone.
+  KeyAfter(250000, 'y');
+  KeyAfter(260000, 'z');
+  EXPECT_EQ(ReadKey(), 'z');
+  EXPECT_EQ(SaverStart(), 480000);
+}
+
 // A terminal wider and higher than the layout: the saver covers all of it, its notice moves and
 // changes colour every 5 seconds and always stays whole on one row; everything comes back.
 TEST_F(ScreenSaverTest, CoversTheWholeTerminalAndMovesItsNotice) {
   Start(100, 30, kTextMode25);
   ASSERT_EQ(ScreenRows(), 25);  // the 25-row layout on a 30-row terminal
-  g_config.screenSaverMinutes = 2;
+  TestSession().config.screenSaverMinutes = 2;
   const WaitSnapshot before = Now();
   KeyAfter(120000 + 61000, 'x');
   KeyAfter(200000, 'y');
@@ -126,7 +156,7 @@ TEST_F(ScreenSaverTest, CoversTheWholeTerminalAndMovesItsNotice) {
 
 TEST_F(ScreenSaverTest, AnIdleWaitOverMidnightStillStartsIt) {
   HeadlessSetLocalTime(At(23, 59, 30));
-  g_config.screenSaverMinutes = 1;
+  TestSession().config.screenSaverMinutes = 1;
   ClockOn();
   KeyAfter(70000, 'x');
   KeyAfter(71000, 'y');
@@ -148,9 +178,9 @@ void Redraw() {
 }
 
 TEST_F(ScreenSaverTest, AResizeWhileItRunsIsRedrawnByTheScreenUnderIt) {
-  g_config.screenSaverMinutes = 1;
+  TestSession().config.screenSaverMinutes = 1;
   g_redraws = 0;
-  ResizeHook = Redraw;
+  SetResizeHook(Redraw);
   HeadlessResizeAt(70000, 90, 28);
   KeyAfter(80000, 'x');
   KeyAfter(90000, 'y');
@@ -165,11 +195,12 @@ TEST_F(ScreenSaverTest, AResizeWhileItRunsIsRedrawnByTheScreenUnderIt) {
   EXPECT_EQ(HeadlessText(1, 1, 7), "redrawn");
   EXPECT_EQ(HeadlessText(2, 1, 3), "DEF");  // the old screen where the redraw left it
   EXPECT_EQ(HeadlessText(27), std::string(90, ' '));
-  EXPECT_EQ(ResizeHook, Redraw);
+  ASSERT_TRUE(ResizeHook());
+  EXPECT_EQ(*ResizeHook().target<void (*)()>(), Redraw);
 }
 
 TEST_F(ScreenSaverTest, WithoutAScreenToRedrawTheResizeStaysPending) {
-  g_config.screenSaverMinutes = 1;
+  TestSession().config.screenSaverMinutes = 1;
   HeadlessResizeAt(70000, 120, 40);
   KeyAfter(80000, 'x');
   KeyAfter(90000, 'y');

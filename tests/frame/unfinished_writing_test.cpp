@@ -16,6 +16,7 @@
 #include "packet/operations.h"
 #include "platform/headless.h"
 #include "scoped_env.h"
+#include "session_fixture.h"
 #include "tui/window.h"
 
 namespace {
@@ -27,7 +28,7 @@ class UnfinishedWritingTest : public ReaderRunTest {
   void SetUp() override {
     ReaderRunTest::SetUp();
     ::mkdir("MSGS", 0755);
-    std::strcpy(g_config.editorCommand, "./ed.sh");
+    std::strcpy(TestSession().config.editorCommand, "./ed.sh");
     WriteFile("ed.sh", "#!/bin/sh\necho more >> \"$1\"\n");
     ::chmod("ed.sh", 0755);
     TestMsg second;
@@ -85,9 +86,12 @@ TEST_F(UnfinishedWritingTest, ADraftIsShownWithItsOperationAndFirstLines) {
     row.erase(row.find_last_not_of(' ') + 1);
     EXPECT_EQ(row, rows[i]) << i;
   }
-  EXPECT_EQ(s->Attr(11, 8), Color(kWindowHightexts));  // the area
-  EXPECT_EQ(s->Attr(5, 12), Color(kWindowTexts));
-  EXPECT_EQ(s->Attr(3, 5), Color(kWindowFrames));
+  EXPECT_EQ(s->Attr(11, 8), TestSession().Color(kWindowHightexts));  // the area
+  EXPECT_EQ(s->Attr(5, 12), TestSession().Color(kWindowTexts));
+  EXPECT_EQ(s->Attr(3, 5), TestSession().Color(kWindowFrames));
+  // The clock runs on row 1 while the window waits.
+  EXPECT_EQ(s->Text(1, 3, 7), "00:00");
+  EXPECT_EQ(s->Attr(3, 1), TestSession().Color(kUpperStatusBar));
 }
 
 // A reply's subject may be 70 characters long, more than its row holds: it goes on in the
@@ -119,14 +123,14 @@ TEST_F(UnfinishedWritingTest, ALongSubjectTakesTwoRowsOfTheDraftWindow) {
     row.erase(row.find_last_not_of(' ') + 1);
     EXPECT_EQ(row, rows[i]) << i;
   }
-  EXPECT_EQ(s->Attr(14, 11), Color(kWindowHightexts));  // the subject's second row
+  EXPECT_EQ(s->Attr(14, 11), TestSession().Color(kWindowHightexts));  // the subject's second row
 }
 
 // A packet's name may be long (up to 83 characters): the windows' first row keeps to its row
 // with the end of the file name, its text number, and every other row keeps its place.
 TEST_F(UnfinishedWritingTest, ALongPacketNameKeepsTheFirstRowOnItsRow) {
   const std::string packet = "a-packet-with-a-very-long-name-that-no-bbs-would-give";
-  std::strcpy(g_app.packetName, packet.c_str());
+  TestSession().app.packetName = packet.c_str();
   std::rename("P.td", (packet + ".td").c_str());
   WriteFile(MessageTextPath(packet.c_str(), 1), "Draft line\r\n");
   WriteFile(MessageTextPath(packet.c_str(), 1) + ".draft",
@@ -184,9 +188,9 @@ TEST_F(UnfinishedWritingTest, EachAnswerToADraft) {
     KeyScript().assign(c.keys.begin(), c.keys.end());
     KeyScript().push_back('q');
     Snapshots().clear();
-    IdleHook = TypeScriptedKey;
-    RunReader();
-    IdleHook = nullptr;
+    SetIdleHook(TypeScriptedKey);
+    RunReader(TestSession());
+    SetIdleHook(nullptr);
     EXPECT_TRUE(KeyScript().empty());
     EXPECT_EQ(MessageFiles(), c.left);
     if (!c.finished.empty()) {
@@ -196,10 +200,60 @@ TEST_F(UnfinishedWritingTest, EachAnswerToADraft) {
   }
 }
 
+// A draft whose area holds control bytes (an escape sequence) shows them as glyphs with the
+// reason, and R has the area chosen again: none of them reaches the operations file.
+TEST_F(UnfinishedWritingTest, ADraftWhoseAreaHoldsControlBytesHasItChosenAgain) {
+  WriteFile("MSGS/P.001", "Draft line\r\n");
+  WriteFile("MSGS/P.001.draft", OperationBytes("MSG001", "AREA.001.THEY\x1b[2J", 0, "s", "All"));
+  // The picker's first row types the name.
+  RunReaderWith({'r', kKeyEnter, 'G', 'E', 'N', 'E', 'R', 'A', 'L', kKeyEnter, 'q'});
+  const WaitSnapshot* s = ShotWith("(r/e/d)?");
+  ASSERT_NE(s, nullptr);
+  std::string row = s->Text(8, 4, 77);
+  row.erase(row.find_last_not_of(' ') + 1);
+  EXPECT_EQ(row, " Area: AREA.001.THEY\x1b[2J  (not valid: chosen again)");
+  EXPECT_NE(ShotWith("Area for message"), nullptr);
+  EXPECT_EQ(ReadFile("MSGS/P.nob"), OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+  EXPECT_FALSE(Exists("MSGS/P.001.draft"));
+}
+
+// A recorded message whose area holds control bytes is offered as a draft with the area to
+// choose again; the other operations stay as they were.
+TEST_F(UnfinishedWritingTest, AnOperationWhoseAreaHoldsControlBytesIsOfferedAsADraft) {
+  WriteFile("MSGS/P.001", "Draft line\r\n");
+  WriteFile("MSGS/P.002", "Fine\r\n");
+  const std::string join = OperationBytes("Join", "CHAT", 0, "", "");
+  const std::string fine = OperationBytes("MSG002", "GENERAL", 0, "t", "All");
+  WriteFile("MSGS/P.nob", join + OperationBytes("MSG001", "BAD\x1b[2J", 0, "s", "All") + fine);
+  RunReaderWith({'r', kKeyEnter, 'G', 'E', 'N', 'E', 'R', 'A', 'L', kKeyEnter, 'q'});
+  EXPECT_NE(ShotWith(" Area: BAD\x1b[2J  (not valid: chosen again)"), nullptr);
+  EXPECT_EQ(ReadFile("MSGS/P.nob"), join + fine + OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+  EXPECT_FALSE(Exists("MSGS/P.001.draft"));
+  // Given up at the area (Esc), the draft is kept for the next start: nothing is lost.
+  std::remove("MSGS/P.002");
+  WriteFile("MSGS/P.nob", OperationBytes("MSG001", "BAD\x07", 0, "s", "All"));
+  RunReaderWith({'r', kKeyEsc, kKeyEsc, 'q'});
+  EXPECT_FALSE(Exists("MSGS/P.nob"));
+  EXPECT_TRUE(Exists("MSGS/P.001.draft"));
+  EXPECT_TRUE(Exists("MSGS/P.001"));
+}
+
+// A draft whose text is gone is not recorded and not thrown away: R says so, the draft stays.
+TEST_F(UnfinishedWritingTest, ADraftWithoutItsTextIsKeptAndSaidSo) {
+  WriteFile("MSGS/P.001.draft", OperationBytes("MSG001", "GENERAL", 0, "s", "All"));
+  // The notice shows while the program waits with no key typed.
+  HeadlessOnWait(RecordSnapshot);
+  RunReaderWith({'r', 'q'});
+  HeadlessOnWait(nullptr);
+  EXPECT_NE(ShotWith("The draft has no text: nothing recorded."), nullptr);
+  EXPECT_TRUE(Exists("MSGS/P.001.draft"));
+  EXPECT_FALSE(Exists("MSGS/P.nob"));
+}
+
 // An editor that cannot start for a draft's E costs nothing: the window comes back.
 TEST_F(UnfinishedWritingTest, ADraftWhoseEditorCannotStartIsAskedAboutAgain) {
   WriteDraft(1, "Draft line\n");
-  std::strcpy(g_config.editorCommand, "no-such-editor");
+  std::strcpy(TestSession().config.editorCommand, "no-such-editor");
   RunReaderWith({'e', 'x', 'r', 'q'});
   EXPECT_NE(ShotWith(" Exit code 127 (command not found)"), nullptr);
   EXPECT_EQ(ReadFile("MSGS/P.001"), "Draft line\r\n" + kSignature);
@@ -224,6 +278,7 @@ TEST_F(UnfinishedWritingTest, ATextThatNoMessageNamesIsOfferedAsANewMessage) {
   ASSERT_NE(s, nullptr);
   EXPECT_NE(ShotWith(" A text that no message names (MSGS/P.003):"), nullptr);
   EXPECT_NE(ShotWith("  orphan text"), nullptr);
+  EXPECT_EQ(s->Text(1, 3, 7), "00:00");  // the clock runs
   EXPECT_EQ(ReadFile("MSGS/P.003"), "orphan text\r\n" + kSignature);
   EXPECT_EQ(ReadFile("MSGS/P.nob"), OperationBytes("Join", "GENERAL", 0, "", "") +
                                         OperationBytes("MSG003", "GENERAL", 0, "sx", "All"));
@@ -242,9 +297,9 @@ TEST_F(UnfinishedWritingTest, ATextThatNoMessageNamesIsOfferedAsANewMessage) {
   for (const Case& c : cases) {
     WriteFile("MSGS/P.004", "another\n");
     KeyScript().assign(c.keys.begin(), c.keys.end());
-    IdleHook = TypeScriptedKey;
-    RunReader();
-    IdleHook = nullptr;
+    SetIdleHook(TypeScriptedKey);
+    RunReader(TestSession());
+    SetIdleHook(nullptr);
     EXPECT_TRUE(KeyScript().empty());
     EXPECT_EQ(Exists("MSGS/P.004"), c.kept);
     std::remove("MSGS/P.004");

@@ -29,7 +29,7 @@ check "Version is the program's" "$("$prog" --version | sed -n 's/^Nobrak\/2 \([
 check "Architecture" "$(dpkg --print-architecture)" "$(field Architecture)"
 check "Section" mail "$(field Section)"
 check "Recommends" "zip, unzip" "$(field Recommends)"
-check "Suggests" "arj, lhasa, editor" "$(field Suggests)"
+check "Suggests" "arj, lhasa, jlha-utils, editor" "$(field Suggests)"
 # Depends comes from dpkg-shlibdeps: every library package with a version, and sensible-utils
 # for the default editor.
 depends=$(field Depends)

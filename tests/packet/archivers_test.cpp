@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -13,8 +15,10 @@
 #include "config/config.h"
 #include "packet/format.h"
 #include "packet/packet_fixture.h"
+#include "packet/qwk_fixture.h"
 #include "packet/store.h"
 #include "scoped_env.h"
+#include "session_fixture.h"
 #include "tui/clock.h"
 #include "tui/console.h"
 #include "tui/headless_screen.h"
@@ -28,10 +32,10 @@ class ArchiversTest : public PacketDirTest {
  protected:
   void SetUp() override {
     PacketDirTest::SetUp();
-    SetDefaultConfig(&g_config);
-    std::strcpy(g_config.userName, "Bob Tester");
-    std::strcpy(g_config.downloadDir, "dl/");
-    std::strcpy(g_config.uploadDir, "up/");
+    SetDefaultConfig(&TestSession().config);
+    std::strcpy(TestSession().config.userName, "Bob Tester");
+    std::strcpy(TestSession().config.downloadDir, "dl/");
+    std::strcpy(TestSession().config.uploadDir, "up/");
     ::mkdir("dl", 0755);
     ::mkdir("up", 0755);
     ::mkdir("OLDMSGS", 0755);
@@ -43,12 +47,12 @@ class ArchiversTest : public PacketDirTest {
 
   // Sets the program and parameters of one type and kind pair.
   static void SetUnpacker(int type, const char* program, const char* params) {
-    std::strcpy(PackerString(type, kUnpacker), program);
-    std::strcpy(PackerString(type, kUnpackerParams), params);
+    std::strcpy(PackerString(TestSession().config, type, kUnpacker), program);
+    std::strcpy(PackerString(TestSession().config, type, kUnpackerParams), params);
   }
   static void SetPacker(int type, const char* program, const char* params) {
-    std::strcpy(PackerString(type, kPacker), program);
-    std::strcpy(PackerString(type, kPackerParams), params);
+    std::strcpy(PackerString(TestSession().config, type, kPacker), program);
+    std::strcpy(PackerString(TestSession().config, type, kPackerParams), params);
   }
   // A script that writes each of its arguments in brackets into args.txt of the test's
   // directory (the unpacker runs in a directory of its own); its command.
@@ -85,10 +89,10 @@ TEST_F(ArchiversTest, CommandLinesOfEachType) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.type);
     std::string program, args;
-    ASSERT_TRUE(UnpackCommand("dl/P", c.type, &program, &args));
+    ASSERT_TRUE(UnpackCommand(TestSession().config, "dl/P", c.type, &program, &args));
     EXPECT_EQ(program, c.unpacker);
     EXPECT_EQ(args, c.unpack_args);
-    ASSERT_TRUE(PackCommand("up/P.tra", "P", c.type, &program, &args));
+    ASSERT_TRUE(PackCommand(TestSession().config, "up/P.tra", "P", c.type, &program, &args));
     EXPECT_EQ(program, c.packer);
     EXPECT_EQ(args, c.pack_args);
   }
@@ -99,9 +103,9 @@ TEST_F(ArchiversTest, EmptyParametersGiveALeadingBlank) {
   SetPacker(kPackerZIP, "zip", "");
   WriteFile("dl/P.ZIP", "z");
   std::string program, args;
-  ASSERT_TRUE(UnpackCommand("dl/P", "ZIP", &program, &args));
+  ASSERT_TRUE(UnpackCommand(TestSession().config, "dl/P", "ZIP", &program, &args));
   EXPECT_EQ(args, " dl/P.ZIP");
-  ASSERT_TRUE(PackCommand("up/P.tra", "P", "ZIP", &program, &args));
+  ASSERT_TRUE(PackCommand(TestSession().config, "up/P.tra", "P", "ZIP", &program, &args));
   EXPECT_EQ(args, " up/P.tra P.tr");
 }
 
@@ -118,15 +122,16 @@ TEST_F(ArchiversTest, NamesWithShellCharactersAreQuoted) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.packet);
     std::string program, args;
-    ASSERT_TRUE(UnpackCommand((std::string("dl/") + c.packet).c_str(), "ZIP", &program, &args));
+    ASSERT_TRUE(UnpackCommand(TestSession().config, (std::string("dl/") + c.packet).c_str(), "ZIP",
+                              &program, &args));
     EXPECT_EQ(args, c.unpack_args);
-    ASSERT_TRUE(PackCommand((std::string("up/") + c.packet + ".tra").c_str(), c.packet, "ZIP",
-                            &program, &args));
+    ASSERT_TRUE(PackCommand(TestSession().config, (std::string("up/") + c.packet + ".tra").c_str(),
+                            c.packet, "ZIP", &program, &args));
     EXPECT_EQ(args, c.pack_args);
   }
   // A name that starts like a switch is not taken for one.
   std::string program, args;
-  ASSERT_TRUE(PackCommand("-x.tra", "-x", "ZIP", &program, &args));
+  ASSERT_TRUE(PackCommand(TestSession().config, "-x.tra", "-x", "ZIP", &program, &args));
   EXPECT_EQ(args, "-m ./-x.tra ./-x.tr");
 }
 
@@ -146,7 +151,8 @@ TEST_F(ArchiversTest, UnpackerGetsACopyOfTheArchiveUnderAPlainName) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.packet);
     WriteFile("dl/" + std::string(c.packet) + ".ZIP", "z");
-    EXPECT_TRUE(UnpackPacket(("dl/" + std::string(c.packet)).c_str(), "ZIP", c.packet));
+    EXPECT_TRUE(UnpackPacket(TestSession().config, ("dl/" + std::string(c.packet)).c_str(), "ZIP",
+                             c.packet));
     EXPECT_EQ(ReadFile("args.txt"), c.seen);
   }
   EXPECT_FALSE(Exists("pwned"));
@@ -164,7 +170,8 @@ TEST_F(ArchiversTest, UnknownTypeOrMissingProgramIsReported) {
     ClrScr();
     HeadlessPushKey('x');
     ClockOn();
-    bool ok = c.pack ? PackReply("up/P.tra", "P", c.type) : UnpackPacket("dl/P", c.type, "P");
+    bool ok = c.pack ? PackReply(TestSession().config, "up/P.tra", "P", c.type)
+                     : UnpackPacket(TestSession().config, "dl/P", c.type, "P");
     EXPECT_FALSE(ok);
     EXPECT_NE(Screen().find("\nError: unknown archive format specified!\nPress any key to continue...\n"),
               std::string::npos)
@@ -191,7 +198,7 @@ TEST_F(ArchiversTest, ExitCodesOfTheArchiver) {
     ClrScr();
     SetPacker(kPackerZIP, c.program, "-m");
     if (c.text) HeadlessPushKey('x');
-    EXPECT_EQ(PackReply("up/P.tra", "P", "ZIP"), c.result);
+    EXPECT_EQ(PackReply(TestSession().config, "up/P.tra", "P", "ZIP"), c.result);
     if (c.text) {
       EXPECT_NE(Screen().find(std::string(c.text) + "\nPress any key to continue...\n"),
                 std::string::npos)
@@ -211,7 +218,7 @@ TEST_F(ArchiversTest, ReplyPackedAloneIsBackWhenTheProgramEndsAtThePackersError)
   EXPECT_EXIT(
       {
         RequestLeave(129);
-        PackReply("up/star*x.tra", "star*x", "ZIP");
+        PackReply(TestSession().config, "up/star*x.tra", "star*x", "ZIP");
         std::exit(0);
       },
       ::testing::ExitedWithCode(129), "");
@@ -223,7 +230,7 @@ TEST_F(ArchiversTest, ReplyPackedAloneIsBackWhenTheProgramEndsAtThePackersError)
 TEST_F(ArchiversTest, PackerThatEndsWellButMakesNoArchiveIsAFailure) {
   SetPacker(kPackerLZH, "true", "m");
   HeadlessPushKey('x');
-  EXPECT_FALSE(PackReply("up/P.tra", "P", "LZH"));
+  EXPECT_FALSE(PackReply(TestSession().config, "up/P.tra", "P", "LZH"));
   EXPECT_NE(Screen().find("\nProgram true did not create up/P.tra!\nPress any key to continue...\n"),
             std::string::npos)
       << Screen();
@@ -234,7 +241,7 @@ TEST_F(ArchiversTest, ProcessorThatCannotStartGivesTheErrorNumber) {
   setenv("COMSPEC", "/nonexistent/shell", 1);
   WriteFile("dl/P.ZIP", "z");
   HeadlessPushKey('x');
-  EXPECT_FALSE(UnpackPacket("dl/P", "ZIP", "P"));
+  EXPECT_FALSE(UnpackPacket(TestSession().config, "dl/P", "ZIP", "P"));
   EXPECT_NE(Screen().find("\nError 2 (No such file or directory)\nwhile trying to execute unzip!\n"
                           "Press any key to continue...\n"),
             std::string::npos)
@@ -250,7 +257,7 @@ TEST_F(ArchiversTest, GenerationsRotate) {
       {{"g1"}, {"new", "g1", ""}},
       {{}, {"new", "", ""}},
   };
-  g_config.savedOldPackets = 3;
+  TestSession().config.savedOldPackets = 3;
   for (const Case& c : cases) {
     SCOPED_TRACE(c.present.size());
     std::filesystem::remove_all("OLDMSGS");
@@ -259,7 +266,7 @@ TEST_F(ArchiversTest, GenerationsRotate) {
       WriteFile("OLDMSGS/P." + std::to_string(i + 1), c.present[i]);
     WriteFile("dl/P.ZIP", "new");
     ClrScr();
-    SaveOldPacket("P", "ZIP");
+    SaveOldPacket(TestSession().config, "P", "ZIP");
     for (size_t i = 0; i < c.expected.size(); ++i) {
       std::string name = "OLDMSGS/P." + std::to_string(i + 1);
       if (c.expected[i].empty())
@@ -277,15 +284,15 @@ TEST_F(ArchiversTest, GenerationsRotate) {
 }
 
 TEST_F(ArchiversTest, NoGenerationsKeptMeansNoCopyAndNoText) {
-  g_config.savedOldPackets = 0;
+  TestSession().config.savedOldPackets = 0;
   WriteFile("dl/P.ZIP", "new");
-  SaveOldPacket("P", "ZIP");
+  SaveOldPacket(TestSession().config, "P", "ZIP");
   EXPECT_TRUE(std::filesystem::is_empty("OLDMSGS"));
   EXPECT_EQ(Screen(), std::string(25, '\n'));
 }
 
 TEST_F(ArchiversTest, FailedCopyLeavesTheGenerationsAlone) {
-  g_config.savedOldPackets = 3;
+  TestSession().config.savedOldPackets = 3;
   WriteFile("OLDMSGS/P.1", "g1");
   WriteFile("OLDMSGS/P.2", "g2");
   WriteFile("OLDMSGS/P.3", "g3");
@@ -293,9 +300,12 @@ TEST_F(ArchiversTest, FailedCopyLeavesTheGenerationsAlone) {
   // The copy cannot be created: a directory has its name.
   ::mkdir("OLDMSGS/P.$$$", 0755);
   HeadlessPushKey('x');
-  SaveOldPacket("P", "ZIP");
+  ScopedEnv home("HOME", std::filesystem::current_path().string().c_str());
+  SaveOldPacket(TestSession().config, "P", "ZIP");
+  // Which file failed and why follows the two lines.
   EXPECT_NE(Screen().find("Copying...\nError while trying to copy messages from dl/P.ZIP\n"
-                          "to OLDMSGS/P.$$$!\nPress any key to continue...\n"),
+                          "to OLDMSGS/P.$$$!\n~/OLDMSGS/P.$$$: Is a directory\n"
+                          "Press any key to continue...\n"),
             std::string::npos)
       << Screen();
   EXPECT_EQ(HeadlessPendingKeys(), 0);
@@ -318,9 +328,15 @@ TEST_F(ArchiversTest, CopyFile) {
   ASSERT_TRUE(CopyFile("big", "big.copy"));
   EXPECT_EQ(ReadFile("big.copy"), big);
 
-  EXPECT_FALSE(CopyFile("missing", "missing.copy"));
+  // A failure names the file that failed and the system's reason.
+  CopyError why;
+  EXPECT_FALSE(CopyFile("missing", "missing.copy", &why));
   EXPECT_FALSE(Exists("missing.copy"));
-  EXPECT_FALSE(CopyFile("big", "no-dir/big.copy"));
+  EXPECT_EQ(why.path, "missing");
+  EXPECT_EQ(why.err, ENOENT);
+  EXPECT_FALSE(CopyFile("big", "no-dir/big.copy", &why));
+  EXPECT_EQ(why.path, "no-dir/big.copy");
+  EXPECT_EQ(why.err, ENOENT);
   // A file cannot be copied onto itself (the share modes refuse), and it stays whole.
   EXPECT_FALSE(CopyFile("big", "BIG"));
   EXPECT_EQ(ReadFile("big"), big);
@@ -329,11 +345,11 @@ TEST_F(ArchiversTest, CopyFile) {
 TEST_F(ArchiversTest, PrepareReducesTheNameAndKeepsAnUnpackedPacket) {
   WriteFile("MYBBS.td", "packet");
   WriteFile("dl/MYBBS.ZIP", "z");
-  char name[84] = "some/dir/MYBBS.ZIP";
-  std::strcpy(Store().state.archiverType, "ARJ");  // left by the packet read before
-  PreparePacket(name);
-  EXPECT_STREQ(name, "MYBBS");
-  EXPECT_STREQ(Store().state.archiverType, "");
+  std::string name = "some/dir/MYBBS.ZIP";
+  std::strcpy(TestSession().store.state.archiverType, "ARJ");  // left by the packet read before
+  PreparePacket(TestSession().store, TestSession().config, &name);
+  EXPECT_EQ(name, "MYBBS");
+  EXPECT_STREQ(TestSession().store.state.archiverType, "");
   EXPECT_TRUE(Exists("dl/MYBBS.ZIP"));
   EXPECT_TRUE(std::filesystem::is_empty("OLDMSGS"));
   EXPECT_EQ(Screen(), std::string(25, '\n'));
@@ -344,13 +360,13 @@ TEST_F(ArchiversTest, PrepareUnpacksTheFirstTypeFoundAndStoresIt) {
   SetUnpacker(kPackerZIP, "false", "");  // must not run
   WriteFile("dl/p.lzh", "Command: Message\n");
   WriteFile("dl/P.ZIP", "zip");
-  g_config.savedOldPackets = 2;
+  TestSession().config.savedOldPackets = 2;
   WriteFile("OLDMSGS/P.1", "older");
-  char name[84] = "P";
-  PreparePacket(name);
-  EXPECT_STREQ(name, "P");
+  std::string name = "P";
+  PreparePacket(TestSession().store, TestSession().config, &name);
+  EXPECT_EQ(name, "P");
   EXPECT_EQ(ReadFile("p.td"), "Command: Message\n");
-  EXPECT_STREQ(Store().state.archiverType, "LZH");
+  EXPECT_STREQ(TestSession().store.state.archiverType, "LZH");
   EXPECT_EQ(ReadFile("OLDMSGS/P.1"), "Command: Message\n");
   EXPECT_EQ(ReadFile("OLDMSGS/P.2"), "older");
   EXPECT_FALSE(Exists("dl/p.lzh"));
@@ -372,8 +388,8 @@ TEST_F(ArchiversTest, PrepareKeepsTheArchiveWhenUnpackingFails) {
     SetUnpacker(kPackerARJ, c.unpacker, "e");
     WriteFile("dl/P.ARJ", "arj");
     HeadlessPushKey('x');
-    char name[84] = "P";
-    PreparePacket(name);
+    std::string name = "P";
+    PreparePacket(TestSession().store, TestSession().config, &name);
     EXPECT_NE(Screen().find(std::string(c.text) + "\nPress any key to continue...\n"),
               std::string::npos)
         << Screen();
@@ -385,10 +401,10 @@ TEST_F(ArchiversTest, PrepareKeepsTheArchiveWhenUnpackingFails) {
 
 TEST_F(ArchiversTest, PrepareWithoutOldPacketsStillDeletesTheDownload) {
   SetUnpacker(kPackerZIP, WriteFakeUnpacker().c_str(), "");
-  g_config.savedOldPackets = 0;
+  TestSession().config.savedOldPackets = 0;
   WriteFile("dl/P.ZIP", "Command: Message\n");
-  char name[84] = "P.ZIP";
-  PreparePacket(name);
+  std::string name = "P.ZIP";
+  PreparePacket(TestSession().store, TestSession().config, &name);
   EXPECT_TRUE(Exists("P.td"));
   EXPECT_FALSE(Exists("dl/P.ZIP"));
   EXPECT_TRUE(std::filesystem::is_empty("OLDMSGS"));
@@ -396,9 +412,9 @@ TEST_F(ArchiversTest, PrepareWithoutOldPacketsStillDeletesTheDownload) {
 }
 
 TEST_F(ArchiversTest, PrepareWithoutAnyArchiveDoesNothing) {
-  char name[84] = "NONE";
-  PreparePacket(name);
-  EXPECT_STREQ(name, "NONE");
+  std::string name = "NONE";
+  PreparePacket(TestSession().store, TestSession().config, &name);
+  EXPECT_EQ(name, "NONE");
   EXPECT_FALSE(Exists("NONE.td"));
   EXPECT_EQ(Screen(), std::string(25, '\n'));
 }
@@ -413,7 +429,7 @@ TEST_F(ArchiversTest, PacketBaseName) {
 }
 
 TEST_F(ArchiversTest, EmptyMessageFile) {
-  CreateEmptyMessageFile("P");
+  CreateEmptyMessageFile(TestSession().config, "P");
   std::string text = ReadFile("P.td");
   std::regex expected(
       "Command: Message\r\nArea: Nobrak\r\nNumber: 1\r\nDate: [0-9]{14}\r\n"
@@ -424,7 +440,9 @@ TEST_F(ArchiversTest, EmptyMessageFile) {
 
 TEST_F(ArchiversTest, EmptyMessageFileThatCannotBeCreatedIsFatal) {
   ::mkdir("P.td", 0755);
-  EXPECT_EXIT(CreateEmptyMessageFile("P"), ::testing::ExitedWithCode(1), "FATAL: P.td create error");
+  EXPECT_EXIT(CreateEmptyMessageFile(TestSession().config, "P"), ::testing::ExitedWithCode(1),
+              "FATAL: P.td create error\n" + std::filesystem::current_path().string() +
+                  "/P.td: Is a directory\n");
 }
 
 TEST_F(ArchiversTest, FileExistsIgnoresCase) {
@@ -435,3 +453,173 @@ TEST_F(ArchiversTest, FileExistsIgnoresCase) {
 }
 
 }  // namespace
+
+// A QWK packet: a zip holding CONTROL.DAT and MESSAGES.DAT, made with the real zip.
+class QwkArchiveTest : public ArchiversTest {
+ protected:
+  void WriteQwk(const std::string& archive, const std::string& control,
+                const std::string& messages) {
+    ::mkdir("src", 0755);
+    WriteFile("src/CONTROL.DAT", control);
+    WriteFile("src/MESSAGES.DAT", messages);
+    ASSERT_EQ(std::system(("cd src && zip -q ../" + archive + " CONTROL.DAT MESSAGES.DAT").c_str()), 0);
+    std::filesystem::remove_all("src");
+  }
+  static std::string Control(const char* id) {
+    return qwk_fixture::ControlDat("Test BBS", id, {{0, "Main Board"}, {2, "Chat"}});
+  }
+  static std::string Messages(bool damaged) {
+    qwk_fixture::Header h;
+    h.number = "70001";
+    qwk_fixture::Header bad = h;
+    bad.conference = 7;
+    std::vector<std::string> m = {qwk_fixture::Message(h, "Hi" + qwk_fixture::kE3)};
+    if (damaged) m.push_back(qwk_fixture::Message(bad, "lost"));
+    return qwk_fixture::MessagesDat(m);
+  }
+};
+
+TEST_F(QwkArchiveTest, PrepareConvertsAQwkArchiveAndKeepsItsInformation) {
+  TestSession().config.savedOldPackets = 1;
+  WriteQwk("dl/MYBBS.qwk", Control("TESTBBS"), Messages(true));
+  HeadlessPushKey('x');
+  std::string name = "MYBBS.QWK";
+  PreparePacket(TestSession().store, TestSession().config, &name);
+  EXPECT_EQ(name, "MYBBS");
+  const QwkConversion want = ConvertQwk(Control("TESTBBS"), Messages(true));
+  EXPECT_EQ(ReadFile("MYBBS.td"), want.td);
+  EXPECT_EQ(ReadFile("MYBBS.qwi"), EncodeQwkInfo(want.info));
+  EXPECT_STREQ(TestSession().store.state.archiverType, "ZIP");
+  EXPECT_NE(Screen().find("1 message of MESSAGES.DAT could not be read.\nPress any key to continue..."),
+            std::string::npos)
+      << Screen();
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_FALSE(Exists("dl/MYBBS.qwk"));
+  EXPECT_TRUE(Exists("OLDMSGS/MYBBS.1"));
+  QwkInfo info;
+  ASSERT_TRUE(LoadQwkInfo("MYBBS", &info));
+  EXPECT_EQ(info.bbsId, "TESTBBS");
+
+  // The information goes with the packet's files.
+  ClosePacket(TestSession().store, "MYBBS", true);
+  EXPECT_FALSE(Exists("MYBBS.qwi"));
+  EXPECT_FALSE(LoadQwkInfo("MYBBS", &info));
+}
+
+// A BBSID that could reach outside (or is too long for a file name) refuses the packet: no
+// packet file, no path built from it, the download kept.
+TEST_F(QwkArchiveTest, BbsIdThatCannotNameAFileRefusesThePacket) {
+  for (const char* id : {"../x", "NINECHARS"}) {
+    SCOPED_TRACE(id);
+    ClrScr();
+    WriteQwk("dl/Q.qwk", Control(id), Messages(false));
+    HeadlessPushKey('x');
+    std::string name = "Q";
+    PreparePacket(TestSession().store, TestSession().config, &name);
+    EXPECT_NE(Screen().find("The QWK packet dl/Q.qwk is refused: its BBSID is not 1 to 8 letters"),
+              std::string::npos)
+        << Screen();
+    EXPECT_FALSE(Exists("Q.td"));
+    EXPECT_FALSE(Exists("Q.qwi"));
+    EXPECT_TRUE(Exists("dl/Q.qwk"));
+    std::filesystem::remove("dl/Q.qwk");
+  }
+  EXPECT_FALSE(Exists("../x.REP"));
+  EXPECT_FALSE(Exists("x.REP"));
+}
+
+TEST_F(QwkArchiveTest, InformationWithoutItsPacketFileIsDropped) {
+  WriteFile("P.qwi", EncodeQwkInfo(ConvertQwk(Control("TESTBBS"), "").info));
+  std::string name = "P";
+  PreparePacket(TestSession().store, TestSession().config, &name);
+  EXPECT_FALSE(Exists("P.qwi"));
+  // With its packet file it stays.
+  WriteFile("P.td", "Command: Message\n");
+  WriteFile("P.qwi", "x");
+  PreparePacket(TestSession().store, TestSession().config, &name);
+  EXPECT_TRUE(Exists("P.qwi"));
+}
+
+TEST_F(QwkArchiveTest, ATextPacketAfterAQwkOneForgetsTheQwkInformation) {
+  WriteFile("P.qwi", EncodeQwkInfo(ConvertQwk(Control("TESTBBS"), "").info));
+  SetUnpacker(kPackerZIP, WriteFakeUnpacker().c_str(), "");
+  WriteFile("dl/P.ZIP", "Command: Message\n");
+  std::string name = "P";
+  PreparePacket(TestSession().store, TestSession().config, &name);
+  EXPECT_TRUE(Exists("P.td"));
+  EXPECT_FALSE(Exists("P.qwi"));
+}
+
+TEST_F(QwkArchiveTest, RepIsPackedFromTheReplyPacket) {
+  WriteFile("P.qwi", EncodeQwkInfo(ConvertQwk(Control("TESTBBS"), Messages(false)).info));
+  const std::string tr =
+      "Command: Post\r\nArea: Main Board\r\nReply: " + std::to_string(70001 & 0xFFFF) +
+      "\r\nSubject: Re: Hello\r\nTo: Alice\r\nLines: 1\r\nYes.\r\n"
+      "Command: Join\r\nArea: Chat\r\nLines: 0\r\n";
+  WriteFile("P.tr", tr);
+  ASSERT_TRUE(PackRep(TestSession().config, "up/TESTBBS.REP", "P", "ZIP")) << Screen();
+  EXPECT_EQ(ReadFile("P.tr"), tr);  // the journal's unit stays until the reader removes it
+  EXPECT_FALSE(Exists("TESTBBS.MSG"));
+  ASSERT_EQ(std::system("cd up && unzip -q TESTBBS.REP"), 0);
+  const QwkBlocks back = ReadQwkBlocks(ReadFile("up/TESTBBS.MSG"));
+  ASSERT_EQ(back.messages.size(), 2u);
+  EXPECT_EQ(back.messages[0].conference, 0);
+  EXPECT_EQ(back.messages[0].reference, 70001u);
+  EXPECT_EQ(back.messages[0].from, "Bob Tester");
+  EXPECT_EQ(back.messages[0].text, "Yes.\xE3");
+  EXPECT_EQ(back.messages[1].subject, "ADD");
+  EXPECT_EQ(back.messages[1].conference, 2);
+
+  // An area the BBS does not know cannot go out: the reply packet stays for the user.
+  WriteFile("P.tr", "Command: Post\r\nArea: Nowhere\r\nSubject: s\r\nTo: t\r\nLines: 0\r\n");
+  HeadlessPushKey('x');
+  EXPECT_FALSE(PackRep(TestSession().config, "up/OTHER.REP", "P", "ZIP"));
+  EXPECT_NE(Screen().find("The area Nowhere is no conference of this QWK packet."), std::string::npos)
+      << Screen();
+  EXPECT_FALSE(Exists("up/OTHER.REP"));
+  EXPECT_TRUE(Exists("P.tr"));
+
+  // Damaged information sends nothing, in neither form.
+  ClrScr();
+  WriteFile("P.qwi", "Nobrak/2 QWK packet 1\r\nBBSID: ../x\r\n");
+  HeadlessPushKey('x');
+  EXPECT_FALSE(PackRep(TestSession().config, "up/OTHER.REP", "P", "ZIP"));
+  EXPECT_NE(Screen().find("The QWK information P.qwi is damaged: no REP can be built."),
+            std::string::npos)
+      << Screen();
+  EXPECT_FALSE(Exists("up/OTHER.REP"));
+  EXPECT_TRUE(Exists("P.tr"));
+}
+
+// MESSAGES.DAT is let go behind the conversion a step at a time: with a step of one page,
+// messages whose header or text lies across a step's end still convert byte for byte.
+TEST_F(QwkArchiveTest, MessagesAcrossAReleaseStepConvertExactly) {
+  const size_t page = static_cast<size_t>(::sysconf(_SC_PAGESIZE));
+  const std::string control = Control("TESTBBS");
+  std::vector<std::string> m;
+  size_t at = 128, spanning = 0;
+  for (int i = 0; i < 120; ++i) {
+    qwk_fixture::Header h;
+    h.number = std::to_string(70000 + i);
+    h.conference = i % 3 == 0 ? 2 : 0;
+    std::string text;
+    for (int l = 0; l < 2 + i % 9; ++l)
+      text += "Line " + std::to_string(l) + " of message " + std::to_string(i) +
+              std::string(static_cast<size_t>(i * 7 % 60), 'x') + qwk_fixture::kE3;
+    m.push_back(qwk_fixture::Message(h, text));
+    if (at / page != (at + m.back().size() - 1) / page) ++spanning;
+    at += m.back().size();
+  }
+  const std::string messages = qwk_fixture::MessagesDat(m);
+  ASSERT_GT(messages.size(), 8 * page);
+  ASSERT_GE(spanning, 8u);
+  WriteFile("CONTROL.DAT", control);
+  WriteFile("MESSAGES.DAT", messages);
+  QwkConversion c;
+  ASSERT_TRUE(ConvertQwkFiles("CONTROL.DAT", "MESSAGES.DAT", "P", &c, 1));
+  const QwkConversion want = ConvertQwk(control, messages);
+  EXPECT_EQ(c.messages, 120);
+  EXPECT_EQ(c.damaged, 0);
+  EXPECT_EQ(ReadFile("P.td"), want.td);
+  EXPECT_EQ(ReadFile("P.qwi"), EncodeQwkInfo(want.info));
+}

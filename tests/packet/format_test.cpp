@@ -70,6 +70,19 @@ TEST(PacketFormatNumber, Cases) {
   for (const auto& c : cases) EXPECT_EQ(ParsePacketNumber(c.in), c.out) << c.in;
 }
 
+// Links outside 1 to 65535 would wrap onto unrelated messages: they are no link.
+TEST(PacketFormatNumber, LinksOutsideTheRangeAreNoLink) {
+  struct Case {
+    const char* in;
+    uint16_t out;
+  } cases[] = {
+      {"-1", 0},     {"0", 0},      {"1", 1},          {"65535", 65535}, {"65536", 0},
+      {"99999", 0},  {"+12", 12},   {"-65535", 0},     {"12x", 12},      {"", 0},
+      {"4294967297", 0}, {"00000000000000000000007", 7},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ParseLinkNumber(c.in), c.out) << c.in;
+}
+
 TEST(PacketFormatCommands, Classify) {
   EXPECT_EQ(ClassifyCommand("MESSAGE"), kCmdMessage);
   EXPECT_EQ(ClassifyCommand("NEWFILES"), kCmdNewFiles);

@@ -11,6 +11,7 @@
 #include "packet/records.h"
 #include "packet/store.h"
 #include "packet_fixture.h"
+#include "session_fixture.h"
 #include "tui/keyboard.h"
 
 namespace {
@@ -57,7 +58,8 @@ struct AreaRun {
 
 std::vector<AreaRun> Runs() {
   std::vector<AreaRun> out;
-  for (const AreaEntry& e : Store().areaTable) out.push_back({e.name, e.first, e.count});
+  for (const AreaEntry& e : TestSession().store.areaTable)
+    out.push_back({e.name, e.first, e.count});
   return out;
 }
 
@@ -67,7 +69,7 @@ void PrintTo(const AreaRun& r, std::ostream* os) {
 
 IndexRecord Record(int n) {
   IndexRecord r;
-  EXPECT_TRUE(ReadIndexRecord(n, &r));
+  EXPECT_TRUE(ReadIndexRecord(TestSession().store, n, &r));
   return r;
 }
 
@@ -99,11 +101,11 @@ class PacketIndexerTest : public PacketDirTest {};
 TEST_F(PacketIndexerTest, SmallPacketGivesExactFiles) {
   for (bool crlf : {false, true}) {
     SCOPED_TRACE(crlf ? "CR LF" : "LF");
-    ResetPacketStore();
+    ResetPacketStore(TestSession().store);
     std::string td = crlf ? CrLf(kSmallPacket) : std::string(kSmallPacket);
     WriteFile("SMALL.td", td);
-    ASSERT_TRUE(BuildIndex("SMALL"));
-    ResetPacketStore();  // flushes and closes
+    ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "SMALL"));
+    ResetPacketStore(TestSession().store);  // flushes and closes
 
     std::string text = crlf ? "line one\r\n\tline two\r\n" : "line one\n\tline two\n";
     std::string idx(3 * 220, '\0');
@@ -142,16 +144,16 @@ TEST_F(PacketIndexerTest, SmallPacketGivesExactFiles) {
 TEST_F(PacketIndexerTest, ProgressShowsOneCharacterPerItem) {
   WriteFile("P.td", std::string(kSmallPacket) + "Command: Odd\nLines: 0\n" + Msg("General", 8));
   HeadlessPushKeys({kKeyEnter});  // for the warning about the unknown command
-  ASSERT_TRUE(BuildIndex("P"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "P"));
   EXPECT_EQ(HeadlessText(1).substr(0, 17), "Making index-.?. ");
 }
 
 TEST_F(PacketIndexerTest, EmptyPacketGetsThePseudoMessage) {
   WriteFile("E.td", "");
-  ASSERT_TRUE(BuildIndex("E"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "E"));
   EXPECT_EQ(ScreenRowsText(2), "Making index\n\n");
   EXPECT_EQ(HeadlessCursor(), std::make_pair(1, 2));
-  EXPECT_EQ(RecordCount(), 1);
+  EXPECT_EQ(RecordCount(TestSession().store), 1);
   IndexRecord head = Record(0);
   EXPECT_EQ(head.textPos, 26);
   EXPECT_EQ(head.textLen, 0);
@@ -165,18 +167,53 @@ TEST_F(PacketIndexerTest, EmptyPacketGetsThePseudoMessage) {
   EXPECT_TRUE(HasShape(r.header.date, "99-Aaa-9999, 99:99"))
       << r.header.date;
   EXPECT_EQ(Runs(), (std::vector<AreaRun>{{"Nobrak", 1, 1}}));
-  LoadMessageText(1);
-  EXPECT_EQ(Store().text.Count(), 0);
-  EXPECT_STREQ(Store().state.systemName, "E");
+  LoadMessageText(TestSession().store, 1);
+  EXPECT_EQ(TestSession().store.text.Count(), 0);
+  EXPECT_STREQ(TestSession().store.state.systemName, "E");
 }
 
 TEST_F(PacketIndexerTest, TextLengthCoversEveryByteOfTheLines) {
   std::string head = "Command: Message\r\nArea: A\r\nLines: 3\r\n";
   WriteFile("T.td", head + "abcde\r\n\r\nfghijkl\r\n");
-  ASSERT_TRUE(BuildIndex("T"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "T"));
   IndexRecord r = Record(1);
   EXPECT_EQ(r.textPos, static_cast<int32_t>(head.size()));
   EXPECT_EQ(r.textLen, 18);
+}
+
+// Items of every shape over a packet of several read blocks: texts of short lines (many line
+// feeds to a 64-byte chunk, the last text line ending in the middle of one), empty lines, CR LF
+// and LF line ends, and headers that run across a block's end. Each record is where the
+// packet's bytes say.
+TEST_F(PacketIndexerTest, RecordsAreExactAcrossChunksAndBlocks) {
+  struct Expected {
+    int number;
+    int32_t pos, len;
+  };
+  std::string td;
+  std::vector<Expected> want;
+  for (int i = 0; i < 4000; ++i) {
+    const std::string eol = i % 3 == 0 ? "\r\n" : "\n";
+    const int lines = i % 17 == 0 ? 0 : 1 + (i * 7) % 23;
+    td += "Command: Message" + eol + "Area: A" + std::to_string(i % 5) + eol;
+    td += "Subject: " + std::string(static_cast<size_t>(i % 41), 's') + eol;
+    td += "Number: " + std::to_string(i + 1) + eol + "Lines: " + std::to_string(lines) + eol;
+    const size_t pos = td.size();
+    for (int l = 0; l < lines; ++l) td += std::string(static_cast<size_t>((i + l * 5) % 11), 'x') + eol;
+    want.push_back({i + 1, static_cast<int32_t>(pos), static_cast<int32_t>(td.size() - pos)});
+  }
+  ASSERT_GT(td.size(), 3u * 131072);
+  WriteFile("K.td", td);
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "K"));
+  ASSERT_EQ(RecordCount(TestSession().store), 4000);
+  for (int n = 1; n <= 4000; ++n) {
+    const IndexRecord r = Record(n);
+    const Expected& e = want[static_cast<size_t>(n - 1)];
+    ASSERT_EQ(r.header.number, e.number) << n;
+    ASSERT_EQ(r.textPos, e.pos) << n;
+    ASSERT_EQ(r.textLen, e.len) << n;
+    ASSERT_EQ(std::string(r.header.subject), std::string(static_cast<size_t>((n - 1) % 41), 's')) << n;
+  }
 }
 
 TEST_F(PacketIndexerTest, AreaRuns) {
@@ -209,14 +246,14 @@ TEST_F(PacketIndexerTest, AreaRuns) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetPacketStore();
+    ResetPacketStore(TestSession().store);
     WriteFile("R.td", c.packet);
-    ASSERT_TRUE(BuildIndex("R"));
+    ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "R"));
     EXPECT_EQ(Runs(), c.runs);
-    EXPECT_EQ(RecordCount(), c.records);
+    EXPECT_EQ(RecordCount(TestSession().store), c.records);
     // What is on disk is what is in memory.
-    ResetPacketStore();
-    ASSERT_TRUE(OpenIndex("R"));
+    ResetPacketStore(TestSession().store);
+    ASSERT_TRUE(OpenIndex(TestSession().store, "R"));
     EXPECT_EQ(Runs(), c.runs);
   }
 }
@@ -233,6 +270,7 @@ TEST_F(PacketIndexerTest, MessageFields) {
             "Number: 65537\n"
             "Reply: -1\n"
             "Next: abc\n"
+            "NReply: 99999\n"
             "Lines: 0\n"
             "COMMAND: Message\n"
             "Subject: " + long_subject + "\n"
@@ -246,8 +284,8 @@ TEST_F(PacketIndexerTest, MessageFields) {
             // end does not come round to the line's start.
             "X" + std::string(255, 'x') + "Area:Wrapped\n"
             "Lines: 0\n");
-  ASSERT_TRUE(BuildIndex("F"));
-  ASSERT_EQ(RecordCount(), 3);
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "F"));
+  ASSERT_EQ(RecordCount(TestSession().store), 3);
   MessageHeader h = Record(1).header;
   EXPECT_EQ(std::string(h.area), long_area.substr(0, 40));
   EXPECT_EQ(std::string(h.from), long_name.substr(0, 35));
@@ -255,8 +293,10 @@ TEST_F(PacketIndexerTest, MessageFields) {
   EXPECT_STREQ(h.subject, "a: b  ");
   EXPECT_EQ(h.status, kStatusPrivate | kStatusRead);
   EXPECT_EQ(h.number, 1);
-  EXPECT_EQ(h.reply, 65535);
+  // Links outside 1 to 65535 are no link (wrapped, they would point at unrelated messages).
+  EXPECT_EQ(h.reply, 0);
   EXPECT_EQ(h.next, 0);
+  EXPECT_EQ(h.nreply, 0);
   EXPECT_STREQ(h.date, "");
   h = Record(2).header;
   EXPECT_EQ(std::string(h.subject), long_subject.substr(0, 70));
@@ -272,8 +312,8 @@ TEST_F(PacketIndexerTest, FieldSetTwiceKeepsItsPaddingZero) {
             "Command: Info\nSystem: A long system name\nSystem: S\nLines: 0\n"
             "Command: Message\nArea: A long area name\nArea: B\nSubject: A long subject\n"
             "Subject: s\nFrom: A long sender\nFrom: f\nTo: A long addressee\nTo: t\nLines: 0\n");
-  ASSERT_TRUE(BuildIndex("Z"));
-  ResetPacketStore();
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "Z"));
+  ResetPacketStore(TestSession().store);
   const std::string idx = ReadFile("Z.idx");
   const std::string dat = ReadFile("Z.dat");
   ASSERT_EQ(idx.size(), 2u * 220);
@@ -300,7 +340,7 @@ TEST_F(PacketIndexerTest, UnidentifiedCommandWarnsAndWaitsForOneKey) {
   WriteFile("U.td", "Command: Weather\nArea: Q\nLines: 4\nCommand: Message\nArea: B\nLines: 0\nx\n" +
                         Msg("A", 1));
   HeadlessPushKeys({kKeyF1, 'x'});
-  ASSERT_TRUE(BuildIndex("U"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "U"));
   EXPECT_EQ(ScreenRowsText(6),
             "Making index?.\n"
             "There are unidentified Tavro v2 -commands in the message file.\n"
@@ -310,7 +350,7 @@ TEST_F(PacketIndexerTest, UnidentifiedCommandWarnsAndWaitsForOneKey) {
             "\n");
   // One key, extended codes included, and no more.
   EXPECT_EQ(HeadlessPendingKeys(), 1);
-  EXPECT_EQ(RecordCount(), 1);
+  EXPECT_EQ(RecordCount(TestSession().store), 1);
   EXPECT_EQ(Runs(), (std::vector<AreaRun>{{"A", 1, 1}}));
 }
 
@@ -322,7 +362,7 @@ TEST_F(PacketIndexerTest, ReaderItems) {
   char now[15], expect_date[19] = {};
   PacketDateNow(now);
   PacketDateToDisplay(expect_date, now);
-  ASSERT_TRUE(BuildIndex("N"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "N"));
   struct Want {
     const char* subject;
     const char* area;
@@ -331,7 +371,7 @@ TEST_F(PacketIndexerTest, ReaderItems) {
   const Want want[] = {{"New files list", "Nobrak/New files", 1},
                        {"Bulletin", "Nobrak/Bulletins", 1},
                        {"Bulletin", "Nobrak/Bulletins", 12}};
-  ASSERT_EQ(RecordCount(), 3);
+  ASSERT_EQ(RecordCount(TestSession().store), 3);
   for (int n = 1; n <= 3; ++n) {
     SCOPED_TRACE(n);
     MessageHeader h = Record(n).header;
@@ -347,26 +387,26 @@ TEST_F(PacketIndexerTest, ReaderItems) {
 
 TEST_F(PacketIndexerTest, AreaListKeptUntilAPacketBringsItsOwn) {
   WriteFile("L.td", "Command: Info\n" + InfoArea("One", "Netmail") + InfoArea("Two") + "Lines: 0\n");
-  ASSERT_TRUE(BuildIndex("L"));
-  ResetPacketStore();
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "L"));
+  ResetPacketStore(TestSession().store);
   std::string two_areas = ReadFile("L.are");
   ASSERT_EQ(two_areas.size(), 2u * 43);
   EXPECT_EQ(Get16At(two_areas, 41), 2 | 4);
 
   // Without INFO the list stays as it is.
   WriteFile("L.td", Msg("A", 1));
-  ASSERT_TRUE(BuildIndex("L"));
-  ResetPacketStore();
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "L"));
+  ResetPacketStore(TestSession().store);
   EXPECT_EQ(ReadFile("L.are"), two_areas);
 
   // One area description replaces the whole list.
   WriteFile("L.td", "Command: Info\n" + InfoArea("Three", "", "Write") + "Lines: 0\n");
-  ASSERT_TRUE(BuildIndex("L"));
-  EXPECT_EQ(AreaInfoCount(), 1);
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "L"));
+  EXPECT_EQ(AreaInfoCount(TestSession().store), 1);
   char name[41];
-  AreaInfoName(1, name);
+  AreaInfoName(TestSession().store, 1, name);
   EXPECT_STREQ(name, "Three");
-  EXPECT_EQ(AreaInfoFlags(1), 2048);
+  EXPECT_EQ(AreaInfoFlags(TestSession().store, 1), 2048);
 }
 
 TEST_F(PacketIndexerTest, BothInfoFormsGiveTwoAreas) {
@@ -376,37 +416,37 @@ TEST_F(PacketIndexerTest, BothInfoFormsGiveTwoAreas) {
       "Command: Info\n" + InfoArea("One", "Must") + InfoArea("Two", "", "Member") + "Lines: 0\n",
   };
   for (const std::string& f : forms) {
-    ResetPacketStore();
+    ResetPacketStore(TestSession().store);
     WriteFile("I.td", f);
-    ASSERT_TRUE(BuildIndex("I"));
-    ASSERT_EQ(AreaInfoCount(), 2);
+    ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "I"));
+    ASSERT_EQ(AreaInfoCount(TestSession().store), 2);
     char name[41];
-    AreaInfoName(1, name);
+    AreaInfoName(TestSession().store, 1, name);
     EXPECT_STREQ(name, "One");
-    AreaInfoName(2, name);
+    AreaInfoName(TestSession().store, 2, name);
     EXPECT_STREQ(name, "Two");
-    EXPECT_EQ(AreaInfoFlags(1), 1);
-    EXPECT_EQ(AreaInfoFlags(2), 512);
+    EXPECT_EQ(AreaInfoFlags(TestSession().store, 1), 1);
+    EXPECT_EQ(AreaInfoFlags(TestSession().store, 2), 512);
   }
 }
 
 TEST_F(PacketIndexerTest, InfoAreaWithoutNameDoesNotEmptyTheList) {
   WriteFile("I.td", "Command: Info\n" + InfoArea("One") + "Area:\nStatus: Must\n" + InfoArea("Two") +
                         "Lines: 0\n");
-  ASSERT_TRUE(BuildIndex("I"));
-  ASSERT_EQ(AreaInfoCount(), 2);
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "I"));
+  ASSERT_EQ(AreaInfoCount(TestSession().store), 2);
   char name[41];
-  AreaInfoName(2, name);
+  AreaInfoName(TestSession().store, 2, name);
   EXPECT_STREQ(name, "Two");
 }
 
 TEST_F(PacketIndexerTest, SystemNameAndArchiverType) {
-  std::strcpy(Store().state.archiverType, "ZIP");
+  std::strcpy(TestSession().store.state.archiverType, "ZIP");
   WriteFile("S.td", "Command: Info\nSystem: " + std::string(40, 'S') + "\nLines: 0\n" + Msg("A", 1));
-  ASSERT_TRUE(BuildIndex("S"));
-  EXPECT_EQ(std::string(Store().state.systemName), std::string(30, 'S'));
-  EXPECT_STREQ(Store().state.archiverType, "ZIP");
-  EXPECT_EQ(Store().state.lastRead, 1);
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "S"));
+  EXPECT_EQ(std::string(TestSession().store.state.systemName), std::string(30, 'S'));
+  EXPECT_STREQ(TestSession().store.state.archiverType, "ZIP");
+  EXPECT_EQ(TestSession().store.state.lastRead, 1);
   std::string dat = ReadFile("S.dat");
   EXPECT_EQ(dat.substr(2, 4), std::string("ZIP\0", 4));
 }
@@ -415,11 +455,11 @@ TEST_F(PacketIndexerTest, ManyRunsAreAllKept) {
   std::string td;
   for (int i = 0; i < 2500; ++i) td += Msg(i % 2 ? "B" : "A", i + 1);
   WriteFile("M.td", td);
-  ASSERT_TRUE(BuildIndex("M"));
-  ASSERT_EQ(Store().areaTable.size(), 2500u);
-  ResetPacketStore();
-  ASSERT_TRUE(OpenIndex("M"));
-  ASSERT_EQ(Store().areaTable.size(), 2500u);
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "M"));
+  ASSERT_EQ(TestSession().store.areaTable.size(), 2500u);
+  ResetPacketStore(TestSession().store);
+  ASSERT_TRUE(OpenIndex(TestSession().store, "M"));
+  ASSERT_EQ(TestSession().store.areaTable.size(), 2500u);
   EXPECT_EQ(Runs()[2499], (AreaRun{"B", 2500, 1}));
 }
 
@@ -431,11 +471,11 @@ TEST_F(PacketIndexerTest, MoreThan65535ItemsAreCutWithANotice) {
   td += "Command: Info\nArea: Late\nLines: 0\n";
   WriteFile("B.td", td);
   HeadlessPushKeys({' '});
-  ASSERT_TRUE(BuildIndex("B"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "B"));
   EXPECT_EQ(HeadlessPendingKeys(), 0);
-  EXPECT_EQ(RecordCount(), 65535);
+  EXPECT_EQ(RecordCount(TestSession().store), 65535);
   EXPECT_EQ(Runs(), (std::vector<AreaRun>{{"A", 1, 65535}}));
-  EXPECT_EQ(AreaInfoCount(), 1);  // what follows is still read
+  EXPECT_EQ(AreaInfoCount(TestSession().store), 1);  // what follows is still read
   EXPECT_EQ(ScreenRowsText(25).find("There are unidentified"), std::string::npos);
   EXPECT_NE(ScreenRowsText(25).find("The message file holds more than 65535 messages; only the first\n"
                                     "65535 are in the index, the rest was left out.\n"
@@ -444,25 +484,25 @@ TEST_F(PacketIndexerTest, MoreThan65535ItemsAreCutWithANotice) {
 }
 
 TEST_F(PacketIndexerTest, MissingOrLockedPacketTouchesNothing) {
-  EXPECT_FALSE(BuildIndex("NONE"));
+  EXPECT_FALSE(BuildIndex(TestSession().store, TestSession().config, "NONE"));
   EXPECT_FALSE(Exists("NONE.idx"));
   EXPECT_FALSE(Exists("NONE.are"));
   WriteFile("LOCK.td", Msg("A", 1));
   FILE* writer = OpenLocked("LOCK.td", "r+b");
   ASSERT_NE(writer, nullptr);
-  EXPECT_FALSE(BuildIndex("LOCK"));
+  EXPECT_FALSE(BuildIndex(TestSession().store, TestSession().config, "LOCK"));
   EXPECT_FALSE(Exists("LOCK.idx"));
   std::fclose(writer);
-  EXPECT_TRUE(BuildIndex("LOCK"));
+  EXPECT_TRUE(BuildIndex(TestSession().store, TestSession().config, "LOCK"));
 }
 
 TEST_F(PacketIndexerTest, NamesResolveIgnoringCase) {
   WriteFile("mixed.TD", Msg("A", 1));
-  ASSERT_TRUE(BuildIndex("MIXED"));
-  EXPECT_EQ(RecordCount(), 1);
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "MIXED"));
+  EXPECT_EQ(RecordCount(TestSession().store), 1);
   EXPECT_TRUE(Exists("MIXED.idx"));
-  ResetPacketStore();
-  EXPECT_TRUE(OpenIndex("Mixed"));
+  ResetPacketStore(TestSession().store);
+  EXPECT_TRUE(OpenIndex(TestSession().store, "Mixed"));
 }
 
 // Names in the directory that are not the four files of H: a temporary file left behind.
@@ -496,17 +536,27 @@ TEST_F(PacketIndexerTest, BuildThatFailsKeepsTheOldIndexAndState) {
       {"disk full",
        [] { LimitFileSize(4096); },
        "\nFATAL: H.idx create error\n"},
+      // No file beyond the packet can be opened: the system's reason follows (the path in
+      // full, so only its end is matched here).
+      {"no file can be opened",
+       [] {
+         const int next = ::dup(0);
+         ::close(next);
+         struct rlimit lim{static_cast<rlim_t>(next + 1), static_cast<rlim_t>(next + 1)};
+         ::setrlimit(RLIMIT_NOFILE, &lim);
+       },
+       "\nFATAL: H.idx create error\n/.*/H.idx: Too many open files\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     std::filesystem::remove_all("H.idx");
     std::filesystem::remove_all("H.are");
     WriteFile("H.td", "Command: Info\n" + InfoArea("A") + "Lines: 0\n" + Msg("A", 1) + Msg("A", 2));
-    ASSERT_TRUE(BuildIndex("H"));
-    Store().state.bookmarks[4] = 2;
-    Store().state.lastRead = 2;
-    SavePacketState("H");
-    ResetPacketStore();
+    ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "H"));
+    TestSession().store.state.bookmarks[4] = 2;
+    TestSession().store.state.lastRead = 2;
+    SavePacketState(TestSession().store, "H");
+    ResetPacketStore(TestSession().store);
     const std::string idx = ReadFile("H.idx"), are = ReadFile("H.are"), dat = ReadFile("H.dat");
 
     // A new packet of another size, with an area list of its own and many messages.
@@ -516,7 +566,7 @@ TEST_F(PacketIndexerTest, BuildThatFailsKeepsTheOldIndexAndState) {
     EXPECT_EXIT(
         {
           c.fault();
-          BuildIndex("H");
+          BuildIndex(TestSession().store, TestSession().config, "H");
         },
         ::testing::ExitedWithCode(1), c.text);
     // Whatever could be kept is the old file, byte for byte; the bookmarks survive.
@@ -531,9 +581,9 @@ TEST_F(PacketIndexerTest, BuildThatFailsKeepsTheOldIndexAndState) {
   }
   // With the fault gone the same packet is indexed anew.
   std::filesystem::remove_all("H.idx");
-  ASSERT_TRUE(BuildIndex("H"));
-  EXPECT_EQ(RecordCount(), 40);
-  EXPECT_EQ(AreaInfoCount(), 1);
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "H"));
+  EXPECT_EQ(RecordCount(TestSession().store), 40);
+  EXPECT_EQ(AreaInfoCount(TestSession().store), 1);
   EXPECT_EQ(StrayFiles(), std::vector<std::string>());
 }
 
@@ -545,24 +595,24 @@ TEST_F(PacketIndexerTest, PlantedLinksAreReplacedNeverWrittenThrough) {
   ::symlink("target.are", "H.are");
   ::symlink("target.dat", "H.dat");
   WriteFile("H.td", Msg("A", 1) + Msg("A", 2));
-  ASSERT_TRUE(BuildIndex("H"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "H"));
   EXPECT_EQ(ReadFile("target.idx"), "keep idx");
   EXPECT_EQ(ReadFile("target.are"), "keep are");
   EXPECT_EQ(ReadFile("target.dat"), "keep dat");
   for (const char* name : {"H.idx", "H.are", "H.dat"})
     EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(name))) << name;
   // The linked file was no area list of this packet.
-  EXPECT_EQ(AreaInfoCount(), 0);
-  ResetPacketStore();
-  EXPECT_TRUE(OpenIndex("H"));
-  EXPECT_EQ(RecordCount(), 2);
+  EXPECT_EQ(AreaInfoCount(TestSession().store), 0);
+  ResetPacketStore(TestSession().store);
+  EXPECT_TRUE(OpenIndex(TestSession().store, "H"));
+  EXPECT_EQ(RecordCount(TestSession().store), 2);
 }
 
 TEST_F(PacketIndexerTest, PacketOf2GiBOrMoreIsRefused) {
   WriteFile("H.td", Msg("A", 1));
   ASSERT_EQ(::truncate("H.td", int64_t{1} << 31), 0);
   errno = 0;
-  EXPECT_FALSE(BuildIndex("H"));
+  EXPECT_FALSE(BuildIndex(TestSession().store, TestSession().config, "H"));
   EXPECT_EQ(errno, EFBIG);
   EXPECT_FALSE(Exists("H.idx"));
   EXPECT_FALSE(Exists("H.dat"));
@@ -571,8 +621,8 @@ TEST_F(PacketIndexerTest, PacketOf2GiBOrMoreIsRefused) {
 TEST_F(PacketIndexerTest, IndexThatCannotBeCreatedIsFatal) {
   WriteFile("D.td", Msg("A", 1));
   std::filesystem::create_directory("D.idx");
-  EXPECT_EXIT(BuildIndex("D"), ::testing::ExitedWithCode(1),
-              "\nFATAL: D.idx create error\n");
+  EXPECT_EXIT(BuildIndex(TestSession().store, TestSession().config, "D"),
+              ::testing::ExitedWithCode(1), "\nFATAL: D.idx create error\n");
 }
 
 TEST(PacketDateTest, DisplayForm) {

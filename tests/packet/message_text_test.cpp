@@ -4,6 +4,7 @@
 #include "packet/message_text.h"
 #include "packet/store.h"
 #include "packet_fixture.h"
+#include "session_fixture.h"
 #include "tui/fatal.h"
 
 namespace {
@@ -18,7 +19,7 @@ std::vector<std::string> Expected(const std::string& text) {
   std::string cur;
   for (char c : text) {
     if (c == '\n') {
-      out.push_back(cur.substr(0, 80));
+      out.push_back(cur);  // whole, however long
       cur.clear();
     } else if (c != '\r') {
       cur += c;
@@ -30,8 +31,8 @@ std::vector<std::string> Expected(const std::string& text) {
 class PacketTextTest : public PacketDirTest {
  protected:
   std::vector<std::string> Load(int n) {
-    LoadMessageText(n);
-    return Store().text.lines;
+    LoadMessageText(TestSession().store, n);
+    return TestSession().store.text.lines;
   }
 };
 
@@ -46,14 +47,14 @@ TEST_F(PacketTextTest, LinesOfAText) {
   const Case cases[] = {
       {"three lines, the middle one empty", "one\n\nthree\n", 3, {"one", "", "three"}},
       {"CR LF and stray CRs", "one\r\nt\rwo\r\n\r\n", 3, {"one", "two", ""}},
-      {"a line of 100 characters", hundred + "\nnext\n", 2, {hundred.substr(0, 80), "next"}},
+      {"a line of 100 characters is kept whole", hundred + "\nnext\n", 2, {hundred, "next"}},
       {"tabs and code page 437 bytes stay", "\ta\x81\xDB\x01\n", 1, {"\ta\x81\xDB\x01"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetPacketStore();
+    ResetPacketStore(TestSession().store);
     WriteFile("T.td", Item(c.text, c.lines));
-    ASSERT_TRUE(BuildIndex("T"));
+    ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "T"));
     EXPECT_EQ(Load(1), c.want);
   }
 }
@@ -65,20 +66,20 @@ TEST_F(PacketTextTest, Utf8MessagesAreShownInCodePage437) {
     int lines;
     std::vector<std::string> want;
   };
-  // 85 letters of UTF-8 (170 bytes): the line keeps its first 80 letters.
+  // 85 letters of UTF-8 (170 bytes): the line keeps every letter.
   std::string long_utf8, long_cp437;
-  for (int i = 0; i < 85; ++i) long_utf8 += "\xc3\xa4", long_cp437 += i < 80 ? "\x84" : "";
+  for (int i = 0; i < 85; ++i) long_utf8 += "\xc3\xa4", long_cp437 += "\x84";
   const Case cases[] = {
       {"letters with a code page 437 form", "Gr\xc3\xbc\xc3\x9f" "e\n\xe2\x95\x94\xe2\x95\x90\n", 2,
        {"Gr\x81\xe1" "e", "\xc9\xcd"}},
       {"letters without one become look-alikes", "\xc5\x82\xc3\xb3" "d\xc5\xba \xe2\x82\xac\n", 1,
        {"l\xa2" "dz EUR"}},
-      {"cut at 80 letters, not 80 bytes", long_utf8 + "\n", 1, {long_cp437}},
-      // Kept raw up to 320 bytes, which end inside the 161st letter here.
-      {"a long line cut inside a letter", std::string(159 * 2, 'x').replace(0, 2, "\xc3\xa4") +
-       "y\xc3\xa4\xc3\xa4\n", 1, {"\x84" + std::string(79, 'x')}},
+      {"a long line of letters whole", long_utf8 + "\n", 1, {long_cp437}},
+      // Past 320 bytes, where lines were once cut.
+      {"a long line decoded to its end", std::string(159 * 2, 'x').replace(0, 2, "\xc3\xa4") +
+       "y\xc3\xa4\xc3\xa4\n", 1, {"\x84" + std::string(316, 'x') + "y\x84\x84"}},
       {"UTF-8 split between two reads", std::string(20479, 'a') + "\xc3\xa4\n", 1,
-       {std::string(80, 'a')}},
+       {std::string(20479, 'a') + "\x84"}},
       {"CRs and a NUL stay as in any message", std::string("a\xc3\xa4\r\nb\0c\n", 10), 2,
        {"a\x84", std::string("b\0c", 3)}},
       // Code page 437 texts full of letters and box drawing are never taken for UTF-8.
@@ -94,9 +95,9 @@ TEST_F(PacketTextTest, Utf8MessagesAreShownInCodePage437) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    ResetPacketStore();
+    ResetPacketStore(TestSession().store);
     WriteFile("U.td", Item(c.text, c.lines));
-    ASSERT_TRUE(BuildIndex("U"));
+    ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "U"));
     EXPECT_EQ(Load(1), c.want);
   }
 }
@@ -105,25 +106,27 @@ TEST_F(PacketTextTest, HeaderFieldsInUtf8AreDecodedEachOnItsOwn) {
   WriteFile("H.td",
             "Command: Message\nArea: A\nFrom: J\xc3\xbcrgen \xc5\x81ukasz\nTo: M\x81ller\n"
             "Subject: Gr\xc3\xbc\xc3\x9f" "e \xe2\x80\x9cneu\xe2\x80\x9d\nLines: 1\nx\n");
-  ASSERT_TRUE(BuildIndex("H"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "H"));
   Load(1);
-  EXPECT_STREQ(Store().header.from, "J\x81rgen Lukasz");
-  EXPECT_STREQ(Store().header.to, "M\x81ller");  // code page 437 beside UTF-8 fields
-  EXPECT_STREQ(Store().header.subject, "Gr\x81\xe1" "e \"neu\"");
+  EXPECT_STREQ(TestSession().store.header.from, "J\x81rgen Lukasz");
+  EXPECT_STREQ(TestSession().store.header.to, "M\x81ller");  // code page 437 beside UTF-8 fields
+  EXPECT_STREQ(TestSession().store.header.subject,
+               "Gr\x81\xe1"
+               "e \"neu\"");
   // The index keeps what the packet holds.
   MessageHeader raw;
-  ReadHeader(1, &raw);
+  ReadHeader(TestSession().store, 1, &raw);
   EXPECT_STREQ(raw.from, "J\xc3\xbcrgen \xc5\x81ukasz");
 }
 
 TEST_F(PacketTextTest, EmptyTextReadsNothing) {
   WriteFile("Z.td", Item("", 0) + Item("a\nb\n", 2));
-  ASSERT_TRUE(BuildIndex("Z"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "Z"));
   EXPECT_EQ(Load(2).size(), 2u);
   EXPECT_EQ(Load(1).size(), 0u);
-  EXPECT_EQ(Store().text.Count(), 0);
-  FreeMessageText();
-  EXPECT_EQ(Store().text.Count(), 0);
+  EXPECT_EQ(TestSession().store.text.Count(), 0);
+  FreeMessageText(TestSession().store);
+  EXPECT_EQ(TestSession().store.text.Count(), 0);
 }
 
 // A node list or a file list is read whole, up to the 65535 lines an item can count.
@@ -131,12 +134,12 @@ TEST_F(PacketTextTest, EveryLineOfALongTextIsRead) {
   std::string text;
   for (int i = 0; i < 65535; ++i) text += "line " + std::to_string(i) + "\r\n";
   WriteFile("L.td", Item(text, 65535) + Item("after\n", 1));
-  ASSERT_TRUE(BuildIndex("L"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "L"));
   std::vector<std::string> lines = Load(1);
   ASSERT_EQ(lines.size(), 65535u);
   EXPECT_EQ(lines[5000], "line 5000");
   EXPECT_EQ(lines[65534], "line 65534");
-  EXPECT_EQ(Store().text.Count(), 65535);
+  EXPECT_EQ(TestSession().store.text.Count(), 65535);
   EXPECT_EQ(Load(2), std::vector<std::string>{"after"});
 }
 
@@ -157,13 +160,13 @@ TEST_F(PacketTextTest, LongTextsAcrossBlocksMatchTheirLines) {
     td += Item(text, lines);
   }
   WriteFile("B.td", td);
-  ASSERT_TRUE(BuildIndex("B"));
-  ASSERT_EQ(RecordCount(), 12);
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "B"));
+  ASSERT_EQ(RecordCount(TestSession().store), 12);
   for (int pass = 0; pass < 2; ++pass)  // forwards, then backwards through the read-ahead
     for (int i = 0; i < 12; ++i) {
       int n = pass == 0 ? i + 1 : 12 - i;
       EXPECT_EQ(Load(n), Expected(texts[n - 1])) << n;
-      EXPECT_EQ(Store().header.number, 0);
+      EXPECT_EQ(TestSession().store.header.number, 0);
     }
 }
 
@@ -174,21 +177,21 @@ TEST_F(PacketTextTest, LinesOfTheMessageBeforeAreReusedWithinBounds) {
   for (int i = 0; i < 6000; ++i)
     long_text += "a line long enough to need memory of its own " + std::to_string(i) + "\n";
   WriteFile("R.td", Item(long_text, 6000) + Item("short\n", 1));
-  ASSERT_TRUE(BuildIndex("R"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "R"));
   EXPECT_EQ(Load(1), Expected(long_text));
   EXPECT_EQ(Load(2), std::vector<std::string>{"short"});
-  EXPECT_LE(Store().spareLines.size(), 4096u);
-  EXPECT_FALSE(Store().spareLines.empty());
+  EXPECT_LE(TestSession().store.spareLines.size(), 4096u);
+  EXPECT_FALSE(TestSession().store.spareLines.empty());
   EXPECT_EQ(Load(1), Expected(long_text));
-  FreeMessageText();
-  EXPECT_TRUE(Store().text.lines.empty());
-  EXPECT_EQ(Store().spareLines.capacity(), 0u);
+  FreeMessageText(TestSession().store);
+  EXPECT_TRUE(TestSession().store.text.lines.empty());
+  EXPECT_EQ(TestSession().store.spareLines.capacity(), 0u);
 }
 
 TEST_F(PacketTextTest, RecordsOutsideThePacketGiveWhatIsThere) {
   WriteFile("O.td", Item("abc\n", 1));
-  ASSERT_TRUE(BuildIndex("O"));
-  ResetPacketStore();
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "O"));
+  ResetPacketStore(TestSession().store);
   // A record pointing past the end of the packet and one with a negative length.
   std::string idx = ReadFile("O.idx");
   std::string rec = idx.substr(220, 220);
@@ -198,7 +201,7 @@ TEST_F(PacketTextTest, RecordsOutsideThePacketGiveWhatIsThere) {
   std::string rec3 = idx.substr(220, 220);
   Put32At(rec3, 4, 1 << 30);
   WriteFile("O.idx", idx + rec + rec2 + rec3);
-  ASSERT_TRUE(OpenIndex("O"));
+  ASSERT_TRUE(OpenIndex(TestSession().store, "O"));
   EXPECT_EQ(Load(2).size(), 0u);
   EXPECT_EQ(Load(3).size(), 0u);
   EXPECT_EQ(Load(4), std::vector<std::string>{"abc"});
@@ -206,8 +209,8 @@ TEST_F(PacketTextTest, RecordsOutsideThePacketGiveWhatIsThere) {
 
 TEST_F(PacketTextTest, RecordThatCannotBeReadIsFatal) {
   WriteFile("R.td", Item("abc\n", 1));
-  ASSERT_TRUE(BuildIndex("R"));
-  EXPECT_EXIT(LoadMessageText(2), ::testing::ExitedWithCode(1),
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "R"));
+  EXPECT_EXIT(LoadMessageText(TestSession().store, 2), ::testing::ExitedWithCode(1),
               "\nFATAL: Index file read error\n");
 }
 
@@ -226,15 +229,15 @@ TEST_F(PacketTextTest, Signature) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::strcpy(Store().signature, "old");
+    TestSession().store.signature = "old";
     WriteFile("G.sig", c.file);
-    LoadPacketSignature("G");
-    EXPECT_EQ(std::string(Store().signature), c.want ? c.want : hundred.substr(0, 80));
+    LoadPacketSignature(TestSession().store, "G");
+    EXPECT_EQ(TestSession().store.signature, c.want ? c.want : hundred.substr(0, 80));
   }
   RemovePath("G.sig");
-  std::strcpy(Store().signature, "old");
-  LoadPacketSignature("G");
-  EXPECT_STREQ(Store().signature, "old");
+  TestSession().store.signature = "old";
+  LoadPacketSignature(TestSession().store, "G");
+  EXPECT_EQ(TestSession().store.signature, "old");
 }
 
 TEST_F(PacketTextTest, EachPacketStartsWithItsOwnSignature) {
@@ -242,14 +245,14 @@ TEST_F(PacketTextTest, EachPacketStartsWithItsOwnSignature) {
   WriteFile("ONE.sig", "One's signature\r\n");
   WriteFile("TWO.td", Item("b\n", 1));
   // Loaded after a build as well as after an open.
-  ASSERT_TRUE(BuildIndex("ONE"));
-  EXPECT_STREQ(Store().signature, "One's signature");
-  ASSERT_TRUE(BuildIndex("TWO"));
-  EXPECT_STREQ(Store().signature, "");
-  ASSERT_TRUE(OpenIndex("ONE"));
-  EXPECT_STREQ(Store().signature, "One's signature");
-  ASSERT_TRUE(OpenIndex("TWO"));
-  EXPECT_STREQ(Store().signature, "");
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "ONE"));
+  EXPECT_EQ(TestSession().store.signature, "One's signature");
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "TWO"));
+  EXPECT_EQ(TestSession().store.signature, "");
+  ASSERT_TRUE(OpenIndex(TestSession().store, "ONE"));
+  EXPECT_EQ(TestSession().store.signature, "One's signature");
+  ASSERT_TRUE(OpenIndex(TestSession().store, "TWO"));
+  EXPECT_EQ(TestSession().store.signature, "");
 }
 
 TEST(PacketFatalTest, TextsAndExitCodes) {
@@ -257,6 +260,10 @@ TEST(PacketFatalTest, TextsAndExitCodes) {
               "^\nFATAL: P.idx create error\n$");
   EXPECT_EXIT(Fatal("MSGS/P.nob", " append/create error", 1), ::testing::ExitedWithCode(1),
               "^\nFATAL: MSGS/P.nob append/create error\n$");
+  // With the system's reason the path follows in full, on a line of its own.
+  const std::string here = std::filesystem::current_path().string();
+  EXPECT_EXIT(Fatal("P.idx", " create error", 1, ENOSPC), ::testing::ExitedWithCode(1),
+              "^\nFATAL: P.idx create error\n" + here + "/P.idx: No space left on device\n$");
   EXPECT_EXIT(Fatal("memory allocation error", "", 2), ::testing::ExitedWithCode(2),
               "^\nFATAL: memory allocation error\n$");
   EXPECT_EXIT(AllocOrDie(SIZE_MAX), ::testing::ExitedWithCode(2),

@@ -1,10 +1,17 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <cstring>
 #include <string>
 
+#include "packet/drafts.h"
 #include "packet/operations.h"
+#include "platform/files.h"
+#include "operations_fixture.h"
 #include "packet_fixture.h"
 
 namespace {
@@ -164,3 +171,59 @@ TEST_F(OperationsFileTest, AppendFailsWithoutTheMessageDirectory) {
 }
 
 }  // namespace
+
+// Only regular files of MSGS are texts, drafts, notes or operations: a link (to a file outside
+// MSGS), a FIFO (which would block the open), a device node and a directory are never read or
+// offered, and each is named; a draft whose text is one of them is not offered, nor a text
+// whose draft is.
+TEST_F(OperationsFileTest, OnlyRegularFilesAreWritingFiles) {
+  ::mkdir(kMessageDir, 0755);
+  WriteFile("secret", "root:x:0:0\n");
+  uint8_t rec[kOperationSize];
+  EncodeOperation(Post(1, "GENERAL", 0, "s", "All"), rec);
+  const std::string draft(reinterpret_cast<const char*>(rec), sizeof rec);
+  ASSERT_EQ(::symlink("../secret", "MSGS/P.001"), 0);      // a link as a draft's text
+  WriteFile("MSGS/P.001.draft", draft);
+  ASSERT_EQ(::mkfifo("MSGS/P.002", 0644), 0);                // a FIFO as a loose text
+  ASSERT_EQ(::mkdir("MSGS/P.003", 0755), 0);                 // a directory as a loose text
+  WriteMessageText("P", 4, "kept\r\n");                       // a text whose draft is a FIFO
+  ASSERT_EQ(::mkfifo("MSGS/P.004.draft", 0644), 0);
+  ASSERT_EQ(::symlink("../secret", "MSGS/P.005.charset"), 0);  // a note
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::mknod("MSGS/P.006", S_IFCHR | 0644, makedev(1, 3)), 0);
+  }
+  ASSERT_EQ(::symlink("../secret", "MSGS/P.nob"), 0);         // the operations file
+  WriteMessageText("P", 7, "a loose text\r\n");                // the one real one
+
+  const UnfinishedWriting found = FindUnfinishedWriting("P");
+  EXPECT_TRUE(found.drafts.empty());
+  EXPECT_EQ(found.orphans, std::vector<int>{7});
+  std::vector<std::string> named = {"MSGS/P.001", "MSGS/P.002", "MSGS/P.003",
+                                    "MSGS/P.004.draft", "MSGS/P.005.charset"};
+  if (root) named.push_back("MSGS/P.006");
+  named.push_back("MSGS/P.nob");
+  EXPECT_EQ(found.irregular, named);
+  EXPECT_TRUE(CharsetNoteNumbers("P").empty());
+  EXPECT_TRUE(RecordedTextNumbers("P").empty());
+  Operation op;
+  ASSERT_EQ(::symlink("P.001.draft", "MSGS/P.008.draft"), 0);
+  EXPECT_FALSE(ReadDraft("P", 8, &op));
+  // The operations file is never appended to through the link.
+  EXPECT_FALSE(AppendOperationRecord("P", Post(9, "GENERAL", 0, "s", "All")));
+  EXPECT_EQ(ReadFile("secret"), "root:x:0:0\n");
+  // The platform's answer for each kind.
+  std::string bytes;
+  struct Case {
+    const char* path;
+    int err;
+  } cases[] = {{"MSGS/P.001", ELOOP}, {"MSGS/P.002", ENODEV}, {"MSGS/P.003", EISDIR}};
+  for (const Case& c : cases) {
+    errno = 0;
+    EXPECT_FALSE(ReadRegularFile(c.path, &bytes)) << c.path;
+    EXPECT_EQ(errno, c.err) << c.path;
+    EXPECT_EQ(OpenRegularLocked(c.path, "wb"), nullptr) << c.path;
+  }
+  EXPECT_TRUE(ReadRegularFile("MSGS/P.004", &bytes));
+  EXPECT_EQ(bytes, "kept\r\n");
+}

@@ -20,8 +20,8 @@
 #include "packet/limit.h"
 #include "packet/store.h"
 #include "packet/tags.h"
-#include "packet/twits.h"
 #include "platform/files.h"
+#include "session_fixture.h"
 #include "tui/console.h"
 #include "tui/headless_screen.h"
 #include "tui/screen.h"
@@ -36,15 +36,16 @@ class PacketDirTest : public ::testing::Test {
     std::filesystem::current_path(dir_);
     HeadlessInit(80, 25);
     ClrScr();  // the screen buffer may still hold an earlier test's text
-    ResetPacketStore();
-    // Twit rules, tags and a limit of an earlier test hold for no packet here.
-    SetTwitRules({});
-    ClearTags();
-    ClearLimit();
-    std::strcpy(g_config.userName, "Bob Tester");
+    ResetPacketStore(TestSession().store);
+    // Twit rules, tags, a limit and a pipe command of an earlier test hold for no packet here.
+    TestSession().twitRules.clear();
+    ClearTags(TestSession().tags);
+    ClearLimit(TestSession().limit);
+    TestSession().pipeCommand.clear();
+    std::strcpy(TestSession().config.userName, "Bob Tester");
   }
   void TearDown() override {
-    ResetPacketStore();
+    ResetPacketStore(TestSession().store);
     LeaveFullScreen();
     std::filesystem::current_path(old_dir_);
     std::error_code ec;

@@ -13,6 +13,7 @@
 #include "packet/indexer.h"
 #include "packet/packet_fixture.h"
 #include "packet/store.h"
+#include "session_fixture.h"
 #include "viewer/viewer_fixture.h"
 
 namespace {
@@ -34,19 +35,19 @@ class ReadMarksTest : public PacketDirTest {
   }
   // Opens P as the reader does: the index, built when needed, then the marks.
   static void Open() {
-    if (!OpenIndex("P")) {
-      ASSERT_TRUE(BuildIndex("P"));
+    if (!OpenIndex(TestSession().store, "P")) {
+      ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "P"));
     }
-    LoadPacketReadMarks("P");
+    LoadPacketReadMarks(TestSession().store, "P");
   }
   static void Close(bool finished = false) {
-    ClosePacket("P", finished);
-    FreeAreaTable();
+    ClosePacket(TestSession().store, "P", finished);
+    FreeAreaTable(TestSession().store);
   }
   static std::vector<int> ReadRecords() {
     std::vector<int> out;
-    for (int n = 1; n <= RecordCount(); ++n)
-      if (IsRead(n)) out.push_back(n);
+    for (int n = 1; n <= RecordCount(TestSession().store); ++n)
+      if (IsRead(TestSession().store.marks, n)) out.push_back(n);
     return out;
   }
   // The mark file as the reader would write it for P of count records.
@@ -63,18 +64,18 @@ TEST_F(ReadMarksTest, StartFromThePacketsReadStatusAndSurviveARestart) {
   Write(5, {2});
   Open();
   EXPECT_EQ(ReadRecords(), (std::vector<int>{2}));
-  MarkRead(4);
-  MarkRead(4);
+  MarkRead(TestSession().store.marks, 4);
+  MarkRead(TestSession().store.marks, 4);
   Close();
   EXPECT_EQ(ReadFile("P.mrk"), Header(5) + std::string("\0\1\0\1\0", 5));
 
   Open();
   EXPECT_EQ(ReadRecords(), (std::vector<int>{2, 4}));
-  MarkRangeRead(1, 3);
+  MarkRangeRead(TestSession().store.marks, 1, 3);
   Close();
   Open();
   EXPECT_EQ(ReadRecords(), (std::vector<int>{1, 2, 3, 4}));
-  EXPECT_EQ(UnreadInRange(1, 5), 1);
+  EXPECT_EQ(UnreadInRange(TestSession().store.marks, 1, 5), 1);
   Close();
 }
 
@@ -86,7 +87,7 @@ TEST_F(ReadMarksTest, AMarkIsOneByteInTheMarkFileAndTheIndexIsNeverWritten) {
   struct stat before;
   ASSERT_EQ(::stat("P.mrk", &before), 0);
   Open();
-  MarkRead(2);
+  MarkRead(TestSession().store.marks, 2);
   Close();
   EXPECT_EQ(ReadFile("P.idx"), idx);
   EXPECT_EQ(ReadFile("P.mrk"), Header(3) + std::string("\0\1\0", 3));
@@ -130,7 +131,7 @@ TEST_F(ReadMarksTest, DamagedFilesCountTheAffectedMessagesUnread) {
     Open();
     EXPECT_EQ(ReadRecords(), c.read);
     // Marking goes on soundly from there and is kept.
-    MarkRead(1);
+    MarkRead(TestSession().store.marks, 1);
     Close();
     Open();
     std::vector<int> want = c.read;
@@ -143,7 +144,7 @@ TEST_F(ReadMarksTest, DamagedFilesCountTheAffectedMessagesUnread) {
 TEST_F(ReadMarksTest, AReplacedPacketStartsAfresh) {
   Write(3);
   Open();
-  MarkRangeRead(1, 3);
+  MarkRangeRead(TestSession().store.marks, 1, 3);
   Close();
   Write(4, {4});
   Open();
@@ -154,7 +155,7 @@ TEST_F(ReadMarksTest, AReplacedPacketStartsAfresh) {
 TEST_F(ReadMarksTest, AFinishedPacketTakesItsMarksAlong) {
   Write(2);
   Open();
-  MarkRead(1);
+  MarkRead(TestSession().store.marks, 1);
   Close();
   EXPECT_TRUE(Exists("P.mrk"));
   Open();
@@ -166,7 +167,7 @@ TEST_F(ReadMarksTest, AFinishedPacketTakesItsMarksAlong) {
 TEST_F(ReadMarksTest, AMarkFileHeldByAnotherReaderIsLeftToIt) {
   Write(3, {1});
   Open();
-  MarkRead(2);
+  MarkRead(TestSession().store.marks, 2);
   Close();
   const std::string file = ReadFile("P.mrk");
   int fd = ::open("P.mrk", O_RDWR);
@@ -175,8 +176,8 @@ TEST_F(ReadMarksTest, AMarkFileHeldByAnotherReaderIsLeftToIt) {
   Open();
   // The packet's own status only: the other reader's file cannot be read here.
   EXPECT_EQ(ReadRecords(), (std::vector<int>{1}));
-  MarkRead(3);
-  EXPECT_TRUE(IsRead(3));
+  MarkRead(TestSession().store.marks, 3);
+  EXPECT_TRUE(IsRead(TestSession().store.marks, 3));
   Close();
   ::close(fd);
   EXPECT_EQ(ReadFile("P.mrk"), file);
@@ -187,8 +188,8 @@ TEST_F(ReadMarksTest, AMarkFileThatIsALinkIsNeverWrittenThrough) {
   WriteFile("victim", "keep me");
   ASSERT_EQ(::symlink("victim", "P.mrk"), 0);
   Open();
-  MarkRead(2);
-  EXPECT_TRUE(IsRead(2));
+  MarkRead(TestSession().store.marks, 2);
+  EXPECT_TRUE(IsRead(TestSession().store.marks, 2));
   Close();
   EXPECT_EQ(ReadFile("victim"), "keep me");
 }
@@ -211,7 +212,7 @@ TEST_F(ReadMarksTest, NextUnreadGoesOnRoundThePacketAndLeavesTheCurrentOneOut) {
     for (const char* p = c.marks; *p; ++p) body += static_cast<char>(*p - '0');
     WriteFile("P.mrk", Header(6) + body);
     Open();
-    EXPECT_EQ(NextUnread(c.current), c.next);
+    EXPECT_EQ(NextUnread(TestSession().store.marks, c.current), c.next);
     Close();
   }
 }

@@ -40,6 +40,21 @@ class ReplyPacketTest : public PacketDirTest {
   }
 };
 
+// No header line of the reply packet carries a control byte: an escape sequence or a line
+// end in an area (as in a subject or receiver) would reach the BBS or start another line.
+TEST_F(ReplyPacketTest, HeaderLinesCarryNoControlBytes) {
+  WriteOperations("P", {Request("Join", "CHAT\x1b[2J"),
+                        Post(1, "AREA.001.THEY\x1b[2J", 0, "Sub\x07ject", "Jo\x1b[1me"),
+                        Request("Resign", "OLD\r\nCommand: Join")});
+  WriteMessageText("P", 1, "text\r\n");
+  EXPECT_TRUE(BuildReplyPacket("P"));
+  EXPECT_EQ(ReadFile("P.tr"),
+            "Command: Join\r\nArea: CHAT[2J\r\nLines: 0\r\n"
+            "Command: Post\r\nArea: AREA.001.THEY[2J\r\nSubject: Subject\r\nTo: Jo[1me\r\n"
+            "Lines: 1\r\ntext\r\n"
+            "Command: Resign\r\nArea: OLDCommand: Join\r\nLines: 0\r\n");
+}
+
 TEST_F(ReplyPacketTest, OperationsBecomeItemsInTheirOrderAndAreThenRemoved) {
   WriteOperations("P", {Request("Join", "X"), Post(1, "General", 0, "Hello", "All"),
                         Deleted(Post(2, "General", 0, "Gone", "All")), Request("Resign", "Y")});

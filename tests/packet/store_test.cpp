@@ -4,12 +4,13 @@
 #include <cstdlib>
 #include <functional>
 
+#include "config/config.h"
 #include "packet/indexer.h"
 #include "packet/records.h"
-#include "config/config.h"
 #include "packet/store.h"
 #include "packet_fixture.h"
 #include "platform/files.h"
+#include "session_fixture.h"
 
 namespace {
 
@@ -25,34 +26,35 @@ class PacketStoreTest : public PacketDirTest {
   void BuildSample() {
     WriteFile("S.td", "Command: Info\nArea: General\nArea: GENERAL\nStatus: Net\nLines: 0\n" +
                           Msg("A", 1) + Msg("A", 2) + Msg("B", 3));
-    ASSERT_TRUE(BuildIndex("S"));
-    ResetPacketStore();
+    ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "S"));
+    ResetPacketStore(TestSession().store);
   }
   bool NothingOpen() {
-    return !Store().packet && !Store().index && !Store().areas && Store().areaTable.empty();
+    return !TestSession().store.packet && !TestSession().store.index &&
+           !TestSession().store.areas && TestSession().store.areaTable.empty();
   }
 };
 
 TEST_F(PacketStoreTest, ReopenedIndexKeepsStateAndRuns) {
   BuildSample();
-  ASSERT_TRUE(OpenIndex("S"));
-  EXPECT_EQ(RecordCount(), 3);
-  ASSERT_EQ(Store().areaTable.size(), 2u);
-  Store().state.lastRead = 3;
-  Store().state.bookmarks[1] = 2;
-  Store().state.bookmarks[9] = 3;
-  std::strcpy(Store().state.archiverType, "ARJ");
-  SavePacketState("S");
-  ResetPacketStore();
-  ASSERT_TRUE(OpenIndex("S"));
-  EXPECT_EQ(Store().state.lastRead, 3);
-  EXPECT_EQ(Store().state.bookmarks[1], 2);
-  EXPECT_EQ(Store().state.bookmarks[9], 3);
-  EXPECT_STREQ(Store().state.archiverType, "ARJ");
-  EXPECT_STREQ(Store().state.systemName, "S");
-  EXPECT_STREQ(Store().areaTable[1].name, "B");
+  ASSERT_TRUE(OpenIndex(TestSession().store, "S"));
+  EXPECT_EQ(RecordCount(TestSession().store), 3);
+  ASSERT_EQ(TestSession().store.areaTable.size(), 2u);
+  TestSession().store.state.lastRead = 3;
+  TestSession().store.state.bookmarks[1] = 2;
+  TestSession().store.state.bookmarks[9] = 3;
+  std::strcpy(TestSession().store.state.archiverType, "ARJ");
+  SavePacketState(TestSession().store, "S");
+  ResetPacketStore(TestSession().store);
+  ASSERT_TRUE(OpenIndex(TestSession().store, "S"));
+  EXPECT_EQ(TestSession().store.state.lastRead, 3);
+  EXPECT_EQ(TestSession().store.state.bookmarks[1], 2);
+  EXPECT_EQ(TestSession().store.state.bookmarks[9], 3);
+  EXPECT_STREQ(TestSession().store.state.archiverType, "ARJ");
+  EXPECT_STREQ(TestSession().store.state.systemName, "S");
+  EXPECT_STREQ(TestSession().store.areaTable[1].name, "B");
   MessageHeader h;
-  ReadHeader(2, &h);
+  ReadHeader(TestSession().store, 2, &h);
   EXPECT_EQ(h.number, 2);
   // Written under another name and renamed: nothing else is left in the directory.
   int files = 0;
@@ -67,13 +69,13 @@ TEST_F(PacketStoreTest, IndexOfAChangedPacketIsStale) {
   BuildSample();
   std::string td = ReadFile("S.td");
   WriteFile("S.td", td + "Command: Message\nArea: C\nLines: 0\n");
-  EXPECT_FALSE(OpenIndex("S"));
+  EXPECT_FALSE(OpenIndex(TestSession().store, "S"));
   EXPECT_TRUE(NothingOpen());
   // The same size with other contents is taken as valid: only the size is checked.
   std::string same = td;
   same[same.size() - 2] = 'X';
   WriteFile("S.td", same);
-  EXPECT_TRUE(OpenIndex("S"));
+  EXPECT_TRUE(OpenIndex(TestSession().store, "S"));
 }
 
 TEST_F(PacketStoreTest, StateThatDoesNotFitTheIndexIsStale) {
@@ -104,13 +106,13 @@ TEST_F(PacketStoreTest, StateThatDoesNotFitTheIndexIsStale) {
     std::string d = dat;
     c.change(d);
     WriteFile("S.dat", d);
-    EXPECT_EQ(OpenIndex("S"), c.valid);
+    EXPECT_EQ(OpenIndex(TestSession().store, "S"), c.valid);
     if (c.valid) {
-      EXPECT_EQ(Store().areaTable.size(), (d.size() - 55) / 45);
+      EXPECT_EQ(TestSession().store.areaTable.size(), (d.size() - 55) / 45);
     } else {
       EXPECT_TRUE(NothingOpen());
     }
-    ResetPacketStore();
+    ResetPacketStore(TestSession().store);
   }
 }
 
@@ -120,11 +122,11 @@ TEST_F(PacketStoreTest, StaleStateLeavesTheStateInMemoryAlone) {
   PutStrAt(dat, 2, "ARJ");
   Put16At(dat, 0, 9);  // last read past the end
   WriteFile("S.dat", dat);
-  std::strcpy(Store().state.archiverType, "ZIP");
-  Store().state.lastRead = 2;
-  EXPECT_FALSE(OpenIndex("S"));
-  EXPECT_STREQ(Store().state.archiverType, "ZIP");
-  EXPECT_EQ(Store().state.lastRead, 2);
+  std::strcpy(TestSession().store.state.archiverType, "ZIP");
+  TestSession().store.state.lastRead = 2;
+  EXPECT_FALSE(OpenIndex(TestSession().store, "S"));
+  EXPECT_STREQ(TestSession().store.state.archiverType, "ZIP");
+  EXPECT_EQ(TestSession().store.state.lastRead, 2);
 }
 
 TEST_F(PacketStoreTest, MissingOrLockedFilesMeanNoIndex) {
@@ -134,36 +136,36 @@ TEST_F(PacketStoreTest, MissingOrLockedFilesMeanNoIndex) {
     std::string name = std::string("S") + ext;
     std::string keep = ReadFile(name);
     RemovePath(name.c_str());
-    EXPECT_FALSE(OpenIndex("S"));
+    EXPECT_FALSE(OpenIndex(TestSession().store, "S"));
     EXPECT_TRUE(NothingOpen());
     WriteFile(name, keep);
   }
   WriteFile("S.idx", std::string(100, '\0'));
-  EXPECT_FALSE(OpenIndex("S"));
+  EXPECT_FALSE(OpenIndex(TestSession().store, "S"));
   BuildSample();
   FILE* writer = OpenLocked("S.td", "r+b");
   ASSERT_NE(writer, nullptr);
-  EXPECT_FALSE(OpenIndex("S"));
+  EXPECT_FALSE(OpenIndex(TestSession().store, "S"));
   std::fclose(writer);
-  EXPECT_TRUE(OpenIndex("S"));
+  EXPECT_TRUE(OpenIndex(TestSession().store, "S"));
 }
 
 TEST_F(PacketStoreTest, AreaListLookups) {
   BuildSample();
-  ASSERT_TRUE(OpenIndex("S"));
-  EXPECT_EQ(AreaInfoCount(), 2);
-  EXPECT_EQ(FindAreaInfo("general"), 1);
-  EXPECT_EQ(FindAreaInfo("GENERAL"), 1);
-  EXPECT_EQ(FindAreaInfo("Gen"), -1);
+  ASSERT_TRUE(OpenIndex(TestSession().store, "S"));
+  EXPECT_EQ(AreaInfoCount(TestSession().store), 2);
+  EXPECT_EQ(FindAreaInfo(TestSession().store, "general"), 1);
+  EXPECT_EQ(FindAreaInfo(TestSession().store, "GENERAL"), 1);
+  EXPECT_EQ(FindAreaInfo(TestSession().store, "Gen"), -1);
   char name[41] = "junk";
   for (int n : {0, 3, -1}) {
-    AreaInfoName(n, name);
+    AreaInfoName(TestSession().store, n, name);
     EXPECT_STREQ(name, "") << n;
-    EXPECT_EQ(AreaInfoFlags(n), 0) << n;
+    EXPECT_EQ(AreaInfoFlags(TestSession().store, n), 0) << n;
   }
-  AreaInfoName(2, name);
+  AreaInfoName(TestSession().store, 2, name);
   EXPECT_STREQ(name, "GENERAL");
-  EXPECT_EQ(AreaInfoFlags(2), 2);
+  EXPECT_EQ(AreaInfoFlags(TestSession().store, 2), 2);
 }
 
 TEST_F(PacketStoreTest, AreaFlagTests) {
@@ -184,23 +186,23 @@ TEST_F(PacketStoreTest, AreaFlagTests) {
   for (const Case& c : cases)
     td += std::string("Area: X\nStatus: ") + c.status + "\nAccess: " + c.access + "\n";
   WriteFile("F.td", td + "Lines: 0\n");
-  ASSERT_TRUE(BuildIndex("F"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "F"));
   for (int n = 1; n <= static_cast<int>(std::size(cases)); ++n) {
     const Case& c = cases[n - 1];
     SCOPED_TRACE(std::string(c.status) + "/" + c.access);
-    EXPECT_EQ(AreaIsMust(n), c.must);
-    EXPECT_EQ(AreaIsNetmail(n), c.netmail);
-    EXPECT_EQ(AreaIsMail(n), c.mail);
-    EXPECT_EQ(AreaNoReply(n), c.noreply);
-    EXPECT_EQ(AreaIsMember(n), c.member);
-    EXPECT_EQ(AreaCanWrite(n), c.write);
+    EXPECT_EQ(AreaIsMust(TestSession().store, n), c.must);
+    EXPECT_EQ(AreaIsNetmail(TestSession().store, n), c.netmail);
+    EXPECT_EQ(AreaIsMail(TestSession().store, n), c.mail);
+    EXPECT_EQ(AreaNoReply(TestSession().store, n), c.noreply);
+    EXPECT_EQ(AreaIsMember(TestSession().store, n), c.member);
+    EXPECT_EQ(AreaCanWrite(TestSession().store, n), c.write);
   }
 }
 
 TEST_F(PacketStoreTest, FindMessageNumberStaysInTheCurrentRun) {
   // Runs A (1, 2), B (3, 1), A (4, 2).
   WriteFile("N.td", Msg("A", 1) + Msg("A", 2) + Msg("B", 5) + Msg("A", 7) + Msg("A", 8));
-  ASSERT_TRUE(BuildIndex("N"));
+  ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "N"));
   struct Case {
     int number, current;
     int found;
@@ -209,14 +211,15 @@ TEST_F(PacketStoreTest, FindMessageNumberStaysInTheCurrentRun) {
                         {5, 3, 3}, {0, 1, -1}, {9, 1, -1}};
   for (const Case& c : cases) {
     MessageHeader h;
-    ReadHeader(c.current, &h);
-    EXPECT_EQ(FindMessageNumber(static_cast<uint16_t>(c.number), c.current, h), c.found)
+    ReadHeader(TestSession().store, c.current, &h);
+    EXPECT_EQ(FindMessageNumber(TestSession().store, static_cast<uint16_t>(c.number), c.current, h),
+              c.found)
         << c.number << " from " << c.current;
   }
   // The current record must lie in a run of the header's own area.
   MessageHeader b;
-  ReadHeader(3, &b);
-  EXPECT_EQ(FindMessageNumber(2, 1, b), -1);
+  ReadHeader(TestSession().store, 3, &b);
+  EXPECT_EQ(FindMessageNumber(TestSession().store, 2, 1, b), -1);
 }
 
 TEST_F(PacketStoreTest, FindNextPersonalWrapsAndSkipsTheCurrentRecord) {
@@ -230,7 +233,7 @@ TEST_F(PacketStoreTest, FindNextPersonalWrapsAndSkipsTheCurrentRecord) {
       {{4}, 3, 4},        {{}, 1, -1},  {{3}, 3, -1},      {{1}, 5, 1},
   };
   for (const Case& c : cases) {
-    ResetPacketStore();
+    ResetPacketStore(TestSession().store);
     std::string td;
     for (int n = 1; n <= 5; ++n) {
       bool mine = std::find(c.personal.begin(), c.personal.end(), n) != c.personal.end();
@@ -238,51 +241,56 @@ TEST_F(PacketStoreTest, FindNextPersonalWrapsAndSkipsTheCurrentRecord) {
       td += Msg("A", n, mine && n % 2 ? "bob TESTER" : "X", mine && n % 2 == 0 ? "Bob Tester" : "Y");
     }
     WriteFile("P.td", td);
-    ASSERT_TRUE(BuildIndex("P"));
-    EXPECT_EQ(FindNextPersonal(c.current), c.found) << "from " << c.current;
+    ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "P"));
+    EXPECT_EQ(FindNextPersonal(TestSession().store, TestSession().config.userName, c.current),
+              c.found)
+        << "from " << c.current;
   }
 }
 
 TEST_F(PacketStoreTest, FindNextPersonalKnowsTheUserInAUtf8Field) {
-  const Config saved = g_config;
-  std::snprintf(g_config.userName, sizeof g_config.userName, "%s", "J\x81rgen M\x81ller");
+  const Config saved = TestSession().config;
+  std::snprintf(TestSession().config.userName, sizeof TestSession().config.userName, "%s",
+                "J\x81rgen M\x81ller");
   WriteFile("P.td", Msg("A", 1, "X", "Y") + Msg("A", 2, "X", "j\xc3\xbcrgen m\xc3\xbcller"));
-  const bool built = BuildIndex("P");
-  const int found = FindNextPersonal(1);
-  g_config = saved;
+  const bool built = BuildIndex(TestSession().store, TestSession().config, "P");
+  const int found = FindNextPersonal(TestSession().store, TestSession().config.userName, 1);
+  TestSession().config = saved;
   ASSERT_TRUE(built);
   EXPECT_EQ(found, 2);
 }
 
 TEST_F(PacketStoreTest, ClosePacketDeletesAllButTheAreaList) {
   BuildSample();
-  ASSERT_TRUE(OpenIndex("S"));
-  ClosePacket("S", false);
+  ASSERT_TRUE(OpenIndex(TestSession().store, "S"));
+  ClosePacket(TestSession().store, "S", false);
   EXPECT_TRUE(Exists("S.td") && Exists("S.idx") && Exists("S.are") && Exists("S.dat"));
-  EXPECT_FALSE(Store().packet || Store().index || Store().areas);
-  ASSERT_TRUE(OpenIndex("S"));
-  ClosePacket("S", true);
-  FreeAreaTable();
+  EXPECT_FALSE(TestSession().store.packet || TestSession().store.index ||
+               TestSession().store.areas);
+  ASSERT_TRUE(OpenIndex(TestSession().store, "S"));
+  ClosePacket(TestSession().store, "S", true);
+  FreeAreaTable(TestSession().store);
   EXPECT_FALSE(Exists("S.td"));
   EXPECT_FALSE(Exists("S.idx"));
   EXPECT_FALSE(Exists("S.dat"));
   EXPECT_TRUE(Exists("S.are"));
-  EXPECT_TRUE(Store().areaTable.empty());
+  EXPECT_TRUE(TestSession().store.areaTable.empty());
 }
 
 TEST_F(PacketStoreTest, StateThatCannotBeWrittenIsFatal) {
   std::filesystem::create_directory("Q.dat");
-  EXPECT_EXIT(SavePacketState("Q"), ::testing::ExitedWithCode(1),
-              "\nFATAL: Q.dat create error\n");
+  EXPECT_EXIT(SavePacketState(TestSession().store, "Q"), ::testing::ExitedWithCode(1),
+              "\nFATAL: Q.dat create error\n" + std::filesystem::current_path().string() +
+                  "/Q.dat: Is a directory\n");
 }
 
 TEST_F(PacketStoreTest, EmptyStoreAnswersSafely) {
-  EXPECT_EQ(RecordCount(), 0);
-  EXPECT_EQ(AreaInfoCount(), 0);
-  EXPECT_EQ(FindAreaInfo("x"), -1);
-  EXPECT_EQ(FindNextPersonal(1), -1);
+  EXPECT_EQ(RecordCount(TestSession().store), 0);
+  EXPECT_EQ(AreaInfoCount(TestSession().store), 0);
+  EXPECT_EQ(FindAreaInfo(TestSession().store, "x"), -1);
+  EXPECT_EQ(FindNextPersonal(TestSession().store, TestSession().config.userName, 1), -1);
   MessageHeader h;
-  ReadHeader(1, &h);
+  ReadHeader(TestSession().store, 1, &h);
   EXPECT_STREQ(h.area, "");
 }
 
@@ -339,8 +347,8 @@ TEST_F(PacketStoreTest, APacketOpenInAnotherReaderTellsItsProcess) {
     std::function<void()> open;
     bool pid_known;
   } cases[] = {
-      {"built the index", [] { BuildIndex("S"); }, true},
-      {"opened the index", [] { OpenIndex("S"); }, true},
+      {"built the index", [] { BuildIndex(TestSession().store, TestSession().config, "S"); }, true},
+      {"opened the index", [] { OpenIndex(TestSession().store, "S"); }, true},
       // An older reader marks nothing: its locked index still tells that it is in use.
       {"holds the index only", [] { OpenLocked("S.idx", "r+b"); }, false},
   };

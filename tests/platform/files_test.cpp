@@ -5,7 +5,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <csignal>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,6 +16,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+
+#include "scoped_env.h"
 
 namespace {
 
@@ -216,4 +221,132 @@ TEST_F(FilesTest, RemoveTreeDeletesLinksNeverTheirTargets) {
   EXPECT_EQ(Read("outside"), "keep");
   EXPECT_EQ(Read("outdir/f"), "keep");
   EXPECT_TRUE(RemoveTree("missing"));
+}
+
+namespace {
+
+TEST_F(FilesTest, ShownPathsAreAbsoluteWithTheHomeAsTilde) {
+  ScopedEnv keep("HOME", nullptr);
+  const std::string here = dir_;  // mkdtemp gives it without links
+  const std::string unset = "(unset)";
+  const struct {
+    std::string home, path, shown;
+  } cases[] = {
+      {"/", "MSGS", here + "/MSGS"},  // "/" is no home to shorten
+      {"/", "", here},
+      {"/", "./dl//", here + "/dl"},
+      {"/", "/var/spool/", "/var/spool"},
+      {"/", "/", "/"},
+      {unset, "x", here + "/x"},
+      {here, "MSGS", "~/MSGS"},
+      {here, "", "~"},
+      {here + "/", "dl/", "~/dl"},
+      // Only whole directory names are the home.
+      {here + "/d", "dl/", here + "/dl"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.home + " " + c.path);
+    if (c.home != unset)
+      ::setenv("HOME", c.home.c_str(), 1);
+    else
+      ::unsetenv("HOME");
+    EXPECT_EQ(ShownPath(c.path), c.shown);
+  }
+  ::setenv("HOME", "/", 1);
+  EXPECT_EQ(PathReason("MSGS", EACCES), here + "/MSGS: Permission denied");
+  EXPECT_EQ(PathReason("/nowhere/x", ENOENT), "/nowhere/x: No such file or directory");
+}
+
+}  // namespace
+
+// Many processes asking at the same instant, over and over, the holder letting go (and
+// removing the file) once all have asked: each round exactly one of them holds the lock.
+TEST_F(FilesTest, ALockFileHasOneHolderHoweverManyAskAtOnce) {
+  constexpr int kProcesses = 50, kRounds = 10;
+  for (int round = 0; round < kRounds; ++round) {
+    int gate[2], told[2], release[2];
+    ASSERT_EQ(::pipe(gate), 0);
+    ASSERT_EQ(::pipe(told), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    std::vector<pid_t> kids;
+    for (int i = 0; i < kProcesses; ++i) {
+      const pid_t pid = ::fork();
+      ASSERT_GE(pid, 0);
+      if (pid == 0) {
+        ::close(gate[1]);
+        ::close(told[0]);
+        ::close(release[1]);
+        char c;
+        if (::read(gate[0], &c, 1) != 0) ::_exit(9);  // all start when the gate closes
+        long holder = 0;
+        const int fd = TakeLockFile("P.lck", &holder);
+        const char got = fd >= 0 ? 'y' : holder > 0 ? 'n' : '?';
+        if (::write(told[1], &got, 1) != 1) ::_exit(9);
+        // The holder holds on until every other one has asked.
+        if (fd >= 0) {
+          if (::read(release[0], &c, 1) != 0) ::_exit(9);
+          ReleaseLockFile("P.lck", fd);
+        }
+        ::_exit(0);
+      }
+      kids.push_back(pid);
+    }
+    ::close(gate[0]);
+    ::close(told[1]);
+    ::close(release[0]);
+    ::close(gate[1]);
+    std::string answers;
+    char c;
+    while (answers.size() < static_cast<size_t>(kProcesses) && ::read(told[0], &c, 1) == 1)
+      answers += c;
+    ::close(release[1]);
+    ::close(told[0]);
+    for (pid_t pid : kids) {
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    ASSERT_EQ(answers.size(), static_cast<size_t>(kProcesses));
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), 'y'), 1) << "round " << round;
+    EXPECT_EQ(std::count(answers.begin(), answers.end(), 'n'), kProcesses - 1) << answers;
+    EXPECT_FALSE(std::filesystem::exists("P.lck"));
+  }
+}
+
+// A holder that was killed leaves its file, never its lock; the refusal names the holder;
+// a link in the file's place is not followed.
+TEST_F(FilesTest, ALockFileOfAKilledHolderIsTakenOver) {
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    long holder = 0;
+    if (TakeLockFile("P.lck", &holder) < 0) ::_exit(1);
+    ::pause();
+    ::_exit(0);
+  }
+  long holder = 0;
+  int fd = -1;
+  for (int i = 0; i < 500 && holder != pid; ++i) {
+    fd = TakeLockFile("P.lck", &holder);
+    if (fd >= 0) {
+      ReleaseLockFile("P.lck", fd);
+      fd = -1;
+    }
+    ::usleep(10000);
+  }
+  EXPECT_EQ(holder, pid);
+  ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  EXPECT_TRUE(std::filesystem::exists("P.lck"));
+  fd = TakeLockFile("P.lck", &holder);
+  ASSERT_GE(fd, 0);
+  ReleaseLockFile("P.lck", fd);
+  EXPECT_FALSE(std::filesystem::exists("P.lck"));
+
+  Write("target", "keep");
+  ASSERT_EQ(::symlink("target", "L.lck"), 0);
+  EXPECT_LT(TakeLockFile("L.lck", &holder), 0);
+  EXPECT_EQ(holder, -1);
+  EXPECT_EQ(errno, ELOOP);
+  EXPECT_EQ(Read("target"), "keep");
 }

@@ -82,7 +82,7 @@ TEST(HeadlessDeathTest, BlockingReadWithNothingQueuedEndsTheProcess) {
       ::testing::ExitedWithCode(99), "headless: no key queued");
 }
 
-TEST(Headless, BeepsAreRecordedAndTakeTheirTime) {
+TEST(Headless, BeepsAreRecordedAndTakeNoTime) {
   HeadlessInit();
   int64_t t0 = HeadlessNow();
   Beep(2000, 50);
@@ -90,7 +90,7 @@ TEST(Headless, BeepsAreRecordedAndTakeTheirTime) {
   ASSERT_EQ(HeadlessBeeps().size(), 2u);
   EXPECT_EQ(HeadlessBeeps()[0], std::make_pair(2000, 50));
   EXPECT_EQ(HeadlessBeeps()[1], std::make_pair(1000, 50));
-  EXPECT_EQ(HeadlessNow(), t0 + 100);
+  EXPECT_EQ(HeadlessNow(), t0);  // a bell is one byte to a terminal
   HeadlessClearBeeps();
   EXPECT_TRUE(HeadlessBeeps().empty());
 }

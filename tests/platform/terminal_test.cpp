@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <memory>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -164,8 +165,9 @@ TEST_F(TerminalTest, WithoutUtf8BoxDrawingUsesTheLineDrawingSet) {
   std::vector<uint8_t> buf = Blank(40, 10);
   t->ShowCells(buf.data(), 40, 0, 400);
   t->Flush();
-  // The line-drawing set is made usable (enacs: G1 is the DEC set) and left, on entering.
-  EXPECT_EQ(pty.Read().rfind("\x1b[?1049h\x1b(B\x1b)0\x0f", 0), 0u);
+  // The line-drawing set is made usable (enacs: G1 is the DEC set) and left, on entering,
+  // after the keypad's transmit mode.
+  EXPECT_EQ(pty.Read().rfind("\x1b[?1049h\x1b[?1h\x1b=\x1b(B\x1b)0\x0f", 0), 0u);
   const uint8_t cells[] = {0xDA, 0xC4, 'a', 0x84, 0xBF};
   for (int i = 0; i < 5; ++i) Set(buf, 40, 1 + i, 2, cells[i], 0x07);
   t->ShowCells(buf.data(), 40, 40, 5);
@@ -282,6 +284,45 @@ TEST_F(TerminalTest, InputBytesAndWaiting) {
   EXPECT_EQ(t->ReadByte(), '\r');  // not turned into a newline
 }
 
+// Looks without a wait may take the input as empty for a moment after it was read out, but a
+// key typed then is still found by them soon after, and by the next wait at once.
+TEST_F(TerminalTest, KeysTypedAfterTheInputWasReadOutAreStillSeen) {
+  Pty pty(40, 10);
+  auto t = Make(pty);
+  ASSERT_TRUE(t->Start());
+  pty.Type("a");
+  ASSERT_TRUE(t->WaitInput(t->NowMs() + 2000));
+  EXPECT_EQ(t->ReadByte(), 'a');
+  EXPECT_EQ(t->ReadByte(), -1);
+  pty.Type("b");
+  int c = -1;
+  for (const int64_t limit = t->NowMs() + 2000; c < 0 && t->NowMs() < limit;) c = t->ReadByte();
+  EXPECT_EQ(c, 'b');
+  EXPECT_EQ(t->ReadByte(), -1);
+  pty.Type("c");
+  EXPECT_TRUE(t->WaitInput(t->NowMs() + 2000));
+  EXPECT_EQ(t->ReadByte(), 'c');
+}
+
+// What a wait saw and was then dropped (type-ahead discarded, or the terminal handed to a
+// child) leaves no read behind that would block for a key that is not there.
+TEST_F(TerminalTest, DroppedInputSeenByAWaitIsNotReadAfterwards) {
+  Pty pty(40, 10);
+  auto t = Make(pty);
+  ASSERT_TRUE(t->Start());
+  pty.Type("x");
+  ASSERT_TRUE(t->WaitInput(t->NowMs() + 2000));
+  ASSERT_TRUE(t->DiscardInput());
+  EXPECT_EQ(t->ReadByte(), -1);
+  pty.Type("y");
+  ASSERT_TRUE(t->WaitInput(t->NowMs() + 2000));
+  t->Stop();
+  ASSERT_EQ(::tcflush(pty.slave(), TCIFLUSH), 0);  // as a child would have read it
+  ASSERT_TRUE(t->Start());
+  EXPECT_EQ(t->ReadByte(), -1);
+  EXPECT_FALSE(t->WaitInput(t->NowMs() + 20));
+}
+
 TEST_F(TerminalTest, ResizeIsNotedAndTheScreenRewritten) {
   Pty pty(40, 10);
   auto t = Make(pty);
@@ -317,4 +358,108 @@ TEST_F(TerminalTest, KeyStringsComeFromTerminfo) {
   EXPECT_TRUE(has("kf1", "\x1bOP"));
   EXPECT_TRUE(has("kcuu1", "\x1bOA"));
   for (const auto& k : keys) EXPECT_EQ(k.second[0], '\x1b') << k.first;
+}
+
+// Keypad transmit on entering full screen, Esc-prefixed Alt where the terminal is an xterm,
+// and both put back on leaving: around a child (Stop, Start) and at the end.
+TEST_F(TerminalTest, ModesSetOnEnteringAndPutBackOnLeaving) {
+  const std::string keypad_on = "\x1b[?1h\x1b=", keypad_off = "\x1b[?1l\x1b>";
+  const struct {
+    const char* term;
+    std::string enter, leave;  // right after the alternate screen / right before leaving it
+  } cases[] = {
+      {"xterm-256color", keypad_on + "\x1b[?1036;1039s\x1b[?1036;1039h", "\x1b[?1036;1039r" + keypad_off},
+      {"xterm", keypad_on + "\x1b[?1036;1039s\x1b[?1036;1039h", "\x1b[?1036;1039r" + keypad_off},
+      {"mlterm", keypad_on + "\x1b[?1036;1039h", "\x1b[?1036;1039l" + keypad_off},
+      {"screen", keypad_on, keypad_off},
+      {"tmux-256color", keypad_on, keypad_off},
+      {"st-256color", keypad_on, keypad_off},
+      {"rxvt-unicode-256color", "\x1b=", "\x1b>"},
+      {"vt100", keypad_on, keypad_off},
+  };
+  for (const auto& c : cases) {
+    ::setenv("TERM", c.term, 1);
+    Pty pty(40, 10);
+    auto t = Make(pty);
+    ASSERT_TRUE(t->CanMoveCursor()) << c.term;
+    for (int round = 0; round < 2; ++round) {  // the second: back from an external program
+      ASSERT_TRUE(t->Start()) << c.term;
+      const std::string entered = pty.Read();
+      EXPECT_NE(entered.find(c.enter), std::string::npos) << c.term << " round " << round;
+      if (c.enter.find("1036") == std::string::npos) {
+        EXPECT_EQ(entered.find("1036"), std::string::npos) << c.term;
+      }
+      // Nothing is left on that belongs to the program: no paste or mouse mode asked for.
+      EXPECT_EQ(entered.find("2004"), std::string::npos) << c.term;
+      t->Stop();
+      const std::string left = pty.Read();
+      EXPECT_NE(left.find(c.leave), std::string::npos) << c.term << " round " << round;
+      if (c.leave.find("1036") == std::string::npos) {
+        EXPECT_EQ(left.find("1036"), std::string::npos) << c.term;
+      }
+    }
+    // A signal's restore puts the modes back too.
+    ASSERT_TRUE(t->Start());
+    pty.Read();
+    TerminalRestoreAsyncSafe();
+    EXPECT_NE(pty.Read().find(c.leave), std::string::npos) << c.term << " (signal)";
+  }
+}
+
+TEST_F(TerminalTest, TerminalsThatCannotMoveTheCursor) {
+  for (const char* term : {"dumb", "no-such-terminal-here"}) {
+    ::setenv("TERM", term, 1);
+    Pty pty(40, 10);
+    auto t = Make(pty);
+    EXPECT_FALSE(t->CanMoveCursor()) << term;
+  }
+}
+
+// vt100 has no colours: each attribute shows as bold (bright foreground) and reverse video
+// (a background other than black), nothing else.
+TEST_F(TerminalTest, MonochromeTerminalShowsAttributesAsBoldAndReverse) {
+  ::setenv("TERM", "vt100", 1);
+  Pty pty(40, 10);
+  auto t = Make(pty);
+  ASSERT_TRUE(t->Start());
+  std::vector<uint8_t> buf = Blank(40, 10);
+  t->ShowCells(buf.data(), 40, 0, 400);
+  t->Flush();
+  const std::string first = pty.Read();
+  // Attribute 7 everywhere: plain, and no colour is ever asked for.
+  EXPECT_FALSE(std::regex_search(first, std::regex("\x1b\\[[0-9;]*[34][0-9][;m]"))) << first;
+  const uint8_t attrs[] = {0x1F, 0x70, 0x0E, 0x07, 0x80, 0x17, 0x08};
+  for (int i = 0; i < 7; ++i) Set(buf, 40, 1 + i, 2, static_cast<uint8_t>('A' + i), attrs[i]);
+  t->ShowCells(buf.data(), 40, 40, 7);
+  t->Flush();
+  // White on blue: bold reverse; black on grey: reverse; yellow: bold; grey: plain; the blink
+  // bit's background: reverse; grey on blue as reverse again (no change); dark grey: bold.
+  EXPECT_EQ(pty.Read(), "\r\n\x1b[0;1;7mA\x1b[0;7mB\x1b[0;1mC\x1b[0mD\x1b[0;7mEF\x1b[0;1mG\x1b[1H");
+  t->Stop();
+}
+
+// Bracketed paste and mouse reports are sent when asked for and when they change, turned off
+// on leaving full screen (around a child) and on again on coming back.
+TEST_F(TerminalTest, InputModesFollowWhatIsAskedAndFullScreen) {
+  Pty pty(40, 10);
+  auto t = Make(pty);
+  t->SetInputModes(true, false);  // before full screen: kept for it
+  ASSERT_TRUE(t->Start());
+  const std::string entered = pty.Read();
+  EXPECT_NE(entered.find("\x1b[?2004h"), std::string::npos);
+  EXPECT_EQ(entered.find("1006"), std::string::npos);
+  t->SetInputModes(true, true);
+  EXPECT_EQ(pty.Read(), "\x1b[?1000;1006h");
+  t->SetInputModes(true, true);
+  EXPECT_EQ(pty.Read(), "");
+  t->Stop();
+  const std::string left = pty.Read();
+  EXPECT_NE(left.find("\x1b[?2004l\x1b[?1000;1006l"), std::string::npos);
+  ASSERT_TRUE(t->Start());
+  const std::string back = pty.Read();
+  EXPECT_NE(back.find("\x1b[?2004h\x1b[?1000;1006h"), std::string::npos);
+  t->SetInputModes(false, false);
+  EXPECT_EQ(pty.Read(), "\x1b[?2004l\x1b[?1000;1006l");
+  t->Stop();
+  EXPECT_EQ(pty.Read().find("2004"), std::string::npos);
 }

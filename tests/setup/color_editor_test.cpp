@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "session_fixture.h"
 #include "tui/window.h"
 #include "viewer/viewer_fixture.h"
 
@@ -18,13 +19,13 @@ class ColorEditorTest : public ViewerTest {
     m.lines = NumberedLines(30);
     OpenPacket({m});
     Show(1, 4);
-    old_ = g_colors;
-    IdleHook = RecordSnapshot;
+    old_ = TestSession().colors;
+    SetIdleHook(RecordSnapshot);
   }
   // Runs the editor on keys that must be used up exactly.
   static void Run(const std::vector<int>& keys) {
     for (int k : keys) HeadlessPushKey(k);
-    ColorEditor();
+    ColorEditor(TestSession());
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(WindowDepth(), 0);
   }
@@ -55,16 +56,18 @@ TEST_F(ColorEditorTest, LayoutAndPreviewInTheRolesColours) {
   ASSERT_EQ(Snapshots().size(), 1u);
   const WaitSnapshot& s = Snapshots()[0];
   EXPECT_EQ(s.Text(2, 3, 26), "\xda\xc4 Edit screen colors \xc4\xc4");
-  EXPECT_EQ(s.Attr(3, 2), Color(kWindowFrames));
+  EXPECT_EQ(s.Attr(3, 2), TestSession().Color(kWindowFrames));
   EXPECT_EQ(s.Text(24, 3, 4), "\xc0\xc4");
   EXPECT_EQ(s.Text(2, 78, 78), "\xbf");
   for (int i = 0; i < kColorRoleCount; ++i) {
     EXPECT_EQ(s.Text(3 + i, 6, 24), kColorRoleLabels[i]) << i;
-    EXPECT_EQ(s.Attr(6, 3 + i), i == 0 ? Color(kSelectionBars) : Color(kWindowHightexts)) << i;
+    EXPECT_EQ(s.Attr(6, 3 + i),
+              i == 0 ? TestSession().Color(kSelectionBars) : TestSession().Color(kWindowHightexts))
+        << i;
   }
   EXPECT_EQ(s.Text(22, 6, 32), "Q - quit, X - exit and save");
   EXPECT_EQ(s.Text(23, 6, 70), "Left/Right - foreground color, Ctrl-Left/Right - background color");
-  EXPECT_EQ(s.Attr(6, 23), Color(kWindowTexts));
+  EXPECT_EQ(s.Attr(6, 23), TestSession().Color(kWindowTexts));
 
   struct Sample {
     int x, y;
@@ -104,15 +107,16 @@ TEST_F(ColorEditorTest, LayoutAndPreviewInTheRolesColours) {
   for (const Sample& m : samples) {
     const int len = static_cast<int>(std::string(m.text).size());
     EXPECT_EQ(s.Text(m.y, m.x, m.x + len - 1), m.text) << m.x << "," << m.y;
-    for (int x = m.x; x < m.x + len; ++x) EXPECT_EQ(s.Attr(x, m.y), Color(m.role)) << x << "," << m.y;
+    for (int x = m.x; x < m.x + len; ++x)
+      EXPECT_EQ(s.Attr(x, m.y), TestSession().Color(m.role)) << x << "," << m.y;
   }
   // The sample origin line fills the 37 columns; the area around the samples is black.
   EXPECT_EQ(s.Text(19, 74, 74), " ");
   EXPECT_NE(s.Text(19, 73, 73), " ");
   EXPECT_EQ(s.Attr(26, 3), 0);
   EXPECT_EQ(s.Attr(76, 21), 0);
-  EXPECT_EQ(s.Attr(40, 11), Color(kNormalMsg));
-  EXPECT_EQ(s.Attr(77, 12), Color(kWindowTexts));
+  EXPECT_EQ(s.Attr(40, 11), TestSession().Color(kNormalMsg));
+  EXPECT_EQ(s.Attr(77, 12), TestSession().Color(kWindowTexts));
 }
 
 // Lower-case x saves: the scheme takes the working colours, Nobrak.col holds the 19 bytes and
@@ -124,12 +128,12 @@ TEST_F(ColorEditorTest, XSavesTheWorkingColoursAndRedrawsWithThem) {
   want.attr[kLowerStatusBar] = 0x32;
   want.attr[kFileSelectBar] = 0x21;
   want.attr[kUpperStatusBar] = 0x11;
-  EXPECT_EQ(std::string(g_colors.attr, g_colors.attr + kColorRoleCount),
+  EXPECT_EQ(std::string(TestSession().colors.attr, TestSession().colors.attr + kColorRoleCount),
             std::string(want.attr, want.attr + kColorRoleCount));
   EXPECT_EQ(ReadFile("Nobrak.col"), std::string(want.attr, want.attr + kColorRoleCount));
   EXPECT_EQ(HeadlessAttr(3, 25), 0x32);
   EXPECT_EQ(HeadlessAttr(70, 1), 0x11);
-  EXPECT_EQ(g_pos.top, 4);
+  EXPECT_EQ(TestSession().pos.top, 4);
   EXPECT_EQ(Row(5), "line 4");
   // The preview followed every change; the editor's own bar kept the old colour.
   const WaitSnapshot& last = Snapshots().back();
@@ -142,7 +146,7 @@ TEST_F(ColorEditorTest, EscAndQLeaveTheSchemeAndTheFileAsTheyWere) {
   for (int exit_key : std::vector<int>{kKeyEsc, 'q', 'Q'}) {
     WriteFile("Nobrak.col", "old");
     Run({kKeyRight, kKeyCtrlLeft, kKeyDown, kKeyRight, exit_key});
-    EXPECT_EQ(std::string(g_colors.attr, g_colors.attr + kColorRoleCount),
+    EXPECT_EQ(std::string(TestSession().colors.attr, TestSession().colors.attr + kColorRoleCount),
               std::string(old_.attr, old_.attr + kColorRoleCount))
         << exit_key;
     EXPECT_EQ(ReadFile("Nobrak.col"), "old") << exit_key;
@@ -164,7 +168,8 @@ TEST_F(ColorEditorTest, SelectionBarsChangeBothSamplesButNotTheEditorsOwnBar) {
 TEST_F(ColorEditorTest, AColourFileThatCannotBeWrittenIsFatal) {
   ASSERT_EQ(MakeDirectory("Nobrak.col"), 0);
   HeadlessPushKeys({kKeyRight, 'X'});
-  EXPECT_EXIT(ColorEditor(), ::testing::ExitedWithCode(1), "FATAL: Nobrak.col create error");
+  EXPECT_EXIT(ColorEditor(TestSession()), ::testing::ExitedWithCode(1),
+              "FATAL: Nobrak.col create error");
 }
 
 }  // namespace

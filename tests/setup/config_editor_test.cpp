@@ -13,6 +13,7 @@
 #include "config/config.h"
 #include "packet/packet_fixture.h"
 #include "scoped_env.h"
+#include "session_fixture.h"
 #include "tui/console.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
@@ -55,16 +56,16 @@ class ConfigEditorTest : public PacketDirTest {
     PacketDirTest::SetUp();
     ASSERT_TRUE(EnterFullScreen());
     ConsoleReset();
-    SetDefaultColors();
-    SetDefaultConfig(&g_config);
-    std::strcpy(g_config.userName, "John");
+    SetDefaultColors(&TestSession().colors);
+    SetDefaultConfig(&TestSession().config);
+    std::strcpy(TestSession().config.userName, "John");
     g_shots.clear();
     g_attrs.clear();
     g_shapes.clear();
-    IdleHook = Snapshot;
+    SetIdleHook(Snapshot);
   }
   void TearDown() override {
-    IdleHook = nullptr;
+    SetIdleHook(nullptr);
     PacketDirTest::TearDown();
   }
   // The editor's default comes from the environment.
@@ -74,7 +75,7 @@ class ConfigEditorTest : public PacketDirTest {
   // Runs the editor on a key script that must be used up exactly.
   static void Run(const std::vector<int>& keys) {
     for (int k : keys) HeadlessPushKey(k);
-    ConfigEditor();
+    ConfigEditor(TestSession());
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_EQ(WindowDepth(), 0);
     EXPECT_EQ(HeadlessCursorShape(), 0);
@@ -126,10 +127,10 @@ TEST_F(ConfigEditorTest, LayoutAndValues) {
 
 TEST_F(ConfigEditorTest, ColoursOfTheMenu) {
   // Distinct colours for the roles, so that each cell shows which one it took.
-  g_colors.attr[kWindowFrames] = 0x4E;
-  g_colors.attr[kWindowTexts] = 0x1B;
-  g_colors.attr[kWindowHightexts] = 0x1F;
-  g_colors.attr[kSelectionBars] = 0x30;
+  TestSession().colors.attr[kWindowFrames] = 0x4E;
+  TestSession().colors.attr[kWindowTexts] = 0x1B;
+  TestSession().colors.attr[kWindowHightexts] = 0x1F;
+  TestSession().colors.attr[kSelectionBars] = 0x30;
   Run({kKeyDown, 'Q'});
   ASSERT_EQ(g_attrs.size(), 2u);
   const auto& a = g_attrs[0];
@@ -148,23 +149,23 @@ TEST_F(ConfigEditorTest, ColoursOfTheMenu) {
 TEST_F(ConfigEditorTest, ChangeCheckComparesWithTheEntryCopy) {
   // John -> Joan -> John is no change: Q leaves without asking.
   Run(Cat({{kKeyEnter}, Typed("Joan"), {kKeyEnter, kKeyEnter}, Typed("John"), {kKeyEnter, 'Q'}}));
-  EXPECT_STREQ(g_config.userName, "John");
+  EXPECT_STREQ(TestSession().config.userName, "John");
 }
 
 TEST_F(ConfigEditorTest, QuitQuestionAfterAChange) {
   Run(Cat({{kKeyEnter}, Typed("Joan"), {kKeyEnter, 'q', 'N', 'Q', 'Y'}}));
-  EXPECT_STREQ(g_config.userName, "John");
+  EXPECT_STREQ(TestSession().config.userName, "John");
   // The shot taken at the key after N: the question is on screen, the change still there.
   ASSERT_GE(g_shots.size(), 4u);
   const auto& after_n = g_shots[g_shots.size() - 2];
   EXPECT_EQ(Trim(after_n[21].substr(3, 74)), " You have made changes, press Y to really quit:");
   EXPECT_EQ(Trim(after_n[5].substr(25, 52)), "Joan");
-  EXPECT_STREQ(g_config.userName, "John");
+  EXPECT_STREQ(TestSession().config.userName, "John");
 
   // Esc asks the same, and a small y also confirms.
   g_shots.clear();
   Run(Cat({{kKeyEnter}, Typed("Joan"), {kKeyEnter, kKeyEsc, 'y'}}));
-  EXPECT_STREQ(g_config.userName, "John");
+  EXPECT_STREQ(TestSession().config.userName, "John");
 }
 
 TEST_F(ConfigEditorTest, DirectoriesGetASlash) {
@@ -185,7 +186,7 @@ TEST_F(ConfigEditorTest, DirectoriesGetASlash) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.after);
-    char* field = c.item == 3 ? g_config.downloadDir : g_config.uploadDir;
+    char* field = c.item == 3 ? TestSession().config.downloadDir : TestSession().config.uploadDir;
     std::strcpy(field, c.before);
     Run(Cat({To(c.item, {kKeyEnter}), c.keys, {'X'}}));
     EXPECT_STREQ(field, c.after);
@@ -199,7 +200,7 @@ TEST_F(ConfigEditorTest, TextFieldsKeepTheirLimits) {
   keys.push_back(kKeyEnter);
   keys.push_back('X');
   Run(keys);
-  EXPECT_EQ(std::strlen(g_config.defaultSignature), 30u);
+  EXPECT_EQ(std::strlen(TestSession().config.defaultSignature), 30u);
   ASSERT_EQ(HeadlessBeeps().size(), 1u);
   EXPECT_EQ(HeadlessBeeps()[0], std::make_pair(100, 30));
 }
@@ -207,8 +208,9 @@ TEST_F(ConfigEditorTest, TextFieldsKeepTheirLimits) {
 // Values from a damaged or hand-made file can be longer than the menu's room: they are cut at
 // the window's inside edge, in the menu and in its field, and nothing is drawn past the frame.
 TEST_F(ConfigEditorTest, LongValuesStayInsideTheWindow) {
-  std::memset(g_config.editorCommand, 'e', sizeof g_config.editorCommand - 1);
-  std::memset(g_config.packers[0], 'p', sizeof g_config.packers[0] - 1);
+  std::memset(TestSession().config.editorCommand, 'e',
+              sizeof TestSession().config.editorCommand - 1);
+  std::memset(TestSession().config.packers[0], 'p', sizeof TestSession().config.packers[0] - 1);
   PutText(79, 7, "ab", 0x07, 1);
   PutText(1, 8, "cd", 0x07, 1);
   Run(Cat({To(2, {kKeyEnter, kKeyEnd, kKeyEnter}),
@@ -223,21 +225,21 @@ TEST_F(ConfigEditorTest, LongValuesStayInsideTheWindow) {
   }
   EXPECT_EQ(g_shots[0][7].substr(25, 52), std::string(52, 'e'));  // the menu cuts it
   // The whole value is kept through the field.
-  EXPECT_EQ(std::string(g_config.editorCommand), std::string(80, 'e'));
-  EXPECT_EQ(std::string(g_config.packers[0]), std::string(80, 'p'));
+  EXPECT_EQ(std::string(TestSession().config.editorCommand), std::string(80, 'e'));
+  EXPECT_EQ(std::string(TestSession().config.packers[0]), std::string(80, 'p'));
   EXPECT_EQ(HeadlessText(7, 79, 80), "ab");
 }
 
 TEST_F(ConfigEditorTest, QuoteCharPrompt) {
   Run(To(5, {kKeyEnter, kKeyEsc, ' ', kKeyF1, '#', 'X'}));
-  EXPECT_EQ(g_config.quoteChar, '#');
+  EXPECT_EQ(TestSession().config.quoteChar, '#');
   // The help line is centred on row 22 while the prompt waits.
   const auto& prompt = g_shots[7];
   const std::string help = "Press the quote char (Enter = exit)";
   EXPECT_EQ(prompt[22].substr((80 - help.size()) / 2 - 1, help.size()), help);
 
   Run(To(5, {kKeyEnter, kKeyEnter, 'Q'}));  // Enter keeps it; no change, no question
-  EXPECT_EQ(g_config.quoteChar, '#');
+  EXPECT_EQ(TestSession().config.quoteChar, '#');
 }
 
 TEST_F(ConfigEditorTest, NumberSteppers) {
@@ -259,7 +261,8 @@ TEST_F(ConfigEditorTest, NumberSteppers) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.item * 1000 + c.start);
-    uint8_t* field = c.item == 7 ? &g_config.screenSaverMinutes : &g_config.savedOldPackets;
+    uint8_t* field = c.item == 7 ? &TestSession().config.screenSaverMinutes
+                                 : &TestSession().config.savedOldPackets;
     *field = c.start;
     g_shots.clear();
     Run(Cat({To(c.item, {kKeyEnter}), c.keys, {kKeyEnter, 'X'}}));
@@ -272,24 +275,24 @@ TEST_F(ConfigEditorTest, NumberSteppers) {
 
 TEST_F(ConfigEditorTest, NameExtCyclesBackToLzh) {
   Run(To(8, {kKeyEnter, kKeyEnter, kKeyEnter, 'Q'}));  // back at LZH: no change, no question
-  EXPECT_EQ(g_config.defaultNameExt, kPackerLZH);
+  EXPECT_EQ(TestSession().config.defaultNameExt, kPackerLZH);
   const char* shown[] = {"ZIP", "ARJ", "LZH"};
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Trim(g_shots[9 + i][13].substr(25, 52)), shown[i]);
 }
 
 TEST_F(ConfigEditorTest, NameCaseToggles) {
   Run(To(9, {kKeyEnter, 'X'}));
-  EXPECT_EQ(g_config.nameCaseConvert, 0);
+  EXPECT_EQ(TestSession().config.nameCaseConvert, 0);
   EXPECT_EQ(Trim(g_shots.back()[14].substr(25, 52)), "No");
   Run(To(9, {kKeyEnter, 'X'}));
-  EXPECT_EQ(g_config.nameCaseConvert, 1);
+  EXPECT_EQ(TestSession().config.nameCaseConvert, 1);
 }
 
 TEST_F(ConfigEditorTest, PackerMenu) {
   Run(Cat({{kKeyEnd, kKeyEnter, kKeyDown, kKeyEnter}, Typed("-q -m"),
            {kKeyEnter, kKeyEnd, kKeyEnter, 'x', kKeyEsc, 'q', 'X'}}));
-  EXPECT_STREQ(g_config.packers[1], "-q -m");
-  EXPECT_STREQ(g_config.packers[11], "e -y");  // cancelled
+  EXPECT_STREQ(TestSession().config.packers[1], "-q -m");
+  EXPECT_STREQ(TestSession().config.packers[11], "e -y");  // cancelled
 
   const auto& menu = g_shots[2];  // the packer menu's first key read
   EXPECT_EQ(menu[3].substr(4, 22), " Packer configuration ");
@@ -313,11 +316,11 @@ TEST_F(ConfigEditorTest, PackerMenu) {
 
 TEST_F(ConfigEditorTest, PackerChangesAloneCountAsChanges) {
   Run(Cat({{kKeyEnd, kKeyEnter, kKeyEnter}, Typed("lha"), {kKeyEnter, 'Q', 'Q', 'Y'}}));
-  EXPECT_STREQ(g_config.packers[0], "jlha");
+  EXPECT_STREQ(TestSession().config.packers[0], "jlha");
 }
 
 TEST_F(ConfigEditorTest, SavedFileMatchesTheLayoutByteForByte) {
-  SetDefaultConfig(&g_config);
+  SetDefaultConfig(&TestSession().config);
   Run(Cat({{kKeyEnter, kKeyCtrlBackspace}, Typed("matti meik\x84l\x84inen"), {kKeyEnter},
            {kKeyDown, kKeyEnter}, Typed("Signed ~"), {kKeyEnter},
            {kKeyDown, kKeyEnter}, Typed("vi -n"), {kKeyEnter},
@@ -368,7 +371,7 @@ TEST_F(ConfigEditorDeathTest, SaveFailureIsFatal) {
   EXPECT_EXIT(
       {
         HeadlessPushKeys({'X'});
-        ConfigEditor();
+        ConfigEditor(TestSession());
         std::exit(99);
       },
       ::testing::ExitedWithCode(1), "FATAL: Nobrak2.cfg create error");

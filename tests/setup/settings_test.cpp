@@ -14,8 +14,10 @@
 
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "packet/packet_fixture.h"
 #include "scoped_env.h"
+#include "session_fixture.h"
 #include "tui/console.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
@@ -61,7 +63,7 @@ void DumpEditorAtExit() {
 }
 
 int g_alarm_loads = 0;
-void CountAlarmLoad() { ++g_alarm_loads; }
+void CountAlarmLoad(ReaderSession&) { ++g_alarm_loads; }
 
 std::string ConfigFile(uint8_t version, const Config& c) {
   uint8_t rec[kConfigSize];
@@ -81,17 +83,15 @@ class SettingsTest : public PacketDirTest {
     PacketDirTest::SetUp();
     ASSERT_TRUE(EnterFullScreen());
     ConsoleReset();
-    std::memset(&g_config, 0, sizeof g_config);
-    std::memset(&g_colors, 0, sizeof g_colors);
-    LoadAlarmHook = nullptr;
-    IdleHook = nullptr;
+    std::memset(&TestSession().config, 0, sizeof TestSession().config);
+    std::memset(&TestSession().colors, 0, sizeof TestSession().colors);
+    SetIdleHook(nullptr);
     g_alarm_loads = 0;
     g_editor_seen = false;
     g_editor_name.clear();
   }
   void TearDown() override {
-    IdleHook = nullptr;
-    LoadAlarmHook = nullptr;
+    SetIdleHook(nullptr);
     PacketDirTest::TearDown();
   }
   // The default editor comes from the environment; the tests want the plain one.
@@ -119,10 +119,23 @@ TEST_F(SettingsTest, AnyExistingEntryCountsAsTheDirectory) {
   EXPECT_EQ(ScreenText(), std::string(25, '|'));  // nothing was said
 }
 
-TEST_F(SettingsDeathTest, BothDirectoriesFailingShowsBothMessagesAndExits1) {
+// The text as a death test's (extended) regular expression matches it literally.
+std::string Literal(const std::string& text) {
+  std::string out;
+  for (char c : text) {
+    if (std::strchr("\\^$.|?*+()[]{}", c)) out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+TEST_F(SettingsDeathTest, BothDirectoriesFailingShowBothMessagesWithTheirReasonsAndExit1) {
   // Dangling links: the names do not exist, yet nothing can be created under them.
   fs::create_symlink("nowhere/a", "MSGS");
   fs::create_symlink("nowhere/b", "OLDMSGS");
+  const std::string msgs = fs::current_path().string() + "/MSGS: File exists";
+  const std::string old = fs::current_path().string() + "/OLDMSGS: File exists";
+  // On the terminal once the screen is gone (first), and on the screen before the key waits.
   EXPECT_EXIT(
       {
         std::atexit(DumpScreenAtExit);
@@ -131,12 +144,19 @@ TEST_F(SettingsDeathTest, BothDirectoriesFailingShowsBothMessagesAndExits1) {
         std::exit(99);
       },
       ::testing::ExitedWithCode(1),
-      "SCREEN\\[Error while trying to create message directory MSGS!\\|"
-      "Please check, the directory is needed by Nobrak\\.\\|"
-      "Press any key to continue\\.\\.\\.\\|"
-      "Error while trying to create message storage directory OLDMSGS!\\|"
-      "Please check, the directory is needed by Nobrak\\.\\|"
-      "Press any key to continue\\.\\.\\.\\|.*\\] PENDING=0");
+      "^Error while trying to create message directory MSGS!\r?\n" + Literal(msgs) +
+          "\r?\nPlease check, the directory is needed by Nobrak\\.\r?\n"
+          "Error while trying to create message storage directory OLDMSGS!\r?\n" +
+          Literal(old) +
+          "\r?\nPlease check, the directory is needed by Nobrak\\.\r?\n"
+          "SCREEN\\[Error while trying to create message directory MSGS!\\|" +
+          Literal(msgs) +
+          "\\|Please check, the directory is needed by Nobrak\\.\\|"
+          "Press any key to continue\\.\\.\\.\\|"
+          "Error while trying to create message storage directory OLDMSGS!\\|" +
+          Literal(old) +
+          "\\|Please check, the directory is needed by Nobrak\\.\\|"
+          "Press any key to continue\\.\\.\\.\\|.*\\] PENDING=0");
 }
 
 TEST_F(SettingsDeathTest, OneDirectoryFailingStillCreatesTheOther) {
@@ -164,7 +184,7 @@ TEST_F(SettingsDeathTest, OtherVersionIsRefused) {
         {
           std::atexit(DumpScreenAtExit);
           HeadlessPushKeys({' '});
-          LoadSettings(false);
+          LoadSettings(TestSession(), false);
           std::exit(99);
         },
         ::testing::ExitedWithCode(1),
@@ -183,9 +203,9 @@ TEST_F(SettingsDeathTest, ConfigureOnlyWithAFileOpensTheEditorAndExits0) {
   EXPECT_EXIT(
       {
         std::atexit(DumpEditorAtExit);
-        IdleHook = WatchForEditor;
+        SetIdleHook(WatchForEditor);
         HeadlessPushKeys({'q'});
-        LoadSettings(true);
+        LoadSettings(TestSession(), true);
         std::exit(99);
       },
       ::testing::ExitedWithCode(0), "EDITOR=yes NAME=\\[Saved Name\\]");
@@ -193,7 +213,7 @@ TEST_F(SettingsDeathTest, ConfigureOnlyWithAFileOpensTheEditorAndExits0) {
   EXPECT_EXIT(
       {
         HeadlessPushKeys({kKeyEnter, 'N', 'e', 'w', kKeyEnter, 'x'});
-        LoadSettings(true);
+        LoadSettings(TestSession(), true);
         std::exit(99);
       },
       ::testing::ExitedWithCode(0), "");
@@ -207,9 +227,9 @@ TEST_F(SettingsDeathTest, ConfigureOnlyOnTheFirstRunExits0) {
   EXPECT_EXIT(
       {
         std::atexit(DumpEditorAtExit);
-        IdleHook = WatchForEditor;
+        SetIdleHook(WatchForEditor);
         HeadlessPushKeys({' ', 'Q'});
-        LoadSettings(true);
+        LoadSettings(TestSession(), true);
         std::exit(99);
       },
       ::testing::ExitedWithCode(0), "EDITOR=yes");
@@ -217,15 +237,14 @@ TEST_F(SettingsDeathTest, ConfigureOnlyOnTheFirstRunExits0) {
 }
 
 TEST_F(SettingsTest, FirstRunLeftWithQRunsWithDefaultsAndAsksAgainNextTime) {
-  LoadAlarmHook = CountAlarmLoad;
-  IdleHook = WatchForEditor;
+  SetIdleHook(WatchForEditor);
   for (int run = 0; run < 2; ++run) {
     SCOPED_TRACE(run);
     ConsoleReset();
     ClrScr();
     g_editor_seen = false;
     HeadlessPushKeys({' ', 'Q'});
-    LoadSettings(false);
+    LoadSettings(TestSession(), false, CountAlarmLoad);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     EXPECT_TRUE(g_editor_seen);
     EXPECT_EQ(WindowDepth(), 0);
@@ -236,7 +255,7 @@ TEST_F(SettingsTest, FirstRunLeftWithQRunsWithDefaultsAndAsksAgainNextTime) {
               "Press any key to continue...");
     Config defaults;
     SetDefaultConfig(&defaults);
-    EXPECT_EQ(std::memcmp(&g_config, &defaults, sizeof defaults), 0);
+    EXPECT_EQ(std::memcmp(&TestSession().config, &defaults, sizeof defaults), 0);
     EXPECT_FALSE(fs::exists("Nobrak2.cfg"));
     EXPECT_EQ(HeadlessCursorShape(), 1);
   }
@@ -248,22 +267,49 @@ TEST_F(SettingsTest, FirstRunSavedWithXIsLoadedSilentlyNextTime) {
   ScopedEnv path("PATH", "/nonexistent");  // no sensible-editor before EDITOR
   std::optional<ScopedEnv> editor(std::in_place, "EDITOR", "nano -w");
   HeadlessPushKeys({' ', kKeyEnter, 'J', 'a', 'n', 'e', kKeyEnter, 'X'});
-  LoadSettings(false);
+  LoadSettings(TestSession(), false);
   ASSERT_EQ(fs::file_size("Nobrak2.cfg"), 1298u);
-  EXPECT_STREQ(g_config.userName, "Jane");
-  EXPECT_STREQ(g_config.editorCommand, "nano -w");  // the user's editor, taken at the first run
+  EXPECT_STREQ(TestSession().config.userName, "Jane");
+  EXPECT_STREQ(TestSession().config.editorCommand,
+               "nano -w");  // the user's editor, taken at the first run
 
   // Once stored, the setting stays whatever the environment says later.
   editor.emplace("EDITOR", "joe");
-  std::memset(&g_config, 0, sizeof g_config);
+  std::memset(&TestSession().config, 0, sizeof TestSession().config);
   ConsoleReset();
   ClrScr();
-  LoadAlarmHook = CountAlarmLoad;
-  LoadSettings(false);
-  EXPECT_STREQ(g_config.userName, "Jane");
-  EXPECT_STREQ(g_config.editorCommand, "nano -w");
+
+  LoadSettings(TestSession(), false, CountAlarmLoad);
+  EXPECT_STREQ(TestSession().config.userName, "Jane");
+  EXPECT_STREQ(TestSession().config.editorCommand, "nano -w");
   EXPECT_EQ(ScreenText(), std::string(25, '|'));
   EXPECT_EQ(g_alarm_loads, 1);
+}
+
+TEST_F(SettingsTest, OptionsFileIsLoadedAndItsDamageNamed) {
+  Config c;
+  SetDefaultConfig(&c);
+  WriteBytes("Nobrak2.cfg", ConfigFile(3, c));
+  WriteBytes("Nobrak2.opt", "AnsiColour=on\r\nHideControlLines=perhaps\r\n");
+  TestSession().options = Options();
+  HeadlessPushKeys({' '});
+  LoadSettings(TestSession(), false);
+  EXPECT_EQ(HeadlessPendingKeys(), 0);
+  EXPECT_TRUE(TestSession().options.ansiColour);
+  EXPECT_FALSE(TestSession().options.hideControlLines);
+  const std::string screen = ScreenText();
+  EXPECT_EQ(screen.substr(0, screen.find("||")),
+            "Options file NOBRAK2.OPT: line 2 damaged; its option keeps the default.|"
+            "Check them with key Alt-O.|Press any key to continue...");
+  // A sound file is taken silently.
+  WriteBytes("Nobrak2.opt", "HideControlLines=on\r\n");
+  ConsoleReset();
+  ClrScr();
+  LoadSettings(TestSession(), false);
+  EXPECT_TRUE(TestSession().options.hideControlLines);
+  EXPECT_FALSE(TestSession().options.ansiColour);
+  EXPECT_EQ(ScreenText(), std::string(25, '|'));
+  TestSession().options = Options();
 }
 
 // A file cut short says so; what it holds of whole fields is taken, every other setting has
@@ -290,10 +336,10 @@ TEST_F(SettingsTest, ShortConfigFileSaysSoAndTheRestHasItsDefaults) {
     SCOPED_TRACE(k.bytes);
     ConsoleReset();
     ClrScr();
-    std::memset(&g_config, 0, sizeof g_config);
+    std::memset(&TestSession().config, 0, sizeof TestSession().config);
     WriteBytes("Nobrak2.cfg", ConfigFile(3, c).substr(0, k.bytes));
     HeadlessPushKeys({' '});
-    LoadSettings(false);
+    LoadSettings(TestSession(), false);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
     const std::string screen = ScreenText();
     EXPECT_EQ(screen.substr(0, screen.find("||")),
@@ -301,21 +347,21 @@ TEST_F(SettingsTest, ShortConfigFileSaysSoAndTheRestHasItsDefaults) {
                   " of 1298 bytes): the|"
                   "settings it lacks have their defaults. Check them with key Alt-C.|"
                   "Press any key to continue...");
-    EXPECT_STREQ(g_config.userName, k.user);
-    EXPECT_STREQ(g_config.defaultSignature, k.signature);
-    EXPECT_STREQ(g_config.editorCommand, defaults.editorCommand);
-    EXPECT_NE(g_config.editorCommand[0], '\0');
-    EXPECT_EQ(g_config.quoteChar, defaults.quoteChar);
-    EXPECT_STREQ(g_config.packers[0], defaults.packers[0]);
+    EXPECT_STREQ(TestSession().config.userName, k.user);
+    EXPECT_STREQ(TestSession().config.defaultSignature, k.signature);
+    EXPECT_STREQ(TestSession().config.editorCommand, defaults.editorCommand);
+    EXPECT_NE(TestSession().config.editorCommand[0], '\0');
+    EXPECT_EQ(TestSession().config.quoteChar, defaults.quoteChar);
+    EXPECT_STREQ(TestSession().config.packers[0], defaults.packers[0]);
   }
 }
 
 // An empty file holds no settings: they are entered as on the first run.
 TEST_F(SettingsTest, EmptyConfigFileIsTakenForNoSettings) {
   WriteBytes("Nobrak2.cfg", "");
-  IdleHook = WatchForEditor;
+  SetIdleHook(WatchForEditor);
   HeadlessPushKeys({' ', 'Q'});
-  LoadSettings(false);
+  LoadSettings(TestSession(), false);
   EXPECT_EQ(HeadlessPendingKeys(), 0);
   EXPECT_TRUE(g_editor_seen);
   const std::string screen = ScreenText();
@@ -325,7 +371,7 @@ TEST_F(SettingsTest, EmptyConfigFileIsTakenForNoSettings) {
             "Press any key to continue...");
   Config defaults;
   SetDefaultConfig(&defaults);
-  EXPECT_EQ(std::memcmp(&g_config, &defaults, sizeof defaults), 0);
+  EXPECT_EQ(std::memcmp(&TestSession().config, &defaults, sizeof defaults), 0);
 }
 
 TEST_F(SettingsTest, ColourFile) {
@@ -348,29 +394,32 @@ TEST_F(SettingsTest, ColourFile) {
   WriteBytes("Nobrak2.cfg", ConfigFile(3, c));
   for (const Case& k : cases) {
     SCOPED_TRACE(k.name);
-    std::memset(&g_colors, 0, sizeof g_colors);
+    std::memset(&TestSession().colors, 0, sizeof TestSession().colors);
     fs::remove("Nobrak.col");
     if (!k.file.empty())
       WriteBytes("Nobrak.col", std::string(k.file.begin(), k.file.end()));
-    LoadSettings(false);
-    EXPECT_EQ(std::vector<uint8_t>(g_colors.attr, g_colors.attr + kColorRoleCount), k.expected);
+    LoadSettings(TestSession(), false);
+    EXPECT_EQ(std::vector<uint8_t>(TestSession().colors.attr,
+                                   TestSession().colors.attr + kColorRoleCount),
+              k.expected);
   }
   // The defaults of the table: white on blue status bars, light grey message text.
-  SetDefaultColors();
-  EXPECT_EQ(Color(kUpperStatusBar), 0x1F);
-  EXPECT_EQ(Color(kLowerStatusBar), 0x1F);
-  EXPECT_EQ(Color(kNormalMsg), 0x07);
-  EXPECT_EQ(Color(kFileSelectBar), 0x70);
+  SetDefaultColors(&TestSession().colors);
+  EXPECT_EQ(TestSession().Color(kUpperStatusBar), 0x1F);
+  EXPECT_EQ(TestSession().Color(kLowerStatusBar), 0x1F);
+  EXPECT_EQ(TestSession().Color(kNormalMsg), 0x07);
+  EXPECT_EQ(TestSession().Color(kFileSelectBar), 0x70);
 }
 
 TEST_F(SettingsTest, ColourFileRoundTrip) {
-  for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(i * 13);
-  SaveColorFile("Nobrak.col");
+  for (int i = 0; i < kColorRoleCount; ++i)
+    TestSession().colors.attr[i] = static_cast<uint8_t>(i * 13);
+  ASSERT_TRUE(SaveColorFile("Nobrak.col", TestSession().colors));
   ASSERT_EQ(fs::file_size("Nobrak.col"), 19u);
-  std::memset(&g_colors, 0, sizeof g_colors);
-  ASSERT_TRUE(LoadColorFile("Nobrak.col"));
-  for (int i = 0; i < kColorRoleCount; ++i) EXPECT_EQ(g_colors.attr[i], i * 13);
-  EXPECT_FALSE(LoadColorFile("missing.col"));
+  std::memset(&TestSession().colors, 0, sizeof TestSession().colors);
+  ASSERT_TRUE(LoadColorFile("Nobrak.col", &TestSession().colors));
+  for (int i = 0; i < kColorRoleCount; ++i) EXPECT_EQ(TestSession().colors.attr[i], i * 13);
+  EXPECT_FALSE(LoadColorFile("missing.col", &TestSession().colors));
   for (const char* label : kColorRoleLabels) EXPECT_EQ(std::strlen(label), 19u);
   EXPECT_STREQ(kColorRoleLabels[kWindowHightexts], " Window hightexts  ");
 }

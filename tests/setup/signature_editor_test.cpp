@@ -20,6 +20,7 @@
 #include "packet/store.h"
 #include "platform/current_backend.h"
 #include "platform/forwarding_backend.h"
+#include "session_fixture.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
@@ -55,9 +56,10 @@ class SignatureEditorTest : public ScreenDialogTest {
     spy_ = std::make_unique<NoticeSpy>(&CurrentBackend());
     SetBackend(spy_.get());
     EnterScreen();
-    std::snprintf(g_app.packetName, sizeof g_app.packetName, "%s", "T");
-    std::snprintf(Store().state.systemName, sizeof Store().state.systemName, "%s", "Nowhere BBS");
-    IdleHook = TakeSnapshot;
+    TestSession().app.packetName = "T";
+    std::snprintf(TestSession().store.state.systemName, sizeof TestSession().store.state.systemName,
+                  "%s", "Nowhere BBS");
+    SetIdleHook(TakeSnapshot);
   }
   void TearDown() override {
     StopScreen();
@@ -75,9 +77,7 @@ class SignatureEditorTest : public ScreenDialogTest {
     struct stat st;
     return ::stat(name.c_str(), &st) == 0;
   }
-  static void SetSignature(const char* text) {
-    std::snprintf(Store().signature, sizeof Store().signature, "%s", text);
-  }
+  static void SetSignature(const char* text) { TestSession().store.signature = text; }
   // Replaces the proposed value by typing (the first typed key discards it).
   static void Type(const std::string& text, int last_key) {
     for (char c : text) HeadlessPushKey(static_cast<unsigned char>(c));
@@ -90,15 +90,15 @@ class SignatureEditorTest : public ScreenDialogTest {
 TEST_F(SignatureEditorTest, WindowShowsTheSystemNameAndTheOldSignature) {
   SetSignature("Old words");
   HeadlessPushKeys({kKeyEsc});
-  EditSignature();
+  EditSignature(TestSession());
   ASSERT_EQ(g_snaps.size(), 1u);
   const Snapshot& s = g_snaps[0];
   EXPECT_EQ(s.text[11].substr(2, 76),
             "\xda\xc4 Edit signature for Nowhere BBS " + std::string(41, '\xc4') + "\xbf");
   EXPECT_EQ(s.text[12].substr(3, 74), std::string(74, ' '));
   EXPECT_EQ(s.text[13].substr(3, 22), " Signature: Old words ");
-  EXPECT_EQ(s.attr[13][4], Color(kWindowTexts));
-  EXPECT_EQ(s.attr[13][15], Color(kWindowHightexts));
+  EXPECT_EQ(s.attr[13][4], TestSession().Color(kWindowTexts));
+  EXPECT_EQ(s.attr[13][15], TestSession().Color(kWindowHightexts));
   EXPECT_EQ(s.text[15][2], '\xc0');
   EXPECT_EQ(s.text[15][77], '\xd9');
   EXPECT_EQ(WindowDepth(), 0);
@@ -106,8 +106,8 @@ TEST_F(SignatureEditorTest, WindowShowsTheSystemNameAndTheOldSignature) {
 
 TEST_F(SignatureEditorTest, SavedWithoutTrailingBlanksAndWithOneLineEnd) {
   Type("Bob from the north   ", kKeyEnter);
-  EditSignature();
-  EXPECT_STREQ(Store().signature, "Bob from the north");
+  EditSignature(TestSession());
+  EXPECT_EQ(TestSession().store.signature, "Bob from the north");
   EXPECT_EQ(ReadFile("T.sig"), "Bob from the north\r\n");
   EXPECT_TRUE(spy_->Saw(" Signature saved. "));
   EXPECT_FALSE(spy_->Saw("Signature deleted."));
@@ -117,8 +117,8 @@ TEST_F(SignatureEditorTest, SavedWithoutTrailingBlanksAndWithOneLineEnd) {
 TEST_F(SignatureEditorTest, FieldTakesAtMostSixtyCharacters) {
   SetSignature("x");
   Type(std::string(70, 'a'), kKeyEnter);
-  EditSignature();
-  EXPECT_EQ(std::string(Store().signature), std::string(60, 'a'));
+  EditSignature(TestSession());
+  EXPECT_EQ(TestSession().store.signature, std::string(60, 'a'));
   EXPECT_EQ(ReadFile("T.sig"), std::string(60, 'a') + "\r\n");
 }
 
@@ -137,8 +137,8 @@ TEST_F(SignatureEditorTest, EmptyOrBlankSignatureDeletesTheFile) {
     if (c.file_before) WriteFile("T.sig", "Old words\r\n");
     spy_->notices.clear();
     for (int k : c.keys) HeadlessPushKey(k);
-    EditSignature();
-    EXPECT_STREQ(Store().signature, "") << c.name;
+    EditSignature(TestSession());
+    EXPECT_EQ(TestSession().store.signature, "") << c.name;
     EXPECT_FALSE(Exists("T.sig")) << c.name;
     EXPECT_TRUE(spy_->Saw(" Signature deleted. ")) << c.name;
     EXPECT_FALSE(spy_->Saw("Signature saved.")) << c.name;
@@ -149,8 +149,8 @@ TEST_F(SignatureEditorTest, EscKeepsTheOldSignatureAndFileAndSaysNothing) {
   SetSignature("Old words");
   WriteFile("T.sig", "Old words\r\n");
   Type("New", kKeyEsc);
-  EditSignature();
-  EXPECT_STREQ(Store().signature, "Old words");
+  EditSignature(TestSession());
+  EXPECT_EQ(TestSession().store.signature, "Old words");
   EXPECT_EQ(ReadFile("T.sig"), "Old words\r\n");
   EXPECT_FALSE(spy_->Saw("Signature"));
   EXPECT_EQ(WindowDepth(), 0);
@@ -159,7 +159,8 @@ TEST_F(SignatureEditorTest, EscKeepsTheOldSignatureAndFileAndSaysNothing) {
 TEST_F(SignatureEditorTest, FileThatCannotBeCreatedStopsTheProgram) {
   ASSERT_EQ(::mkdir("T.sig", 0755), 0);  // a directory in the file's place
   Type("Words", kKeyEnter);
-  EXPECT_EXIT(EditSignature(), ::testing::ExitedWithCode(1), "FATAL: T.sig create error");
+  EXPECT_EXIT(EditSignature(TestSession()), ::testing::ExitedWithCode(1),
+              "FATAL: T.sig create error");
 }
 
 }  // namespace
@@ -174,7 +175,7 @@ TEST_F(SignatureEditorTest, WriteThatFailsKeepsTheOldSignatureAndIsNoSuccess) {
   EXPECT_EXIT(
       {
         LimitFileSize(40);
-        EditSignature();
+        EditSignature(TestSession());
         std::fprintf(stderr, "%s", spy_->Saw("Signature saved.") ? "saved" : "returned");
         std::exit(0);
       },
@@ -186,7 +187,7 @@ TEST_F(SignatureEditorTest, LinkInTheFilesPlaceIsReplacedNotWrittenThrough) {
   WriteFile("elsewhere", "someone's file\n");
   ASSERT_EQ(::symlink("elsewhere", "T.sig"), 0);
   Type("Words", kKeyEnter);
-  EditSignature();
+  EditSignature(TestSession());
   EXPECT_EQ(ReadFile("elsewhere"), "someone's file\n");
   EXPECT_EQ(ReadFile("T.sig"), "Words\r\n");
   EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status("T.sig")));

@@ -22,7 +22,7 @@ expect() {  # description, wanted text, output
     failures=$((failures + 1))
   fi
 }
-run=(build-essential cmake ninja-build libncurses-dev zip unzip)
+run=(build-essential cmake ninja-build libncurses-dev libfmt-dev zip unzip)
 
 out=$("$src/tools/deps.sh" --run --for demo) && rc=0 || rc=$?
 expect "exit status 1" "rc=1" "rc=$rc"

@@ -230,6 +230,27 @@ TEST_F(ConsoleTest, ConversionsFormatAsPrintfDoes) {
   EXPECT_EQ(HeadlessText(1, 1, n), want);
 }
 
+// Each argument is formatted by its own type: strings of every kind, a record field that
+// fills its array, and a negative '*' precision (none, as in printf). An argument that does
+// not fit its conversion, or one that is missing, ends the output there: nothing is misread.
+TEST_F(ConsoleTest, ArgumentsAreFormattedByTheirTypes) {
+  const char field[8] = "Abc";
+  const std::string name = "Jane";
+  int n = Cprintf("[%s|%s|%.*s|%-5s]", field, name, -1, "whole", "ab");
+  EXPECT_EQ(HeadlessText(1, 1, n), "[Abc|Jane|whole|ab   ]");
+  ClrScr();
+  n = Cprintf("a%db%sc", "not a number", "x");
+  EXPECT_EQ(n, 1);
+  EXPECT_EQ(HeadlessText(1, 1, 4), "a   ");
+  ClrScr();
+  n = Cprintf("a%sb%sc", "x");  // the second argument is missing
+  EXPECT_EQ(n, 3);
+  EXPECT_EQ(HeadlessText(1, 1, 4), "axb ");
+  ClrScr();
+  n = Cprintf("%nx", 5);  // never a write through an argument
+  EXPECT_EQ(n, 0);
+}
+
 TEST_F(ConsoleTest, BeforeFullScreenDataIsWrittenAsGlyphs) {
   LeaveFullScreen();
   testing::internal::CaptureStdout();
@@ -239,4 +260,43 @@ TEST_F(ConsoleTest, BeforeFullScreenDataIsWrittenAsGlyphs) {
   EXPECT_NE(out.find("\r\nError while trying to move bell"), std::string::npos);
   EXPECT_NE(out.find("!\r\n"), std::string::npos);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\r'), 2);
+}
+
+// The console lines of the whole screen wrap at blanks: a word that would cross the right edge
+// (a file name with the "!" after it) starts the next row whole; a word longer than a row
+// still breaks at the edge. Inside a window the text wraps at its edge as it stands.
+TEST_F(ConsoleTest, LinesOfTheWholeScreenWrapAtBlanks) {
+  const std::string path = "/home/someone/quite/long/directory/names/for/down/DEMO.zip";
+  ASSERT_EQ(path.size(), 58u);  // it fits behind the text before it, but not with the "!"
+  Cprintf("\r\nError while unpacking %s!\r\nPress any key", path.c_str());
+  EXPECT_EQ(HeadlessText(2), std::string("Error while unpacking") + std::string(59, ' '));
+  EXPECT_EQ(HeadlessText(3), path + "!" + std::string(21, ' '));
+  EXPECT_EQ(HeadlessText(4, 1, 14), "Press any key ");
+  EXPECT_EQ(WhereY(), 4);
+  EXPECT_EQ(WhereX(), 14);
+  Cputs("\r\n");
+  // Own text alone, and a word begun by an earlier call that is not broken off.
+  ClrScr();
+  GotoXY(75, 1);
+  Cputs("ab cdefgh");
+  EXPECT_EQ(HeadlessText(1, 75, 80), "ab    ");
+  EXPECT_EQ(HeadlessText(2, 1, 6), "cdefgh");
+  ClrScr();
+  GotoXY(78, 1);
+  Cputs("xy");
+  Cputs("zw");
+  EXPECT_EQ(HeadlessText(1, 78, 80), "xyz");
+  EXPECT_EQ(HeadlessText(2, 1, 1), "w");
+  // Longer than a row: broken at the edge.
+  ClrScr();
+  GotoXY(5, 1);
+  const std::string word(90, 'w');
+  Cputs(("a " + word).c_str());
+  EXPECT_EQ(HeadlessText(1, 5, 80), "a " + std::string(74, 'w'));
+  EXPECT_EQ(HeadlessText(2, 1, 16), std::string(16, 'w'));
+  // A window keeps its wrapping at the edge.
+  SetWindow(11, 6, 30, 10);
+  Cputs("one two three four five six");
+  EXPECT_EQ(HeadlessText(6, 11, 30), "one two three four f");
+  EXPECT_EQ(HeadlessText(7, 11, 17), "ive six");
 }

@@ -10,9 +10,11 @@
 namespace {
 
 // All keys in bytes that arrived together; the Alt delay runs out only when nothing is left.
-std::vector<int> DecodeAll(const std::string& bytes, bool utf8 = true) {
+// Without UTF-8 the bytes are read in the single-byte set given.
+std::vector<int> DecodeAll(const std::string& bytes, bool utf8 = true, const char* charset = "ISO-8859-1") {
   KeyDecoder d;
   d.SetUtf8(utf8);
+  if (!utf8) d.SetSingleByteCharset(charset);
   std::vector<int> keys;
   size_t i = 0;
   for (;;) {
@@ -176,6 +178,105 @@ TEST(KeyDecoder, TableOfTerminalBytes) {
   }
 }
 
+// Full screen switches the keypad to transmit mode (smkx); every key is known in both modes,
+// as xterm, st and rxvt send it (pairs: outside that mode, inside it).
+TEST(KeyDecoder, BothKeypadModes) {
+  const struct {
+    const char* what;
+    std::string normal, keypad;
+    int key;
+  } cases[] = {
+      {"xterm Up", "\x1b[A", "\x1bOA", kKeyUp},
+      {"xterm Left", "\x1b[D", "\x1bOD", kKeyLeft},
+      {"xterm Home", "\x1b[H", "\x1bOH", kKeyHome},
+      {"xterm End", "\x1b[F", "\x1bOF", kKeyEnd},
+      {"xterm Ctrl-Home", "\x1b[1;5H", "\x1b[1;5H", kKeyCtrlHome},
+      {"xterm Ctrl-End", "\x1b[1;5F", "\x1b[1;5F", kKeyCtrlEnd},
+      {"xterm Ctrl-Left", "\x1b[1;5D", "\x1b[1;5D", kKeyCtrlLeft},
+      {"xterm keypad 5", "\x1b[E", "\x1bOE", 0x14C},
+      {"xterm keypad Enter", "\r", "\x1bOM", kKeyEnter},
+      {"xterm keypad 7 with Num Lock", "7", "\x1bOw", '7'},
+      {"xterm keypad 0 with Num Lock", "0", "\x1bOp", '0'},
+      {"xterm keypad plus", "+", "\x1bOk", '+'},
+      {"xterm keypad minus", "-", "\x1bOm", '-'},
+      {"xterm keypad star", "*", "\x1bOj", '*'},
+      {"xterm keypad slash", "/", "\x1bOo", '/'},
+      {"xterm keypad point", ".", "\x1bOn", '.'},
+      {"st Home", "\x1b[H", "\x1b[1~", kKeyHome},
+      {"st End", "\x1b[4~", "\x1b[4~", kKeyEnd},
+      {"st Ctrl-End", "\x1b[J", "\x1b[1;5F", kKeyCtrlEnd},
+      {"st Shift-End", "\x1b[K", "\x1b[1;2F", kKeyEnd},
+      {"st Shift-Home", "\x1b[2J", "\x1b[1;2H", kKeyHome},
+      {"st Insert", "\x1b[4h", "\x1b[2~", kKeyIns},
+      {"st Down", "\x1b[B", "\x1bOB", kKeyDown},
+      {"rxvt Home", "\x1b[7~", "\x1b[7~", kKeyHome},
+      {"rxvt Ctrl-Home", "\x1b[7^", "\x1b[7^", kKeyCtrlHome},
+      {"rxvt Ctrl-End", "\x1b[8^", "\x1b[8^", kKeyCtrlEnd},
+      {"rxvt Ctrl-Left", "\x1bOd", "\x1bOd", kKeyCtrlLeft},
+      {"linux PgDn", "\x1b[6~", "\x1b[6~", kKeyPgDn},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DecodeAll(c.normal), std::vector<int>{c.key}) << c.what << " (normal)";
+    EXPECT_EQ(DecodeAll(c.keypad), std::vector<int>{c.key}) << c.what << " (keypad transmit)";
+    // Two keys in one read stay two keys.
+    EXPECT_EQ(DecodeAll(c.keypad + "x"), (std::vector<int>{c.key, 'x'})) << c.what;
+  }
+}
+
+// xterm and mlterm by default send Alt as the eighth bit. Only where no byte from 128 on is a
+// character (the C locale's ASCII) is 80h + a letter or digit Alt + that key; elsewhere such
+// bytes are the letters they are.
+TEST(KeyDecoder, EightBitMetaOnlyWhereSuchBytesAreNoCharacters) {
+  const struct {
+    const char* what;
+    bool utf8;
+    const char* charset;
+    std::string bytes;
+    std::vector<int> keys;
+  } cases[] = {
+      {"Alt-Q then n", false, "ANSI_X3.4-1968", "\xf1n", {kKeyAltQ, 'n'}},
+      {"Alt-C Alt-L Alt-A", false, "ANSI_X3.4-1968", "\xe3\xec\xe1", {kKeyAltC, kKeyAltL, kKeyAltA}},
+      {"Alt with Shift", false, "ANSI_X3.4-1968", "\xd1", {kKeyAltQ}},
+      {"Alt-1 and Alt-9", false, "ANSI_X3.4-1968", "\xb1\xb9", {kKeyAlt1, kKeyAlt9}},
+      {"not a letter: Latin-1", false, "ANSI_X3.4-1968", "\xa3\xbd", {0x9C, 0xAB}},
+      {"whole UTF-8 still a character", false, "ANSI_X3.4-1968", "\xc3\xb1", {0xA4}},
+      {"Latin-1: a letter", false, "ISO-8859-1", "\xf1n", {0xA4, 'n'}},
+      {"UTF-8: a letter", true, "", "\xc3\xb1n", {0xA4, 'n'}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(DecodeAll(c.bytes, c.utf8, c.charset), c.keys) << c.what;
+}
+
+// Between a bracketed paste's marks every byte is text: escapes are no keys, line ends and
+// other control bytes go, and the end mark may arrive in pieces.
+TEST(KeyDecoder, BracketedPasteIsText) {
+  const int b = kKeyPasteBegin, e = kKeyPasteEnd;
+  const Case cases[] = {
+      {"text", "\x1b[200~ab\x1b[201~c", {b, 'a', 'b', e, 'c'}},
+      {"line ends dropped, tab kept", "\x1b[200~a\r\nb\tc\x1b[201~", {b, 'a', 'b', 9, 'c', e}},
+      {"an escape is no key", "\x1b[200~\x1b[A\x1bq\x1b[201~\x1b[A", {b, '[', 'A', 'q', e, kKeyUp}},
+      {"controls dropped", "\x1b[200~\x03\x1a\x7f\x08z\x1b[201~", {b, 'z', e}},
+      {"UTF-8 inside", "\x1b[200~\xc3\xa4\x1b[201~", {b, 0x84, e}},
+      {"end mark without a begin", "\x1b[201~x", {e, 'x'}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(DecodeAll(c.bytes), c.keys) << c.what;
+  // The end mark split over two reads is still the end.
+  KeyDecoder d;
+  for (uint8_t x : std::string("\x1b[200~a\x1b[20")) d.Push(x);
+  EXPECT_EQ(d.Next(false), b);
+  EXPECT_EQ(d.Next(false), 'a');
+  EXPECT_EQ(d.Next(false), KeyDecoder::kNeedMore);
+  for (uint8_t x : std::string("1~\x1b[B")) d.Push(x);
+  EXPECT_EQ(d.Next(false), e);
+  EXPECT_EQ(d.Next(false), kKeyDown);
+  // Under the C locale an 8-bit byte in a paste is no Alt key.
+  KeyDecoder c;
+  c.SetUtf8(false);
+  c.SetSingleByteCharset("ANSI_X3.4-1968");
+  for (uint8_t x : std::string("\x1b[200~\xf1\x1b[201~")) c.Push(x);
+  EXPECT_EQ(c.Next(true), b);
+  EXPECT_EQ(c.Next(true), 0xA4);
+}
+
 // Backspace and Ctrl-Backspace follow the terminal's erase character (termios VERASE).
 TEST(KeyDecoder, BackspaceFollowsTheEraseCharacter) {
   const struct {
@@ -264,7 +365,8 @@ TEST(KeyDecoder, SingleByteInputInTheLocalesSet) {
       {"ISO-8859-15", "\xa4" "5 \xe4", {'E', 'U', 'R', '5', ' ', 0x84}},  // the euro sign there
       {"KOI8-R", "\xd6\xc1\xd2", {'z', 'h', 'a', 'r'}},                 // Cyrillic, transliterated
       {"CP1252", "\x80\x81\x93x\x94", {'E', 'U', 'R', '"', 'x', '"'}},  // 0x81 is no character
-      {"ANSI_X3.4-1968", "\xe4\xc3", {0x84, 'A'}},                       // ASCII: read as Latin-1
+      // ASCII: 80h + a letter or digit is Alt (8-bit meta), the rest is read as Latin-1.
+      {"ANSI_X3.4-1968", "\xe4\xc3\xa3", {0x120, 0x12E, 0x9C}},
   };
   for (const auto& c : cases) {
     KeyDecoder d;
@@ -335,7 +437,7 @@ TEST(KeyDecoder, TerminfoKeysOfTmuxXtermAndScreen) {
                       {"kRIT5", kKeyCtrlRight}, {"kHOM5", kKeyCtrlHome}, {"kEND5", kKeyCtrlEnd},
                       {"kcbt", 0x10F}};
   int fd = ::open("/dev/null", O_WRONLY);
-  for (const char* term : {"tmux-256color", "xterm-256color", "screen"}) {
+  for (const char* term : {"tmux-256color", "xterm-256color", "screen", "st-256color", "rxvt-unicode-256color"}) {
     int err = 0;
     if (setupterm(const_cast<char*>(term), fd, &err) != OK) {
       ADD_FAILURE() << "no terminfo entry for " << term;
@@ -352,4 +454,50 @@ TEST(KeyDecoder, TerminfoKeysOfTmuxXtermAndScreen) {
     del_curterm(cur_term);
   }
   ::close(fd);
+}
+
+// Mouse reports in SGR form: presses and the wheel are keys with their event, releases and
+// motion are none, and a report that is no report is dropped whole.
+TEST(KeyDecoder, SgrMouseReports) {
+  const struct {
+    const char* what;
+    std::string bytes;
+    std::vector<int> keys;
+    int button, wheel, x, y, modifiers;  // of the last report
+  } cases[] = {
+      {"left press", "\x1b[<0;10;5M", {kKeyMouse}, 0, 0, 10, 5, 0},
+      {"press and release", "\x1b[<2;80;25M\x1b[<2;80;25m", {kKeyMouse}, 2, 0, 80, 25, 0},
+      {"wheel up", "\x1b[<64;3;4M", {kKeyMouse}, -1, -1, 3, 4, 0},
+      {"wheel down with Ctrl", "\x1b[<81;3;4M", {kKeyMouse}, -1, 1, 3, 4, 16},
+      {"wide terminal", "\x1b[<0;300;120M", {kKeyMouse}, 0, 0, 300, 120, 0},
+      {"motion", "\x1b[<32;1;1Mx", {'x'}, 0, 0, 0, 0, 0},
+      {"two parameters", "\x1b[<0;1Mx", {'x'}, 0, 0, 0, 0, 0},
+      {"column 0", "\x1b[<0;0;1Mx", {'x'}, 0, 0, 0, 0, 0},
+      {"other final", "\x1b[<0;1;1Hx", {'x'}, 0, 0, 0, 0, 0},
+  };
+  for (const auto& c : cases) {
+    KeyDecoder d;
+    std::vector<int> keys;
+    MouseEvent last;
+    for (char b : c.bytes) d.Push(static_cast<uint8_t>(b));
+    for (int k; (k = d.Next(true)) != KeyDecoder::kEmpty;) {
+      if (k == kKeyMouse) last = d.TakeMouse();
+      if (k > 0) keys.push_back(k);
+    }
+    EXPECT_EQ(keys, c.keys) << c.what;
+    if (c.keys[0] != kKeyMouse) continue;
+    EXPECT_EQ(last.button, c.button) << c.what;
+    EXPECT_EQ(last.wheel, c.wheel) << c.what;
+    EXPECT_EQ(last.x, c.x) << c.what;
+    EXPECT_EQ(last.y, c.y) << c.what;
+    EXPECT_EQ(last.modifiers, c.modifiers) << c.what;
+    EXPECT_TRUE(last.press) << c.what;
+  }
+  // A report in two reads waits for its end.
+  KeyDecoder d;
+  for (uint8_t b : std::string("\x1b[<0;12")) d.Push(b);
+  EXPECT_EQ(d.Next(false), KeyDecoder::kNeedMore);
+  for (uint8_t b : std::string(";7M")) d.Push(b);
+  EXPECT_EQ(d.Next(false), kKeyMouse);
+  EXPECT_EQ(d.TakeMouse().y, 7);
 }

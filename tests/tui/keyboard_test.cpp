@@ -20,13 +20,13 @@ class KeyboardTest : public ::testing::Test {
     HeadlessInit();
     g_idle_calls = 0;
   }
-  void TearDown() override { IdleHook = nullptr; }
+  void TearDown() override { SetIdleHook(nullptr); }
 };
 
 }  // namespace
 
 TEST_F(KeyboardTest, ReadKeyWithoutIdleHookReadsDirectly) {
-  ASSERT_EQ(IdleHook, nullptr);
+  ASSERT_FALSE(IdleHook());
   HeadlessPushKey('a');
   KeyCode out = 0;
   EXPECT_EQ(ReadKey(&out), 'a');
@@ -34,7 +34,7 @@ TEST_F(KeyboardTest, ReadKeyWithoutIdleHookReadsDirectly) {
 }
 
 TEST_F(KeyboardTest, ReadKeyAndWaitKeyRunTheIdleHookFirst) {
-  IdleHook = CountingIdle;
+  SetIdleHook(CountingIdle);
   HeadlessPushKeys({'a', 'b'});
   EXPECT_EQ(ReadKey(), 'a');
   EXPECT_EQ(g_idle_calls, 1);
@@ -167,15 +167,20 @@ TEST_F(KeyboardTest, PauseIsNotEndedByAKey) {
   EXPECT_EQ(ReadKey(), 'a');
 }
 
-TEST_F(KeyboardTest, BeepRingsThenWaitsItsDuration) {
+// A bell is one byte to the terminal: the tone's duration is not waited for, so a key typed
+// meanwhile is read at once.
+TEST_F(KeyboardTest, BeepRingsAndReturnsAtOnce) {
   int64_t t0 = HeadlessNow();
+  HeadlessPushKey('k');
   Beep(2000, 50);
   Beep(1000, 50);
-  Beep(2000, 50);
-  const std::vector<std::pair<int, int>> want = {{2000, 50}, {1000, 50}, {2000, 50}};
+  Beep(100, 30);
+  const std::vector<std::pair<int, int>> want = {{2000, 50}, {1000, 50}, {100, 30}};
   EXPECT_EQ(HeadlessBeeps(), want);
-  EXPECT_EQ(HeadlessNow(), t0 + 150);
-  EXPECT_EQ(MonotonicMs(), t0 + 150);
+  EXPECT_EQ(HeadlessNow(), t0);
+  EXPECT_EQ(MonotonicMs(), t0);
+  EXPECT_EQ(ReadKey(), 'k');
+  EXPECT_EQ(HeadlessNow(), t0);
 }
 
 TEST_F(KeyboardTest, ResetDropsQueuedKeysAndHalfSequences) {
@@ -224,7 +229,7 @@ class ResizeHookTest : public KeyboardTest {
     g_seen.clear();
   }
   void TearDown() override {
-    ResizeHook = nullptr;
+    SetResizeHook(nullptr);
     KeyboardTest::TearDown();
   }
 };
@@ -232,7 +237,7 @@ class ResizeHookTest : public KeyboardTest {
 }  // namespace
 
 TEST_F(ResizeHookTest, RunsAtEachResizeWhileTheKeyWaitGoesOn) {
-  ResizeHook = RecordResize;
+  SetResizeHook(RecordResize);
   int64_t t0 = HeadlessNow();
   HeadlessResizeAt(t0 + 100, 80, 50);
   HeadlessResizeAt(t0 + 200, 100, 30);
@@ -250,7 +255,7 @@ TEST_F(ResizeHookTest, RunsAtEachResizeWhileTheKeyWaitGoesOn) {
 }
 
 TEST_F(ResizeHookTest, AWaitWithADeadlineStillEndsAtIt) {
-  ResizeHook = RecordResize;
+  SetResizeHook(RecordResize);
   int64_t t0 = HeadlessNow();
   HeadlessResizeAt(t0 + 100, 80, 50);
   EXPECT_FALSE(WaitKeyUntil(t0 + 500));
@@ -265,7 +270,7 @@ TEST_F(ResizeHookTest, WithoutAHookTheResizeIsKeptForLater) {
   EXPECT_EQ(ReadKey(), 'a');
   EXPECT_EQ(HeadlessNow(), t0 + 200);
   // A hook set afterwards still gets it, at its next wait.
-  ResizeHook = RecordResize;
+  SetResizeHook(RecordResize);
   HeadlessPushBytesAt(t0 + 300, "b");
   EXPECT_EQ(ReadKey(), 'b');
   EXPECT_EQ(g_seen, (std::vector<SeenResize>{{t0 + 200, 80, 50}}));

@@ -3,14 +3,17 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "config/config.h"
+#include "session_fixture.h"
 #include "tui/console.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
+#include "platform/headless.h"
 #include "tui/screen.h"
 
 namespace {
@@ -43,31 +46,28 @@ class LineEditorTest : public ::testing::Test {
     SetWindow(3, 2, 78, 20);
     SetTextAttr(0x07);
     ClrScr();
-    std::memset(&g_config, 0, sizeof g_config);
+    std::memset(&TestSession().config, 0, sizeof TestSession().config);
     g_views.clear();
-    IdleHook = RecordView;
-    InputCancelled = false;
+    SetIdleHook(RecordView);
     HeadlessClearBeeps();
   }
   void TearDown() override {
-    IdleHook = nullptr;
+    SetIdleHook(nullptr);
     LeaveFullScreen();
   }
   // Absolute screen cell of field position i.
   static int X(int i) { return kFieldX + i; }
   static int Y() { return kFieldY; }
 
-  std::string Run(const char* initial, int max_len, std::initializer_list<int> keys,
-                  bool name = false) {
-    char buf[256];
-    std::strcpy(buf, initial);
+  // The field's answer: the text, or std::nullopt for Esc.
+  std::optional<std::string> Run(const char* initial, int max_len, std::initializer_list<int> keys,
+                                 bool name = false) {
     HeadlessPushKeys(keys);
-    if (name)
-      EditName(buf, max_len, kCol, kRow, kFieldAttr);
-    else
-      EditLine(buf, max_len, kCol, kRow, kFieldAttr);
+    std::optional<std::string> answer = name ? EditName(initial, max_len, kCol, kRow, kFieldAttr,
+                                                        TestSession().config.nameCaseConvert != 0)
+                                             : EditLine(initial, max_len, kCol, kRow, kFieldAttr);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
-    return buf;
+    return answer;
   }
 };
 
@@ -106,12 +106,13 @@ TEST_F(LineEditorTest, KeyScripts) {
   for (const Script& s : scripts) {
     SCOPED_TRACE(s.name);
     HeadlessClearBeeps();
-    char buf[256];
-    std::strcpy(buf, s.initial);
     for (int k : s.keys) HeadlessPushKey(k);
-    EditLine(buf, s.max_len, kCol, kRow, kFieldAttr);
-    EXPECT_STREQ(buf, s.result);
-    EXPECT_FALSE(InputCancelled);
+    const int64_t t0 = HeadlessNow();
+    const std::optional<std::string> answer =
+        EditLine(s.initial, s.max_len, kCol, kRow, kFieldAttr);
+    EXPECT_EQ(HeadlessNow(), t0);  // a refusal's beep holds up no key after it
+    ASSERT_TRUE(answer.has_value());
+    EXPECT_EQ(*answer, s.result);
     EXPECT_EQ(HeadlessBeeps(), s.beeps);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
   }
@@ -183,20 +184,21 @@ TEST_F(LineEditorTest, LongValueIsCutAtTheFieldAndKeptWhole) {
   SetWindow(1, 1, 80, 25);
   ClrScr();
   SetWindow(3, 2, 20, 20);
-  char buf[64] = "";
   HeadlessPushText("0123456789abcdef");
   HeadlessPushKey(kKeyEnter);
-  EditLine(buf, 30, kCol, kRow, kFieldAttr);  // the field starts at 12: 9 cells to 20
-  EXPECT_STREQ(buf, "0123456789abcdef");
+  // The field starts at 12: 9 cells to 20.
+  EXPECT_EQ(EditLine("", 30, kCol, kRow, kFieldAttr), "0123456789abcdef");
   EXPECT_EQ(HeadlessText(Y(), X(0), 20), "89abcdef ");
   EXPECT_EQ(HeadlessAttr(21, Y()), 0x07);
 }
 
-TEST_F(LineEditorTest, EscEmptiesAndTheNextEnterClearsTheFlag) {
-  EXPECT_EQ(Run("abc", 35, {'x', 'y', kKeyEsc}), "");
-  EXPECT_TRUE(InputCancelled);
+TEST_F(LineEditorTest, EscGivesNoAnswerAndEnterGivesTheTextEvenWhenEmpty) {
+  EXPECT_EQ(Run("abc", 35, {'x', 'y', kKeyEsc}), std::nullopt);
   EXPECT_EQ(Run("abc", 35, {kKeyEnter}), "abc");
-  EXPECT_FALSE(InputCancelled);
+  const std::optional<std::string> emptied =
+      Run("abc", 35, {kKeyEnd, kKeyBackspace, kKeyBackspace, kKeyBackspace, kKeyEnter});
+  ASSERT_TRUE(emptied.has_value());  // an empty text is an answer, not a cancel
+  EXPECT_EQ(*emptied, "");
 }
 
 TEST_F(LineEditorTest, NameCaseMode) {
@@ -216,21 +218,61 @@ TEST_F(LineEditorTest, NameCaseMode) {
       {0, {kKeyTab, 'j', 'O', 'H', 'N'}, "John"},
   };
   for (const Case& c : cases) {
-    g_config.nameCaseConvert = c.setting;
-    char buf[64] = "";
+    TestSession().config.nameCaseConvert = c.setting;
     for (int k : c.keys) HeadlessPushKey(k);
     HeadlessPushKey(kKeyEnter);
-    EditName(buf, 35, kCol, kRow, kFieldAttr);
-    EXPECT_STREQ(buf, c.result);
+    EXPECT_EQ(EditName("", 35, kCol, kRow, kFieldAttr, TestSession().config.nameCaseConvert != 0),
+              c.result);
     EXPECT_EQ(HeadlessPendingKeys(), 0);
   }
 }
 
 TEST_F(LineEditorTest, NameCaseLooksAtTheCharacterBeforeTheCursor) {
-  g_config.nameCaseConvert = 1;
+  TestSession().config.nameCaseConvert = 1;
   // Inserting inside a word keeps it lower case; at the start of a word it is capitalised.
   EXPECT_EQ(Run("Jo Smith", 35, {kKeyHome, kKeyRight, 'X', kKeyHome, 'q', kKeyEnter}, true),
             "QJxo Smith");
 }
 
 }  // namespace
+
+// A paste into an open field is text typed into it: cut at the field's length without a
+// sound, line ends dropped, and nothing in it taken as a key (Enter, Esc, a cursor key).
+TEST_F(LineEditorTest, BracketedPasteIsTypedAsText) {
+  const struct {
+    const char* what;
+    const char* initial;
+    int max_len;
+    std::string bytes;  // after the field opened
+    const char* result;
+  } cases[] = {
+      {"replaces the proposed value", "abc", 35, "\x1b[200~hello\r\nworld\x1b[201~\r", "helloworld"},
+      {"cut at the length", "", 8, "\x1b[200~0123456789\x1b[201~\r", "01234567"},
+      {"no key inside", "", 35, "\x1b[200~a\x1b\x1b[Ab\x1b[201~\x1b[D-\r", "a[A-b"},
+      {"after a cursor key: inserted", "abc", 35, "\x1b[F\x1b[D\x1b[D\x1b[200~XY\x1b[201~\r", "aXYbc"},
+      {"UTF-8 characters", "", 35, "\x1b[200~\xc3\xa4\xe2\x94\x80\x1b[201~\r", "\x84\xc4"},
+      {"Esc after it still cancels", "abc", 35, "\x1b[200~x\x1b[201~\x1b", ""},
+  };
+  for (const auto& c : cases) {
+    HeadlessClearBeeps();
+    HeadlessPushBytes(c.bytes);
+    EXPECT_FALSE(HeadlessPasteMode()) << c.what;
+    const std::optional<std::string> r = EditLine(c.initial, c.max_len, kCol, kRow, kFieldAttr);
+    // Esc gives no text at all.
+    EXPECT_EQ(r.has_value(), *c.result != '\0') << c.what;
+    EXPECT_EQ(r.value_or(""), c.result) << c.what;
+    EXPECT_TRUE(HeadlessBeeps().empty()) << c.what;
+    EXPECT_EQ(HeadlessPendingKeys(), 0) << c.what;
+    // Asked for while the field is open, off again after it.
+    EXPECT_FALSE(HeadlessPasteMode()) << c.what;
+  }
+}
+
+TEST_F(LineEditorTest, PasteModeIsOnOnlyWhileTheFieldIsOpen) {
+  static bool on_while_reading;
+  on_while_reading = false;
+  SetIdleHook([] { on_while_reading = HeadlessPasteMode(); });
+  EXPECT_EQ(Run("", 10, {'a', kKeyEnter}), "a");
+  EXPECT_TRUE(on_while_reading);
+  EXPECT_FALSE(HeadlessPasteMode());
+}

@@ -211,16 +211,41 @@ TEST_F(ListClassTest, BarlessShortListDoesNotMove) {
   list.ClearItems();
 }
 
-TEST_F(ListClassTest, HoldsAtMostFourThousandItems) {
+TEST_F(ListClassTest, HoldsAnyNumberOfItemsUnlessLimited) {
   ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
-  for (int i = 0; i < kMaxListItems; ++i) ASSERT_TRUE(list.AddItem("x"));
-  EXPECT_FALSE(list.AddItem("one too many"));
-  EXPECT_EQ(list.count, 4000);
-  EXPECT_STREQ(list.Item(3999), "x");
+  for (int i = 0; i < 70000; ++i) ASSERT_TRUE(list.AddItem(std::to_string(i).c_str()));
+  EXPECT_EQ(list.count, 70000);
+  EXPECT_STREQ(list.Item(69999), "69999");
+  list.ListEnd();
+  EXPECT_STREQ(list.CurrentItem(), "69999");
   list.ClearItems();
   EXPECT_EQ(list.count, 0);
-  EXPECT_TRUE(list.AddItem("again"));
+  list.limit = 2;
+  EXPECT_TRUE(list.AddItem("a"));
+  EXPECT_TRUE(list.AddItem("b"));
+  EXPECT_FALSE(list.AddItem("one too many"));
   list.ClearItems();
+}
+
+TEST_F(ListClassTest, RowsMadeAsTheyAreDrawn) {
+  ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+  int made = 0;
+  list.SetRowSource(65000, [&made](int i) {
+    ++made;
+    return std::to_string(i + 1);
+  });
+  EXPECT_EQ(list.count, 65000);
+  list.DrawList();
+  EXPECT_EQ(HeadlessText(kTop, kLeft, kLeft + 1), "1 ");
+  EXPECT_EQ(HeadlessText(kBottom, kLeft, kLeft + 2), "10 ");
+  list.ListEnd();
+  EXPECT_EQ(HeadlessText(kTop, kLeft, kLeft + 5), "64991 ");
+  EXPECT_EQ(HeadlessText(kBottom, kLeft, kLeft + 5), "65000 ");
+  EXPECT_STREQ(list.CurrentItem(), "65000");
+  EXPECT_LT(made, 100);  // only the rows drawn, never the whole list
+  list.ClearItems();
+  EXPECT_EQ(list.count, 0);
+  EXPECT_STREQ(list.CurrentItem(), "");
 }
 
 TEST_F(ListClassTest, SortItemsSortsOnlyTheRangeByUnsignedBytes) {
@@ -292,3 +317,56 @@ TEST_F(ListClassTest, DrawListLeavesTheConsoleWindowOnTheList) {
 }
 
 }  // namespace
+
+namespace {
+
+// The key ReadKey gives for raw terminal bytes (a mouse report sets LastMouseEvent).
+KeyCode KeyOfBytes(const std::string& bytes) {
+  HeadlessPushBytes(bytes);
+  return ReadKey();
+}
+
+// An SGR mouse press at the 1-based cell.
+std::string Press(int button, int x, int y) {
+  return "\x1b[<" + std::to_string(button) + ";" + std::to_string(x) + ";" + std::to_string(y) + "M";
+}
+
+}  // namespace
+
+// A click on an item moves the bar there; a second click on it is Enter; the wheel is Up and
+// Down; a click beside the items, another button, or a key between the clicks chooses nothing.
+TEST_F(ListClassTest, MouseMovesTheBarAndASecondClickChooses) {
+  ListClass list(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+  Fill(list, 25);
+  list.SelectItem(12);
+  list.DrawList();
+  ASSERT_EQ(list.top, 7);
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(0, 6, kTop + 2))), 0);
+  EXPECT_EQ(list.top + list.row, 9);
+  ExpectConsistent(list);
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(0, kRight, kTop + 2))), kKeyEnter);
+  // The bar's own item chooses only on a second click.
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(0, 6, kTop + 2))), 0);
+  EXPECT_EQ(list.MouseKey(KeyOfBytes("x")), 'x');
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(0, 6, kTop + 2))), 0);
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(0, 6, kTop + 3))), 0);
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(0, 6, kTop + 2))), 0);  // another item between
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(0, 6, kTop + 2))), kKeyEnter);
+  // Outside the list, with the right button: nothing.
+  for (const std::string& b : {Press(0, kLeft - 1, kTop), Press(0, 6, kBottom + 1), Press(2, 6, kTop)}) {
+    EXPECT_EQ(list.MouseKey(KeyOfBytes(b)), 0);
+    EXPECT_EQ(list.top + list.row, 9);
+  }
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(64, 6, kTop))), kKeyUp);
+  EXPECT_EQ(list.MouseKey(KeyOfBytes(Press(65, 60, 20))), kKeyDown);
+  EXPECT_EQ(list.MouseKey(kKeyPgDn), kKeyPgDn);
+  ExpectConsistent(list);
+  // Rows without an item take no click.
+  ListClass few(kLeft, kTop, kRight, kBottom, kNormal, kBar);
+  Fill(few, 3);
+  few.DrawList();
+  EXPECT_EQ(few.MouseKey(KeyOfBytes(Press(0, 6, kTop + 5))), 0);
+  EXPECT_EQ(few.row, 0);
+  few.ClearItems();
+  list.ClearItems();
+}

@@ -10,11 +10,12 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "tui/fatal.h"
 #include "tui/headless_screen.h"
 #include "tui/keyboard.h"
-#include "tui/fatal.h"
 #include "tui/leave.h"
 #include "tui/screen.h"
+#include "tui/terminal_restore.h"
 
 TEST(WriteCp437, ConvertsToTheLocalesCharacterSet) {
   char* data = nullptr;

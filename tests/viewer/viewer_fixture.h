@@ -11,10 +11,12 @@
 
 #include "config/colors.h"
 #include "config/config.h"
+#include "config/options.h"
 #include "packet/indexer.h"
 #include "packet/packet_fixture.h"
 #include "packet/store.h"
 #include "platform/headless.h"
+#include "session_fixture.h"
 #include "tui/keyboard.h"
 #include "tui/leave.h"
 #include "tui/screen.h"
@@ -93,9 +95,9 @@ inline void RecordSnapshot() {
     for (int x = 1; x <= TerminalCols(); ++x) row.push_back(HeadlessAttr(x, y));
     s.attrs.push_back(std::move(row));
   }
-  s.current = g_pos.current;
-  s.top = g_pos.top;
-  s.textRows = g_app.textRows;
+  s.current = TestSession().pos.current;
+  s.top = TestSession().pos.top;
+  s.textRows = TestSession().app.textRows;
   s.now = HeadlessNow();
   s.beeps = static_cast<int>(HeadlessBeeps().size());
   s.cursorShape = HeadlessCursorShape();
@@ -128,33 +130,38 @@ class ViewerTest : public PacketDirTest {
  protected:
   void SetUp() override {
     PacketDirTest::SetUp();
-    SetDefaultConfig(&g_config);
-    std::strcpy(g_config.userName, "Bob Tester");
-    for (int i = 0; i < kColorRoleCount; ++i) g_colors.attr[i] = static_cast<uint8_t>(0x10 + i);
-    BuildSf7Table(g_app.sf7Table);
-    g_app.sf7 = false;
-    UpdateScreenLayout();
-    g_app.startupMode = GetTextMode();
-    g_pos = ReaderPosition();
-    saved_hook_ = IdleHook;
-    IdleHook = nullptr;
+    SetDefaultConfig(&TestSession().config);
+    std::strcpy(TestSession().config.userName, "Bob Tester");
+    for (int i = 0; i < kColorRoleCount; ++i)
+      TestSession().colors.attr[i] = static_cast<uint8_t>(0x10 + i);
+    BuildSf7Table(TestSession().app.sf7Table);
+    TestSession().app.sf7 = false;
+    TestSession().app.rot13Message = 0;
+    TestSession().options = Options();
+    UpdateScreenLayout(TestSession().app);
+    TestSession().app.startupMode = GetTextMode();
+    TestSession().pos = ReaderPosition();
+    saved_hook_ = IdleHook();
+    SetIdleHook(nullptr);
     Snapshots().clear();
   }
   void TearDown() override {
-    IdleHook = saved_hook_;
-    g_app.sf7 = false;
+    SetIdleHook(saved_hook_);
+    TestSession().app.sf7 = false;
+    TestSession().app.rot13Message = 0;
+    TestSession().options = Options();
     PacketDirTest::TearDown();
   }
 
   // Writes P.td and builds its index (the store is left open on it).
   void OpenPacket(const std::vector<TestMsg>& msgs, const std::string& system = "Test BBS") {
     WriteFile("P.td", PacketText(msgs, system));
-    ASSERT_TRUE(BuildIndex("P"));
+    ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "P"));
   }
   // Shows record n from line top.
   static void Show(int n, int top = 0) {
-    g_pos.current = static_cast<uint16_t>(n);
-    ShowMessage(top);
+    TestSession().pos.current = static_cast<uint16_t>(n);
+    ShowMessage(TestSession(), top);
   }
   // Row y of the screen from x1 to x2, right-trimmed.
   static std::string Row(int y, int x1 = 1, int x2 = 0) {
@@ -163,5 +170,5 @@ class ViewerTest : public PacketDirTest {
     return s;
   }
 
-  void (*saved_hook_)() = nullptr;
+  KeyHook saved_hook_;
 };

@@ -1,5 +1,6 @@
 // Writes the bundled demo: the packet DEMO.td (code page 437, LF line ends) and a ready
-// configuration Nobrak2.cfg for its user, into the directory given (default: current).
+// configuration Nobrak2.cfg for its user (packets from download/, one old generation kept),
+// into the directory given (default: current).
 //   make_demo [dir]
 // The texts below are written in UTF-8 for reading; the few national letters they use are
 // turned into their code page 437 bytes on output.
@@ -12,12 +13,12 @@
 namespace {
 
 constexpr char kDemoUser[] = "Mikko Laine";
-// The demo travels to other machines and runs through the user's own shell: sh finds the
-// editor there each time, whatever that shell's syntax ($0 is the message file).
-constexpr char kDemoEditor[] = "sh -c '${VISUAL:-${EDITOR:-vi}} \"$0\"'";
+constexpr char kDemoDownloadDir[] = "download/";
 
 // The item list of the packet. Items follow the packet grammar: a command line, header lines,
-// "Lines:" with the count of the text lines that follow.
+// "Lines:" with the count of the text lines that follow. Lists are aligned with blanks (a tab
+// shows as wide as the column it falls in), and no line of a key list begins with ">", which
+// would read as a quote.
 struct Item {
   const char* head;  // header lines up to (not including) Lines
   const char* text;  // the text lines, each ended by "\n"
@@ -59,26 +60,26 @@ const Item kItems[] = {
      "\n"
      "Moving around\n"
      "-------------\n"
-     "\tEnter\tnext page, or the next message at the end\n"
-     "\tSpace\tnext page\n"
-     "\tLeft\tprevious message\n"
-     "\tRight\tnext message\n"
-     "\tUp/Down\tone line\n"
-     "\tHome/End\tstart or end of the text\n"
-     "\tCtrl-Left/Right\tprevious or next area\n"
+     "    Enter            next page, or the next message at the end\n"
+     "    Space            next page\n"
+     "    Left             previous message\n"
+     "    Right            next message\n"
+     "    Up/Down          one line\n"
+     "    Home/End         start or end of the text\n"
+     "    Ctrl-Left/Right  previous or next area\n"
      "\n"
      "Following a discussion\n"
      "----------------------\n"
-     "\t<\tthe message this one answers\n"
-     "\t>\ta reply to this message\n"
-     "\t=\tthe next reply to the same message\n"
-     "\tN\tthe next message from or to you\n"
+     "    < and >          the message this one answers, and a reply to it\n"
+     "    =                the next reply to the same message\n"
+     "    N                the next message from or to you\n"
+     "    T                the discussion around the message as a tree\n"
      "\n"
      "Bookmarks\n"
      "---------\n"
-     "\tAlt-1..9\tset or clear a bookmark\n"
-     "\t1..9\tjump to a bookmark\n"
-     "\t0\tclear a bookmark from a list\n"
+     "    Alt-1..9         set or clear a bookmark\n"
+     "    1..9             jump to a bookmark\n"
+     "    0                clear a bookmark from a list\n"
      "\n"
      "Bookmarks are kept with the packet, so they are still there when you\n"
      "open the packet again after Q.\n"
@@ -347,9 +348,15 @@ int main(int argc, char** argv) {
   Config config;
   SetDefaultConfig(&config);
   std::strcpy(config.userName, kDemoUser);
-  std::strcpy(config.editorCommand, kDemoEditor);
+  // The demo travels to other machines: an empty editor command starts the default editor
+  // of the machine it runs on (sensible-editor, else $VISUAL, else $EDITOR, else vi).
+  std::memset(config.editorCommand, 0, sizeof config.editorCommand);
   // make demo installs zip and unzip, not every archiver: the reply is packed with zip.
   config.defaultNameExt = kPackerZIP;
+  // The demo arrives as a download (tools/demo.sh zips it into download/) and keeps one old
+  // generation, so that after Alt-Q its archive is still in OLDMSGS, as a real one would be.
+  std::strcpy(config.downloadDir, kDemoDownloadDir);
+  config.savedOldPackets = 1;
   uint8_t file[kConfigFileSize];
   file[0] = kConfigVersion;
   EncodeConfig(config, file + 1);

@@ -11,12 +11,15 @@
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/terminal_restore.h"
 #include "tui/text.h"
+#include "viewer/session.h"
 
 int main(int argc, char** argv) {
-  SetDefaultConfig(&g_config);
-  SetDefaultColors();
-  CopyField(g_config.editorCommand, argc > 1 ? argv[1] : "", sizeof g_config.editorCommand);
+  ReaderSession s;
+  SetDefaultConfig(&s.config);
+  SetDefaultColors(&s.colors);
+  CopyField(s.config.editorCommand, argc > 1 ? argv[1] : "", sizeof s.config.editorCommand);
   MakeDirectory("MSGS");
   InstallTerminalRestore();
   ScreenInit();
@@ -36,7 +39,7 @@ int main(int argc, char** argv) {
     if (k == 'x') break;
     if (k != 'e') continue;
     SetTextAttr(0x1E);
-    bool started = RunEditor("MSGS/my note;1.txt");
+    bool started = RunEditor(s, "MSGS/my note;1.txt");
     uint8_t attr = GetTextAttr();
     SetTextAttr(0x07);
     Cprintf("EDITED %d IN %s ATTR %02X", started ? 1 : 0, CurrentDirectory().c_str(), attr);

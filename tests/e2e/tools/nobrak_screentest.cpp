@@ -11,6 +11,7 @@
 #include "tui/console.h"
 #include "tui/keyboard.h"
 #include "tui/screen.h"
+#include "tui/terminal_restore.h"
 #include "tui/window.h"
 
 int main(int argc, char** argv) {

@@ -1,0 +1,96 @@
+// Indexing as a user feels it: the real program opened in an 80 x 25 pseudo-terminal on a
+// packet without index files (the first open, which builds them), and again with them (the
+// second open), each timed from its start to its first message on the terminal. The first less
+// the second is the build; `wc -l` of the same packet is timed in the same run. Each figure is
+// the median of <repeats>, with the lowest and highest; the ratio is the median of the runs'
+// ratios, each run's build over its own wc.
+//
+//   bench_open_pty <nobrak2> <directory> <packet> <repeats>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "pty.h"
+#include "stats.h"
+
+namespace {
+
+using bench::Clock;
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// wc -l file in the C locale, its output thrown away; the wall time or -1.
+double TimeWc(const std::string& file) {
+  const char* argv[] = {"wc", "-l", file.c_str(), nullptr};
+  const char* envp[] = {"LC_ALL=C", "PATH=/usr/bin:/bin", nullptr};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  const auto t0 = Clock::now();
+  pid_t pid;
+  int rc = posix_spawnp(&pid, "wc", &fa, nullptr, const_cast<char**>(argv), const_cast<char**>(envp));
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double t = Seconds(Clock::now() - t0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1;
+}
+
+// The program started on packet, to its first message on the terminal; then ended. -1 when
+// the message did not come.
+double TimeOpen(const std::string& program, const std::string& dir, const std::string& packet) {
+  int master = -1;
+  const auto t0 = Clock::now();
+  pid_t pid = bench::StartInPty(program, {packet}, dir, &master);
+  if (pid < 0) return -1;
+  std::string seen;
+  const bool ok = bench::Drain(master, &seen, "Subject:", Clock::now() + std::chrono::seconds(120));
+  const double t = Seconds(Clock::now() - t0);
+  kill(pid, SIGTERM);  // the orderly end: the state is saved before the next open
+  bench::DrainUntilQuiet(master, 200, Clock::now() + std::chrono::seconds(5));
+  waitpid(pid, nullptr, 0);
+  close(master);
+  if (!ok) std::fprintf(stderr, "the first message did not show:\n%s\n", seen.c_str());
+  return ok ? t : -1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: %s <nobrak2> <dir> <packet> <repeats>\n", argv[0]);
+    return 2;
+  }
+  const std::string program = argv[1], dir = argv[2], packet = argv[3];
+  const int repeats = std::max(1, std::atoi(argv[4]));
+  if (!bench::WriteConfig(dir, 0)) {
+    std::fprintf(stderr, "cannot write %s/Nobrak2.cfg\n", dir.c_str());
+    return 2;
+  }
+  signal(SIGPIPE, SIG_IGN);
+  std::vector<double> first, second, builds, wcs, ratios;
+  for (int i = 0; i < repeats; ++i) {
+    for (const char* ext : {".idx", ".are", ".dat", ".mrk"})
+      std::remove((dir + "/" + packet + ext).c_str());
+    const double a = TimeOpen(program, dir, packet);
+    const double b = TimeOpen(program, dir, packet);
+    const double w = TimeWc(dir + "/" + packet + ".td");
+    if (a < 0 || b < 0 || w < 0) return 1;
+    const double build = std::max(a - b, 0.0);
+    first.push_back(a);
+    second.push_back(b);
+    builds.push_back(build);
+    wcs.push_back(w);
+    ratios.push_back(w > 0 ? build / w : 99.0);
+  }
+  bench::PrintStats(stdout, "first_s", bench::Summarize(first));
+  bench::PrintStats(stdout, "second_s", bench::Summarize(second));
+  bench::PrintStats(stdout, "ours_s", bench::Summarize(builds));
+  bench::PrintStats(stdout, "theirs_s", bench::Summarize(wcs));
+  bench::PrintStats(stdout, "ratio", bench::Summarize(ratios), "%.2f");
+  return 0;
+}

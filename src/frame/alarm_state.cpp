@@ -1,3 +1,0 @@
-#include "frame/alarm_state.h"
-
-AlarmTime g_alarm;
