@@ -475,8 +475,26 @@ void KeepStateOnFatal(ReaderSession& s, const char* text, const char*) {
   SavePacketState(s.store, packet);
 }
 
+// Tags last for the sitting: a packet opened again in the same run gets its tags back, unless
+// its index was made anew meanwhile with another record count (its records are others).
+void TakeUpTags(ReaderSession& s, const char* packet) {
+  ClearTags(s.tags);
+  s.tags.recordCount = RecordCount(s.store);
+  const auto kept = s.keptTags.find(packet);
+  if (kept == s.keptTags.end()) return;
+  if (kept->second.recordCount == s.tags.recordCount) s.tags = kept->second;
+  s.keptTags.erase(kept);
+}
+
+// A packet finished with Alt-Q is gone, and its tags with it.
+void KeepTags(ReaderSession& s, const char* packet) {
+  if (!s.flags.save && TagCount(s.tags) > 0) s.keptTags[packet] = s.tags;
+  ClearTags(s.tags);
+}
+
 void LeavePacket(ReaderSession& s, const char* packet) {
   ClockOff();
+  KeepTags(s, packet);
   s.store.state.lastRead = s.pos.current;
   SavePacketState(s.store, packet);
   FreeMessageText(s.store);
@@ -560,8 +578,8 @@ void RunReader(ReaderSession& s) {
   s.flags = ReaderFlags();
   if (!OpenPacket(s, packet)) return;
   LoadPacketReadMarks(s.store, packet);
-  // Tags and a limit belong to the packet they were made in.
-  ClearTags(s.tags);
+  // A limit belongs to the packet it was made in; its tags come back with it.
+  TakeUpTags(s, packet);
   ClearLimit(s.limit);
   const TwitTakeUp twits = TakeUpTwitRules(s);
 

@@ -1,4 +1,4 @@
-// The tagged messages of the open packet (key *): kept for the sitting, never written.
+// The tagged messages of a packet (key *): kept for the sitting, never written.
 #pragma once
 
 #include <set>
@@ -6,6 +6,7 @@
 
 struct MessageTags {
   std::set<int> records;
+  int recordCount = 0;  // of the packet's index when they were made: another index has other records
 };
 
 // Tags record n, or takes its tag off; true when it is tagged now.
@@ -14,5 +15,5 @@ bool IsTagged(const MessageTags& tags, int n);
 int TagCount(const MessageTags& tags);
 // The tagged records in packet order.
 std::vector<int> TaggedRecords(const MessageTags& tags);
-// Takes every tag off; how many there were.
+// Takes every tag off (the record count stays); how many there were.
 int ClearTags(MessageTags& tags);

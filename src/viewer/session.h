@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -75,10 +76,12 @@ struct ReaderSession {
   std::function<uint32_t()> taglineRandom;  // the tagline picker's random source; empty: std::rand
   MessageOrderState messageOrder;
   TextLayout layout;  // the rows of the message on screen
-  // The work through a big packet: the twit rules in force and the tags and limit of the
-  // packet open (both end with it), and the pipe's last command, offered again for the run.
+  // The work through a big packet: the twit rules in force, the tags and the limit of the
+  // packet open (the limit ends with it), the tags of the other packets of the run by their
+  // names, and the pipe's last command, offered again.
   std::vector<TwitRule> twitRules;
   MessageTags tags;
+  std::map<std::string, MessageTags> keptTags;
   ReadingLimit limit;
   std::string pipeCommand;
 

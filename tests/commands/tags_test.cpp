@@ -75,11 +75,46 @@ TEST_F(TagsTest, StarTagsAndUntagsTheMessageAndAltUClearsAll) {
 }
 
 TEST_F(TagsTest, MMarksTaggedRowsAndTheCurrentRowKeepsItsStar) {
-  Run({'*', kKeyCtrlEnd, '*', kKeyLeft, 'M', kKeyEsc});
-  const WaitSnapshot& list = Snapshots()[5];
-  EXPECT_EQ(list.Text(4, 3, 12), "\xfe(GENERAL)");
-  EXPECT_EQ(list.Text(5, 3, 12), "*(GENERAL)");
-  EXPECT_EQ(list.Text(6, 3, 10), "\xfe(OTHER)");
+  const struct {
+    const char* name;
+    std::vector<int> keys;  // M and Esc follow
+    const char* marks;      // the first column of the three rows
+  } cases[] = {
+      // 1 and 3 tagged (read); 2 current.
+      {"read rows", {'*', kKeyCtrlEnd, '*', kKeyLeft}, "\xfe*\xfe"},
+      // 2 tagged and made unread again, 3 unread: the tag stands where "+" would.
+      {"an unread row", {kKeyRight, 'Z', '*', kKeyLeft}, "*\xfe+"},
+      // The current message tagged keeps "*".
+      {"the current row", {'*'}, "*++"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::remove("P.mrk");
+    std::remove("P.idx");  // and so the reading position: each starts on message 1
+    std::vector<int> keys = c.keys;
+    keys.insert(keys.end(), {'M', kKeyEsc});
+    ClearTags(TestSession().tags);
+    TestSession().keptTags.clear();
+    Run(keys);
+    const WaitSnapshot& list = Snapshots()[Snapshots().size() - 2];
+    ASSERT_NE(list.Row(3).find("Go to message"), std::string::npos);
+    EXPECT_EQ(list.Text(4, 3, 3) + list.Text(5, 3, 3) + list.Text(6, 3, 3), c.marks);
+  }
+}
+
+TEST_F(TagsTest, TagsComeBackWithTheirPacketForTheRestOfTheRun) {
+  Run({'*', kKeyRight});
+  EXPECT_EQ(TagCount(TestSession().tags), 0);  // the packet is left: kept beside it
+  Run({kKeyLeft});
+  ASSERT_GE(Snapshots().size(), 2u);
+  EXPECT_NE(Snapshots()[1].Row(2).find("(read,tagged)"), std::string::npos) << Snapshots()[1].Row(2);
+  // A packet indexed anew with other records has other messages: its old tags go.
+  Write({{"GENERAL", "Alice", "S1"}, {"GENERAL", "Ann", "S0"}, {"GENERAL", "Bob", "S2"},
+         {"OTHER", "Carl", "S3"}});
+  Run({});
+  EXPECT_EQ(Snapshots()[0].Row(2).find("tagged"), std::string::npos) << Snapshots()[0].Row(2);
+  Run({});
+  EXPECT_TRUE(TestSession().keptTags.empty());
 }
 
 TEST_F(TagsTest, PWritesTheTaggedMessagesIntoOneFileInPacketOrder) {

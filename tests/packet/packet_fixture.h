@@ -41,6 +41,7 @@ class PacketDirTest : public ::testing::Test {
     TestSession().twitRules.clear();
     ClearTags(TestSession().tags);
     ClearLimit(TestSession().limit);
+    TestSession().keptTags.clear();
     TestSession().pipeCommand.clear();
     std::strcpy(TestSession().config.userName, "Bob Tester");
   }
