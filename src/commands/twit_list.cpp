@@ -112,7 +112,8 @@ void AddTwitRule(ReaderSession& s) {
     return;
   }
   s.twitRules.push_back(rule);
-  const int marked = MarkTwitsRead(s.store, s.twitRules);
+  // The count is the new rule's: what the others pass over was told of before.
+  const int marked = MarkTwitsRead(s.store, {rule});
   DrawHeader(s);
   TellMarked(s, marked);
 }

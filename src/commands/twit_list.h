@@ -10,7 +10,7 @@ struct ReaderSession;
 
 // What taking up the twit file for a packet found.
 struct TwitTakeUp {
-  int marked = 0;       // messages marked read by the rules
+  int marked = 0;       // messages under the rules, all of them read now
   std::string trouble;  // what is wrong with the file, or ""
 };
 

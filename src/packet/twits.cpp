@@ -47,28 +47,29 @@ std::optional<TwitRule> ParseTwitRule(std::string_view line) {
   const std::vector<std::string_view> parts = SplitTabs(line);
   if (parts.size() < 3 || parts[0].size() != 1) return std::nullopt;
   TwitRule rule;
-  rule.area = parts[1] == "*" ? "" : std::string(parts[1]);
-  if (rule.area.empty() && parts[1] != "*") return std::nullopt;
   switch (parts[0][0]) {
     case 'F':
       if (parts.size() != 3) return std::nullopt;
       rule.field = TwitField::kFrom;
-      rule.from = parts[2];
+      rule.from = parts[1];
       break;
     case 'S':
       if (parts.size() != 3) return std::nullopt;
       rule.field = TwitField::kSubject;
-      rule.subject = SubjectWithoutRe(parts[2]);
+      rule.subject = SubjectWithoutRe(parts[1]);
       break;
     case 'B':
       if (parts.size() != 4) return std::nullopt;
       rule.field = TwitField::kBoth;
-      rule.from = parts[2];
-      rule.subject = SubjectWithoutRe(parts[3]);
+      rule.from = parts[1];
+      rule.subject = SubjectWithoutRe(parts[2]);
       break;
     default:
       return std::nullopt;
   }
+  const std::string_view area = parts.back();
+  if (area.empty()) return std::nullopt;
+  if (area != "*") rule.area = area;
   // A rule must name what it matches: an empty name would pass over nothing or everything.
   if (rule.field != TwitField::kSubject && rule.from.empty()) return std::nullopt;
   if (rule.field != TwitField::kFrom && rule.subject.empty()) return std::nullopt;
@@ -79,11 +80,11 @@ std::string FormatTwitRule(const TwitRule& rule) {
   const std::string area = rule.area.empty() ? "*" : Clean(rule.area);
   switch (rule.field) {
     case TwitField::kFrom:
-      return "F\t" + area + "\t" + Clean(rule.from);
+      return "F\t" + Clean(rule.from) + "\t" + area;
     case TwitField::kSubject:
-      return "S\t" + area + "\t" + Clean(SubjectWithoutRe(rule.subject));
+      return "S\t" + Clean(SubjectWithoutRe(rule.subject)) + "\t" + area;
     case TwitField::kBoth:
-      return "B\t" + area + "\t" + Clean(rule.from) + "\t" + Clean(SubjectWithoutRe(rule.subject));
+      return "B\t" + Clean(rule.from) + "\t" + Clean(SubjectWithoutRe(rule.subject)) + "\t" + area;
   }
   return "";
 }
@@ -198,16 +199,17 @@ int MarkTwitsRead(PacketStore& store, const std::vector<TwitRule>& rules) {
   if (rules.empty()) return 0;
   const LengthFilter filter(rules);
   const int count = RecordCount(store);
-  int marked = 0;
+  int matching = 0;
   IndexRecord r;
+  // Read ones too: the count says how many of the packet's messages the rules pass over.
   for (int n = 1; n <= count; ++n) {
-    if (IsRead(store.marks, n) || !ReadIndexRecord(store, n, &r)) continue;
+    if (!ReadIndexRecord(store, n, &r)) continue;
     MessageHeader& h = r.header;
     if (HasHighByte(Field(h.from, sizeof h.from)) || HasHighByte(Field(h.subject, sizeof h.subject)))
       DecodeHeaderFields(&h);
     if (!filter.MayMatch(h) || !IsTwit(rules, h)) continue;
-    MarkRead(store.marks, n);
-    ++marked;
+    MarkRead(store.marks, n);  // no write for one read already
+    ++matching;
   }
-  return marked;
+  return matching;
 }

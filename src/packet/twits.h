@@ -56,6 +56,6 @@ bool AppendTwitRule(const char* path, const TwitRule& rule);
 
 // True when the message's header falls under one of the rules.
 bool IsTwit(const std::vector<TwitRule>& rules, const MessageHeader& h);
-// Marks read every unread message of the open packet that falls under one of the rules; the
-// number of messages so marked.
+// Marks read every message of the open packet that falls under one of the rules; how many
+// do (those that were read already included).
 int MarkTwitsRead(PacketStore& store, const std::vector<TwitRule>& rules);

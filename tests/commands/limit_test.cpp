@@ -118,6 +118,25 @@ TEST_F(LimitTest, TabMAndCWorkOnTheMatchingMessagesOnly) {
   EXPECT_EQ(MarkFile(6), "rrrr--");
 }
 
+TEST_F(LimitTest, MsRowsInsideTheLimitFollowTheOrderThatSChooses) {
+  TestSession().messageOrder = MessageOrderState();
+  // Subject order is the third after packet order: LINUX, Linux news, Other, z.
+  Run(Then(Limit('b', "linux"), {'M', 'S', 'S', 'S', kKeyDown, kKeyEnter}));
+  TestSession().messageOrder = MessageOrderState();
+  const WaitSnapshot& list = Snapshots()[Snapshots().size() - 3];
+  const char* const senders[] = {"Dan", "Bob", "Carl", "Fay"};
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(senders[i]);
+    EXPECT_NE(list.Row(4 + i).find(std::string(") ") + senders[i] + " -> "), std::string::npos)
+        << list.Row(4 + i);
+  }
+  EXPECT_EQ(list.Text(8, 3, 10), "        ");
+  EXPECT_NE(list.Row(list.screenRows - 2).find(" Subject "), std::string::npos);
+  // The bar stays on the current message (Bob's, the first match) in the new order.
+  EXPECT_NE(list.Row(list.screenRows - 2).find(" 2/4 "), std::string::npos);
+  EXPECT_EQ(Trail().back(), 3);  // Carl's, the row below
+}
+
 TEST_F(LimitTest, NGoesToTheUsersMessagesInsideTheLimit) {
   Write({{"A", "Bob Tester", "linux 1"},
          {"A", "Bob Tester", "other"},

@@ -26,16 +26,17 @@ class TwitListTest : public ReadingTest {
 };
 
 TEST_F(TwitListTest, RulesFromTheFileMarkTheirMessagesReadAndTabPassesThem) {
-  WriteFile("Nobrak.twt", "F\t*\tjohn doe\r\nS\tGENERAL\tFor sale\r\n");
+  WriteFile("Nobrak.twt", "F\tjohn doe\t*\r\nS\tFor sale\tGENERAL\r\n");
   Run({kKeyTab, kKeyTab, kKeyTab});
   EXPECT_EQ(Trail(), (std::vector<int>{1, 4, 6, 6}));
   EXPECT_EQ(InfoTexts(), (std::vector<std::string>{"3 messages from twits marked as read.",
                                                    "No unread messages."}));
   EXPECT_EQ(MarkFile(6), "rrrrrr");
 
-  // Across a restart: the marks hold, Right and Left still show the twits' messages.
+  // Across a restart: the marks hold and are told of again, Right and Left still show the
+  // twits' messages.
   Run({kKeyRight, kKeyRight, kKeyLeft});
-  EXPECT_EQ(InfoTexts(), std::vector<std::string>{});
+  EXPECT_EQ(InfoTexts(), std::vector<std::string>{"3 messages from twits marked as read."});
   EXPECT_EQ(Trail(), (std::vector<int>{6, 6, 6, 5}));  // 6 is the last message
   EXPECT_NE(Snapshots()[3].Row(2).find("  (read,twit)"), std::string::npos) << Snapshots()[3].Row(2);
   EXPECT_EQ(Snapshots()[0].Row(2).find("twit"), std::string::npos);
@@ -44,22 +45,26 @@ TEST_F(TwitListTest, RulesFromTheFileMarkTheirMessagesReadAndTabPassesThem) {
 TEST_F(TwitListTest, KAddsARuleAndAppliesItAtOnce) {
   const struct {
     const char* name;
-    std::vector<int> keys;  // on message 2 (John Doe, GENERAL)
+    int on;                 // the message K is typed on
+    std::vector<int> keys;
     const char* file;
     std::string marks;
+    int count;              // the messages the new rule passes over
   } cases[] = {
-      {"by sender in all areas", {'k', 'f', 'a'}, "F\t*\tJohn Doe\r\n", "rr--r-"},
-      {"by sender in this area", {'K', 'F', 'T'}, "F\tGENERAL\tJohn Doe\r\n", "rr----"},
-      {"by subject", {'K', 'S', 'A'}, "S\t*\tHi\r\n", "rr----"},
-      {"by both", {'K', 'B', 'A'}, "B\t*\tJohn Doe\tHi\r\n", "rr----"},
-      {"Esc at the second question", {'K', 'F', kKeyEsc}, "", "rr----"},
+      {"by sender in all areas", 2, {'k', 'f', 'a'}, "F\tJohn Doe\t*\r\n", "rr--r-", 2},
+      {"by sender in this area", 2, {'K', 'F', 'T'}, "F\tJohn Doe\tGENERAL\r\n", "rr----", 1},
+      {"by subject", 2, {'K', 'S', 'A'}, "S\tHi\t*\r\n", "rr----", 1},
+      {"by subject without its Re:", 3, {'K', 's', 'a'}, "S\tFor sale\t*\r\n", "rrrr--", 2},
+      {"by both", 2, {'K', 'B', 'A'}, "B\tJohn Doe\tHi\t*\r\n", "rr----", 1},
+      {"Esc at the second question", 2, {'K', 'F', kKeyEsc}, "", "rr----", 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     std::remove("Nobrak.twt");
     std::remove("P.mrk");
     std::remove("P.idx");
-    std::vector<int> keys = {kKeyRight};
+    TestSession().twitRules.clear();
+    std::vector<int> keys(static_cast<size_t>(c.on - 1), kKeyRight);
     keys.insert(keys.end(), c.keys.begin(), c.keys.end());
     Run(keys);
     EXPECT_EQ(ReadFile("Nobrak.twt"), c.file);
@@ -67,9 +72,7 @@ TEST_F(TwitListTest, KAddsARuleAndAppliesItAtOnce) {
     if (*c.file) {
       EXPECT_NE(LastRow(2).find("(twit)"), std::string::npos) << LastRow(2);
       ASSERT_FALSE(InfoTexts().empty());
-      EXPECT_EQ(InfoTexts().back(),
-                std::to_string(static_cast<int>(std::count(c.marks.begin(), c.marks.end(), 'r')) - 2) +
-                    " messages from twits marked as read.");
+      EXPECT_EQ(InfoTexts().back(), std::to_string(c.count) + " messages from twits marked as read.");
     }
   }
   // The question's window.
@@ -81,7 +84,7 @@ TEST_F(TwitListTest, KAddsARuleAndAppliesItAtOnce) {
 }
 
 TEST_F(TwitListTest, ADamagedFileIsToldOfAndItsGoodRulesStillHold) {
-  const std::string file = "F\t*\tJohn Doe\r\nthis is no rule\r\nF\t*\r\n";
+  const std::string file = "F\tJohn Doe\t*\r\nthis is no rule\r\nF\t*\r\n";
   WriteFile("Nobrak.twt", file);
   Run({});
   EXPECT_EQ(InfoTexts(), (std::vector<std::string>{"Nobrak.twt: 2 damaged lines passed over.",
@@ -91,7 +94,7 @@ TEST_F(TwitListTest, ADamagedFileIsToldOfAndItsGoodRulesStillHold) {
 }
 
 TEST_F(TwitListTest, AltKListsTheRulesAndDDeletesOne) {
-  WriteFile("Nobrak.twt", "F\t*\tJohn Doe\r\n# a note\r\nS\tGENERAL\tFor sale\r\n");
+  WriteFile("Nobrak.twt", "F\tJohn Doe\t*\r\n# a note\r\nS\tFor sale\tGENERAL\r\n");
   // On message 2 (a twit): the list, Down, D and yes, Esc.
   Run({kKeyRight, kKeyAltK, kKeyDown, 'd', 'y', kKeyUp, 'D', 'n', kKeyEsc});
   const WaitSnapshot& list = Snapshots()[2];
@@ -101,7 +104,7 @@ TEST_F(TwitListTest, AltKListsTheRulesAndDDeletesOne) {
   EXPECT_EQ(list.Attr(4, 4), TestSession().Color(kSelectionBars));
   EXPECT_EQ(list.Text(23, 68, 76), "\xc4\xc4\xc4\xc4 1/2 ");
   // The rule on the subject went; the note stays.
-  EXPECT_EQ(ReadFile("Nobrak.twt"), "F\t*\tJohn Doe\r\n# a note\r\n");
+  EXPECT_EQ(ReadFile("Nobrak.twt"), "F\tJohn Doe\t*\r\n# a note\r\n");
   // Deleting the sender's rule too ends the twit status at once.
   Run({kKeyAltK, 'D', 'Y', kKeyLeft});
   EXPECT_EQ(ReadFile("Nobrak.twt"), "# a note\r\n");

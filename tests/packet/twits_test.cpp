@@ -33,21 +33,21 @@ TEST(TwitRuleTest, LinesReadAndWrittenBack) {
     const char* line;
     std::optional<TwitRule> rule;
   } cases[] = {
-      {"F\t*\tJohn Doe", Rule(TwitField::kFrom, "John Doe", "")},
-      {"S\tGENERAL\tFor sale", Rule(TwitField::kSubject, "", "For sale", "GENERAL")},
-      {"B\tOS2 NEWS\tJ\x81rgen\tWarp 4", Rule(TwitField::kBoth, "J\x81rgen", "Warp 4", "OS2 NEWS")},
+      {"F\tJohn Doe\t*", Rule(TwitField::kFrom, "John Doe", "")},
+      {"S\tFor sale\tGENERAL", Rule(TwitField::kSubject, "", "For sale", "GENERAL")},
+      {"B\tJ\x81rgen\tWarp 4\tOS2 NEWS", Rule(TwitField::kBoth, "J\x81rgen", "Warp 4", "OS2 NEWS")},
       // A subject is kept without its "Re: ".
-      {"S\t*\tRe: RE:For sale", Rule(TwitField::kSubject, "", "For sale")},
+      {"S\tRe: RE:For sale\t*", Rule(TwitField::kSubject, "", "For sale")},
       // Damaged lines: no rule.
       {"", std::nullopt},
       {"X\t*\tJohn", std::nullopt},
       {"F\t*", std::nullopt},
-      {"F\t\tJohn", std::nullopt},
-      {"F\t*\t", std::nullopt},
-      {"F\t*\tJohn\textra", std::nullopt},
-      {"B\t*\tJohn", std::nullopt},
-      {"S\t*\tRe: ", std::nullopt},
-      {"From\t*\tJohn", std::nullopt},
+      {"F\tJohn\t", std::nullopt},
+      {"F\t\t*", std::nullopt},
+      {"F\tJohn\textra\t*", std::nullopt},
+      {"B\tJohn\t*", std::nullopt},
+      {"S\tRe: \t*", std::nullopt},
+      {"From\tJohn\t*", std::nullopt},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.line);
@@ -58,7 +58,7 @@ TEST(TwitRuleTest, LinesReadAndWrittenBack) {
     EXPECT_EQ(ParseTwitRule(FormatTwitRule(*rule)), rule);
   }
   // Control bytes of a header never split the line.
-  EXPECT_EQ(FormatTwitRule(Rule(TwitField::kBoth, "A\tB", "x\r\ny", "G\n")), "B\tG \tA B\tx  y");
+  EXPECT_EQ(FormatTwitRule(Rule(TwitField::kBoth, "A\tB", "x\r\ny", "G\n")), "B\tA B\tx  y\tG ");
 }
 
 TEST(TwitRuleTest, SenderByTheWholeNameSubjectWithoutReInOneAreaOrAll) {
@@ -97,7 +97,7 @@ TEST_F(TwitFileTest, DamagedLinesAreKeptWhenTheFileIsWrittenBack) {
   ASSERT_TRUE(LoadTwitList("Nobrak.twt", &list));  // missing: no rules
   EXPECT_TRUE(list.lines.empty());
 
-  WriteFile("Nobrak.twt", "F\t*\tJohn Doe\r\ngarbage \x01 here\r\n\r\nS\t*\tFor sale\nF\t*");
+  WriteFile("Nobrak.twt", "F\tJohn Doe\t*\r\ngarbage \x01 here\r\n\r\nS\tFor sale\t*\nF\t*");
   ASSERT_TRUE(LoadTwitList("Nobrak.twt", &list));
   EXPECT_EQ(list.Damaged(), 2);
   ASSERT_EQ(list.Rules().size(), 2u);
@@ -106,11 +106,11 @@ TEST_F(TwitFileTest, DamagedLinesAreKeptWhenTheFileIsWrittenBack) {
   // A rule appended after a last line without its end starts a line of its own.
   ASSERT_TRUE(AppendTwitRule("Nobrak.twt", Rule(TwitField::kFrom, "Ann", "", "G")));
   EXPECT_EQ(ReadFile("Nobrak.twt"),
-            "F\t*\tJohn Doe\r\ngarbage \x01 here\r\n\r\nS\t*\tFor sale\nF\t*\r\nF\tG\tAnn\r\n");
+            "F\tJohn Doe\t*\r\ngarbage \x01 here\r\n\r\nS\tFor sale\t*\nF\t*\r\nF\tAnn\tG\r\n");
   ASSERT_TRUE(LoadTwitList("Nobrak.twt", &list));
   list.lines.erase(list.lines.begin());  // the first rule deleted
   ASSERT_TRUE(SaveTwitList("Nobrak.twt", list));
-  EXPECT_EQ(ReadFile("Nobrak.twt"), "garbage \x01 here\r\n\r\nS\t*\tFor sale\r\nF\t*\r\nF\tG\tAnn\r\n");
+  EXPECT_EQ(ReadFile("Nobrak.twt"), "garbage \x01 here\r\n\r\nS\tFor sale\t*\r\nF\t*\r\nF\tAnn\tG\r\n");
 }
 
 }  // namespace
