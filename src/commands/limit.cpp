@@ -58,6 +58,7 @@ void LimitReading(ReaderSession& s) {
     return;
   }
   std::vector<uint8_t> matches;
+  const MessageHeader shown = s.store.header;
   const bool done = MatchingRecords(s, text->c_str(), scope, &matches);
   int first = -1;
   const int count = RecordCount(s.store);
@@ -69,8 +70,10 @@ void LimitReading(ReaderSession& s) {
     }
   }
   if (first < 0) {
-    // The walk may have loaded other messages: the one on screen is drawn again as it was.
-    ShowMessage(s, s.pos.top);
+    // The walk may have loaded other messages: the one on screen is loaded again as it shows
+    // (its header says "read" as it did). The screen is as it was once the window is gone.
+    LoadMessageText(s.store, s.pos.current);
+    s.store.header = shown;
     if (done) ShowInfo(s, "No message matches.");
     return;
   }

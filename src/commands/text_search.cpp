@@ -487,7 +487,14 @@ bool MatchingRecords(ReaderSession& s, const char* text, int scope, std::vector<
         stopped = true;
         break;
       }
-      ReadRecordOrDie(s, n, &r);
+      // The texts alone need only where each lies: no header is decoded for them.
+      if (in_headers) {
+        ReadRecordOrDie(s, n, &r);
+      } else {
+        const uint8_t* raw = IndexRecordBytes(s.store, n);
+        if (!raw) Fatal("Index file", " read error", 1);
+        DecodeTextPlace(raw, &r);
+      }
       if ((in_headers && HeaderContains(r.header, needle)) ||
           (in_texts && FindShownInText(s, n, r, 0, kLastLine, needle) >= 0))
         (*matches)[static_cast<size_t>(n)] = 1;

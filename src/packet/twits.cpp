@@ -1,10 +1,13 @@
 #include "packet/twits.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 #include "packet/read_marks.h"
 #include "packet/store.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "tui/text.h"
 
@@ -173,31 +176,60 @@ bool HasHighByte(std::string_view s) {
   return false;
 }
 
-// The lengths that the rules' names and subjects have: a record whose sender and subject
-// have none of them falls under no rule, which is most of a packet, so it costs no more than
-// two lengths. A field in UTF-8 is decoded (its length changes) before it is compared.
-struct LengthFilter {
-  bool from[64] = {};
-  bool subject[128] = {};
-  explicit LengthFilter(const std::vector<TwitRule>& rules) {
-    for (const TwitRule& r : rules) {
-      if (r.field != TwitField::kSubject && r.from.size() < sizeof from) from[r.from.size()] = true;
-      if (r.field != TwitField::kFrom && r.subject.size() < sizeof subject)
-        subject[r.subject.size()] = true;
+// FNV-1a of the text in upper case: a field and a rule's text that are the same without
+// regard to case have the same hash.
+uint64_t FoldedHash(std::string_view s) {
+  uint64_t h = 14695981039346656037ull;
+  for (char c : s) h = (h ^ kCp437Case.up[static_cast<unsigned char>(c)]) * 1099511628211ull;
+  return h;
+}
+
+// The rules ready for a pass over a whole packet. Most records have a sender and a subject of
+// a length that no rule has and are passed on those two lengths; the others are looked up by
+// the hashes of their sender and subject, so that a record is compared in full only with the
+// rules that name what it holds, however many rules there are.
+class TwitMatcher {
+ public:
+  explicit TwitMatcher(const std::vector<TwitRule>& rules) : rules_(rules) {
+    for (size_t i = 0; i < rules_.size(); ++i) {
+      const TwitRule& r = rules_[i];
+      // A rule on both is found by its sender.
+      if (r.field != TwitField::kSubject) {
+        if (r.from.size() < sizeof from_len_) from_len_[r.from.size()] = true;
+        by_from_[FoldedHash(r.from)].push_back(i);
+      } else {
+        if (r.subject.size() < sizeof subject_len_) subject_len_[r.subject.size()] = true;
+        by_subject_[FoldedHash(r.subject)].push_back(i);
+      }
     }
   }
-  bool MayMatch(const MessageHeader& h) const {
-    const std::string_view f = Field(h.from, sizeof h.from);
-    const std::string_view s = SubjectWithoutRe(Field(h.subject, sizeof h.subject));
-    return from[f.size()] || subject[s.size()];
+  bool Matches(const MessageHeader& h) const {
+    const std::string_view from = Field(h.from, sizeof h.from);
+    if (from_len_[from.size()] && Any(by_from_, from, h)) return true;
+    const std::string_view subject = SubjectWithoutRe(Field(h.subject, sizeof h.subject));
+    return subject_len_[subject.size()] && Any(by_subject_, subject, h);
   }
+
+ private:
+  using Index = std::unordered_map<uint64_t, std::vector<size_t>>;
+  bool Any(const Index& index, std::string_view text, const MessageHeader& h) const {
+    const auto it = index.find(FoldedHash(text));
+    if (it == index.end()) return false;
+    for (size_t i : it->second)
+      if (TwitMatches(rules_[i], h)) return true;
+    return false;
+  }
+  std::vector<TwitRule> rules_;
+  Index by_from_, by_subject_;
+  bool from_len_[sizeof MessageHeader::from] = {};
+  bool subject_len_[sizeof MessageHeader::subject] = {};
 };
 
 }  // namespace
 
 int MarkTwitsRead(PacketStore& store, const std::vector<TwitRule>& rules) {
   if (rules.empty()) return 0;
-  const LengthFilter filter(rules);
+  const TwitMatcher matcher(rules);
   const int count = RecordCount(store);
   int matching = 0;
   IndexRecord r;
@@ -205,9 +237,10 @@ int MarkTwitsRead(PacketStore& store, const std::vector<TwitRule>& rules) {
   for (int n = 1; n <= count; ++n) {
     if (!ReadIndexRecord(store, n, &r)) continue;
     MessageHeader& h = r.header;
+    // A field in UTF-8 is compared in its code page 437 form, as the screen shows it.
     if (HasHighByte(Field(h.from, sizeof h.from)) || HasHighByte(Field(h.subject, sizeof h.subject)))
       DecodeHeaderFields(&h);
-    if (!filter.MayMatch(h) || !IsTwit(rules, h)) continue;
+    if (!matcher.Matches(h)) continue;
     MarkRead(store.marks, n);  // no write for one read already
     ++matching;
   }

@@ -77,8 +77,20 @@ TEST_F(LimitTest, TheStatusBarShowsTheFirstTwentyCharactersAndTheCountersStay) {
 }
 
 TEST_F(LimitTest, NoMatchLeavesTheReadingAndAnEmptyTextEndsTheLimit) {
-  Run(Then(Limit('b', "zzz"), {kKeyRight}));
+  // Made read, message 3 shows "(read)" again; after no match the screen is as it was.
+  Run({kKeyRight, kKeyRight, kKeyLeft, kKeyRight});
+  // Then * draws the header alone: it still says "read".
+  Run(Then(Limit('b', "zzz"), {'*'}));
   EXPECT_EQ(InfoTexts(), std::vector<std::string>{"No message matches."});
+  ASSERT_GE(Snapshots().size(), 3u);
+  const WaitSnapshot& after = Snapshots()[Snapshots().size() - 2];
+  for (int y = 2; y <= 25; ++y) EXPECT_EQ(after.Row(y), Snapshots().front().Row(y)) << y;
+  EXPECT_NE(after.Row(2).find("(read)"), std::string::npos) << after.Row(2);
+  EXPECT_NE(Snapshots().back().Row(2).find("(read,tagged)"), std::string::npos)
+      << Snapshots().back().Row(2);
+
+  Fresh();
+  Run(Then(Limit('b', "zzz"), {kKeyRight}));
   EXPECT_EQ(Trail().back(), 2);
   EXPECT_EQ(LastRow(25).substr(0, 10), "  Test BBS");
 
