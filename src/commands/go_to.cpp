@@ -145,7 +145,7 @@ void GoToMessage(ReaderSession& s) {
   ScreenFlushIfDue();
   take_order();
   PutText(kMessageList.gapLeft, 3, "\xc4\xc4\xc4", s.Color(kWindowFrames), 1);
-  // A limit that holds always has a message: the one the reading stands on, or one it moves to.
+  // A limit is only set where a message matches; a list of no rows has nothing to show.
   if (rows_shown == 0) {
     CloseWindow();
     return;
