@@ -98,6 +98,11 @@ void DecodeMessageHeader(const uint8_t in[212], MessageHeader* h) {
   h->status = in[hdr::kStatus];
 }
 
+void DecodeTextPlace(const uint8_t in[kIndexRecordSize], IndexRecord* r) {
+  r->textPos = Get32(in + idx::kTextPos);
+  r->textLen = Get32(in + idx::kTextLen);
+}
+
 void DecodeMessageLinks(const uint8_t in[kIndexRecordSize], MessageLinks* l) {
   const uint8_t* h = in + idx::kHeader;
   l->number = Get16(h + hdr::kNumber);

@@ -66,6 +66,8 @@ void DecodeIndexRecord(const uint8_t in[kIndexRecordSize], IndexRecord* r);
 void DecodeMessageHeader(const uint8_t in[212], MessageHeader* h);
 // Only the number and the links of an index record (the thread view reads whole areas).
 void DecodeMessageLinks(const uint8_t in[kIndexRecordSize], MessageLinks* l);
+// Only where the text lies (a walk through the texts alone needs no header).
+void DecodeTextPlace(const uint8_t in[kIndexRecordSize], IndexRecord* r);
 void EncodeAreaInfo(const AreaInfoRecord& r, uint8_t out[kAreaInfoRecordSize]);
 void DecodeAreaInfo(const uint8_t in[kAreaInfoRecordSize], AreaInfoRecord* r);
 void EncodeAreaEntry(const AreaEntry& e, uint8_t out[kAreaEntrySize]);

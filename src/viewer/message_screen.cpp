@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "config/colors.h"
 #include "config/config.h"
 #include "config/options.h"
+#include "packet/limit.h"
 #include "packet/message_text.h"
 #include "packet/store.h"
+#include "packet/tags.h"
+#include "packet/twits.h"
 #include "tui/clock.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
@@ -158,6 +163,8 @@ void DrawMessage(ReaderSession& s, int top) {
   Blanks(n_row, s.Color(kLowerStatusBar));
   char system[sizeof s.store.state.systemName];
   CopyField(system, s.store.state.systemName, sizeof system);
+  // While a limit holds, its text stands in the system name's place.
+  if (s.limit.active) CopyField(system, LimitLabel(s.limit.text).c_str(), sizeof system);
   PutClipped(3, n_row, system, s.Color(kLowerStatusBar));
 
   // A message outside every area run (it had no area line) shows only the total.
@@ -191,6 +198,17 @@ void DrawMessage(ReaderSession& s, int top) {
 
 }  // namespace
 
+std::string HeaderStatusWords(bool is_private, bool is_read, bool twit, bool tagged) {
+  std::string words;
+  for (const auto& [on, word] : {std::pair{is_private, "private"}, std::pair{is_read, "read"},
+                                 std::pair{twit, "twit"}, std::pair{tagged, "tagged"}}) {
+    if (!on) continue;
+    words += words.empty() ? "(" : ",";
+    words += word;
+  }
+  return words.empty() ? words : words + ") ";
+}
+
 void DrawHeader(ReaderSession& s) {
   SetWindow(1, 2, LayoutCols(), 4);
   SetTextAttr(s.Color(kNormalHeader));
@@ -208,13 +226,10 @@ void DrawHeader(ReaderSession& s) {
   row2.Add(", dated ", normal);
   std::snprintf(text, sizeof text, "%s  ", h.date);
   row2.Add(text, high);
-  bool is_private = (h.status & kStatusPrivate) != 0, is_read = (h.status & kStatusRead) != 0;
-  if (is_private && is_read)
-    row2.Add("(private,read) ", high);
-  else if (is_private)
-    row2.Add("(private) ", high);
-  else if (is_read)
-    row2.Add("(read) ", high);
+  row2.Add(HeaderStatusWords((h.status & kStatusPrivate) != 0, (h.status & kStatusRead) != 0,
+                             IsTwit(s.twitRules, h), IsTagged(s.tags, s.pos.current))
+               .c_str(),
+           high);
   if (h.reply) {
     std::snprintf(text, sizeof text, " <%u", static_cast<unsigned>(h.reply));
     row2.Add(text, high);
