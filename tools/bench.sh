@@ -19,7 +19,10 @@
 # thread view. The reader pages 500 messages in a pseudo-terminal against less paging the
 # packet's text (time, and with strace the system calls a page), a first open (which builds
 # the index) less a second is timed against `wc -l`, and the peak memory of a session (open,
-# F, 500 pages, M to its end) is read beside less's. Exits 1 when a goal is missed.
+# F, 500 pages, M to its end) is read beside less's. Opening with 50 twit rules is timed
+# against opening without, and the limit (|) for a missing word by headers against
+# `grep -c -i -F` and by texts against F's miss, all in the real program in a
+# pseudo-terminal. Exits 1 when a goal is missed.
 set -euo pipefail
 
 build=$(cd "${1:?usage: tools/bench.sh <builddir>}" && pwd)
@@ -33,9 +36,10 @@ lists_pty="$build/bench_lists_pty"
 pages_pty="$build/bench_pages_pty"
 open_pty="$build/bench_open_pty"
 memory_pty="$build/bench_memory_pty"
+work_pty="$build/bench_work_pty"
 src=$(cd "$(dirname "$0")/.." && pwd)
 for p in "$gen" "$bench" "$idle" "$term" "$marks" "$search_pty" "$pages_pty" "$open_pty" \
-    "$memory_pty" "$lists_pty" "$build/nobrak2"; do
+    "$memory_pty" "$lists_pty" "$work_pty" "$build/nobrak2"; do
   [ -x "$p" ] || { echo "missing $p (configure with -DNOBRAK_BENCH=ON)" >&2; exit 2; }
 done
 command -v less >/dev/null || { echo "less is needed for the terminal output benchmark" >&2; exit 2; }
@@ -111,6 +115,29 @@ pty_line "F, notice, hit not taken off" notice_whole_s notice_whole_ratio ""
 verdict=ok
 awk -v e="$(value esc_s "$pty_out")" 'BEGIN { exit !(e <= 0.1) }' || { verdict=MISSED; status=1; }
 printf '%-28s %8ss at most (goal <= 0.1)  %s\n' "Esc during F, to the bell" "$(value esc_s "$pty_out")" "$verdict"
+
+# The twit list and the limit in the real program: opening with 50 rules (of the packet's
+# lengths, matching nothing) less opening without, against a fixed goal; | for a missing word
+# by headers against grep, and by texts against F's miss of it, each pair in the same round.
+work_out=$("$work_pty" "$build/nobrak2" "$work" BIG "$repeats" zqxjvbnq)
+echo
+echo "Twit rules and the limit in the real program in a pseudo-terminal, BIG.td" \
+     "(medians of $repeats, lowest-highest):"
+verdict=ok
+awk -v e="$(value twit_extra_s "$work_out")" 'BEGIN { exit !(e <= 0.020) }' || { verdict=MISSED; status=1; }
+printf '%-28s ours %7ss (%s)  open without %7ss (%s)  (goal <= 0.020 s)  %s\n' \
+  "open with 50 rules, extra" "$(value twit_extra_s "$work_out")" "$(spread twit_extra_s "$work_out")" \
+  "$(value open_none_s "$work_out")" "$(spread open_none_s "$work_out")" "$verdict"
+work_line() {  # label, key of ours, key of theirs, their name, key of the ratio, goal
+  local verdict=ok
+  awk -v r="$(value "$5" "$work_out")" -v g="$6" 'BEGIN { exit !(r <= g) }' || { verdict=MISSED; status=1; }
+  printf '%-28s ours %7ss (%s)  %s %7ss (%s)  ratio %5s (%s) (goal <= %s)  %s\n' "$1" \
+    "$(value "$2" "$work_out")" "$(spread "$2" "$work_out")" "$4" \
+    "$(value "$3" "$work_out")" "$(spread "$3" "$work_out")" \
+    "$(value "$5" "$work_out")" "$(spread "$5" "$work_out")" "$6" "$verdict"
+}
+work_line "| by headers, to the notice" limit_header_s grep_s grep header_ratio 1.5
+work_line "| by texts, to the notice" limit_text_s f_miss_s "F miss" text_ratio 1.0
 
 # M, S in M and a message of long lines in the real program, key to the last byte drawn.
 lists_out=$("$lists_pty" "$build/nobrak2" "$work" BIG "$repeats")

@@ -8,9 +8,12 @@
 
 #include "commands/area_picker.h"
 #include "commands/message_order.h"
+#include "commands/tags.h"
 #include "config/colors.h"
+#include "packet/limit.h"
 #include "packet/read_marks.h"
 #include "packet/store.h"
+#include "packet/tags.h"
 #include "tui/keyboard.h"
 #include "tui/list.h"
 #include "tui/screen.h"
@@ -93,8 +96,11 @@ void GoToMessage(ReaderSession& s) {
   OpenJumpList(s, kMessageList);
   ListClass list(3, 4, 78, rows - 3, s.Color(kWindowHightexts), s.Color(kSelectionBars));
   const int cur = s.pos.current;
-  // The row's record in the order of the sitting; packet order needs no table.
+  // The row's record in the order of the sitting; packet order needs no table. While a limit
+  // holds, the rows are its messages only, in that order.
   const std::vector<int>* order = nullptr;
+  std::vector<int> limited;
+  int rows_shown = total;
   auto record_at = [&](int i) {
     return order ? (*order)[static_cast<size_t>(i)] : i + 1;
   };
@@ -106,6 +112,14 @@ void GoToMessage(ReaderSession& s) {
   auto take_order = [&] {
     order = CurrentMessageOrder(s) == MessageOrder::kPacket ? nullptr
                                                            : &MessagesInCurrentOrder(s, total);
+    if (s.limit.active) {
+      limited.clear();
+      for (int i = 0; i < total; ++i)
+        if (const int n = order ? (*order)[static_cast<size_t>(i)] : i + 1; InLimit(s.limit, n))
+          limited.push_back(n);
+      order = &limited;
+    }
+    rows_shown = order ? static_cast<int>(order->size()) : total;
   };
   // Each row is made when it is drawn: a packet of any size costs no memory per row.
   MessageHeader h;  // of the row being made
@@ -122,8 +136,8 @@ void GoToMessage(ReaderSession& s) {
     std::snprintf(row + 53, sizeof row - 53, "%.70s", h.subject.c_str());
     row[76] = '\0';
     PadRight(row, 76);
-    if (n == cur) row[0] = '*';
-    else if (!IsRead(s.store.marks, n)) row[0] = '+';
+    if (!IsRead(s.store.marks, n)) row[0] = '+';
+    row[0] = MessageRowMark(n == cur, IsTagged(s.tags, n), row[0]);
     return std::string(row);
   };
   // The spinner turns while an order is made.
@@ -133,13 +147,19 @@ void GoToMessage(ReaderSession& s) {
   ScreenFlushIfDue();
   take_order();
   PutText(kMessageList.gapLeft, 3, "\xc4\xc4\xc4", s.Color(kWindowFrames), 1);
-  list.SetRowSource(total, row_of);
+  // A limit is only set where a message matches; a list of no rows has nothing to show.
+  if (rows_shown == 0) {
+    CloseWindow();
+    return;
+  }
+  list.SetRowSource(rows_shown, row_of);
   const int at = position_of(cur);
   if (at >= 0) list.SelectItem(at + 1);
   list.DrawList();
 
   auto draw_frame = [&] {
-    DrawListCounter(s, kMessageList.counterEnd, kMessageList.dashes, list.top + list.row + 1, total);
+    DrawListCounter(s, kMessageList.counterEnd, kMessageList.dashes, list.top + list.row + 1,
+                    rows_shown);
     char name[32];
     std::snprintf(name, sizeof name, " %s ", MessageOrderName(CurrentMessageOrder(s)));
     // The frame under a longer name before it is drawn again first.
@@ -157,7 +177,7 @@ void GoToMessage(ReaderSession& s) {
     ScreenFlushIfDue();
     take_order();
     PutCell(kMessageList.gapLeft + 1, 3, 0xC4, s.Color(kWindowFrames), 1);
-    list.SetRowSource(total, row_of);
+    list.SetRowSource(rows_shown, row_of);
     const int p = position_of(under_bar);
     list.SelectItem(p >= 0 ? p + 1 : 1);
     list.DrawList();

@@ -10,9 +10,13 @@
 #include <string>
 #include <vector>
 
+#include "commands/tags.h"
 #include "config/colors.h"
 #include "config/options.h"
+#include "packet/message_text.h"
+#include "packet/read_marks.h"
 #include "packet/store.h"
+#include "packet/tags.h"
 #include "platform/charset.h"
 #include "platform/files.h"
 #include "platform/process.h"
@@ -249,16 +253,61 @@ std::string MessagePrintout(ReaderSession& s) {
 // character set, with no control byte but CR, LF and tab (a packet's escapes and title
 // sequences would act on the terminal that shows the file).
 namespace {
-std::string PrintoutForPeople(ReaderSession& s) { return Cp437ToLocale(MessagePrintout(s), true); }
+std::string ForPeople(const std::string& printout) { return Cp437ToLocale(printout, true); }
+
+// The printouts of the tagged messages in packet order, each as it would be printed alone;
+// the message on screen is loaded again afterwards, as it was.
+std::string TaggedPrintout(ReaderSession& s) {
+  const MessageHeader shown = s.store.header;
+  std::string out;
+  for (int n : TaggedRecords(s.tags)) {
+    if (n < 1 || n > RecordCount(s.store)) continue;
+    LoadMessageText(s.store, n);
+    // Each says "read" as it would printed alone once shown; the one on screen as it shows.
+    if (n == s.pos.current)
+      s.store.header = shown;
+    else if (IsRead(s.store.marks, n))
+      s.store.header.status |= kStatusRead;
+    out += MessagePrintout(s);
+  }
+  LoadMessageText(s.store, s.pos.current);
+  s.store.header = shown;
+  return out;
+}
+
+// The printout to write: the message on screen, or all tagged ones after asking; false when
+// the question was left with Esc. *messages is how many it holds.
+bool TakePrintout(ReaderSession& s, std::string* printout, int* messages) {
+  *messages = 1;
+  if (TagCount(s.tags) > 0) {
+    const int which = AskOneOrTagged(s);
+    if (which < 0) return false;
+    if (which == 1) {
+      *printout = ForPeople(TaggedPrintout(s));
+      *messages = TagCount(s.tags);
+      return true;
+    }
+  }
+  *printout = ForPeople(MessagePrintout(s));
+  return true;
+}
+
 }  // namespace
 
 bool PrintMessage(ReaderSession& s, const char* file_name) {
+  int messages = 1;
+  return PrintMessages(s, file_name, &messages);
+}
+
+bool PrintMessages(ReaderSession& s, const char* file_name, int* messages) {
+  std::string printout;
+  if (!TakePrintout(s, &printout, messages)) return false;
   std::string name = file_name ? file_name : "";
   const char* mode = "ab";
   if (name.empty()) {
     name = AskFileName(s);
     if (name.empty()) return false;
-    if (CompareNoCase(name.c_str(), "PRN") == 0) return PrintToSpooler(s, PrintoutForPeople(s));
+    if (CompareNoCase(name.c_str(), "PRN") == 0) return PrintToSpooler(s, printout);
     // The name was typed in code page 437; the file system and the user's other programs
     // spell it in the locale's set (Grüße.txt, not a lone byte 0x81 in it).
     const std::string path = Cp437ToLocale(name, false);
@@ -271,15 +320,19 @@ bool PrintMessage(ReaderSession& s, const char* file_name) {
     } else {
       mode = "wb";
     }
-    return PrintToFile(s, name, TypedFileTarget(path), mode, PrintoutForPeople(s));
+    return PrintToFile(s, name, TypedFileTarget(path), mode, printout);
   }
-  return PrintToFile(s, name, name, mode, PrintoutForPeople(s));
+  return PrintToFile(s, name, name, mode, printout);
 }
 
 void SaveToClipFile(ReaderSession& s) {
   std::string name = s.app.packetName + ".clp";
-  if (!PrintMessage(s, name.c_str())) return;
+  int messages = 1;
+  if (!PrintMessages(s, name.c_str(), &messages)) return;
   char notice[128];
-  std::snprintf(notice, sizeof notice, "Message saved to %s.", name.c_str());
+  if (messages == 1)
+    std::snprintf(notice, sizeof notice, "Message saved to %s.", name.c_str());
+  else
+    std::snprintf(notice, sizeof notice, "%d messages saved to %s.", messages, name.c_str());
   ShowInfo(s, notice);
 }

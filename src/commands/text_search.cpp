@@ -476,3 +476,33 @@ void SearchText(ReaderSession& s, const char* text) {
   std::snprintf(notice, sizeof notice, "'%s' not found.", s.search.LastSearchText.c_str());
   ShowInfo(s, notice);
 }
+
+bool MatchingRecords(ReaderSession& s, const char* text, int scope, std::vector<uint8_t>* matches) {
+  std::string upper(text, strnlen(text, kSearchTextMax));
+  StrUpper437(upper.data());
+  const int count = RecordCount(s.store);
+  matches->assign(static_cast<size_t>(std::max(count, 0)) + 1, 0);
+  if (upper.empty()) return true;
+  const Needle needle = MakeNeedle(upper.c_str());
+  const bool in_headers = (scope & kScopeHeader) != 0;
+  const bool in_texts = (scope & kScopeText) != 0 && needle.inText;
+  bool stopped = false;
+  {
+    Progress progress(s, 1);
+    TextPlace r;
+    for (int n = 1; n <= count; ++n) {
+      if (progress.Enter(n)) {
+        stopped = true;
+        break;
+      }
+      // No header is decoded: its texts are looked at in the record's bytes, before anything
+      // reads the index again.
+      const uint8_t* raw = ReadRecordOrDie(s, n, &r);
+      if ((in_headers && HeaderContains(ViewHeaderTexts(raw), needle)) ||
+          (in_texts && FindShownInText(s, n, r, 0, kLastLine, needle) >= 0))
+        (*matches)[static_cast<size_t>(n)] = 1;
+    }
+  }
+  std::vector<unsigned char>().swap(g_scratch);
+  return !stopped;
+}

@@ -1,6 +1,9 @@
 // Case-blind text search through the packet's headers and message texts (keys F and Alt-F).
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 #include "viewer/session.h"
 
 // The last search text and its scope are the session's SearchState (s.search).
@@ -12,3 +15,9 @@
 // message or header field carries as UTF-8 is compared in its letters. Keys typed while the
 // search runs, other than the Esc that stops it, act after it in their order.
 void SearchText(ReaderSession& s, const char* text);
+
+// The records whose header (scope kScopeHeader) or shown text (kScopeText) holds the text,
+// compared as SearchText compares: matches[n] set for record n (index 0 unused). The walk
+// shows the "Searching" window; false when Esc stopped it. Messages may have been loaded on
+// the way: the caller shows the current one again.
+bool MatchingRecords(ReaderSession& s, const char* text, int scope, std::vector<uint8_t>* matches);

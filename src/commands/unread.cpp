@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "config/colors.h"
+#include "packet/limit.h"
 #include "packet/read_marks.h"
 #include "packet/store.h"
 #include "tui/console.h"
@@ -12,8 +13,37 @@
 #include "viewer/message_screen.h"
 #include "viewer/session.h"
 
+namespace {
+
+// The next unread message as NextUnread finds it, inside the limit while one holds.
+int NextUnreadInReading(ReaderSession& s, int current) {
+  if (!s.limit.active) return NextUnread(s.store.marks, current);
+  const int count = RecordCount(s.store);
+  for (int step = 1; step < count; ++step) {
+    const int n = (current - 1 + step) % count + 1;
+    if (!IsRead(s.store.marks, n) && InLimit(s.limit, n)) return n;
+  }
+  return -1;
+}
+
+int UnreadInReading(ReaderSession& s, const AreaEntry& e) {
+  if (!s.limit.active) return UnreadInArea(s.store.marks, e);
+  int unread = 0;
+  for (int n = e.first; n < e.first + e.count; ++n)
+    unread += !IsRead(s.store.marks, n) && InLimit(s.limit, n);
+  return unread;
+}
+
+void MarkReadInReading(ReaderSession& s, const AreaEntry& e) {
+  if (!s.limit.active) return MarkRangeRead(s.store.marks, e.first, e.count);
+  for (int n = e.first; n < e.first + e.count; ++n)
+    if (InLimit(s.limit, n)) MarkRead(s.store.marks, n);
+}
+
+}  // namespace
+
 void GoToNextUnread(ReaderSession& s) {
-  const int n = NextUnread(s.store.marks, s.pos.current);
+  const int n = NextUnreadInReading(s, s.pos.current);
   if (n < 1 || n > RecordCount(s.store)) {
     ShowInfo(s, "No unread messages.");
     return;
@@ -31,7 +61,7 @@ void CatchUpArea(ReaderSession& s) {
     for (const AreaEntry& e : s.store.areaTable) {
       if (e.name != current->name) continue;
       runs.push_back(&e);
-      unread += UnreadInArea(s.store.marks, e);
+      unread += UnreadInReading(s, e);
     }
   }
   if (unread > 0) {
@@ -40,7 +70,7 @@ void CatchUpArea(ReaderSession& s) {
     const bool yes = AskYesNo();
     CloseWindow();
     if (!yes) return;
-    for (const AreaEntry* e : runs) MarkRangeRead(s.store.marks, e->first, e->count);
+    for (const AreaEntry* e : runs) MarkReadInReading(s, *e);
     // The status bar's count is gone before anything else is said.
     ShowMessage(s, s.pos.top);
   }

@@ -12,15 +12,20 @@
 #include "commands/forward.h"
 #include "commands/go_to.h"
 #include "commands/join_resign.h"
+#include "commands/limit.h"
+#include "commands/links.h"
 #include "commands/message_order.h"
 #include "commands/new_message.h"
 #include "commands/operations_list.h"
+#include "commands/pipe.h"
 #include "commands/print.h"
 #include "commands/programs.h"
 #include "commands/reply.h"
 #include "commands/taglines.h"
+#include "commands/tags.h"
 #include "commands/text_search.h"
 #include "commands/thread_view.h"
+#include "commands/twit_list.h"
 #include "commands/unread.h"
 #include "config/colors.h"
 #include "config/config.h"
@@ -29,8 +34,10 @@
 #include "frame/quit.h"
 #include "packet/archivers.h"
 #include "packet/indexer.h"
+#include "packet/limit.h"
 #include "packet/reply_packet.h"
 #include "packet/store.h"
+#include "packet/tags.h"
 #include "platform/files.h"
 #include "setup/area_list.h"
 #include "setup/color_editor.h"
@@ -65,10 +72,12 @@ void Show(ReaderSession& s, int n) {
 }
 
 void PreviousMessage(ReaderSession& s) {
+  if (s.limit.active) return PreviousMessageInLimit(s);
   if (s.pos.current > 1) Show(s, s.pos.current - 1);
 }
 
 void NextMessage(ReaderSession& s) {
+  if (s.limit.active) return NextMessageInLimit(s);
   if (s.pos.current >= MessageCount(s)) return;
   Show(s, s.pos.current + 1);
   const AreaEntry* e = CurrentAreaEntry(s);
@@ -86,6 +95,7 @@ void LastMessage(ReaderSession& s) {
 const std::vector<AreaEntry>& Areas(ReaderSession& s) { return s.store.areaTable; }
 
 void PreviousArea(ReaderSession& s) {
+  if (s.limit.active) return PreviousAreaInLimit(s);
   const auto& areas = Areas(s);
   const int size = static_cast<int>(areas.size());
   if (size <= 1) return;
@@ -109,6 +119,7 @@ void PreviousArea(ReaderSession& s) {
 }
 
 void NextArea(ReaderSession& s) {
+  if (s.limit.active) return NextAreaInLimit(s);
   const auto& areas = Areas(s);
   const int size = static_cast<int>(areas.size());
   if (size <= 1) return;
@@ -147,7 +158,9 @@ void QuickSearch(ReaderSession& s, Search what) {
       target = FindMessageNumber(s.store, h.nreply, s.pos.current, h);
       break;
     case Search::kPersonal:
-      target = FindNextPersonal(s.store, s.config.userName.c_str(), s.pos.current);
+      target = s.limit.active
+                   ? FindNextPersonalInLimit(s, s.pos.current)
+                   : FindNextPersonal(s.store, s.config.userName.c_str(), s.pos.current);
       break;
   }
   CloseWindow();
@@ -242,7 +255,8 @@ const ReaderKey* FindReaderKey(KeyCode key);
 
 // The keys of the second page, in the order shown, with their entries' help; after them M's S.
 constexpr KeyCode kSecondPageKeys[] = {kKeyTab, 'C', 'T', 'X', 'V', 'D', 'Z', kKeyAltO,
-                                       kKeyAltW, kKeyAltG};
+                                       kKeyAltW, kKeyAltG, 'K', kKeyAltK, '|', '*',
+                                       kKeyAltU, 'W', '!'};
 
 void HelpWindow(ReaderSession& s) {
   char title[64];
@@ -355,6 +369,13 @@ const ReaderKey kReaderKeys[] = {
     {kKeyAltI, kKeyAltI, "Alt-I", "Edit BBS signature", kWindow, Run<EditSignature>},
     {kKeyAltW, kKeyAltW, "Alt-W", "Forward message", kWindow, Run<ForwardMessage>},
     {kKeyAltG, kKeyAltG, "Alt-G", "Save tagline to the taglines file", kWindow, Run<SaveTagline>},
+    {'K', 'K', "K", "Twit sender/subject", kWindow, Run<AddTwitRule>},
+    {kKeyAltK, kKeyAltK, "Alt-K", "List/delete twit rules", kWindow, Run<ListTwitRules>},
+    {'|', '|', "|", "Limit to matching msgs", kWindow, Run<LimitReading>},
+    {'*', '*', "*", "Tag/untag message", kNoWindow, Run<TagMessage>},
+    {kKeyAltU, kKeyAltU, "Alt-U", "Untag all messages", kWindow, Run<UntagAll>},
+    {'W', 'W', "W", "List/open links in msg", kWindow, Run<ShowLinks>},
+    {'!', '!', "!", "Pipe msg to a command", kWindow, Run<PipeMessage>},
     {kKeyAlt1, kKeyAlt9, "Alt-1..9", "Set/clear a bookmark", kNoWindow, SetBookmark},
     {'1', '9', "1..9", "Find bookmark", kNoWindow, FindBookmark},
     {'0', '0', "0", "Clear selected bookmark", kWindow, Run<ClearBookmark>},
@@ -455,8 +476,26 @@ void KeepStateOnFatal(ReaderSession& s, const char* text, const char*) {
   SavePacketState(s.store, packet);
 }
 
+// Tags last for the sitting: a packet opened again in the same run gets its tags back, unless
+// its index was made anew meanwhile with another record count (its records are others).
+void TakeUpTags(ReaderSession& s, const char* packet) {
+  ClearTags(s.tags);
+  s.tags.recordCount = RecordCount(s.store);
+  const auto kept = s.keptTags.find(packet);
+  if (kept == s.keptTags.end()) return;
+  if (kept->second.recordCount == s.tags.recordCount) s.tags = kept->second;
+  s.keptTags.erase(kept);
+}
+
+// A packet finished with Alt-Q is gone, and its tags with it.
+void KeepTags(ReaderSession& s, const char* packet) {
+  if (!s.flags.save && TagCount(s.tags) > 0) s.keptTags[packet] = s.tags;
+  ClearTags(s.tags);
+}
+
 void LeavePacket(ReaderSession& s, const char* packet) {
   ClockOff();
+  KeepTags(s, packet);
   s.store.state.lastRead = s.pos.current;
   SavePacketState(s.store, packet);
   FreeMessageText(s.store);
@@ -540,6 +579,10 @@ void RunReader(ReaderSession& s) {
   s.flags = ReaderFlags();
   if (!OpenPacket(s, packet)) return;
   LoadPacketReadMarks(s.store, packet);
+  // A limit belongs to the packet it was made in; its tags come back with it.
+  TakeUpTags(s, packet);
+  ClearLimit(s.limit);
+  const TwitTakeUp twits = TakeUpTwitRules(s);
 
   PacketState& state = s.store.state;
   static const char* const kTypes[] = {"LZH", "ZIP", "ARJ"};
@@ -565,6 +608,7 @@ void RunReader(ReaderSession& s) {
   // The clock runs from the first screen on, also while the windows below wait.
   ClockOn();
   ShowMessage(s, 0);
+  TellTwitRules(s, twits);
   // What a stop cut short is finished or offered before the user goes on.
   FinishInterruptedReply(packet);
   OfferUnfinishedWriting(s);

@@ -258,6 +258,10 @@ HeaderTexts ViewHeaderTexts(const uint8_t in[kIndexRecordSize]) {
           FieldView<width::kSubject>(h + hdr::kSubject)};
 }
 
+HeaderTexts ViewHeaderTexts(const MessageHeader& h) {
+  return {h.area, h.date, h.from, h.to, h.subject};
+}
+
 void DecodeTextPlace(const uint8_t in[kIndexRecordSize], int32_t* text_pos, int32_t* text_len) {
   *text_pos = Get32(in + idx::kTextPos);
   *text_len = Get32(in + idx::kTextLen);

@@ -113,6 +113,8 @@ struct HeaderTexts {
   std::string_view area, date, from, to, subject;
 };
 HeaderTexts ViewHeaderTexts(const uint8_t in[kIndexRecordSize]);
+// The same of a header in memory, valid as long as it is unchanged.
+HeaderTexts ViewHeaderTexts(const MessageHeader& h);
 void EncodeAreaInfo(const AreaInfoRecord& r, uint8_t out[kAreaInfoRecordSize]);
 void DecodeAreaInfo(const uint8_t in[kAreaInfoRecordSize], AreaInfoRecord* r);
 void EncodeAreaEntry(const AreaEntry& e, uint8_t out[kAreaEntrySize]);

@@ -29,13 +29,14 @@ struct ReadWindow {
 // A window is filled with its short size where a read jumps (a message shown) and with its long
 // one where it goes on from the window's end (a search or a load of every message): a walk
 // through the whole packet then takes few reads, and a single message no more than it needs.
+// Longer windows made no search faster and only added to the resident memory.
 constexpr size_t kIndexWindowRecords = 256;
-constexpr size_t kIndexWindowRecordsLong = 2048;
+constexpr size_t kIndexWindowRecordsLong = 512;
 uint8_t g_index_buf[kIndexWindowRecordsLong * kIndexRecordSize];
 ReadWindow g_index_window;
 
-constexpr size_t kPacketWindowSize = 128 * 1024;
-constexpr size_t kPacketWindowSizeLong = 256 * 1024;  // within a core's own cache
+constexpr size_t kPacketWindowSize = 32 * 1024;
+constexpr size_t kPacketWindowSizeLong = 64 * 1024;
 char g_packet_buf[kPacketWindowSizeLong];
 ReadWindow g_packet_window;
 

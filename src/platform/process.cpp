@@ -5,6 +5,7 @@
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -97,6 +98,10 @@ int WaitChild(pid_t pid) {
   return -1;
 }
 
+// Starts the program with the terminal handed over and waits for it (RunProgram and its kin).
+int RunHandedOver(const char* program, const std::vector<char*>& argv,
+                  const posix_spawn_file_actions_t* actions);
+
 }  // namespace
 
 const char* CommandProcessor(const char** source) {
@@ -147,7 +152,71 @@ int RunProgram(const char* command, const char* args) {
   const char* comspec = CommandProcessor();
   std::string line;
   std::vector<char*> argv = ProcessorArgv(comspec, command, args, &line);
+  return RunHandedOver(comspec, argv, nullptr);
+}
 
+int RunArgv(const std::vector<std::string>& args) {
+  if (args.empty() || args[0].empty()) {
+    errno = ENOENT;
+    return -1;
+  }
+  std::vector<char*> argv;
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return RunHandedOver(args[0].c_str(), argv, nullptr);
+}
+
+const char* UserShell() {
+  const char* shell = std::getenv("SHELL");
+  return shell && *shell ? shell : "/bin/sh";
+}
+
+int RunShellWithInput(const char* command, const std::string& input) {
+  FILE* in = std::tmpfile();
+  if (!in) return -1;
+  const bool written = input.empty() || std::fwrite(input.data(), 1, input.size(), in) == input.size();
+  if (!written || std::fflush(in) != 0 || ::lseek(::fileno(in), 0, SEEK_SET) != 0) {
+    const int e = errno;
+    std::fclose(in);
+    errno = e;
+    return -1;
+  }
+  ::fcntl(::fileno(in), F_SETFD, FD_CLOEXEC);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ::fileno(in), 0);
+  const char* shell = UserShell();
+  std::string line = command ? command : "";
+  std::vector<char*> argv = {const_cast<char*>(shell), const_cast<char*>("-c"), line.data(), nullptr};
+  const int result = RunHandedOver(shell, argv, &actions);
+  const int e = errno;
+  posix_spawn_file_actions_destroy(&actions);
+  std::fclose(in);
+  errno = e;
+  return result;
+}
+
+void PlainTerminalKeys(bool on) {
+  static struct termios saved;
+  static bool have_saved = false;
+  if (!on) {
+    if (have_saved) ::tcsetattr(0, TCSANOW, &saved);
+    have_saved = false;
+    return;
+  }
+  if (have_saved || !::isatty(0) || ::tcgetattr(0, &saved) != 0) return;
+  have_saved = true;
+  struct termios keys = saved;
+  keys.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG);
+  keys.c_cc[VMIN] = 1;
+  keys.c_cc[VTIME] = 0;
+  ::tcsetattr(0, TCSANOW, &keys);
+}
+
+namespace {
+
+int RunHandedOver(const char* program, const std::vector<char*>& argv,
+                  const posix_spawn_file_actions_t* actions) {
   // The child gets the terminal as the shell left it; the screen is drawn again afterwards.
   Backend& backend = CurrentBackend();
   bool was_active = backend.Active();
@@ -164,7 +233,7 @@ int RunProgram(const char* command, const char* args) {
 
   pid_t pid = 0;
   int result;
-  int spawn_error = SpawnProcessor(comspec, argv, nullptr, &pid);
+  int spawn_error = SpawnProcessor(program, argv, actions, &pid);
   if (spawn_error != 0) {
     result = -1;
   } else {
@@ -181,6 +250,8 @@ int RunProgram(const char* command, const char* args) {
   if (result == -1) errno = spawn_error;
   return result;
 }
+
+}  // namespace
 
 bool OpenProgramPipe(const char* command, ProgramPipe* out) {
   *out = ProgramPipe();

@@ -55,7 +55,10 @@ bool EnsureDir(const char* name, const char* what, DirectoryError* error) {
     Cprintf("(Created directory %s)\r\n", name);
     return true;
   }
-  *error = DescribeDirectoryError(name, what, errno);
+  const int err = errno;
+  // A reader started at the same moment in the same directory may have made it first.
+  if (err == EEXIST && PathExists(name)) return true;
+  *error = DescribeDirectoryError(name, what, err);
   Cputs(error->head.c_str());
   CputsData(error->reason.c_str());
   Cputs("\r\n");

@@ -54,7 +54,9 @@ void StartTimer() { g_timer_start = MonotonicMs(); }
 double ElapsedSeconds() { return static_cast<double>(MonotonicMs() - g_timer_start) / 1000.0; }
 
 int64_t TimerDue(double seconds) {
-  return g_timer_start + static_cast<int64_t>(std::llround(seconds * 1000.0));
+  // Rounded half away from zero by hand: the program needs nothing else of libm.
+  const double ms = seconds * 1000.0;
+  return g_timer_start + static_cast<int64_t>(ms < 0 ? ms - 0.5 : ms + 0.5);
 }
 
 TimeOfDay LocalTimeOfDay() {

@@ -3,12 +3,17 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "config/colors.h"
 #include "config/config.h"
 #include "config/options.h"
+#include "packet/limit.h"
 #include "packet/message_text.h"
 #include "packet/store.h"
+#include "packet/tags.h"
+#include "packet/twits.h"
 #include "tui/clock.h"
 #include "tui/console.h"
 #include "tui/keyboard.h"
@@ -155,8 +160,10 @@ void DrawMessage(ReaderSession& s, int top) {
 
   const int n_row = BottomRow(s);
   Blanks(n_row, s.Color(kLowerStatusBar));
-  const char* system = s.store.state.systemName.c_str();
-  PutClipped(3, n_row, system, s.Color(kLowerStatusBar));
+  // While a limit holds, its text stands in the system name's place.
+  const std::string system =
+      s.limit.active ? LimitLabel(s.limit.text) : s.store.state.systemName;
+  PutClipped(3, n_row, system.c_str(), s.Color(kLowerStatusBar));
 
   // A message outside every area run (it had no area line) shows only the total.
   const AreaEntry* e = CurrentAreaEntry(s);
@@ -169,7 +176,7 @@ void DrawMessage(ReaderSession& s, int top) {
     std::snprintf(text, sizeof text, "Total: %u/%u", current, total);
   const int counters_col = 79 - static_cast<int>(std::strlen(text));
   PutClipped(counters_col, n_row, text, s.Color(kLowerStatusBar));
-  int name_len = static_cast<int>(std::strlen(system));
+  int name_len = static_cast<int>(system.size());
   while (name_len > 0 && system[name_len - 1] == ' ') --name_len;  // blanks the packet left on
   DrawUnreadCounter(s, e, n_row, counters_col, 2 + name_len);
 
@@ -189,6 +196,17 @@ void DrawMessage(ReaderSession& s, int top) {
 
 }  // namespace
 
+std::string HeaderStatusWords(bool is_private, bool is_read, bool twit, bool tagged) {
+  std::string words;
+  for (const auto& [on, word] : {std::pair{is_private, "private"}, std::pair{is_read, "read"},
+                                 std::pair{twit, "twit"}, std::pair{tagged, "tagged"}}) {
+    if (!on) continue;
+    words += words.empty() ? "(" : ",";
+    words += word;
+  }
+  return words.empty() ? words : words + ") ";
+}
+
 void DrawHeader(ReaderSession& s) {
   SetWindow(1, 2, LayoutCols(), 4);
   SetTextAttr(s.Color(kNormalHeader));
@@ -206,13 +224,10 @@ void DrawHeader(ReaderSession& s) {
   row2.Add(", dated ", normal);
   std::snprintf(text, sizeof text, "%s  ", h.date.c_str());
   row2.Add(text, high);
-  bool is_private = (h.status & kStatusPrivate) != 0, is_read = (h.status & kStatusRead) != 0;
-  if (is_private && is_read)
-    row2.Add("(private,read) ", high);
-  else if (is_private)
-    row2.Add("(private) ", high);
-  else if (is_read)
-    row2.Add("(read) ", high);
+  row2.Add(HeaderStatusWords((h.status & kStatusPrivate) != 0, (h.status & kStatusRead) != 0,
+                             IsTwit(s.twitRules, h), IsTagged(s.tags, s.pos.current))
+               .c_str(),
+           high);
   if (h.reply) {
     std::snprintf(text, sizeof text, " <%u", static_cast<unsigned>(h.reply));
     row2.Add(text, high);

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 #include "packet/records.h"
 #include "viewer/session.h"
@@ -17,6 +18,9 @@ int TextRowCount(ReaderSession& s);
 // The message line of the top row.
 int TopLine(ReaderSession& s);
 void DrawHeader(ReaderSession& s);
+// The status of the header's row 2: "(private,read,twit,tagged) " with the words that hold, in
+// this order; "" when none does.
+std::string HeaderStatusWords(bool is_private, bool is_read, bool twit, bool tagged);
 void DrawPercent(ReaderSession& s);
 // Draws a text row (of the rows of the current message) at (x, y).
 void DrawTextLine(ReaderSession& s, int x, int y, int row);

@@ -1,18 +1,22 @@
 // What one sitting of the reader works on: the settings and colours, the packet store with its
-// read marks, the reading position, the run's state, the search and the alarm. main owns the
-// one session of a run and hands it to the packet selection and the reader, whose key loop
-// passes it to every command. Header only: it is plain data.
+// read marks, the reading position, the run's state, the search and the alarm, the twit rules,
+// tags and limit. main owns the one session of a run and hands it to the packet selection and
+// the reader, whose key loop passes it to every command. Header only: it is plain data.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "config/colors.h"
 #include "config/config.h"
 #include "config/options.h"
+#include "packet/limit.h"
 #include "packet/store.h"
+#include "packet/tags.h"
+#include "packet/twits.h"
 #include "viewer/app_state.h"
 #include "viewer/text_layout.h"
 
@@ -72,6 +76,14 @@ struct ReaderSession {
   std::function<uint32_t()> taglineRandom;  // the tagline picker's random source; empty: std::rand
   MessageOrderState messageOrder;
   TextLayout layout;  // the rows of the message on screen
+  // The work through a big packet: the twit rules in force, the tags and the limit of the
+  // packet open (the limit ends with it), the tags of the other packets of the run by their
+  // names, and the pipe's last command, offered again.
+  std::vector<TwitRule> twitRules;
+  MessageTags tags;
+  std::map<std::string, MessageTags> keptTags;
+  ReadingLimit limit;
+  std::string pipeCommand;
 
   uint8_t Color(ColorRole role) const { return colors[role]; }
 };

@@ -121,11 +121,11 @@ TEST_F(ManualPageTest, KeysAreTheHelpWindowsKeys) {
   std::vector<std::string> second;
   for (int y = 4; y <= 22; ++y) second.push_back(Snapshots()[2].Text(y, 4, 77));
   auto more = HelpPairs(second);
-  ASSERT_EQ(more.size(), 11u);
+  ASSERT_EQ(more.size(), 18u);
   EXPECT_EQ(more[0], (std::pair<std::string, std::string>{"Tab", "Next unread msg"}));
   for (const auto& p : more)
     if (std::find(pairs.begin(), pairs.end(), p) == pairs.end()) pairs.push_back(p);
-  ASSERT_EQ(pairs.size(), 36u + 8u);  // Tab, C and T are on both pages
+  ASSERT_EQ(pairs.size(), 36u + 15u);  // Tab, C and T are on both pages
 
   std::ifstream f(std::string(NOBRAK_SOURCE_DIR) + "/docs/nobrak2.1");
   std::stringstream page;

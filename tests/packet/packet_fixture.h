@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "config/config.h"
+#include "packet/limit.h"
 #include "packet/store.h"
+#include "packet/tags.h"
 #include "platform/files.h"
 #include "session_fixture.h"
 #include "tui/console.h"
@@ -35,6 +37,12 @@ class PacketDirTest : public ::testing::Test {
     HeadlessInit(80, 25);
     ClrScr();  // the screen buffer may still hold an earlier test's text
     ResetPacketStore(TestSession().store);
+    // Twit rules, tags, a limit and a pipe command of an earlier test hold for no packet here.
+    TestSession().twitRules.clear();
+    ClearTags(TestSession().tags);
+    ClearLimit(TestSession().limit);
+    TestSession().keptTags.clear();
+    TestSession().pipeCommand.clear();
     TestSession().config.userName = "Bob Tester";
   }
   void TearDown() override {
