@@ -221,24 +221,21 @@ void WriteReply(ReaderSession& s) {
   }
   if (NewTextNumber(s) == 0) return;
   Operation op;
-  std::memset(&op, 0, sizeof op);
 
   const int picked = PickArea(s, "Area for message", answered.area.c_str());
   if (picked == -1) return;
   OpenMessageWindow(s, "Reply to message");
-  char area[41];
-  if (!AskAreaName(s, picked, "\r\n Reply to current area (Y/n)? ", answered.area.c_str(), area)) return;
-  CopyField(op.area, area, sizeof op.area);
-  const bool same_area = CompareNoCase(area, answered.area.c_str()) == 0;
-  const int info = PrintAreaNotes(s, area);
+  if (!AskAreaName(s, picked, "\r\n Reply to current area (Y/n)? ", answered.area, &op.area))
+    return;
+  const std::string& area = op.area;
+  const bool same_area = CompareNoCase(area.c_str(), answered.area.c_str()) == 0;
+  const int info = PrintAreaNotes(s, area.c_str());
   if (info > 0 && AreaNoReply(s.store, info) && same_area)
     Cputs(" Warning: It is not allowed to reply in this area!\r\n");
 
-  const bool netmail = IsNetmailArea(s, area, info);
-  char receiver[36];
+  const bool netmail = IsNetmailArea(s, area.c_str(), info);
   std::string address;
-  if (!AskReceiver(s, answered.from.c_str(), true, receiver, &address)) return;
-  CopyField(op.receiver, receiver, sizeof op.receiver);
+  if (!AskReceiver(s, answered.from, true, &op.receiver, &address)) return;
 
   const std::string subject = ReplySubject(answered.subject.c_str());
   std::string start = subject;
@@ -248,9 +245,7 @@ void WriteReply(ReaderSession& s) {
     if (!address.empty() && !FitAddress(&address, kNetmailAddressRoom)) TellAddressDoesNotFit(s);
     if (!address.empty()) start = address + " " + subject;
   }
-  char typed[71];
-  if (!AskSubject(s, start.c_str(), typed)) return;
-  CopyField(op.subject, typed, sizeof op.subject);
+  if (!AskSubject(s, start, &op.subject)) return;
   // Only in its own area does the reply refer to the answered message's number.
   if (same_area) op.replyNumber = answered.number;
 
@@ -258,7 +253,7 @@ void WriteReply(ReaderSession& s) {
   if (n == 0) return;
   SetPostKind(&op, n);
   const std::string path = MessageTextPath(s.app.packetName.c_str(), n);
-  WriteReplyText(s, path.c_str(), answered, receiver, area);
+  WriteReplyText(s, path.c_str(), answered, op.receiver.c_str(), area.c_str());
   // The editor gets the memory of the message on screen.
   FreeMessageText(s.store);
   EditAndRecord(s, path.c_str(), op, true);
