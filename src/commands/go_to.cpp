@@ -160,12 +160,11 @@ void GoToMessage(ReaderSession& s) {
   auto draw_frame = [&] {
     DrawListCounter(s, kMessageList.counterEnd, kMessageList.dashes, list.top + list.row + 1,
                     rows_shown);
-    char name[32];
-    std::snprintf(name, sizeof name, " %s ", MessageOrderName(CurrentMessageOrder(s)));
+    const std::string name = std::string(" ") + MessageOrderName(CurrentMessageOrder(s)) + " ";
     // The frame under a longer name before it is drawn again first.
     for (int x = kMessageList.winLeft + 1; x < kMessageList.winLeft + 17; ++x)
       PutCell(x, rows - 2, 0xC4, s.Color(kWindowFrames), 1);
-    PutText(kMessageList.winLeft + 2, rows - 2, name, s.Color(kWindowFrames), 1);
+    PutText(kMessageList.winLeft + 2, rows - 2, name.c_str(), s.Color(kWindowFrames), 1);
   };
   // S: the next order, with the bar on the same message.
   auto next_order = [&](KeyCode key) {

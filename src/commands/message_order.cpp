@@ -84,14 +84,13 @@ void AppendSortKey(MessageOrder order, std::string_view from, std::string_view s
       for (int m = 0; m < 12 && month == 0; ++m)
         if (std::strncmp(d + 3, kMonths[m], 3) == 0) month = m + 1;
       if (month == 0) return;
-      char key[12];
-      std::memcpy(key, d + 7, 4);
-      key[4] = static_cast<char>('0' + month / 10);
-      key[5] = static_cast<char>('0' + month % 10);
-      std::memcpy(key + 6, d, 2);
-      std::memcpy(key + 8, d + 13, 2);
-      std::memcpy(key + 10, d + 16, 2);
-      out->append(key, 12);
+      // Year, month, day, hour and minute: 12 digits that sort as the dates do.
+      out->append(d + 7, 4);
+      out->push_back(static_cast<char>('0' + month / 10));
+      out->push_back(static_cast<char>('0' + month % 10));
+      out->append(d, 2);
+      out->append(d + 13, 2);
+      out->append(d + 16, 2);
       return;
     }
     default: return;

@@ -136,9 +136,9 @@ void WriteReplyText(ReaderSession& s, const char* path, const MessageHeader& ans
   }
   // A long text (a node list, a file list) is quoted in part, and the reply says so.
   if (ok && quoted_lines < lines.size()) {
-    char note[80];
-    std::snprintf(note, sizeof note, "\n(%zu of %zu lines quoted)\n", quoted_lines, lines.size());
-    ok = FputsCrLf(note, f) == 0;
+    const std::string note =
+        StringPrintf("\n(%zu of %zu lines quoted)\n", quoted_lines, lines.size());
+    ok = FputsCrLf(note.c_str(), f) == 0;
   }
   ok = std::fflush(f) == 0 && ok;
   if (std::fclose(f) != 0) ok = false;

@@ -24,16 +24,13 @@
 namespace {
 
 void TellMarked(ReaderSession& s, int marked) {
-  char notice[64];
-  std::snprintf(notice, sizeof notice, "%d messages from twits marked as read.", marked);
-  ShowInfo(s, notice);
+  ShowInfo(s, (std::to_string(marked) + " messages from twits marked as read.").c_str());
 }
 
 void TellFileError(ReaderSession& s, const char* what, int err) {
-  char notice[96];
-  std::snprintf(notice, sizeof notice, "%s cannot be %s: %.40s.", kTwitFileName, what,
-                std::strerror(err));
-  ShowInfo(s, notice);
+  const std::string notice = std::string(kTwitFileName) + " cannot be " + what + ": " +
+                             std::string(std::strerror(err)).substr(0, 40) + ".";
+  ShowInfo(s, notice.c_str());
 }
 
 }  // namespace
@@ -45,8 +42,9 @@ std::string TwitRuleRow(const TwitRule& rule) {
   std::string text = rule.field == TwitField::kFrom      ? rule.from
                      : rule.field == TwitField::kSubject ? rule.subject
                                                          : rule.from + " / " + rule.subject;
-  char area[24];
-  std::snprintf(area, sizeof area, "%-20.20s", rule.area.empty() ? "All areas" : rule.area.c_str());
+  // The area in a column of 20.
+  std::string area = rule.area.empty() ? "All areas" : rule.area.substr(0, 20);
+  area.resize(20, ' ');
   return std::string(" ") + what + "  " + area + "  " + text;
 }
 
@@ -59,10 +57,8 @@ TwitTakeUp TakeUpTwitRules(ReaderSession& s) {
     return taken;
   }
   if (const int damaged = list.Damaged()) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%s: %d damaged line%s passed over.", kTwitFileName, damaged,
-                  damaged == 1 ? "" : "s");
-    taken.trouble = text;
+    taken.trouble = std::string(kTwitFileName) + ": " + std::to_string(damaged) + " damaged line" +
+                    (damaged == 1 ? "" : "s") + " passed over.";
   }
   s.twitRules = list.Rules();
   taken.marked = MarkTwitsRead(s.store, s.twitRules);

@@ -259,9 +259,8 @@ constexpr KeyCode kSecondPageKeys[] = {kKeyTab, 'C', 'T', 'X', 'V', 'D', 'Z', kK
                                        kKeyAltU, 'W', '!'};
 
 void HelpWindow(ReaderSession& s) {
-  char title[64];
-  std::snprintf(title, sizeof title, "Help for Nobrak/2 %s \xfe %s", kVersionText, kDateText);
-  OpenWindow(3, 3, 78, 23, 0, s.Color(kWindowFrames), s.Color(kWindowHightexts), title);
+  const std::string title = StringPrintf("Help for Nobrak/2 %s \xfe %s", kVersionText, kDateText);
+  OpenWindow(3, 3, 78, 23, 0, s.Color(kWindowFrames), s.Color(kWindowHightexts), title.c_str());
   const size_t count = sizeof kHelpLines / sizeof kHelpLines[0];
   for (size_t i = 0; i < count; ++i) {
     Cputs(kHelpLines[i]);
@@ -275,9 +274,7 @@ void HelpWindow(ReaderSession& s) {
     for (KeyCode key : kSecondPageKeys) {
       const ReaderKey* k = FindReaderKey(key);
       if (!k) continue;
-      char line[96];
-      std::snprintf(line, sizeof line, "%s %-7s%s", first ? "" : "\r\n", k->name, k->help);
-      Cputs(line);
+      Cputs(StringPrintf("%s %-7s%s", first ? "" : "\r\n", k->name, k->help).c_str());
       first = false;
     }
     Cputs("\r\n S      In the Go to message list: next order of the rows");

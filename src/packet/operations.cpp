@@ -9,6 +9,7 @@
 
 #include "platform/files.h"
 #include "tui/fatal.h"
+#include "tui/text.h"
 
 namespace {
 
@@ -74,9 +75,7 @@ void UnmarkDeleted(Operation* op) {
 std::string OperationsFilePath(const char* packet) { return PacketPath(packet, "nob"); }
 
 std::string MessageTextPath(const char* packet, int text_number) {
-  char ext[16];
-  std::snprintf(ext, sizeof ext, "%03d", text_number);
-  return PacketPath(packet, ext);
+  return PacketPath(packet, StringPrintf("%03d", text_number).c_str());
 }
 
 std::string EditorBackupPath(const char* packet) { return PacketPath(packet, "bak"); }
@@ -104,9 +103,7 @@ int PostTextNumber(std::string_view kind, bool* deleted) {
 }
 
 void SetPostKind(Operation* op, int text_number) {
-  char kind[16];
-  std::snprintf(kind, sizeof kind, "MSG%03d", text_number);
-  op->kind = kind;
+  op->kind = StringPrintf("MSG%03d", text_number);
 }
 
 bool AppendOperationRecord(const char* packet, const Operation& op) {

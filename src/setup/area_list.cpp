@@ -35,9 +35,7 @@ void ShowAreaList(ReaderSession& s) {
     return row;
   });
   list.DrawList();
-  char total[40];
-  std::snprintf(total, sizeof total, " Total %d areas ", n);
-  PutText(60, 3, total, frames, 1);
+  PutText(60, 3, (" Total " + std::to_string(n) + " areas ").c_str(), frames, 1);
 
   RunListKeys(list, nullptr);
 }

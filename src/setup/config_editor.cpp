@@ -74,9 +74,7 @@ void ShowHelp(ReaderSession& s, const char* text) {
 }
 
 void ShowNumber(ReaderSession& s, int x, int y, int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%d", value);
-  PutText(x, y, text, s.Color(kWindowHightexts), 1);
+  PutText(x, y, std::to_string(value).c_str(), s.Color(kWindowHightexts), 1);
 }
 
 // A setting's value, cut at the window's inside edge: a value read from the file can be
@@ -204,14 +202,11 @@ void PackerMenu(ReaderSession& s) {
   OpenMenu(s, "Packer configuration");
   ListClass list(kMenuLeft, kMenuTop, kMenuRight, kMenuBottom, s.Color(kWindowTexts),
                  s.Color(kSelectionBars));
-  static const char* const kKinds[4] = {" %s packer          ", " %s packer params   ",
-                                        " %s unpacker        ", " %s unpacker params "};
+  static const char* const kKinds[4] = {" packer          ", " packer params   ",
+                                        " unpacker        ", " unpacker params "};
   for (int t = 0; t < 3; ++t)
-    for (const char* kind : kKinds) {
-      char label[32];
-      std::snprintf(label, sizeof label, kind, kPackerNames[t]);
-      list.AddItem(label);
-    }
+    for (const char* kind : kKinds)
+      list.AddItem((std::string(" ") + kPackerNames[t] + kind).c_str());
   ShowPackers(s, list);
   for (;;) {
     KeyCode key = list.MouseKey(MenuKey(s));
