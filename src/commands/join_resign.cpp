@@ -28,8 +28,10 @@ struct Request {
 constexpr Request kJoin{"Join area", kKindJoin, "Joined "};
 constexpr Request kResign{"Resign from area", kKindResign, "Resign from "};
 
-void RecordRequest(ReaderSession& s, const Request& r, const char* current_area) {
-  const int picked = PickArea(s, r.title, current_area);
+// current_area is a copy: showing the message again, as a resize under the picker does, loads
+// its header anew.
+void RecordRequest(ReaderSession& s, const Request& r, const std::string current_area) {
+  const int picked = PickArea(s, r.title, current_area.c_str());
   if (picked == -1) return;
   // Nothing is checked: the BBS decides what a request for an area it does not know means.
   Operation op;
@@ -48,7 +50,7 @@ void RecordRequest(ReaderSession& s, const Request& r, const char* current_area)
 
 void JoinArea(ReaderSession& s) { RecordRequest(s, kJoin, ""); }
 
-void ResignArea(ReaderSession& s) { RecordRequest(s, kResign, s.store.header.area.c_str()); }
+void ResignArea(ReaderSession& s) { RecordRequest(s, kResign, s.store.header.area); }
 
 std::string AskAreaName(ReaderSession& s, const char* title) {
   OpenWindow(10, 11, 71, 15, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);

@@ -189,10 +189,7 @@ void TellAddressDoesNotFit(ReaderSession& s) {
 }
 
 std::string SignatureLine(ReaderSession& s) {
-  std::string line =
-      !s.store.signature.empty()
-          ? s.store.signature
-          : s.config.defaultSignature;
+  std::string line = !s.store.signature.empty() ? s.store.signature : s.config.defaultSignature;
   const size_t tilde = line.find('~');
   if (tilde != std::string::npos) line.replace(tilde, 1, std::string("Nobrak/2 ") + kVersionText);
   return line;
@@ -385,7 +382,8 @@ bool AskNewMessage(ReaderSession& s, Operation* op) {
 bool AskMessage(ReaderSession& s, Operation* op, const char* title, const char* receiver_preset,
                 const char* subject_preset) {
   *op = Operation();
-  // A copy: the message on screen may change while the questions run.
+  // A copy: showing the message again, as a resize under the questions does, loads its header
+  // anew.
   const std::string current = s.store.header.area;
 
   const int picked = PickArea(s, "Area for message", current.c_str());
