@@ -148,8 +148,14 @@ bool QuoteLineInitials(const std::string& line, const std::string& initials, cha
     size_t run = prefix;
     if (s[run - 1] == ' ') --run;
     const size_t rest = s.find_first_not_of(' ', prefix);
-    *out = " " + s.substr(0, run) + quote_char;
-    if (rest != std::string::npos) *out += " " + s.substr(rest);
+    // Appended piece by piece: " " + substr() makes gcc 12 warn of an overlap that is none.
+    out->assign(1, ' ');
+    out->append(s, 0, run);
+    out->push_back(quote_char);
+    if (rest != std::string::npos) {
+      out->push_back(' ');
+      out->append(s, rest);
+    }
     return true;
   }
   *out = " " + initials + quote_char + " " + s;

@@ -477,7 +477,7 @@ std::string ShownPath(const std::string& path) {
   while (h.size() > 1 && h.back() == '/') h.pop_back();
   if (h.size() > 1 && shown.compare(0, h.size(), h) == 0 &&
       (shown.size() == h.size() || shown[h.size()] == '/'))
-    shown = "~" + shown.substr(h.size());
+    shown.replace(0, h.size(), 1, '~');
   return shown;
 }
 
