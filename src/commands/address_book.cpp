@@ -121,10 +121,10 @@ void SaveNameAndAddress(ReaderSession& s) {
   address = WithoutDomain(address);
   if (address.size() > static_cast<size_t>(kBookAddressWidth)) {
     const bool whole = address.size() <= 25;
-    const std::string note = "Address " + address.substr(0, whole ? address.size() : 22) +
-                             (whole ? "" : "...") + " is longer than " +
-                             std::to_string(kBookAddressWidth) + " characters: not added.";
-    ShowInfo(s, note.c_str());
+    ShowInfo(s, StringPrintf("Address %s%s is longer than %d characters: not added.",
+                             address.substr(0, whole ? address.size() : 22).c_str(),
+                             whole ? "" : "...", kBookAddressWidth)
+                    .c_str());
     return;
   }
   // The book is a text file for people and the source of receivers: a hostile sender's
@@ -174,7 +174,7 @@ void SaveNameAndAddress(ReaderSession& s) {
   NameCase(name.data());
   // The address in its column, the name after it.
   const std::string entry =
-      address + std::string(kBookAddressWidth - address.size(), ' ') + name + "\n";
+      StringPrintf("%-*s%s\n", kBookAddressWidth, address.c_str(), name.c_str());
   FILE* out = OpenLocked(kBookFile, "a+b");
   bool ok = out != nullptr;
   if (ok) {
@@ -186,5 +186,5 @@ void SaveNameAndAddress(ReaderSession& s) {
   }
   if (!ok) Fatal(kBookFile, " append/create error", 1);
 
-  ShowInfo(s, (name + " " + address + " added.").c_str());
+  ShowInfo(s, StringPrintf("%s %s added.", name.c_str(), address.c_str()).c_str());
 }

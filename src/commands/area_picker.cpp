@@ -114,7 +114,7 @@ void DrawListCounterAndUnread(ReaderSession& s, int left_col, int end_col, const
   for (int x = left_col; x < counter_col; ++x) PutCell(x, y, 0xC4, frames, 1);
   PutText(counter_col, y, counter.c_str(), frames, 1);
   if (unread <= 0) return;
-  const std::string text = " Unread: " + std::to_string(unread) + " ";
+  const std::string text = StringPrintf(" Unread: %d ", unread);
   const int x = counter_col - static_cast<int>(text.size());
   if (x >= left_col) PutText(x, y, text.c_str(), frames, 1);
 }

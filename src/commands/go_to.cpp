@@ -160,7 +160,7 @@ void GoToMessage(ReaderSession& s) {
   auto draw_frame = [&] {
     DrawListCounter(s, kMessageList.counterEnd, kMessageList.dashes, list.top + list.row + 1,
                     rows_shown);
-    const std::string name = std::string(" ") + MessageOrderName(CurrentMessageOrder(s)) + " ";
+    const std::string name = StringPrintf(" %s ", MessageOrderName(CurrentMessageOrder(s)));
     // The frame under a longer name before it is drawn again first.
     for (int x = kMessageList.winLeft + 1; x < kMessageList.winLeft + 17; ++x)
       PutCell(x, rows - 2, 0xC4, s.Color(kWindowFrames), 1);

@@ -43,7 +43,7 @@ void RecordRequest(ReaderSession& s, const Request& r, const std::string current
     if (op.area.empty()) return;
   }
   AppendOperation(s.app.packetName.c_str(), op);
-  ShowInfo(s, (r.notice + op.area + ".").c_str());
+  ShowInfo(s, StringPrintf("%s%s.", r.notice, op.area.c_str()).c_str());
 }
 
 }  // namespace

@@ -203,7 +203,7 @@ std::string MessagePrintout(ReaderSession& s) {
     if (!s.options.hideControlLines || !IsControlLine(line)) lines.push_back(&line);
   std::string out;
   AddLine(&out, "-----------------------");
-  AddLine(&out, (" Clipped from " + s.app.packetName).c_str());
+  AddLine(&out, StringPrintf(" Clipped from %s", s.app.packetName.c_str()).c_str());
   AddLine(&out, StringPrintf("----------------------- (%d lines in message)",
                              static_cast<int>(lines.size()))
                     .c_str());
@@ -222,7 +222,7 @@ std::string MessagePrintout(ReaderSession& s) {
     uint16_t link;
   } links[] = {{" <", h.reply}, {" =", h.nreply}, {" >", h.next}};
   for (const auto& l : links) {
-    if (l.link != 0) out += l.sign + std::to_string(l.link);
+    if (l.link != 0) out += StringPrintf("%s%u", l.sign, static_cast<unsigned>(l.link));
   }
   out += "\r\n";
 
@@ -320,8 +320,8 @@ void SaveToClipFile(ReaderSession& s) {
   std::string name = s.app.packetName + ".clp";
   int messages = 1;
   if (!PrintMessages(s, name.c_str(), &messages)) return;
-  const std::string notice = messages == 1
-                                 ? "Message saved to " + name + "."
-                                 : std::to_string(messages) + " messages saved to " + name + ".";
+  const std::string notice =
+      messages == 1 ? StringPrintf("Message saved to %s.", name.c_str())
+                    : StringPrintf("%d messages saved to %s.", messages, name.c_str());
   ShowInfo(s, notice.c_str());
 }

@@ -5,6 +5,7 @@
 #include "config/colors.h"
 #include "packet/tags.h"
 #include "tui/console.h"
+#include "tui/text.h"
 #include "tui/window.h"
 #include "tui/yes_no.h"
 #include "viewer/message_screen.h"
@@ -18,7 +19,7 @@ void TagMessage(ReaderSession& s) {
 void UntagAll(ReaderSession& s) {
   const int n = ClearTags(s.tags);
   DrawHeader(s);
-  ShowInfo(s, (std::to_string(n) + " tags cleared.").c_str());
+  ShowInfo(s, StringPrintf("%d tags cleared.", n).c_str());
 }
 
 char MessageRowMark(bool current, bool tagged, char otherwise) {

@@ -472,7 +472,7 @@ void SearchText(ReaderSession& s, const char* text) {
   // The walk may have loaded other messages: the one on screen is the current one again.
   if (start >= 1 && start <= count) LoadMessageText(s.store, start);
   Beep(100, 50);
-  ShowInfo(s, ("'" + s.search.LastSearchText + "' not found.").c_str());
+  ShowInfo(s, StringPrintf("'%s' not found.", s.search.LastSearchText.c_str()).c_str());
 }
 
 bool MatchingRecords(ReaderSession& s, const char* text, int scope, std::vector<uint8_t>* matches) {

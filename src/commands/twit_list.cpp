@@ -24,13 +24,12 @@
 namespace {
 
 void TellMarked(ReaderSession& s, int marked) {
-  ShowInfo(s, (std::to_string(marked) + " messages from twits marked as read.").c_str());
+  ShowInfo(s, StringPrintf("%d messages from twits marked as read.", marked).c_str());
 }
 
 void TellFileError(ReaderSession& s, const char* what, int err) {
-  const std::string notice = std::string(kTwitFileName) + " cannot be " + what + ": " +
-                             std::string(std::strerror(err)).substr(0, 40) + ".";
-  ShowInfo(s, notice.c_str());
+  ShowInfo(s, StringPrintf("%s cannot be %s: %.40s.", kTwitFileName, what, std::strerror(err))
+                  .c_str());
 }
 
 }  // namespace
@@ -42,10 +41,8 @@ std::string TwitRuleRow(const TwitRule& rule) {
   std::string text = rule.field == TwitField::kFrom      ? rule.from
                      : rule.field == TwitField::kSubject ? rule.subject
                                                          : rule.from + " / " + rule.subject;
-  // The area in a column of 20.
-  std::string area = rule.area.empty() ? "All areas" : rule.area.substr(0, 20);
-  area.resize(20, ' ');
-  return std::string(" ") + what + "  " + area + "  " + text;
+  return StringPrintf(" %s  %-20.20s  %s", what,
+                      rule.area.empty() ? "All areas" : rule.area.c_str(), text.c_str());
 }
 
 TwitTakeUp TakeUpTwitRules(ReaderSession& s) {
@@ -57,8 +54,8 @@ TwitTakeUp TakeUpTwitRules(ReaderSession& s) {
     return taken;
   }
   if (const int damaged = list.Damaged()) {
-    taken.trouble = std::string(kTwitFileName) + ": " + std::to_string(damaged) + " damaged line" +
-                    (damaged == 1 ? "" : "s") + " passed over.";
+    taken.trouble = StringPrintf("%s: %d damaged line%s passed over.", kTwitFileName, damaged,
+                                 damaged == 1 ? "" : "s");
   }
   s.twitRules = list.Rules();
   taken.marked = MarkTwitsRead(s.store, s.twitRules);

@@ -206,7 +206,7 @@ void PackerMenu(ReaderSession& s) {
                                         " unpacker        ", " unpacker params "};
   for (int t = 0; t < 3; ++t)
     for (const char* kind : kKinds)
-      list.AddItem((std::string(" ") + kPackerNames[t] + kind).c_str());
+      list.AddItem(StringPrintf(" %s%s", kPackerNames[t], kind).c_str());
   ShowPackers(s, list);
   for (;;) {
     KeyCode key = list.MouseKey(MenuKey(s));
