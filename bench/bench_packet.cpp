@@ -144,10 +144,10 @@ std::vector<std::string> WriteReplyInputs(int messages, int lines) {
     std::fclose(f);
     Operation op{};
     SetPostKind(&op, n);
-    std::snprintf(op.area, sizeof op.area, "GENERAL");
+    op.area = "GENERAL";
     op.replyNumber = static_cast<uint16_t>(n);
-    std::snprintf(op.subject, sizeof op.subject, "Re: message %d", n);
-    std::snprintf(op.receiver, sizeof op.receiver, "Alice Smith");
+    op.subject = "Re: message " + std::to_string(n);
+    op.receiver = "Alice Smith";
     if (!AppendOperationRecord("R", op)) {
       std::fprintf(g_out, "error=cannot write the operations\n");
       std::exit(1);
@@ -248,7 +248,7 @@ double TimeSearch() {
 
 int main(int argc, char** argv) {
   g_out = ResultsStream();
-  std::strcpy(g_session.config.userName, "Bob Tester");
+  g_session.config.userName = "Bob Tester";
 
   std::string mode = argc > 1 ? argv[1] : "";
   if (mode == "empty") {

@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
   const char* packet = argv[1];
   const int repeats = std::max(1, std::atoi(argv[2]));
   const std::string marks = std::string(packet) + ".mrk";
-  std::strcpy(g_session.config.userName, "Bob Tester");
+  g_session.config.userName = "Bob Tester";
   HeadlessInit(80, 25);
   EnterFullScreen();
   UpdateScreenLayout(g_session.app);
@@ -131,7 +131,7 @@ int main(int argc, char** argv) {
 
   int first = 0;
   for (const AreaEntry& e : g_session.store.areaTable)
-    if (std::strcmp(e.name, "AREA.001.DISCUSSION") == 0) first = e.first;
+    if (e.name == "AREA.001.DISCUSSION") first = e.first;
   if (first == 0) Fail("no area AREA.001.DISCUSSION");
   size_t lines = 0;
   g_session.pos.current = static_cast<uint16_t>(first);

@@ -28,7 +28,7 @@ using Clock = std::chrono::steady_clock;
 inline bool WriteConfig(const std::string& dir, int saver_minutes) {
   Config c;
   SetDefaultConfig(&c);
-  std::strcpy(c.userName, "Bench User");
+  c.userName = "Bench User";
   c.screenSaverMinutes = static_cast<uint8_t>(saver_minutes);
   uint8_t record[kConfigSize];
   EncodeConfig(c, record);

@@ -2,6 +2,7 @@
 // open again and every area run must name records that exist.
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 
 #include "fuzz_scratch.h"
 #include "packet/indexer.h"
@@ -35,11 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int found = FindMessageNumber(g_session.store, h.number, n, h);
     if (found != -1 && (found < 1 || found > count)) std::abort();
   }
-  FindNextPersonal(g_session.store, g_session.config.userName, 1);
+  FindNextPersonal(g_session.store, g_session.config.userName.c_str(), 1);
   for (int n = 0; n <= AreaInfoCount(g_session.store) + 1; ++n) {
-    char name[41];
-    AreaInfoName(g_session.store, n, name);
-    FindAreaInfo(g_session.store, name);
+    const std::string name = AreaInfoName(g_session.store, n);
+    FindAreaInfo(g_session.store, name.c_str());
   }
   ResetPacketStore(g_session.store);
   if (!OpenIndex(g_session.store, "FUZZ")) std::abort();

@@ -34,14 +34,13 @@ void Exercise() {
     MessageHeader h = g_session.store.header;
     FindMessageNumber(g_session.store, h.number, n, h);
     FindMessageNumber(g_session.store, h.reply, n, h);
-    if (n <= 4) FindNextPersonal(g_session.store, g_session.config.userName, n);
+    if (n <= 4) FindNextPersonal(g_session.store, g_session.config.userName.c_str(), n);
   }
   int areas = AreaInfoCount(g_session.store);
   for (int n = -1; n <= areas + 1 && n < 64; ++n) {
-    char name[41];
-    AreaInfoName(g_session.store, n, name);
-    if (std::strlen(name) > 40) std::abort();
-    FindAreaInfo(g_session.store, name);
+    const std::string name = AreaInfoName(g_session.store, n);
+    if (name.size() > 40) std::abort();
+    FindAreaInfo(g_session.store, name.c_str());
     AreaIsNetmail(g_session.store, n);
     AreaCanWrite(g_session.store, n);
   }

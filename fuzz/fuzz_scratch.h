@@ -42,7 +42,7 @@ inline void Enter(Config& config) {
   });
   HeadlessInit(80, 25);
   HeadlessEscOnEmpty(true);
-  std::strcpy(config.userName, "Bob Tester");
+  config.userName = "Bob Tester";
 }
 
 inline void WriteFile(const char* name, const void* data, size_t len) {

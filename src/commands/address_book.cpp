@@ -5,6 +5,7 @@
 
 #include "commands/area_picker.h"
 #include "config/colors.h"
+#include "packet/format.h"
 #include "packet/message_text.h"
 #include "packet/store.h"
 #include "platform/files.h"
@@ -119,19 +120,16 @@ void SaveNameAndAddress(ReaderSession& s) {
   // the name out of its column, and a cut one would be another node's: it is not stored.
   address = WithoutDomain(address);
   if (address.size() > static_cast<size_t>(kBookAddressWidth)) {
-    char note[96];
     const bool whole = address.size() <= 25;
-    std::snprintf(note, sizeof note, "Address %s%s is longer than %d characters: not added.",
-                  address.substr(0, whole ? address.size() : 22).c_str(), whole ? "" : "...",
-                  kBookAddressWidth);
-    ShowInfo(s, note);
+    ShowInfo(s, StringPrintf("Address %s%s is longer than %d characters: not added.",
+                             address.substr(0, whole ? address.size() : 22).c_str(),
+                             whole ? "" : "...", kBookAddressWidth)
+                    .c_str());
     return;
   }
-  char sender[36];
-  CopyField(sender, s.store.header.from, sizeof sender);
   // The book is a text file for people and the source of receivers: a hostile sender's
   // escapes and backspaces are left out, as they are from the headers of a reply.
-  CopyField(sender, WithoutControls(sender).c_str(), sizeof sender);
+  const std::string sender = WithoutControls(s.store.header.from).substr(0, kNameMax);
   const std::string search = UpperCopy(sender);
 
   // The last entry whose name column starts with the sender's name is the one compared.
@@ -172,23 +170,21 @@ void SaveNameAndAddress(ReaderSession& s) {
     if (key == kKeyEsc || key == 'N') return;
   }
 
-  char name[36];
-  CopyField(name, sender, sizeof name);
-  NameCase(name);
-  char entry[kBookAddressWidth + sizeof name + 2];
-  std::snprintf(entry, sizeof entry, "%-*s%s\n", kBookAddressWidth, address.c_str(), name);
+  std::string name = sender;
+  NameCase(name.data());
+  // The address in its column, the name after it.
+  const std::string entry =
+      StringPrintf("%-*s%s\n", kBookAddressWidth, address.c_str(), name.c_str());
   FILE* out = OpenLocked(kBookFile, "a+b");
   bool ok = out != nullptr;
   if (ok) {
     // A hand-edited book may lack its last line end; the new entry must not join that line.
     const bool open_line = std::fseek(out, -1, SEEK_END) == 0 && std::fgetc(out) != '\n';
     ok = std::fseek(out, 0, SEEK_END) == 0 && (!open_line || FputsCrLf("\n", out) == 0) &&
-         FputsCrLf(entry, out) == 0 && std::fflush(out) == 0;
+         FputsCrLf(entry.c_str(), out) == 0 && std::fflush(out) == 0;
     if (std::fclose(out) != 0) ok = false;
   }
   if (!ok) Fatal(kBookFile, " append/create error", 1);
 
-  char note[96];
-  std::snprintf(note, sizeof note, "%s %s added.", name, address.c_str());
-  ShowInfo(s, note);
+  ShowInfo(s, StringPrintf("%s %s added.", name.c_str(), address.c_str()).c_str());
 }

@@ -42,30 +42,25 @@ char NextSpinnerChar() {
 
 UnreadByName UnreadByAreaName(ReaderSession& s) {
   UnreadByName table;
+  std::string name;
   for (const AreaEntry& e : s.store.areaTable) {
-    char name[sizeof e.name];
-    CopyField(name, e.name, sizeof name);
-    StrUpper437(name);
+    name = e.name;
+    StrUpper437(name.data());
     table[name] += UnreadInArea(s.store.marks, e);
   }
   return table;
 }
 
 int UnreadOfAreaInfo(ReaderSession& s, int n, const UnreadByName& unread) {
-  char name[41];
-  AreaInfoName(s.store, n, name);
-  name[40] = '\0';
-  StrUpper437(name);
+  std::string name = AreaInfoName(s.store, n);
+  StrUpper437(name.data());
   auto it = unread.find(name);
   return it == unread.end() ? 0 : it->second;
 }
 
 void BuildAreaRow(ReaderSession& s, int n, bool current, char out[kAreaRowWidth + 1],
                   const UnreadByName* unread) {
-  char name[41];
-  AreaInfoName(s.store, n, name);
-  name[40] = '\0';
-  std::snprintf(out, kAreaRowWidth + 1, " %-23.23s", name);
+  std::snprintf(out, kAreaRowWidth + 1, " %-23.23s", AreaInfoName(s.store, n).c_str());
   if (current)
     out[0] = '*';
   else if (unread && UnreadOfAreaInfo(s, n, *unread) > 0)
@@ -104,27 +99,24 @@ void AddRowsWithSpinner(ReaderSession& s, ListClass& list, int gap_left, int fir
 }
 
 void DrawListCounter(ReaderSession& s, int end_col, const char* dashes, int number, int total) {
-  char text[48];
-  std::snprintf(text, sizeof text, "%s %d/%d ", dashes, number, total);
-  PutText(end_col + 1 - static_cast<int>(std::strlen(text)), ScreenRows() - 2, text,
+  const std::string text = StringPrintf("%s %d/%d ", dashes, number, total);
+  PutText(end_col + 1 - static_cast<int>(text.size()), ScreenRows() - 2, text.c_str(),
           s.Color(kWindowFrames), 1);
 }
 
 void DrawListCounterAndUnread(ReaderSession& s, int left_col, int end_col, const char* dashes,
                               int number, int total, int unread) {
-  char counter[48];
-  std::snprintf(counter, sizeof counter, "%s %d/%d ", dashes, number, total);
-  const int counter_col = end_col + 1 - static_cast<int>(std::strlen(counter));
+  const std::string counter = StringPrintf("%s %d/%d ", dashes, number, total);
+  const int counter_col = end_col + 1 - static_cast<int>(counter.size());
   const int y = ScreenRows() - 2;
   const uint8_t frames = s.Color(kWindowFrames);
   // The frame first, so that a shorter text leaves nothing of a longer one.
   for (int x = left_col; x < counter_col; ++x) PutCell(x, y, 0xC4, frames, 1);
-  PutText(counter_col, y, counter, frames, 1);
+  PutText(counter_col, y, counter.c_str(), frames, 1);
   if (unread <= 0) return;
-  char text[32];
-  std::snprintf(text, sizeof text, " Unread: %d ", unread);
-  const int x = counter_col - static_cast<int>(std::strlen(text));
-  if (x >= left_col) PutText(x, y, text, frames, 1);
+  const std::string text = StringPrintf(" Unread: %d ", unread);
+  const int x = counter_col - static_cast<int>(text.size());
+  if (x >= left_col) PutText(x, y, text.c_str(), frames, 1);
 }
 
 KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key,

@@ -28,7 +28,7 @@ constexpr int kLeft = 3, kTop = 5, kRight = 78, kBottom = 20;
 constexpr int kShownLines = 5;
 constexpr size_t kLineRoom = kRight - kLeft - 5;
 
-bool HasControls(const char* text) { return WithoutControls(text) != text; }
+bool HasControls(std::string_view text) { return WithoutControls(text) != text; }
 
 void PrintField(ReaderSession& s, const char* label, const char* value) {
   Cputs(label);
@@ -138,15 +138,15 @@ void DraftBody(const void* what) {
     // Shown with its control bytes as glyphs, and said why it is asked again.
     Cputs(" Area: ");
     SetTextAttr(s.Color(kWindowHightexts));
-    CputsData(shown.op->area);
+    CputsData(shown.op->area.c_str());
     SetTextAttr(s.Color(kWindowTexts));
     Cputs("  (not valid: chosen again)\r\n");
   } else {
-    PrintField(s, " Area: ", shown.op->area);
+    PrintField(s, " Area: ", shown.op->area.c_str());
   }
-  PrintField(s, " To: ", shown.op->receiver);
+  PrintField(s, " To: ", shown.op->receiver.c_str());
   // A subject on two rows takes the room of the last line shown.
-  const int rows = PrintLongField(s, " Subject: ", shown.op->subject);
+  const int rows = PrintLongField(s, " Subject: ", shown.op->subject.c_str());
   Cputs("\r\n");
   PrintFirstLines(shown.path, kShownLines + 1 - rows);
   // An editor stopped with the program (a hangup) may have kept what it had not saved.
@@ -175,10 +175,10 @@ bool ChooseAreaAgain(ReaderSession& s, Operation* op) {
   // There is no current area to offer: the name is typed.
   if (picked == -2) picked = 0;
   OpenMessageWindow(s, "Enter message");
-  char area[41];
-  if (!AskAreaName(s, picked, "", "", area)) return false;
+  std::string area;
+  if (!AskAreaName(s, picked, "", "", &area)) return false;
   CloseWindow();
-  CopyField(op->area, area, sizeof op->area);
+  op->area = std::move(area);
   return true;
 }
 

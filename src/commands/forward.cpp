@@ -16,14 +16,6 @@
 #include "viewer/app_state.h"
 #include "viewer/session.h"
 
-namespace {
-
-std::string Field(const char* value, size_t width) {
-  return WithoutControls({value, strnlen(value, width)});
-}
-
-}  // namespace
-
 std::string ForwardedText(const std::string& user, const ForwardSource& s) {
   std::string out = "* Forwarded by " + WithoutControls(user) + "\n";
   out += "* Originally in " + WithoutControls(s.area) + "\n";
@@ -44,21 +36,20 @@ void ForwardMessage(ReaderSession& s) {
   const MessageHeader original = s.store.header;
   if (NewTextNumber(s) == 0) return;
   Operation op;
-  const std::string to = Field(original.to, sizeof original.to);
-  const std::string subject = Field(original.subject, sizeof original.subject);
+  const std::string to = WithoutControls(original.to);
+  const std::string subject = WithoutControls(original.subject);
   if (!AskMessage(s, &op, "Forward message", to.c_str(), subject.c_str())) return;
 
   const int n = NewTextNumber(s);
   if (n == 0) return;
   SetPostKind(&op, n);
   ForwardSource source;
-  source.area = Field(original.area, sizeof original.area);
-  source.from = Field(original.from, sizeof original.from);
+  source.area = WithoutControls(original.area);
+  source.from = WithoutControls(original.from);
   source.to = to;
-  source.date = Field(original.date, sizeof original.date);
+  source.date = WithoutControls(original.date);
   source.lines = s.store.text.lines;
-  const std::string text = ForwardedText(
-      std::string(s.config.userName, strnlen(s.config.userName, sizeof s.config.userName)), source);
+  const std::string text = ForwardedText(s.config.userName, source);
   const std::string path = MessageTextPath(s.app.packetName.c_str(), n);
   FILE* f = OpenLocked(path.c_str(), "wb");
   if (!f) Fatal(path.c_str(), " create error", 1, errno);

@@ -65,7 +65,8 @@ void GoToArea(ReaderSession& s) {
   char row[64];
   AddRowsWithSpinner(s, list, kAreaList.gapLeft, 0, total - 1, [&](int i) {
     const AreaEntry& e = table[static_cast<size_t>(i)];
-    std::snprintf(row, sizeof row, " %-41.40s%4u ", e.name, static_cast<unsigned>(e.count));
+    std::snprintf(row, sizeof row, " %-41.40s%4u ", e.name.c_str(),
+                  static_cast<unsigned>(e.count));
     if (UnreadInArea(s.store.marks, e) > 0) row[0] = '+';
     // Only the range counts: the last run holding the current message is its row.
     if (e.count > 0 && cur >= e.first && cur <= static_cast<unsigned>(e.first) + e.count - 1) {
@@ -121,17 +122,18 @@ void GoToMessage(ReaderSession& s) {
     rows_shown = order ? static_cast<int>(order->size()) : total;
   };
   // Each row is made when it is drawn: a packet of any size costs no memory per row.
+  MessageHeader h;  // of the row being made
   auto row_of = [&](int i) {
     const int n = record_at(i);
-    MessageHeader h;
     ReadHeader(s.store, n, &h);
     DecodeHeaderFields(&h);
     char row[128];
-    std::snprintf(row, sizeof row, " (%.40s) %.35s -> %.35s", h.area, h.from, h.to);
+    std::snprintf(row, sizeof row, " (%.40s) %.35s -> %.35s", h.area.c_str(), h.from.c_str(),
+                  h.to.c_str());
     row[51] = '\0';  // so that ": " and the subject always start at the same columns
     std::strcat(row, ": ");
     PadRight(row, 53);
-    std::snprintf(row + 53, sizeof row - 53, "%.70s", h.subject);
+    std::snprintf(row + 53, sizeof row - 53, "%.70s", h.subject.c_str());
     row[76] = '\0';
     PadRight(row, 76);
     if (!IsRead(s.store.marks, n)) row[0] = '+';
@@ -158,12 +160,11 @@ void GoToMessage(ReaderSession& s) {
   auto draw_frame = [&] {
     DrawListCounter(s, kMessageList.counterEnd, kMessageList.dashes, list.top + list.row + 1,
                     rows_shown);
-    char name[32];
-    std::snprintf(name, sizeof name, " %s ", MessageOrderName(CurrentMessageOrder(s)));
+    const std::string name = StringPrintf(" %s ", MessageOrderName(CurrentMessageOrder(s)));
     // The frame under a longer name before it is drawn again first.
     for (int x = kMessageList.winLeft + 1; x < kMessageList.winLeft + 17; ++x)
       PutCell(x, rows - 2, 0xC4, s.Color(kWindowFrames), 1);
-    PutText(kMessageList.winLeft + 2, rows - 2, name, s.Color(kWindowFrames), 1);
+    PutText(kMessageList.winLeft + 2, rows - 2, name.c_str(), s.Color(kWindowFrames), 1);
   };
   // S: the next order, with the bar on the same message.
   auto next_order = [&](KeyCode key) {

@@ -17,6 +17,8 @@
 
 namespace {
 
+constexpr int kAreaNameField = 40;
+
 struct Request {
   const char* title;  // of the picker and of the manual entry
   const char* kind;
@@ -26,27 +28,22 @@ struct Request {
 constexpr Request kJoin{"Join area", kKindJoin, "Joined "};
 constexpr Request kResign{"Resign from area", kKindResign, "Resign from "};
 
-void RecordRequest(ReaderSession& s, const Request& r, const char* current_area) {
-  char name[sizeof Operation{}.area] = {};
-  const int picked = PickArea(s, r.title, current_area);
+// current_area is a copy: showing the message again, as a resize under the picker does, loads
+// its header anew.
+void RecordRequest(ReaderSession& s, const Request& r, const std::string current_area) {
+  const int picked = PickArea(s, r.title, current_area.c_str());
   if (picked == -1) return;
-  if (picked <= 0) {
-    AskAreaName(s, name, r.title);
-    if (name[0] == '\0') return;
-  } else {
-    AreaInfoName(s.store, picked, name);
-  }
-
   // Nothing is checked: the BBS decides what a request for an area it does not know means.
   Operation op;
-  std::memset(&op, 0, sizeof op);
-  CopyField(op.kind, r.kind, sizeof op.kind);
-  CopyField(op.area, name, sizeof op.area);
+  op.kind = r.kind;
+  if (picked > 0) {
+    op.area = AreaInfoName(s.store, picked);
+  } else {
+    op.area = AskAreaName(s, r.title);
+    if (op.area.empty()) return;
+  }
   AppendOperation(s.app.packetName.c_str(), op);
-
-  char notice[80];
-  std::snprintf(notice, sizeof notice, "%s%s.", r.notice, op.area);
-  ShowInfo(s, notice);
+  ShowInfo(s, StringPrintf("%s%s.", r.notice, op.area.c_str()).c_str());
 }
 
 }  // namespace
@@ -55,11 +52,13 @@ void JoinArea(ReaderSession& s) { RecordRequest(s, kJoin, ""); }
 
 void ResignArea(ReaderSession& s) { RecordRequest(s, kResign, s.store.header.area); }
 
-void AskAreaName(ReaderSession& s, char* name, const char* title) {
+std::string AskAreaName(ReaderSession& s, const char* title) {
   OpenWindow(10, 11, 71, 15, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);
   Cputs("\r\n Area name: ");
   const std::optional<std::string> text =
-      EditLine("", 40, WhereX(), WhereY(), s.Color(kWindowHightexts));
+      EditLine("", kAreaNameField, WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
-  CopyField(name, text ? text->c_str() : "", sizeof Operation{}.area);
+  // Up to a NUL, as the record keeps it.
+  const std::string name = text.value_or("");
+  return name.substr(0, name.find('\0'));
 }

@@ -2,6 +2,8 @@
 // recorded as operations of the packet.
 #pragma once
 
+#include <string>
+
 struct ReaderSession;
 
 // Key J: picks or asks for an area and records a Join operation ("Joined %s.").
@@ -9,6 +11,6 @@ void JoinArea(ReaderSession& s);
 // Key U: the same for a Resign operation, starting on the current message's area
 // ("Resign from %s.").
 void ResignArea(ReaderSession& s);
-// The manual area entry: a window with the title asking "Area name:" (40 characters);
-// name (at least 41 bytes) is empty after Esc or an empty answer.
-void AskAreaName(ReaderSession& s, char* name, const char* title);
+// The manual area entry: a window with the title asking "Area name:" (40 characters); the
+// name typed, empty after Esc or an empty answer.
+std::string AskAreaName(ReaderSession& s, const char* title);

@@ -16,6 +16,7 @@
 #include "tui/keyboard.h"
 #include "tui/list.h"
 #include "tui/screen.h"
+#include "tui/text.h"
 #include "tui/window.h"
 #include "viewer/message_screen.h"
 #include "viewer/session.h"
@@ -147,9 +148,8 @@ void ShowLinks(ReaderSession& s) {
   SetCursorShape(0);
   ShowMessage(s, s.pos.top);
   if (rc == -1 || rc == 127) {
-    char text[96];
-    std::snprintf(text, sizeof text, "Cannot start %.40s (%.30s).", browser.c_str(),
-                  std::strerror(rc == -1 ? err : ENOENT));
-    ShowInfo(s, text);
+    ShowInfo(s, StringPrintf("Cannot start %.40s (%.30s).", browser.c_str(),
+                             std::strerror(rc == -1 ? err : ENOENT))
+                    .c_str());
   }
 }

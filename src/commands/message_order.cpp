@@ -52,9 +52,8 @@ std::vector<int> DiscussionOrder(PacketStore& store, int count) {
   return out;
 }
 
-void AppendUpper(const char* field, size_t width, size_t skip, std::string* out) {
-  const size_t n = strnlen(field, width);
-  for (size_t i = skip; i < n; ++i)
+void AppendUpper(std::string_view field, size_t skip, std::string* out) {
+  for (size_t i = skip; i < field.size(); ++i)
     out->push_back(static_cast<char>(ToUpper437(static_cast<unsigned char>(field[i]))));
 }
 
@@ -63,35 +62,35 @@ bool StartsWithRe(const char* p, size_t left) {
          p[3] == ' ';
 }
 
-// The key of a header for the order, appended to out.
-void AppendSortKey(MessageOrder order, const MessageHeader& h, std::string* out) {
+// The key of a header's sender, subject or date for the order, appended to out.
+void AppendSortKey(MessageOrder order, std::string_view from, std::string_view subject,
+                   std::string_view date, std::string* out) {
   switch (order) {
-    case MessageOrder::kSender: AppendUpper(h.from, sizeof h.from, 0, out); return;
+    case MessageOrder::kSender: AppendUpper(from, 0, out); return;
     case MessageOrder::kSubject: {
-      const size_t n = strnlen(h.subject, sizeof h.subject);
+      const size_t n = subject.size();
       size_t skip = 0;
-      while (StartsWithRe(h.subject + skip, n - skip)) skip += 4;
-      AppendUpper(h.subject, sizeof h.subject, skip, out);
+      while (StartsWithRe(subject.data() + skip, n - skip)) skip += 4;
+      AppendUpper(subject, skip, out);
       return;
     }
     case MessageOrder::kDate: {
       // "05-Jul-1995, 14:03", as the index shows dates.
-      const char* d = h.date;
-      if (strnlen(d, sizeof h.date) < 18 || !Digits(d, 2) || !Digits(d + 7, 4) ||
+      const char* d = date.data();
+      if (date.size() < 18 || !Digits(d, 2) || !Digits(d + 7, 4) ||
           !Digits(d + 13, 2) || !Digits(d + 16, 2))
         return;
       int month = 0;
       for (int m = 0; m < 12 && month == 0; ++m)
         if (std::strncmp(d + 3, kMonths[m], 3) == 0) month = m + 1;
       if (month == 0) return;
-      char key[12];
-      std::memcpy(key, d + 7, 4);
-      key[4] = static_cast<char>('0' + month / 10);
-      key[5] = static_cast<char>('0' + month % 10);
-      std::memcpy(key + 6, d, 2);
-      std::memcpy(key + 8, d + 13, 2);
-      std::memcpy(key + 10, d + 16, 2);
-      out->append(key, 12);
+      // Year, month, day, hour and minute: 12 digits that sort as the dates do.
+      out->append(d + 7, 4);
+      out->push_back(static_cast<char>('0' + month / 10));
+      out->push_back(static_cast<char>('0' + month % 10));
+      out->append(d, 2);
+      out->append(d + 13, 2);
+      out->append(d + 16, 2);
       return;
     }
     default: return;
@@ -114,7 +113,8 @@ const char* MessageOrderName(MessageOrder order) {
 
 std::string MessageSortKey(MessageOrder order, const MessageHeader& h) {
   std::string key;
-  AppendSortKey(order, h, &key);
+  // The date as shown: up to a terminator inside it.
+  AppendSortKey(order, h.from, h.subject, std::string_view(h.date.c_str()), &key);
   return key;
 }
 
@@ -128,17 +128,23 @@ std::vector<int> OrderMessages(PacketStore& store, MessageOrder order, int count
   std::string arena;
   arena.reserve(static_cast<size_t>(count) * 20);
   std::vector<uint32_t> start(static_cast<size_t>(count) + 2, 0);
-  MessageHeader h;
+  MessageHeader h;  // of a record whose field is decoded from UTF-8
   for (int n = 1; n <= count; ++n) {
-    ReadHeader(store, n, &h);
-    // Only a field with a byte beyond ASCII can be UTF-8: the others need no decoding.
-    const char* field = order == MessageOrder::kSender ? h.from : h.subject;
-    const size_t width = order == MessageOrder::kSender ? sizeof h.from : sizeof h.subject;
-    bool high = false;
-    for (size_t i = 0; i < width && field[i] && !high; ++i) high = field[i] & 0x80;
-    if (high && order != MessageOrder::kDate) DecodeHeaderFields(&h);
     start[static_cast<size_t>(n)] = static_cast<uint32_t>(arena.size());
-    AppendSortKey(order, h, &arena);
+    // The keys come from the record's bytes; an unreadable record has empty fields.
+    const uint8_t* raw = IndexRecordBytes(store, n);
+    const HeaderTexts t = raw ? ViewHeaderTexts(raw) : HeaderTexts();
+    // Only a field with a byte beyond ASCII can be UTF-8: the others need no decoding.
+    const std::string_view field = order == MessageOrder::kSender ? t.from : t.subject;
+    bool high = false;
+    for (size_t i = 0; i < field.size() && !high; ++i) high = field[i] & 0x80;
+    if (high && order != MessageOrder::kDate) {
+      DecodeRecordHeader(raw, &h);
+      DecodeHeaderFields(&h);
+      AppendSortKey(order, h.from, h.subject, h.date, &arena);
+    } else {
+      AppendSortKey(order, t.from, t.subject, t.date, &arena);
+    }
   }
   start[static_cast<size_t>(count) + 1] = static_cast<uint32_t>(arena.size());
   auto key = [&](int n) {

@@ -35,10 +35,15 @@ namespace {
 
 constexpr int kAreaField = 40, kReceiverField = 35, kSubjectField = 60;
 
-void PrintHighlighted(ReaderSession& s, const char* text) {
+void PrintHighlighted(ReaderSession& s, const std::string& text) {
   SetTextAttr(s.Color(kWindowHightexts));
-  CputsData(text);
+  CputsData(text.c_str());
   SetTextAttr(s.Color(kWindowTexts));
+}
+
+// What a field of max characters takes of a text: up to a NUL, at most max characters.
+std::string FieldValue(std::string_view text, int max) {
+  return std::string(text.substr(0, std::min(text.find('\0'), static_cast<size_t>(max))));
 }
 
 // Text files are written with CR LF; what is read ignores CR.
@@ -86,12 +91,11 @@ void OpenMessageWindow(ReaderSession& s, const char* title) {
   OpenWindow(3, 10, 78, 17, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);
 }
 
-bool AskAreaName(ReaderSession& s, int picked, const char* question, const char* current_area,
-                 char area[41]) {
-  area[0] = '\0';
+bool AskAreaName(ReaderSession& s, int picked, const char* question,
+                 const std::string& current_area, std::string* area) {
+  area->clear();
   if (picked > 0) {
-    AreaInfoName(s.store, picked, area);
-    area[kAreaField] = '\0';
+    *area = FieldValue(AreaInfoName(s.store, picked), kAreaField);
   } else if (picked == -2) {
     Cputs(question);
     const KeyCode key = ReadAnswerKey("\x1b\rYN");
@@ -99,21 +103,21 @@ bool AskAreaName(ReaderSession& s, int picked, const char* question, const char*
       CloseWindow();
       return false;
     }
-    if (key != 'N') CopyField(area, current_area, kAreaField + 1);
+    if (key != 'N') *area = FieldValue(current_area, kAreaField);
   }
-  if (area[0] == '\0') {
+  if (area->empty()) {
     Cputs("\r\n Area name: ");
     const std::optional<std::string> typed =
         EditLine("", kAreaField, WhereX(), WhereY(), s.Color(kWindowHightexts));
-    CopyField(area, typed ? typed->c_str() : "", kAreaField + 1);
-    if (area[0] == '\0') {
+    *area = FieldValue(typed.value_or(""), kAreaField);
+    if (area->empty()) {
       CloseWindow();
       return false;
     }
   }
   ClrScr();
   Cputs("\r\n Area name: ");
-  PrintHighlighted(s, area);
+  PrintHighlighted(s, *area);
   Cputs("\r\n");
   return true;
 }
@@ -137,14 +141,14 @@ bool IsNetmailArea(ReaderSession& s, const char* area, int info) {
   return true;
 }
 
-bool AskReceiver(ReaderSession& s, const char* preset, bool preset_again, char receiver[36],
-                 std::string* address) {
+bool AskReceiver(ReaderSession& s, std::string_view preset, bool preset_again,
+                 std::string* receiver, std::string* address) {
   for (bool first = true;; first = false) {
     ClrEol();
     Cputs(" Receiver: ");
-    char field[256] = {};
     // The field offers what will be sent: control bytes of a hostile message go no further.
-    if (first || preset_again) CopyField(field, WithoutControls(preset).c_str(), kReceiverField + 1);
+    const std::string field =
+        first || preset_again ? FieldValue(WithoutControls(preset), kReceiverField) : "";
     const std::optional<std::string> typed =
         EditName(field, kReceiverField, WhereX(), WhereY(), s.Color(kWindowHightexts),
                  s.config.nameCaseConvert != 0);
@@ -152,33 +156,32 @@ bool AskReceiver(ReaderSession& s, const char* preset, bool preset_again, char r
       CloseWindow();
       return false;
     }
-    CopyField(receiver, typed->c_str(), kReceiverField + 1);
-    if (receiver[0] == '\0') {
+    *receiver = FieldValue(*typed, kReceiverField);
+    if (receiver->empty()) {
       std::string name, book_address;
       if (PickAddress(s, &name, &book_address)) {
-        CopyField(receiver, WithoutControls(name).c_str(), kReceiverField + 1);
+        *receiver = FieldValue(WithoutControls(name), kReceiverField);
         *address = book_address;
-        PrintHighlighted(s, receiver);
+        PrintHighlighted(s, *receiver);
       }
     }
     Cputs("\r");
-    if (receiver[0] != '\0') break;
+    if (!receiver->empty()) break;
   }
   Cputs("\r\n");
   return true;
 }
 
-bool AskSubject(ReaderSession& s, const char* start, char subject[71]) {
+bool AskSubject(ReaderSession& s, std::string_view start, std::string* subject) {
   Cputs(" Subject: ");
   // The proposed text is cut to the field, so that it stays inside the window and the
   // record holds at most the field's 60 characters.
-  char field[256] = {};
-  CopyField(field, WithoutControls(start).c_str(), kSubjectField + 1);
   const std::optional<std::string> typed =
-      EditLine(field, kSubjectField, WhereX(), WhereY(), s.Color(kWindowHightexts));
+      EditLine(FieldValue(WithoutControls(start), kSubjectField), kSubjectField, WhereX(),
+               WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
-  CopyField(subject, typed ? typed->c_str() : "", kSubjectField + 1);
-  return subject[0] != '\0';
+  *subject = FieldValue(typed.value_or(""), kSubjectField);
+  return !subject->empty();
 }
 
 void TellAddressDoesNotFit(ReaderSession& s) {
@@ -186,11 +189,7 @@ void TellAddressDoesNotFit(ReaderSession& s) {
 }
 
 std::string SignatureLine(ReaderSession& s) {
-  std::string line =
-      !s.store.signature.empty()
-          ? s.store.signature
-          : std::string(s.config.defaultSignature,
-                        strnlen(s.config.defaultSignature, sizeof s.config.defaultSignature));
+  std::string line = !s.store.signature.empty() ? s.store.signature : s.config.defaultSignature;
   const size_t tilde = line.find('~');
   if (tilde != std::string::npos) line.replace(tilde, 1, std::string("Nobrak/2 ") + kVersionText);
   return line;
@@ -382,25 +381,22 @@ bool AskNewMessage(ReaderSession& s, Operation* op) {
 
 bool AskMessage(ReaderSession& s, Operation* op, const char* title, const char* receiver_preset,
                 const char* subject_preset) {
-  std::memset(op, 0, sizeof *op);
-  char current[41];
-  CopyField(current, s.store.header.area, sizeof current);
+  *op = Operation();
+  // A copy: showing the message again, as a resize under the questions does, loads its header
+  // anew.
+  const std::string current = s.store.header.area;
 
-  const int picked = PickArea(s, "Area for message", current);
+  const int picked = PickArea(s, "Area for message", current.c_str());
   if (picked == -1) return false;
   OpenMessageWindow(s, title);
-  char area[41];
-  if (!AskAreaName(s, picked, "\r\n To current area (Y/n)? ", current, area)) return false;
-  CopyField(op->area, area, sizeof op->area);
-  const int info = PrintAreaNotes(s, area);
+  if (!AskAreaName(s, picked, "\r\n To current area (Y/n)? ", current, &op->area)) return false;
+  const int info = PrintAreaNotes(s, op->area.c_str());
 
-  const bool netmail = IsNetmailArea(s, area, info);
+  const bool netmail = IsNetmailArea(s, op->area.c_str(), info);
   const bool mail = info > 0 && AreaIsMail(s.store, info);
-  char receiver[36];
   std::string address;
   const char* preset = receiver_preset ? receiver_preset : !netmail && !mail ? "All" : "";
-  if (!AskReceiver(s, preset, receiver_preset != nullptr, receiver, &address)) return false;
-  CopyField(op->receiver, receiver, sizeof op->receiver);
+  if (!AskReceiver(s, preset, receiver_preset != nullptr, &op->receiver, &address)) return false;
   if (netmail) {
     Cputs(" Netmail-area, address needed.\r\n");
     if (address.empty()) address = OriginAddress(s.store);
@@ -411,10 +407,7 @@ bool AskMessage(ReaderSession& s, Operation* op, const char* title, const char* 
 
   std::string start = address;
   if (subject_preset) start = address.empty() ? subject_preset : address + " " + subject_preset;
-  char subject[71];
-  if (!AskSubject(s, start.c_str(), subject)) return false;
-  CopyField(op->subject, subject, sizeof op->subject);
-  return true;
+  return AskSubject(s, start, &op->subject);
 }
 
 void WriteNewMessage(ReaderSession& s) {

@@ -7,6 +7,7 @@ struct ReaderSession;
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 #include "commands/programs.h"
 #include "tui/keyboard.h"
@@ -67,8 +68,8 @@ int NewTextNumber(ReaderSession& s);
 void OpenMessageWindow(ReaderSession& s, const char* title);
 // The area name step: picked is PickArea's result; for -2 the question (" To current area
 // (Y/n)? ") is asked first. Prints the chosen name; false (window closed) when abandoned.
-bool AskAreaName(ReaderSession& s, int picked, const char* question, const char* current_area,
-                 char area[41]);
+bool AskAreaName(ReaderSession& s, int picked, const char* question,
+                 const std::string& current_area, std::string* area);
 // Looks the area up in the area list and prints its notes; its number, or -1 when not found.
 int PrintAreaNotes(ReaderSession& s, const char* area);
 // Netmail by the area list's flags (info > 0) or by the name's "NETMAIL" start.
@@ -76,11 +77,11 @@ bool IsNetmailArea(ReaderSession& s, const char* area, int info);
 // The receiver loop on one row: preset is the field's start (again on every round when
 // preset_again); an empty receiver offers the address book, whose address goes to *address.
 // False (window closed) after Esc.
-bool AskReceiver(ReaderSession& s, const char* preset, bool preset_again, char receiver[36],
-                 std::string* address);
+bool AskReceiver(ReaderSession& s, std::string_view preset, bool preset_again,
+                 std::string* receiver, std::string* address);
 // The subject field of 60 characters starting with start; closes the window; false when the
 // subject is empty.
-bool AskSubject(ReaderSession& s, const char* start, char subject[71]);
+bool AskSubject(ReaderSession& s, std::string_view start, std::string* subject);
 // A netmail subject starts with the address and a blank: the room for the address.
 constexpr size_t kNetmailAddressRoom = 59;
 // Says that the netmail address is not proposed, as it would have been cut.

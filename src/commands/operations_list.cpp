@@ -62,24 +62,24 @@ void NoOperations(ReaderSession& s) {
 
 // A value in Window hightexts, cut where its row ends: the next item keeps its own row, and
 // nothing is written outside the window.
-void PutValue(ReaderSession& s, const char* text) {
+void PutValue(ReaderSession& s, const std::string& text) {
   TextInfo info;
   GetTextInfo(&info);
   // The last column stays free, since writing it would move the cursor to the next row.
   const int room = info.winRight - info.winLeft + 1 - info.curX;
   SetTextAttr(s.Color(kWindowHightexts));
-  if (room > 0) Cprintf("%.*s", room, text);
+  if (room > 0) Cprintf("%.*s", room, text.c_str());
   SetTextAttr(s.Color(kWindowTexts));
 }
 
-void PutValueLine(ReaderSession& s, const char* text) {
+void PutValueLine(ReaderSession& s, const std::string& text) {
   PutValue(s, text);
   Cputs("\r\n");
 }
 
 // "<packet>.<text number> (<size> bytes)" of a Post record.
 std::string TextFileNote(ReaderSession& s, const Operation& op) {
-  const char* msg = std::strstr(op.kind, "MSG");
+  const char* msg = std::strstr(op.kind.c_str(), "MSG");
   std::string note = s.app.packetName + "." + (msg ? msg + 3 : "") + " (";
   // Only a text number of this program's form names a file, so that a damaged kind never
   // reaches outside the message directory.
@@ -103,7 +103,7 @@ void ShowRecord(ReaderSession& s, const Operation& op, int kind, long index, lon
   Cprintf("%ld/%ld\r\n", index + 1, count);
   switch (kind) {
     case kOpOther:
-      if (op.kind[0] == ';') Cputs(" (deleted operation)\r\n");
+      if (!op.kind.empty() && op.kind[0] == ';') Cputs(" (deleted operation)\r\n");
       break;
     case kOpJoin:
       Cputs(" Joined area ");
@@ -118,11 +118,11 @@ void ShowRecord(ReaderSession& s, const Operation& op, int kind, long index, lon
         Cputs(" New message to area ");
       } else {
         Cputs(" Reply to message #");
-        PutValue(s, std::to_string(op.replyNumber).c_str());
+        PutValue(s, std::to_string(op.replyNumber));
         Cputs(" on area ");
       }
       PutValueLine(s, op.area);
-      if (op.status[0]) {
+      if (!op.status.empty()) {
         Cputs(" Message status: ");
         PutValueLine(s, op.status);
       }
@@ -131,7 +131,7 @@ void ShowRecord(ReaderSession& s, const Operation& op, int kind, long index, lon
       Cputs(" Subject:  ");
       PutValueLine(s, op.subject);
       Cputs(" Message text in file ");
-      PutValue(s, TextFileNote(s, op).c_str());
+      PutValue(s, TextFileNote(s, op));
       break;
     }
   }
@@ -147,36 +147,35 @@ void OpenMenu(ReaderSession& s, int kind) {
 
 enum class Changed { kByteForByte, kIgnoringCase };
 
-// One field edited in its own window; true when the new value is to be stored in field.
-template <size_t N>
+// One field of max_len characters edited in its own window; true when the new value is
+// stored in field.
 bool EditField(ReaderSession& s, int x1, int x2, const char* title, const char* prompt,
-               char (&field)[N], int max_len, bool name, Changed changed) {
+               std::string& field, int max_len, bool name, Changed changed) {
   OpenWindow(x1, 12, x2, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);
   Cputs(prompt);
-  const std::string_view value = FieldText(field, N);
-  const std::optional<std::string> edited =
-      name ? EditName(value, max_len, WhereX(), WhereY(), s.Color(kWindowHightexts),
+  std::optional<std::string> edited =
+      name ? EditName(field, max_len, WhereX(), WhereY(), s.Color(kWindowHightexts),
                       s.config.nameCaseConvert != 0)
-           : EditLine(value, max_len, WhereX(), WhereY(), s.Color(kWindowHightexts));
+           : EditLine(field, max_len, WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
   // An empty field stores nothing, and neither does a cancelled edit.
   if (!edited || edited->empty()) return false;
-  char text[256];
-  CopyField(text, edited->c_str(), sizeof text);
-  const bool differs = changed == Changed::kByteForByte ? std::strcmp(text, field) != 0
-                                                        : CompareNoCase(text, field) != 0;
+  const bool differs = changed == Changed::kByteForByte
+                           ? *edited != field
+                           : CompareNoCase(edited->c_str(), field.c_str()) != 0;
   if (!differs) return false;
-  CopyField(field, text, N);
+  field = std::move(*edited);
   return true;
 }
 
 }  // namespace
 
 int OperationKind(const Operation& op) {
-  if (op.kind[0] == ';') return kOpOther;
-  if (std::strcmp(op.kind, kKindJoin) == 0) return kOpJoin;
-  if (std::strcmp(op.kind, kKindResign) == 0) return kOpResign;
-  if (std::strstr(op.kind, "MSG")) return op.replyNumber == 0 ? kOpNewMessage : kOpReply;
+  if (!op.kind.empty() && op.kind[0] == ';') return kOpOther;
+  if (op.kind == kKindJoin) return kOpJoin;
+  if (op.kind == kKindResign) return kOpResign;
+  if (op.kind.find("MSG") != std::string::npos)
+    return op.replyNumber == 0 ? kOpNewMessage : kOpReply;
   return kOpOther;
 }
 
@@ -238,23 +237,20 @@ void EditOperationText(ReaderSession& s, const Operation& op) {
 }
 
 void DeleteOperation(ReaderSession& s, FILE* file, long index, Operation* op) {
-  if (op->kind[0] == ';') return;
+  if (!op->kind.empty() && op->kind[0] == ';') return;
   OpenWindow(24, 12, 57, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), nullptr);
   Cputs("\r\n Delete this operation (y/N)? ");
   DiscardTypeAhead();
   const bool yes = AskYesNo();
   CloseWindow();
   if (!yes) return;
-  // The mark goes in front; a kind that fills its field loses its last character.
-  std::memmove(op->kind + 1, op->kind, sizeof op->kind - 2);
-  op->kind[0] = ';';
-  op->kind[sizeof op->kind - 1] = '\0';
+  MarkDeleted(op);
   WriteOperationAt(file, index, *op);
 }
 
 void UndeleteOperation(FILE* file, long index, Operation* op) {
-  if (op->kind[0] != ';') return;
-  std::memmove(op->kind, op->kind + 1, sizeof op->kind - 1);
+  if (op->kind.empty() || op->kind[0] != ';') return;
+  UnmarkDeleted(op);
   WriteOperationAt(file, index, *op);
 }
 
@@ -274,7 +270,7 @@ void OperationsList(ReaderSession& s) {
   long i = 0;
   for (bool done = false; !done;) {
     Operation op;
-    if (!ReadOperationAt(file, i, &op)) std::memset(&op, 0, sizeof op);
+    if (!ReadOperationAt(file, i, &op)) op = Operation();
     const int kind = OperationKind(op);
     ShowRecord(s, op, kind, i, count);
     OpenMenu(s, kind);

@@ -18,6 +18,7 @@
 #include "tui/line_editor.h"
 #include "tui/screen.h"
 #include "tui/terminal_restore.h"
+#include "tui/text.h"
 #include "tui/window.h"
 #include "viewer/message_screen.h"
 #include "viewer/session.h"
@@ -79,15 +80,12 @@ void PipeMessage(ReaderSession& s) {
   DiscardTypeAhead();
   const int rc = RunShellWithInput(line.c_str(), input);
   const int err = errno;
-  char said[160];
-  if (rc == -1)
-    std::snprintf(said, sizeof said, "\r\nError %d (%s) while trying to run %s.\r\n", err,
-                  std::strerror(err), UserShell());
-  else if (rc != 0)
-    std::snprintf(said, sizeof said, "\r\nExit code %d.\r\n", rc);
-  else
-    std::snprintf(said, sizeof said, "\r\n");
-  const std::string prompt = std::string(said) + "Press any key to continue...";
+  const std::string said =
+      rc == -1  ? StringPrintf("\r\nError %d (%s) while trying to run %s.\r\n", err,
+                               std::strerror(err), UserShell())
+      : rc != 0 ? StringPrintf("\r\nExit code %d.\r\n", rc)
+                : std::string("\r\n");
+  const std::string prompt = said + "Press any key to continue...";
   ClockOff();
   if (full) {
     WriteCp437(stdout, prompt.c_str());

@@ -61,9 +61,7 @@ void ErrorWindow(ReaderSession& s, const std::string& name, const std::string& r
 }
 
 std::string SystemReason(int err) {
-  char text[160];
-  std::snprintf(text, sizeof text, "Error %d (%s)", err, std::strerror(err));
-  return text;
+  return StringPrintf("Error %d (%s)", err, std::strerror(err));
 }
 
 // Why a name that is a symbolic link was not written: the program's own files are never
@@ -84,9 +82,7 @@ std::string SpoolerReason(int status, int err, const std::string& said) {
   std::string line = said.substr(0, said.find('\n'));
   while (!line.empty() && IsWhite437(static_cast<unsigned char>(line.back()))) line.pop_back();
   if (!line.empty()) return line;
-  char text[64];
-  std::snprintf(text, sizeof text, "%s ended with exit code %d", kSpooler, status);
-  return text;
+  return StringPrintf("%s ended with exit code %d", kSpooler, status);
 }
 
 bool WriteAll(int fd, const std::string& data) {
@@ -206,17 +202,14 @@ std::string MessagePrintout(ReaderSession& s) {
   for (const std::string& line : t.lines)
     if (!s.options.hideControlLines || !IsControlLine(line)) lines.push_back(&line);
   std::string out;
-  char text[160];
   AddLine(&out, "-----------------------");
-  std::snprintf(text, sizeof text, " Clipped from %s", s.app.packetName.c_str());
-  AddLine(&out, text);
-  std::snprintf(text, sizeof text, "----------------------- (%d lines in message)",
-                static_cast<int>(lines.size()));
-  AddLine(&out, text);
+  AddLine(&out, StringPrintf(" Clipped from %s", s.app.packetName.c_str()).c_str());
+  AddLine(&out, StringPrintf("----------------------- (%d lines in message)",
+                             static_cast<int>(lines.size()))
+                    .c_str());
 
-  std::snprintf(text, sizeof text, "%s msg# %u, dated %s  ", h.area,
-                static_cast<unsigned>(h.number), h.date);
-  out += text;
+  out += StringPrintf("%s msg# %u, dated %s  ", h.area.c_str(), static_cast<unsigned>(h.number),
+                      h.date.c_str());
   const bool is_private = (h.status & kStatusPrivate) != 0, is_read = (h.status & kStatusRead) != 0;
   if (is_private && is_read)
     out += "(private,read) ";
@@ -225,21 +218,19 @@ std::string MessagePrintout(ReaderSession& s) {
   else if (is_read)
     out += "(read) ";
   const struct {
-    const char* format;
+    const char* sign;
     uint16_t link;
-  } links[] = {{" <%u", h.reply}, {" =%u", h.nreply}, {" >%u", h.next}};
+  } links[] = {{" <", h.reply}, {" =", h.nreply}, {" >", h.next}};
   for (const auto& l : links) {
-    if (l.link == 0) continue;
-    std::snprintf(text, sizeof text, l.format, static_cast<unsigned>(l.link));
-    out += text;
+    if (l.link != 0) out += StringPrintf("%s%u", l.sign, static_cast<unsigned>(l.link));
   }
   out += "\r\n";
 
-  AddShown(s, &out, h.from);
+  AddShown(s, &out, h.from.c_str());
   out += " => ";
-  AddShown(s, &out, h.to);
+  AddShown(s, &out, h.to.c_str());
   out += "\r\nSubject: ";
-  AddShown(s, &out, h.subject);
+  AddShown(s, &out, h.subject.c_str());
   out += "\r\n\r\n";
   for (const std::string* line : lines) {
     AddShown(s, &out, line->c_str());
@@ -329,10 +320,8 @@ void SaveToClipFile(ReaderSession& s) {
   std::string name = s.app.packetName + ".clp";
   int messages = 1;
   if (!PrintMessages(s, name.c_str(), &messages)) return;
-  char notice[128];
-  if (messages == 1)
-    std::snprintf(notice, sizeof notice, "Message saved to %s.", name.c_str());
-  else
-    std::snprintf(notice, sizeof notice, "%d messages saved to %s.", messages, name.c_str());
-  ShowInfo(s, notice);
+  const std::string notice =
+      messages == 1 ? StringPrintf("Message saved to %s.", name.c_str())
+                    : StringPrintf("%d messages saved to %s.", messages, name.c_str());
+  ShowInfo(s, notice.c_str());
 }

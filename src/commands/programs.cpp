@@ -23,6 +23,7 @@
 #include "tui/keyboard.h"
 #include "tui/screen.h"
 #include "tui/terminal_restore.h"
+#include "tui/text.h"
 #include "tui/window.h"
 #include "viewer/message_screen.h"
 #include "viewer/session.h"
@@ -88,9 +89,7 @@ bool EditorRan(ReaderSession& s, int rc, int err) {
 std::string TextMark(const std::string& text) {
   uint64_t h = 14695981039346656037ull;
   for (char c : text) h = (h ^ static_cast<uint8_t>(c)) * 1099511628211ull;
-  char mark[48];
-  std::snprintf(mark, sizeof mark, "%zu %016llx\n", text.size(), static_cast<unsigned long long>(h));
-  return mark;
+  return StringPrintf("%zu %016llx\n", text.size(), static_cast<unsigned long long>(h));
 }
 
 // The note beside a message text while the editor has it in charset: the set, and the mark
@@ -119,8 +118,7 @@ std::vector<std::string> ReplacedWords(const Replacements& r, bool as_code_point
   std::vector<std::string> words;
   if (!as_code_points) words = {"written", "as"};
   for (size_t i = 0; i < shown && i < r.distinct.size(); ++i) {
-    char code[16];
-    std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(r.distinct[i].first));
+    const std::string code = StringPrintf("U+%04X", static_cast<unsigned>(r.distinct[i].first));
     const std::string& look = r.distinct[i].second;
     words.push_back(as_code_points ? code : look.empty() ? "(nothing)" : look);
   }

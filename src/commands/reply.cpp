@@ -37,7 +37,7 @@ bool IsIndicator(char c, const char* indicators) {
 
 // The pseudo-messages of the indexer and of an empty packet file come from the reader itself.
 bool MadeByReader(const MessageHeader& h) {
-  return std::strcmp(h.area, kPseudoArea) == 0 && std::strcmp(h.from, kReaderName) == 0;
+  return h.area == kPseudoArea && h.from == kReaderName;
 }
 
 void RefuseReaderMessage(ReaderSession& s) {
@@ -61,19 +61,17 @@ std::string ReplySubject(const char* subject) {
 // the reply goes elsewhere.
 std::string ReplyHeader(ReaderSession& s, const MessageHeader& answered, const char* receiver,
                         const char* area) {
-  const bool to_other = CompareNoCase(answered.to, s.config.userName) != 0 &&
-                        CompareNoCase(answered.to, receiver) != 0 &&
-                        CompareNoCase(answered.to, "ALL") != 0;
-  const bool elsewhere = CompareNoCase(area, answered.area) != 0;
+  const char* answered_to = answered.to.c_str();
+  const bool to_other = CompareNoCase(answered_to, s.config.userName.c_str()) != 0 &&
+                        CompareNoCase(answered_to, receiver) != 0 &&
+                        CompareNoCase(answered_to, "ALL") != 0;
+  const bool elsewhere = CompareNoCase(area, answered.area.c_str()) != 0;
   std::string out;
   if (to_other) {
     // Header values of a hostile message go into the text without their control bytes.
-    char to[sizeof answered.to];
-    CopyField(to,
-              WithoutControls({answered.to, strnlen(answered.to, sizeof answered.to)}).c_str(),
-              sizeof to);
+    std::string to = WithoutControls(answered.to);
     out += "(Orig. message was to ";
-    out += NameCase(to);
+    out += NameCase(to.data());
   }
   if (elsewhere)
     out += std::string(to_other ? " on area " : "(Orig. message was on area ") +
@@ -85,15 +83,12 @@ std::string ReplyHeader(ReaderSession& s, const MessageHeader& answered, const c
 
 // The attribution line of the template, with an empty line after it.
 std::string AttributionHeader(const std::string& tmpl, const MessageHeader& answered) {
-  auto field = [](const char* value, size_t width) {
-    return WithoutControls({value, strnlen(value, width)});
-  };
   AttributionFields f;
-  f.from = field(answered.from, sizeof answered.from);
-  f.to = field(answered.to, sizeof answered.to);
-  f.date = field(answered.date, sizeof answered.date);
-  f.area = field(answered.area, sizeof answered.area);
-  f.subject = field(answered.subject, sizeof answered.subject);
+  f.from = WithoutControls(answered.from);
+  f.to = WithoutControls(answered.to);
+  f.date = WithoutControls(answered.date);
+  f.area = WithoutControls(answered.area);
+  f.subject = WithoutControls(answered.subject);
   return ExpandAttribution(tmpl, f) + "\n\n";
 }
 
@@ -103,7 +98,7 @@ std::vector<std::string> QuotedLines(const Config& config, const std::vector<std
                                      const QuoteSettings& settings, bool hide_control) {
   // A damaged configuration may hold no quote character; a NUL would cut every quoted line.
   const char q = config.quoteChar != 0 ? static_cast<char>(config.quoteChar) : '>';
-  const char* indicators = config.quoteIndicators;
+  const char* indicators = config.quoteIndicators.c_str();
   // A sender without letters to take gives no initials: the quote character alone then.
   const std::string initials = settings.initials ? NameInitials(answered.from) : std::string();
   std::vector<std::string> out;
@@ -141,9 +136,9 @@ void WriteReplyText(ReaderSession& s, const char* path, const MessageHeader& ans
   }
   // A long text (a node list, a file list) is quoted in part, and the reply says so.
   if (ok && quoted_lines < lines.size()) {
-    char note[80];
-    std::snprintf(note, sizeof note, "\n(%zu of %zu lines quoted)\n", quoted_lines, lines.size());
-    ok = FputsCrLf(note, f) == 0;
+    const std::string note =
+        StringPrintf("\n(%zu of %zu lines quoted)\n", quoted_lines, lines.size());
+    ok = FputsCrLf(note.c_str(), f) == 0;
   }
   ok = std::fflush(f) == 0 && ok;
   if (std::fclose(f) != 0) ok = false;
@@ -226,26 +221,23 @@ void WriteReply(ReaderSession& s) {
   }
   if (NewTextNumber(s) == 0) return;
   Operation op;
-  std::memset(&op, 0, sizeof op);
 
-  const int picked = PickArea(s, "Area for message", answered.area);
+  const int picked = PickArea(s, "Area for message", answered.area.c_str());
   if (picked == -1) return;
   OpenMessageWindow(s, "Reply to message");
-  char area[41];
-  if (!AskAreaName(s, picked, "\r\n Reply to current area (Y/n)? ", answered.area, area)) return;
-  CopyField(op.area, area, sizeof op.area);
-  const bool same_area = CompareNoCase(area, answered.area) == 0;
-  const int info = PrintAreaNotes(s, area);
+  if (!AskAreaName(s, picked, "\r\n Reply to current area (Y/n)? ", answered.area, &op.area))
+    return;
+  const std::string& area = op.area;
+  const bool same_area = CompareNoCase(area.c_str(), answered.area.c_str()) == 0;
+  const int info = PrintAreaNotes(s, area.c_str());
   if (info > 0 && AreaNoReply(s.store, info) && same_area)
     Cputs(" Warning: It is not allowed to reply in this area!\r\n");
 
-  const bool netmail = IsNetmailArea(s, area, info);
-  char receiver[36];
+  const bool netmail = IsNetmailArea(s, area.c_str(), info);
   std::string address;
-  if (!AskReceiver(s, answered.from, true, receiver, &address)) return;
-  CopyField(op.receiver, receiver, sizeof op.receiver);
+  if (!AskReceiver(s, answered.from, true, &op.receiver, &address)) return;
 
-  const std::string subject = ReplySubject(answered.subject);
+  const std::string subject = ReplySubject(answered.subject.c_str());
   std::string start = subject;
   if (netmail) {
     Cputs(" Netmail-area, address needed.\r\n");
@@ -253,9 +245,7 @@ void WriteReply(ReaderSession& s) {
     if (!address.empty() && !FitAddress(&address, kNetmailAddressRoom)) TellAddressDoesNotFit(s);
     if (!address.empty()) start = address + " " + subject;
   }
-  char typed[71];
-  if (!AskSubject(s, start.c_str(), typed)) return;
-  CopyField(op.subject, typed, sizeof op.subject);
+  if (!AskSubject(s, start, &op.subject)) return;
   // Only in its own area does the reply refer to the answered message's number.
   if (same_area) op.replyNumber = answered.number;
 
@@ -263,7 +253,7 @@ void WriteReply(ReaderSession& s) {
   if (n == 0) return;
   SetPostKind(&op, n);
   const std::string path = MessageTextPath(s.app.packetName.c_str(), n);
-  WriteReplyText(s, path.c_str(), answered, receiver, area);
+  WriteReplyText(s, path.c_str(), answered, op.receiver.c_str(), area.c_str());
   // The editor gets the memory of the message on screen.
   FreeMessageText(s.store);
   EditAndRecord(s, path.c_str(), op, true);

@@ -5,6 +5,7 @@
 #include "config/colors.h"
 #include "packet/tags.h"
 #include "tui/console.h"
+#include "tui/text.h"
 #include "tui/window.h"
 #include "tui/yes_no.h"
 #include "viewer/message_screen.h"
@@ -18,9 +19,7 @@ void TagMessage(ReaderSession& s) {
 void UntagAll(ReaderSession& s) {
   const int n = ClearTags(s.tags);
   DrawHeader(s);
-  char notice[48];
-  std::snprintf(notice, sizeof notice, "%d tags cleared.", n);
-  ShowInfo(s, notice);
+  ShowInfo(s, StringPrintf("%d tags cleared.", n).c_str());
 }
 
 char MessageRowMark(bool current, bool tagged, char otherwise) {
@@ -30,11 +29,8 @@ char MessageRowMark(bool current, bool tagged, char otherwise) {
 }
 
 int AskOneOrTagged(ReaderSession& s) {
-  char question[64];
-  std::snprintf(question, sizeof question, "(O)ne message or (A)ll %d tagged ones? ",
-                TagCount(s.tags));
   OpenWindow(17, 10, 64, 14, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Tagged messages");
-  Cprintf("\r\n %s", question);
+  Cprintf("\r\n (O)ne message or (A)ll %d tagged ones? ", TagCount(s.tags));
   const KeyCode key = ReadAnswerKey("OA\x1b");
   CloseWindow();
   if (key == kKeyEsc) return -1;

@@ -107,15 +107,13 @@ bool ContainsFolded(std::string_view s, const Needle& n) {
 }
 
 // A field that the packet carries as UTF-8 is compared in its code page 437 form.
-bool FieldContains(const char* field, size_t width, const Needle& n) {
-  const std::string_view s(field, strnlen(field, width));
-  if (n.high && IsUtf8Text(s)) return ContainsFolded(Utf8ToCp437(s), n);
-  return ContainsFolded(s, n);
+bool FieldContains(std::string_view field, const Needle& n) {
+  if (n.high && IsUtf8Text(field)) return ContainsFolded(Utf8ToCp437(field), n);
+  return ContainsFolded(field, n);
 }
 
-bool HeaderContains(const MessageHeader& h, const Needle& n) {
-  return FieldContains(h.subject, sizeof h.subject, n) || FieldContains(h.from, sizeof h.from, n) ||
-         FieldContains(h.to, sizeof h.to, n);
+bool HeaderContains(const HeaderTexts& h, const Needle& n) {
+  return FieldContains(h.subject, n) || FieldContains(h.from, n) || FieldContains(h.to, n);
 }
 
 constexpr int kNoLine = -1;
@@ -218,15 +216,20 @@ class RawScan {
 constexpr size_t kScratchMax = 1 << 20;
 std::vector<unsigned char> g_scratch;
 
+// Where a message's text lies in the packet, as its index record says.
+struct TextPlace {
+  int32_t pos = 0, len = 0;
+};
+
 // The bytes of a message text in one piece: straight from the packet's read window, or copied
 // when the text crosses the window's end. Null when it is too long for the scratch buffer.
-const unsigned char* TextBytes(ReaderSession& s, const IndexRecord& r, size_t* len) {
+const unsigned char* TextBytes(ReaderSession& s, const TextPlace& r, size_t* len) {
   *len = 0;
   static const unsigned char kNone = 0;
-  if (r.textLen <= 0 || r.textPos < 0) return &kNone;
-  const size_t want = static_cast<size_t>(r.textLen);
+  if (r.len <= 0 || r.pos < 0) return &kNone;
+  const size_t want = static_cast<size_t>(r.len);
   size_t got = 0;
-  const char* p = PacketBytesAt(s.store, r.textPos, want, &got);
+  const char* p = PacketBytesAt(s.store, r.pos, want, &got);
   if (got == want) {
     *len = got;
     return reinterpret_cast<const unsigned char*>(p);
@@ -238,7 +241,7 @@ const unsigned char* TextBytes(ReaderSession& s, const IndexRecord& r, size_t* l
     std::memcpy(g_scratch.data() + have, p, got);
     have += got;
     if (have < want)
-      p = PacketBytesAt(s.store, r.textPos + static_cast<int64_t>(have), want - have, &got);
+      p = PacketBytesAt(s.store, r.pos + static_cast<int64_t>(have), want - have, &got);
   }
   *len = have;  // a packet cut short holds only the lines that reached the file
   return g_scratch.data();
@@ -254,7 +257,7 @@ int ScanText(const unsigned char* p, size_t len, int from, int to, const Needle&
 // A text that the packet carries as UTF-8 is searched in its code page 437 form, where its
 // letters fold as the user typed them. Its ASCII bytes are the same in both forms, so that is
 // needed only for a needle with a byte of 128 or more.
-int FindInText(ReaderSession& s, int n, const IndexRecord& r, int from, int to,
+int FindInText(ReaderSession& s, int n, const TextPlace& r, int from, int to,
                const Needle& needle) {
   size_t len = 0;
   if (const unsigned char* p = TextBytes(s, r, &len)) {
@@ -284,7 +287,7 @@ int FindInText(ReaderSession& s, int n, const IndexRecord& r, int from, int to,
 }
 
 // A hit in a line that the screen hides is none: the search goes on after it.
-int FindShownInText(ReaderSession& s, int n, const IndexRecord& r, int from, int to,
+int FindShownInText(ReaderSession& s, int n, const TextPlace& r, int from, int to,
                     const Needle& needle) {
   for (;;) {
     const int l = FindInText(s, n, r, from, to, needle);
@@ -298,8 +301,12 @@ int FindShownInText(ReaderSession& s, int n, const IndexRecord& r, int from, int
   }
 }
 
-void ReadRecordOrDie(ReaderSession& s, int n, IndexRecord* r) {
-  if (!ReadIndexRecord(s.store, n, r)) Fatal("Index file", " read error", 1);
+// The bytes of record n, valid until the index is read again; where its text lies in *r.
+const uint8_t* ReadRecordOrDie(ReaderSession& s, int n, TextPlace* r) {
+  const uint8_t* raw = IndexRecordBytes(s.store, n);
+  if (!raw) Fatal("Index file", " read error", 1);
+  DecodeTextPlace(raw, &r->pos, &r->len);
+  return raw;
 }
 
 // How often a running search looks at the keyboard for Esc and shows where it is: often
@@ -419,7 +426,7 @@ void SearchText(ReaderSession& s, const char* text) {
     // The top line on screen is looked at last, after the walk has come round to it.
     const int start_line = TopLine(s);
     Progress progress(s, start);
-    IndexRecord r;
+    TextPlace r;
     if (in_texts) {
       ReadRecordOrDie(s, start, &r);
       int l = FindShownInText(s, start, r, start_line + 1, kLastLine, needle);
@@ -428,8 +435,9 @@ void SearchText(ReaderSession& s, const char* text) {
     for (int m = start; found == 0;) {
       m = m % count + 1;
       if (progress.Enter(m)) break;
-      ReadRecordOrDie(s, m, &r);
-      if (in_headers && HeaderContains(r.header, needle)) {
+      // The header is looked at in the record's bytes, before anything reads the index again.
+      const uint8_t* raw = ReadRecordOrDie(s, m, &r);
+      if (in_headers && HeaderContains(ViewHeaderTexts(raw), needle)) {
         found = m;
         line = 0;
         break;
@@ -464,9 +472,7 @@ void SearchText(ReaderSession& s, const char* text) {
   // The walk may have loaded other messages: the one on screen is the current one again.
   if (start >= 1 && start <= count) LoadMessageText(s.store, start);
   Beep(100, 50);
-  char notice[kSearchTextMax + 16];
-  std::snprintf(notice, sizeof notice, "'%s' not found.", s.search.LastSearchText.c_str());
-  ShowInfo(s, notice);
+  ShowInfo(s, StringPrintf("'%s' not found.", s.search.LastSearchText.c_str()).c_str());
 }
 
 bool MatchingRecords(ReaderSession& s, const char* text, int scope, std::vector<uint8_t>* matches) {
@@ -481,21 +487,16 @@ bool MatchingRecords(ReaderSession& s, const char* text, int scope, std::vector<
   bool stopped = false;
   {
     Progress progress(s, 1);
-    IndexRecord r;
+    TextPlace r;
     for (int n = 1; n <= count; ++n) {
       if (progress.Enter(n)) {
         stopped = true;
         break;
       }
-      // The texts alone need only where each lies: no header is decoded for them.
-      if (in_headers) {
-        ReadRecordOrDie(s, n, &r);
-      } else {
-        const uint8_t* raw = IndexRecordBytes(s.store, n);
-        if (!raw) Fatal("Index file", " read error", 1);
-        DecodeTextPlace(raw, &r);
-      }
-      if ((in_headers && HeaderContains(r.header, needle)) ||
+      // No header is decoded: its texts are looked at in the record's bytes, before anything
+      // reads the index again.
+      const uint8_t* raw = ReadRecordOrDie(s, n, &r);
+      if ((in_headers && HeaderContains(ViewHeaderTexts(raw), needle)) ||
           (in_texts && FindShownInText(s, n, r, 0, kLastLine, needle) >= 0))
         (*matches)[static_cast<size_t>(n)] = 1;
     }

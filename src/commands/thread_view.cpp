@@ -24,7 +24,7 @@ constexpr int kSenderWidth = 18;
 // The area run that holds record n (its own area name and range), or nullptr.
 const AreaEntry* RunOf(ReaderSession& s, int n, const MessageHeader& h) {
   for (const AreaEntry& e : s.store.areaTable)
-    if (std::strcmp(e.name, h.area) == 0 && n >= e.first && n <= e.first + e.count - 1) return &e;
+    if (e.name == h.area && n >= e.first && n <= e.first + e.count - 1) return &e;
   return nullptr;
 }
 
@@ -160,18 +160,15 @@ void ThreadView(ReaderSession& s) {
   list.limit = 0;
   int current_row = -1;
   char row[kRowWidth + 1];
+  MessageHeader h;  // a copy of each row's record, shown in place
   AddRowsWithSpinner(s, list, 74, 0, total - 1, [&](int i) {
     const ThreadLine& t = lines[static_cast<size_t>(i)];
     if (t.record == s.pos.current) current_row = i;
-    MessageHeader h;
     ReadHeader(s.store, t.record, &h);
-    char from[sizeof h.from], subject[sizeof h.subject];
-    CopyField(from, h.from, sizeof from);
-    CopyField(subject, h.subject, sizeof subject);
     const int indent = 2 * std::min(t.depth, kMaxIndentDepth);
     std::snprintf(row, sizeof row, "%c %*s%-*.*s  %s", IsRead(s.store.marks, t.record) ? ' ' : '+',
-                  indent, "", kSenderWidth, kSenderWidth, Sf7Display(s, from),
-                  Sf7Display(s, subject));
+                  indent, "", kSenderWidth, kSenderWidth, Sf7Display(s, h.from.data()),
+                  Sf7Display(s, h.subject.data()));
     PadRight(row, kRowWidth);
     return row;
   });

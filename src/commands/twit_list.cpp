@@ -24,16 +24,12 @@
 namespace {
 
 void TellMarked(ReaderSession& s, int marked) {
-  char notice[64];
-  std::snprintf(notice, sizeof notice, "%d messages from twits marked as read.", marked);
-  ShowInfo(s, notice);
+  ShowInfo(s, StringPrintf("%d messages from twits marked as read.", marked).c_str());
 }
 
 void TellFileError(ReaderSession& s, const char* what, int err) {
-  char notice[96];
-  std::snprintf(notice, sizeof notice, "%s cannot be %s: %.40s.", kTwitFileName, what,
-                std::strerror(err));
-  ShowInfo(s, notice);
+  ShowInfo(s, StringPrintf("%s cannot be %s: %.40s.", kTwitFileName, what, std::strerror(err))
+                  .c_str());
 }
 
 }  // namespace
@@ -45,9 +41,8 @@ std::string TwitRuleRow(const TwitRule& rule) {
   std::string text = rule.field == TwitField::kFrom      ? rule.from
                      : rule.field == TwitField::kSubject ? rule.subject
                                                          : rule.from + " / " + rule.subject;
-  char area[24];
-  std::snprintf(area, sizeof area, "%-20.20s", rule.area.empty() ? "All areas" : rule.area.c_str());
-  return std::string(" ") + what + "  " + area + "  " + text;
+  return StringPrintf(" %s  %-20.20s  %s", what,
+                      rule.area.empty() ? "All areas" : rule.area.c_str(), text.c_str());
 }
 
 TwitTakeUp TakeUpTwitRules(ReaderSession& s) {
@@ -59,10 +54,8 @@ TwitTakeUp TakeUpTwitRules(ReaderSession& s) {
     return taken;
   }
   if (const int damaged = list.Damaged()) {
-    char text[96];
-    std::snprintf(text, sizeof text, "%s: %d damaged line%s passed over.", kTwitFileName, damaged,
-                  damaged == 1 ? "" : "s");
-    taken.trouble = text;
+    taken.trouble = StringPrintf("%s: %d damaged line%s passed over.", kTwitFileName, damaged,
+                                 damaged == 1 ? "" : "s");
   }
   s.twitRules = list.Rules();
   taken.marked = MarkTwitsRead(s.store, s.twitRules);
@@ -90,12 +83,12 @@ void AddTwitRule(ReaderSession& s) {
 
   TwitRule rule;
   rule.field = field == 'F' ? TwitField::kFrom : field == 'S' ? TwitField::kSubject : TwitField::kBoth;
-  rule.from = std::string(FieldText(h.from, sizeof h.from));
-  rule.subject = std::string(SubjectWithoutRe(FieldText(h.subject, sizeof h.subject)));
+  rule.from = h.from;
+  rule.subject = std::string(SubjectWithoutRe(h.subject));
   if (rule.field == TwitField::kSubject) rule.from.clear();
   if (rule.field == TwitField::kFrom) rule.subject.clear();
   if (where == 'T') {
-    rule.area = std::string(FieldText(h.area, sizeof h.area));
+    rule.area = h.area;
     // The file has no way to say "no area": such a rule would hold in all of them.
     if (rule.area.empty()) {
       ShowInfo(s, "This message is in no area.");

@@ -59,7 +59,7 @@ void CatchUpArea(ReaderSession& s) {
   int unread = 0;
   if (current) {
     for (const AreaEntry& e : s.store.areaTable) {
-      if (std::strcmp(e.name, current->name) != 0) continue;
+      if (e.name != current->name) continue;
       runs.push_back(&e);
       unread += UnreadInReading(s, e);
     }

@@ -74,10 +74,9 @@ void RingAlarm(ReaderSession& s) {
 void IdleClockTick(ReaderSession& s, bool force) {
   const TimeOfDay now = LocalTimeOfDay();
   if (ClockDisplayOn() && (force || now.minute != ClockLastMinute())) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%02d:%02d  ", now.hour, now.minute);
+    std::string text = StringPrintf("%02d:%02d  ", now.hour, now.minute);
     if (AlarmSet(s)) text[6] = '*';
-    PutText(3, 1, text, s.Color(kUpperStatusBar), 1);
+    PutText(3, 1, text.c_str(), s.Color(kUpperStatusBar), 1);
     SetClockLastMinute(now.minute);
   }
   // The alarm window waits for keys itself: a tick from inside it must not ring again.

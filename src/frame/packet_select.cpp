@@ -63,11 +63,9 @@ void DrawScreen(ReaderSession& s, ListClass* list) {
   SetWindow(1, 1, ScreenCols(), rows);
   SetTextAttr(s.Color(kFileScreen));
   ClrScr();
-  char blanks[81];
-  std::memset(blanks, ' ', 80);
-  blanks[80] = '\0';
-  PutText(1, 1, blanks, s.Color(kUpperStatusBar), 1);
-  PutText(1, rows, blanks, s.Color(kLowerStatusBar), 1);
+  const std::string blanks(80, ' ');
+  PutText(1, 1, blanks.c_str(), s.Color(kUpperStatusBar), 1);
+  PutText(1, rows, blanks.c_str(), s.Color(kLowerStatusBar), 1);
   CenterText(rows, "F1 gives quickhelp", s.Color(kLowerStatusBar));
   SetWindow(1, 2, 80, rows - 1);
   ClrScr();
@@ -116,11 +114,10 @@ void RedrawWhileWaiting(ReaderSession& s) {
 std::string PacketListLine(const char* file_name, int64_t size, time_t mtime, bool unpacked) {
   struct tm t{};
   localtime_r(&mtime, &t);
-  char line[160];
-  std::snprintf(line, sizeof line, " %-20.20s%7lld %02d-%02d-%04d %02d:%02d  %s", file_name,
-                static_cast<long long>(size), t.tm_mday, t.tm_mon + 1, t.tm_year + 1900, t.tm_hour,
-                t.tm_min, unpacked ? kUnpackedText : kPackedText);
-  std::string s(line);
+  std::string s = StringPrintf(" %-20.20s%7lld %02d-%02d-%04d %02d:%02d  %s", file_name,
+                               static_cast<long long>(size), t.tm_mday, t.tm_mon + 1,
+                               t.tm_year + 1900, t.tm_hour, t.tm_min,
+                               unpacked ? kUnpackedText : kPackedText);
   // A size beyond seven digits widens the line; the list row must stay 78 cells.
   if (s.size() > static_cast<size_t>(kLineWidth)) s.resize(kLineWidth);
   return s;
@@ -143,7 +140,7 @@ void SelectPacket(ReaderSession& s, std::string* packet_name) {
   packet_name->clear();
   g_no_files = false;
 
-  const std::vector<PacketPattern> patterns = PacketPatterns(s.config.downloadDir);
+  const std::vector<PacketPattern> patterns = PacketPatterns(s.config.downloadDir.c_str());
   std::vector<Entry> entries;
   size_t unpacked = 0;  // the packet files come first
   for (const PacketPattern& p : patterns) {

@@ -90,8 +90,8 @@ void QuitCommand(ReaderSession& s, bool* quit) {
 std::string ReplyArchiveName(ReaderSession& s, const char* packet) {
   // A QWK packet's answer is the REP its BBS takes.
   QwkInfo qwk;
-  if (packet && LoadQwkInfo(packet, &qwk)) return std::string(s.config.uploadDir) + RepArchiveName(qwk);
-  return std::string(s.config.uploadDir) + (packet ? packet : "") + ".tra";
+  if (packet && LoadQwkInfo(packet, &qwk)) return s.config.uploadDir + RepArchiveName(qwk);
+  return s.config.uploadDir + (packet ? packet : "") + ".tra";
 }
 
 void QuitAndSaveCommand(ReaderSession& s, bool* quit, bool* save) {
@@ -144,7 +144,7 @@ void MakeReplyArchive(ReaderSession& s) {
   const bool rep = FileExists(QwkInfoPath(packet).c_str());
   // A REP is a zip, whatever archiver type the packet's state came to hold.
   if (!(rep ? PackRep(s.config, archive.c_str(), packet, "ZIP")
-            : PackReply(s.config, archive.c_str(), packet, s.store.state.archiverType))) {
+            : PackReply(s.config, archive.c_str(), packet, s.store.state.archiverType.c_str()))) {
     RemovePath(packed.c_str());
     TellReplyNotPacked(s, packet);
     return;

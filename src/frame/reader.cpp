@@ -158,8 +158,9 @@ void QuickSearch(ReaderSession& s, Search what) {
       target = FindMessageNumber(s.store, h.nreply, s.pos.current, h);
       break;
     case Search::kPersonal:
-      target = s.limit.active ? FindNextPersonalInLimit(s, s.pos.current)
-                              : FindNextPersonal(s.store, s.config.userName, s.pos.current);
+      target = s.limit.active
+                   ? FindNextPersonalInLimit(s, s.pos.current)
+                   : FindNextPersonal(s.store, s.config.userName.c_str(), s.pos.current);
       break;
   }
   CloseWindow();
@@ -258,9 +259,8 @@ constexpr KeyCode kSecondPageKeys[] = {kKeyTab, 'C', 'T', 'X', 'V', 'D', 'Z', kK
                                        kKeyAltU, 'W', '!'};
 
 void HelpWindow(ReaderSession& s) {
-  char title[64];
-  std::snprintf(title, sizeof title, "Help for Nobrak/2 %s \xfe %s", kVersionText, kDateText);
-  OpenWindow(3, 3, 78, 23, 0, s.Color(kWindowFrames), s.Color(kWindowHightexts), title);
+  const std::string title = StringPrintf("Help for Nobrak/2 %s \xfe %s", kVersionText, kDateText);
+  OpenWindow(3, 3, 78, 23, 0, s.Color(kWindowFrames), s.Color(kWindowHightexts), title.c_str());
   const size_t count = sizeof kHelpLines / sizeof kHelpLines[0];
   for (size_t i = 0; i < count; ++i) {
     Cputs(kHelpLines[i]);
@@ -274,9 +274,7 @@ void HelpWindow(ReaderSession& s) {
     for (KeyCode key : kSecondPageKeys) {
       const ReaderKey* k = FindReaderKey(key);
       if (!k) continue;
-      char line[96];
-      std::snprintf(line, sizeof line, "%s %-7s%s", first ? "" : "\r\n", k->name, k->help);
-      Cputs(line);
+      Cputs(StringPrintf("%s %-7s%s", first ? "" : "\r\n", k->name, k->help).c_str());
       first = false;
     }
     Cputs("\r\n S      In the Go to message list: next order of the rows");
@@ -453,7 +451,7 @@ bool OpenPacket(ReaderSession& s, const char* packet) {
   }
   // Where was looked and for which names, before the offer to make the file.
   Cprintf("Message file (%s.td) not found!\r\n", packet);
-  CputsData(NoPacketLine(PacketPatterns(s.config.downloadDir), packet).c_str());
+  CputsData(NoPacketLine(PacketPatterns(s.config.downloadDir.c_str()), packet).c_str());
   Cputs("\r\nDo you want to create an empty message file (Y/N)? ");
   const KeyCode key = ReadAnswerKey("YN");
   Cputs("\r\n");
@@ -586,11 +584,11 @@ void RunReader(ReaderSession& s) {
   PacketState& state = s.store.state;
   static const char* const kTypes[] = {"LZH", "ZIP", "ARJ"};
   bool known = false;
-  for (const char* t : kTypes) known = known || CompareNoCase(state.archiverType, t) == 0;
+  for (const char* t : kTypes) known = known || CompareNoCase(state.archiverType.c_str(), t) == 0;
   if (!known) {
     int type = s.config.defaultNameExt;
     if (type < kPackerLZH || type > kPackerARJ) type = kPackerLZH;
-    CopyField(state.archiverType, kPackerNames[type], sizeof state.archiverType);
+    state.archiverType = kPackerNames[type];
   }
 
   // Ending on a signal or a lost terminal keeps the reading state as leaving with Q does.

@@ -116,19 +116,17 @@ bool EnterWorkDir(const CommandLine& line) {
 }  // namespace
 
 const char* VersionText() {
-  static char text[64];
-  std::snprintf(text, sizeof text, "Nobrak/2 %s (%s)\n", kVersionText, kDateText);
-  return text;
+  static const std::string text = StringPrintf("Nobrak/2 %s (%s)\n", kVersionText, kDateText);
+  return text.c_str();
 }
 
 const char* UsageText() {
-  static char text[512];
-  std::snprintf(text, sizeof text,
-                "\r\n  Nobrak/2 -Tavroreader %s \xfe %s"
-                "\r\n\r\n  Usage: NOBRAK2 [packetname]  (directory and extension are removed)\r\n"
-                "      or NOBRAK2 /C            (just configures Nobrak and quits)\r\n",
-                kVersionText, kDateText);
-  return text;
+  static const std::string text = StringPrintf(
+      "\r\n  Nobrak/2 -Tavroreader %s \xfe %s"
+      "\r\n\r\n  Usage: NOBRAK2 [packetname]  (directory and extension are removed)\r\n"
+      "      or NOBRAK2 /C            (just configures Nobrak and quits)\r\n",
+      kVersionText, kDateText);
+  return text.c_str();
 }
 
 std::string HelpText() {
@@ -151,9 +149,7 @@ std::string ShortUsageText() {
 }
 
 const char* LogoText() {
-  static char text[1024];
-  std::snprintf(
-      text, sizeof text,
+  static const std::string text = StringPrintf(
       "\r\n\r\n"
       "                  \xDB\xDC  \xDB         \xDB                    \xDB\r\n"
       "                  \xDB\xDB\xDC \xDB  \xDC\xDF\xDF\xDF\xDC  \xDB\xDC\xDC\xDC   \xDB\xDC\xDF\xDF\xDC   "
@@ -166,7 +162,7 @@ const char* LogoText() {
       "\xDF  Version %s\r\n"
       "\r\n",
       kVersionText);
-  return text;
+  return text.c_str();
 }
 
 namespace {
@@ -278,7 +274,7 @@ int RunProgram(ReaderSession& s, int argc, char** argv) {
   if (has_argument && !missing.empty()) {
     Say("\r\n");
     SayData("Message file (" + missing + ".td) not found!");
-    SayData(NoPacketLine(PacketPatterns(s.config.downloadDir), missing));
+    SayData(NoPacketLine(PacketPatterns(s.config.downloadDir.c_str()), missing));
   }
   Say(LogoText());
   // The reply went out, but a text of it is still on disk.

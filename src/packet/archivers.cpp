@@ -236,7 +236,7 @@ bool UnpackCommand(const Config& config, const char* archive_path_without_ext, c
   std::string archive = std::string(archive_path_without_ext) + "." + (ext ? ext : type);
   std::string dir = in_dir ? std::string(in_dir) + "/" : std::string();
   archive = ResolveName((dir + archive).c_str()).substr(dir.size());
-  *args = std::string(PackerString(config, t, kUnpackerParams)) + " " + CommandWord(archive);
+  *args = PackerString(config, t, kUnpackerParams) + " " + CommandWord(archive);
   return !program->empty();
 }
 
@@ -249,7 +249,7 @@ bool PackFileCommand(const Config& config, const char* reply_archive, const std:
   int t = ArchiverIndex(type);
   if (t < 0) return false;
   *program = PackerString(config, t, kPacker);
-  *args = std::string(PackerString(config, t, kPackerParams)) + " " + CommandWord(reply_archive) +
+  *args = PackerString(config, t, kPackerParams) + " " + CommandWord(reply_archive) +
           " " + CommandWord(file);
   return !program->empty();
 }
@@ -364,7 +364,7 @@ bool PackReplyFile(const Config& config, const char* reply_archive, const char* 
 void PreparePacket(PacketStore& store, const Config& config, std::string* packet) {
   // The archiver type belongs to this packet: one left from the previous packet of the run
   // would pack this one's reply with the wrong archiver.
-  store.state.archiverType[0] = '\0';
+  store.state.archiverType.clear();
   *packet = PacketBaseName(packet->c_str());
   if (packet->empty()) return;
   const char* packet_name = packet->c_str();
@@ -376,7 +376,7 @@ void PreparePacket(PacketStore& store, const Config& config, std::string* packet
 
   const char* type = nullptr;
   const char* ext = nullptr;
-  std::string without_ext = std::string(config.downloadDir) + packet_name;
+  std::string without_ext = config.downloadDir + packet_name;
   std::string archive;
   for (const ArchiveKind& k : kArchiveKinds) {
     archive = without_ext + "." + k.ext;
@@ -388,7 +388,7 @@ void PreparePacket(PacketStore& store, const Config& config, std::string* packet
   }
   if (!type) return;
 
-  CopyField(store.state.archiverType, type, sizeof store.state.archiverType);
+  store.state.archiverType = type;
   if (!UnpackPacket(config, without_ext.c_str(), type, packet_name, ext)) return;
   // An unpacker may end with 0 and still leave no packet (a different file inside, a damaged
   // archive): then the download is all the user has, and it stays.
@@ -407,13 +407,13 @@ void SaveOldPacket(const Config& config, const char* packet, const char* type, c
   int keep = config.savedOldPackets;
   if (keep == 0) return;
   Cputs("Copying...");
-  std::string from = std::string(config.downloadDir) + packet + "." + ext;
+  std::string from = config.downloadDir + packet + "." + ext;
   std::string base = std::string(kOldMsgsDir) + packet + ".";
   std::string copy = Generation(base, "$$$");
   CopyError why;
   if (!CopyFile(from.c_str(), copy.c_str(), &why)) {
-    Cprintf("\r\nError while trying to copy messages from %s%s.%s\r\n", config.downloadDir, packet,
-            ext);
+    Cprintf("\r\nError while trying to copy messages from %s%s.%s\r\n",
+            config.downloadDir.c_str(), packet, ext);
     Cprintf("to %s%s.$$$!\r\n", kOldMsgsDir, packet);
     SayCopyError(why);
     // A half copy is no generation.
@@ -463,9 +463,8 @@ void CreateEmptyMessageFile(const Config& config, const char* packet) {
   std::string name = std::string(packet) + ".td";
   FILE* f = OpenLocked(name.c_str(), "wb");
   if (!f) Fatal(name.c_str(), " create error", 1, errno);
-  char date[15];
-  PacketDateNow(date);
-  std::string text = ToCrLf(EmptyMessageFileText(config.userName, packet, date));
+  std::string text =
+      ToCrLf(EmptyMessageFileText(config.userName.c_str(), packet, PacketDateNow().c_str()));
   bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
   if (std::fclose(f) != 0) ok = false;
   if (!ok) Fatal(name.c_str(), " create error", 1);
@@ -607,7 +606,7 @@ bool PackRep(const Config& config, const char* reply_archive, const char* packet
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
-  const RepBuild rep = BuildRepMessages(tr, info, config.userName, local);
+  const RepBuild rep = BuildRepMessages(tr, info, config.userName.c_str(), local);
   if (!rep.ok) {
     Cputs("\r\n");
     CputsData(rep.error.c_str());

@@ -101,11 +101,9 @@ LineFeedMasksFn PickLineFeedMasks() {
 #endif
 }
 
-// A string field set anew: a value shorter than the one before leaves no trace of it, so the
-// padding after the terminator stays 0 in the files.
-void SetField(char* field, const char* value, int width) {
-  std::memset(field, 0, static_cast<size_t>(width));
-  CopyField(field, value, width);
+// A text set to what its record keeps of the value: at most max characters.
+void SetField(std::string* field, const char* value, int max) {
+  field->assign(value, strnlen(value, static_cast<size_t>(max)));
 }
 
 struct Indexer {
@@ -137,7 +135,9 @@ struct Indexer {
   bool header_mode = true;
   uint16_t pending = 0;  // text lines still to come
 
-  IndexRecord rec{};
+  // The record of the item being read, filled in the file's form; where its text lies.
+  IndexRecordImage rec;
+  int32_t text_pos = 0, text_len = 0;
   char command[84] = {};
   PacketCommand cmd = kCmdUnknown;
 
@@ -179,8 +179,8 @@ struct Indexer {
   uint8_t out[kIndexRecordSize * 256];
   size_t out_len = 0;
 
-  void WriteRecord(const IndexRecord& r) {
-    EncodeIndexRecord(r, out + out_len);
+  void WriteRecord(const IndexRecordImage& r) {
+    std::memcpy(out + out_len, r.Bytes(), kIndexRecordSize);
     out_len += kIndexRecordSize;
     if (out_len == sizeof out) FlushRecords();
   }
@@ -191,23 +191,20 @@ struct Indexer {
 
   // Appends the record and counts it in its area's run: a run is a maximal sequence of
   // consecutive written records with the same (case-sensitive) area name.
-  void AppendRecord(const IndexRecord& r) {
+  void AppendRecord(const IndexRecordImage& r) {
     WriteRecord(r);
     int n = ++written;
-    if (r.header.area[0] == '\0') return;
+    const std::string_view area = r.Text(HeaderText::kArea);
+    if (area.empty()) return;
     std::vector<AreaEntry>& table = store.areaTable;
     if (!table.empty()) {
       AreaEntry& last = table.back();
-      if (std::strcmp(last.name, r.header.area) == 0 && last.first + last.count == n) {
+      if (last.name == area && last.first + last.count == n) {
         ++last.count;
         return;
       }
     }
-    AreaEntry e{};
-    CopyField(e.name, r.header.area, sizeof e.name);
-    e.first = static_cast<uint16_t>(n);
-    e.count = 1;
-    table.push_back(e);
+    table.push_back({std::string(area), static_cast<uint16_t>(n), 1});
   }
 
   void AppendAreaInfo() {
@@ -217,15 +214,12 @@ struct Indexer {
   }
 
   void FillReaderItem(const char* area, const char* subject) {
-    MessageHeader& h = rec.header;
-    CopyField(h.from, kReaderName, sizeof h.from);
-    CopyField(h.to, config.userName, sizeof h.to);
-    CopyField(h.subject, subject, sizeof h.subject);
-    char now[15];
-    PacketDateNow(now);
-    PacketDateToDisplay(h.date, now);
-    h.number = 1;
-    CopyField(h.area, area, sizeof h.area);
+    rec.SetText(HeaderText::kFrom, kReaderName);
+    rec.SetText(HeaderText::kTo, config.userName.c_str());
+    rec.SetText(HeaderText::kSubject, subject);
+    PacketDateToDisplay(rec.DateField(), PacketDateNow().c_str());
+    rec.SetNumber(HeaderNumber::kNumber, 1);
+    rec.SetText(HeaderText::kArea, area);
   }
 
   void FinishItem() {
@@ -234,6 +228,7 @@ struct Indexer {
       case kCmdNewFiles:
       case kCmdBulletin:
         if (written < kMaxRecords) {
+          rec.SetTextPlace(text_pos, text_len);
           AppendRecord(rec);
           Progress('.');
         } else {
@@ -258,10 +253,10 @@ struct Indexer {
       if (::ftruncate(::fileno(are), 0) != 0 || std::fseek(are, 0, SEEK_SET) != 0) Fail(are_name);
       areas_replaced = true;
     }
-    info = AreaInfoRecord();
-    CopyField(info.name, value, sizeof info.name);
+    info.flags = 0;
+    SetField(&info.name, value, kAreaNameMax);
     // An empty name describes nothing and is not written.
-    info_pending = info.name[0] != '\0';
+    info_pending = !info.name.empty();
   }
 
   // A header line has ended; its line feed is at byte lf_pos. The text is NUL-terminated at
@@ -270,7 +265,6 @@ struct Indexer {
     const char* value = nullptr;
     HeaderKey key = ParseHeaderLine(text, len, &value);
     if (key == kHeaderNoColon || key == kHeaderOther) return;
-    MessageHeader& h = rec.header;
     // Words are looked up in an upper-cased copy: the value keeps its case elsewhere.
     char upper[kMaxHeaderLine + 1];
     auto upper_value = [&] {
@@ -278,7 +272,7 @@ struct Indexer {
       return StrUpper437(upper);
     };
     if (key == kHeaderCommand) {
-      h = MessageHeader();
+      rec.ClearHeader();
       CopyField(command, value, sizeof command);
       StrUpper437(command);
       cmd = ClassifyCommand(command);
@@ -289,40 +283,40 @@ struct Indexer {
     }
     bool msg = cmd == kCmdMessage, inf = cmd == kCmdInfo;
     if (msg && key == kHeaderArea) {
-      SetField(h.area, value, sizeof h.area);
+      rec.SetText(HeaderText::kArea, value);
     } else if (inf && key == kHeaderArea) {
       InfoArea(value);
     } else if (msg && key == kHeaderStatus) {
-      h.status |= MessageStatusFlags(upper_value());
+      rec.AddStatus(MessageStatusFlags(upper_value()));
     } else if (inf && key == kHeaderStatus) {
       info.flags |= AreaStatusFlags(upper_value());
     } else if (inf && key == kHeaderAccess) {
       info.flags |= AreaAccessFlags(upper_value());
     } else if ((msg || cmd == kCmdBulletin) && key == kHeaderNumber) {
-      h.number = ParsePacketNumber(value);
+      rec.SetNumber(HeaderNumber::kNumber, ParsePacketNumber(value));
     } else if (msg && key == kHeaderReply) {
-      h.reply = ParseLinkNumber(value);
+      rec.SetNumber(HeaderNumber::kReply, ParseLinkNumber(value));
     } else if (msg && key == kHeaderNext) {
-      h.next = ParseLinkNumber(value);
+      rec.SetNumber(HeaderNumber::kNext, ParseLinkNumber(value));
     } else if (msg && key == kHeaderNReply) {
-      h.nreply = ParseLinkNumber(value);
+      rec.SetNumber(HeaderNumber::kNReply, ParseLinkNumber(value));
     } else if (msg && key == kHeaderSubject) {
-      SetField(h.subject, value, sizeof h.subject);
+      rec.SetText(HeaderText::kSubject, value);
     } else if (msg && key == kHeaderDate) {
-      PacketDateToDisplay(h.date, value);
+      PacketDateToDisplay(rec.DateField(), value);
     } else if (msg && key == kHeaderFrom) {
-      SetField(h.from, value, sizeof h.from);
+      rec.SetText(HeaderText::kFrom, value);
     } else if (msg && key == kHeaderTo) {
-      SetField(h.to, value, sizeof h.to);
+      rec.SetText(HeaderText::kTo, value);
     } else if (inf && key == kHeaderSystem) {
-      SetField(store.state.systemName, value, sizeof store.state.systemName);
+      SetField(&store.state.systemName, value, kSystemNameMax);
     } else if (key == kHeaderLines) {
-      rec.textPos = static_cast<int32_t>(lf_pos + 1);
+      text_pos = static_cast<int32_t>(lf_pos + 1);
       pending = ParsePacketNumber(value);
       if (pending != 0) {
         header_mode = false;
       } else {
-        rec.textLen = 0;
+        text_len = 0;
         FinishItem();
       }
     }
@@ -330,7 +324,7 @@ struct Indexer {
 
   // The last text line of the item has ended with the line feed at lf_pos.
   void TextEnded(int64_t lf_pos) {
-    rec.textLen = static_cast<int32_t>(lf_pos - rec.textPos + 1);
+    text_len = static_cast<int32_t>(lf_pos - text_pos + 1);
     FinishItem();
     header_mode = true;
   }
@@ -515,14 +509,14 @@ void PressAnyKey() {
 
 }  // namespace
 
-void PacketDateNow(char* out) {
+std::string PacketDateNow() {
   time_t t = std::time(nullptr);
   struct tm tm;
   localtime_r(&t, &tm);
   char buf[64];
   std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d", tm.tm_year + 1900, tm.tm_mon + 1,
                 tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
-  CopyField(out, buf, 15);
+  return std::string(buf, strnlen(buf, 14));
 }
 
 void PacketDateToDisplay(char* out, const char* date) {
@@ -579,7 +573,7 @@ bool BuildIndex(PacketStore& store, const Config& config, const char* packet) {
   FreeAreaTable(store);
   FreeMessageText(store);
   s.signature.clear();
-  s.header = MessageHeader();
+  s.header.Clear();
 
   Indexer ix(store, config);
   ix.idx_name = std::string(packet) + ".idx";
@@ -598,11 +592,10 @@ bool BuildIndex(PacketStore& store, const Config& config, const char* packet) {
 
   struct stat st;
   int64_t size = ::fstat(::fileno(td), &st) == 0 ? static_cast<int64_t>(st.st_size) : 0;
-  ix.rec.textPos = kHeaderTextPos;
-  ix.rec.textLen = static_cast<int32_t>(size);
+  ix.rec.SetTextPlace(kHeaderTextPos, static_cast<int32_t>(size));
   ix.WriteRecord(ix.rec);
 
-  std::memset(s.state.systemName, 0, sizeof s.state.systemName);
+  s.state.systemName.clear();
   Cputs("Making index");
 
   char* buf = static_cast<char*>(AllocOrDie(kReadBlock + kPad));
@@ -623,7 +616,7 @@ bool BuildIndex(PacketStore& store, const Config& config, const char* packet) {
 
   if (s.areaTable.empty()) {
     // The reader needs one message to show; this one has no text.
-    ix.rec = IndexRecord();
+    ix.rec.Clear();
     ix.FillReaderItem(kPseudoArea, "No messages found.");
     ix.FlushRecords();
     if (ix.written == kMaxRecords) {
@@ -636,11 +629,7 @@ bool BuildIndex(PacketStore& store, const Config& config, const char* packet) {
       ix.WriteRecord(ix.rec);
       ++ix.written;
     }
-    AreaEntry e{};
-    CopyField(e.name, kPseudoArea, sizeof e.name);
-    e.first = static_cast<uint16_t>(ix.written);
-    e.count = 1;
-    s.areaTable.push_back(e);
+    s.areaTable.push_back({kPseudoArea, static_cast<uint16_t>(ix.written), 1});
   }
   if (ix.info_pending) ix.AppendAreaInfo();
 
@@ -655,7 +644,7 @@ bool BuildIndex(PacketStore& store, const Config& config, const char* packet) {
   TakeIndexSize(store);
 
   s.state.lastRead = 1;
-  if (s.state.systemName[0] == '\0') CopyField(s.state.systemName, packet, sizeof s.state.systemName);
+  if (s.state.systemName.empty()) SetField(&s.state.systemName, packet, kSystemNameMax);
   for (uint16_t& b : s.state.bookmarks) b = 0;
   SavePacketState(store, packet, false);
 

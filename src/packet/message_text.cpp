@@ -48,15 +48,18 @@ void LoadMessageText(PacketStore& store, int n) {
     s.spareLines.push_back(std::move(line));
   }
   s.text.lines.clear();
-  IndexRecord r;
-  if (!ReadIndexRecord(store, n, &r)) Fatal("Index file", " read error", 1);
-  s.header = r.header;
+  const uint8_t* raw = IndexRecordBytes(store, n);
+  if (!raw) Fatal("Index file", " read error", 1);
+  int32_t text_pos = 0, text_len = 0;
+  DecodeTextPlace(raw, &text_pos, &text_len);
+  // Into the strings of the header before, which keep their room.
+  DecodeRecordHeader(raw, &s.header);
   DecodeHeaderFields(&s.header);
-  if (r.textLen <= 0 || r.textPos < 0) return;
+  if (text_len <= 0 || text_pos < 0) return;
 
   std::vector<std::string>& lines = s.text.lines;
-  int64_t pos = r.textPos;
-  int64_t remainder = r.textLen;
+  int64_t pos = text_pos;
+  int64_t remainder = text_len;
   LineBuilder pending;  // the part of a line before the current block
   Utf8Checker scan;
   bool have_pending = false;

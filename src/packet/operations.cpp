@@ -3,25 +3,36 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "platform/files.h"
 #include "tui/fatal.h"
+#include "tui/text.h"
 
 namespace {
 
-template <size_t N>
-void PutString(uint8_t* p, const char (&field)[N]) {
-  size_t n = strnlen(field, N - 1);
-  std::memcpy(p, field, n);
-  std::memset(p + n, 0, N - n);
+// Widths of the string fields, terminator included.
+namespace width {
+constexpr size_t kKind = 21, kArea = 41, kStatus = 21, kSubject = 71, kReceiver = 36;
+}
+static_assert(operation_offset::kArea - operation_offset::kKind == width::kKind &&
+              operation_offset::kStatus - operation_offset::kArea == width::kArea &&
+              operation_offset::kReplyNumber - operation_offset::kStatus == width::kStatus &&
+              operation_offset::kReceiver - operation_offset::kSubject == width::kSubject &&
+              kOperationSize - operation_offset::kReceiver == width::kReceiver);
+
+// The text up to a NUL in it, at most the width less the terminator; zeros after it.
+void PutString(uint8_t* p, const std::string& text, size_t width) {
+  const size_t n = strnlen(text.c_str(), std::min(text.size(), width - 1));
+  std::memcpy(p, text.data(), n);
+  std::memset(p + n, 0, width - n);
 }
 
-template <size_t N>
-void GetString(const uint8_t* p, char (&field)[N]) {
-  std::memcpy(field, p, N);
-  field[N - 1] = '\0';
+void GetString(const uint8_t* p, size_t width, std::string* text) {
+  const char* field = reinterpret_cast<const char*>(p);
+  text->assign(field, strnlen(field, width - 1));
 }
 
 std::string PacketPath(const char* packet, const char* ext) {
@@ -33,32 +44,38 @@ std::string PacketPath(const char* packet, const char* ext) {
 void EncodeOperation(const Operation& op, uint8_t out[kOperationSize]) {
   namespace o = operation_offset;
   std::memset(out, 0, kOperationSize);
-  PutString(out + o::kKind, op.kind);
-  PutString(out + o::kArea, op.area);
-  PutString(out + o::kStatus, op.status);
+  PutString(out + o::kKind, op.kind, width::kKind);
+  PutString(out + o::kArea, op.area, width::kArea);
+  PutString(out + o::kStatus, op.status, width::kStatus);
   out[o::kReplyNumber] = static_cast<uint8_t>(op.replyNumber);
   out[o::kReplyNumber + 1] = static_cast<uint8_t>(op.replyNumber >> 8);
-  PutString(out + o::kSubject, op.subject);
-  PutString(out + o::kReceiver, op.receiver);
+  PutString(out + o::kSubject, op.subject, width::kSubject);
+  PutString(out + o::kReceiver, op.receiver, width::kReceiver);
 }
 
 void DecodeOperation(const uint8_t in[kOperationSize], Operation* op) {
   namespace o = operation_offset;
-  std::memset(op, 0, sizeof *op);
-  GetString(in + o::kKind, op->kind);
-  GetString(in + o::kArea, op->area);
-  GetString(in + o::kStatus, op->status);
+  GetString(in + o::kKind, width::kKind, &op->kind);
+  GetString(in + o::kArea, width::kArea, &op->area);
+  GetString(in + o::kStatus, width::kStatus, &op->status);
   op->replyNumber = static_cast<uint16_t>(in[o::kReplyNumber] | (in[o::kReplyNumber + 1] << 8));
-  GetString(in + o::kSubject, op->subject);
-  GetString(in + o::kReceiver, op->receiver);
+  GetString(in + o::kSubject, width::kSubject, &op->subject);
+  GetString(in + o::kReceiver, width::kReceiver, &op->receiver);
+}
+
+void MarkDeleted(Operation* op) {
+  op->kind.insert(0, 1, ';');
+  if (op->kind.size() > width::kKind - 1) op->kind.resize(width::kKind - 1);
+}
+
+void UnmarkDeleted(Operation* op) {
+  if (!op->kind.empty() && op->kind[0] == ';') op->kind.erase(0, 1);
 }
 
 std::string OperationsFilePath(const char* packet) { return PacketPath(packet, "nob"); }
 
 std::string MessageTextPath(const char* packet, int text_number) {
-  char ext[16];
-  std::snprintf(ext, sizeof ext, "%03d", text_number);
-  return PacketPath(packet, ext);
+  return PacketPath(packet, StringPrintf("%03d", text_number).c_str());
 }
 
 std::string EditorBackupPath(const char* packet) { return PacketPath(packet, "bak"); }
@@ -67,25 +84,26 @@ std::string SentOperationsPath(const char* packet) { return PacketPath(packet, "
 
 std::string UnremovedTextsPath(const char* packet) { return PacketPath(packet, "unremoved"); }
 
-int PostTextNumber(const char* kind, bool* deleted) {
+int PostTextNumber(std::string_view kind, bool* deleted) {
   if (deleted) *deleted = false;
-  if (kind == nullptr) return 0;
-  const char* p = kind;
-  bool marked = *p == ';';
-  if (marked) ++p;
-  if (std::strncmp(p, "MSG", 3) != 0) return 0;
-  p += 3;
-  int n = 0, digits = 0;
+  // As a C string: a NUL ends the kind.
+  kind = kind.substr(0, kind.find('\0'));
+  const bool marked = !kind.empty() && kind[0] == ';';
+  if (marked) kind.remove_prefix(1);
+  if (kind.substr(0, 3) != "MSG") return 0;
+  kind.remove_prefix(3);
+  int n = 0;
+  size_t digits = 0;
   // A damaged kind may hold a long run of digits: only the first three can count.
-  for (; *p >= '0' && *p <= '9'; ++p, ++digits)
-    if (digits < 3) n = n * 10 + (*p - '0');
-  if (digits < 1 || digits > 3 || *p != '\0') return 0;
+  for (; digits < kind.size() && kind[digits] >= '0' && kind[digits] <= '9'; ++digits)
+    if (digits < 3) n = n * 10 + (kind[digits] - '0');
+  if (digits < 1 || digits > 3 || digits != kind.size()) return 0;
   if (deleted) *deleted = marked;
   return n;
 }
 
 void SetPostKind(Operation* op, int text_number) {
-  std::snprintf(op->kind, sizeof op->kind, "MSG%03d", text_number);
+  op->kind = StringPrintf("MSG%03d", text_number);
 }
 
 bool AppendOperationRecord(const char* packet, const Operation& op) {

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 constexpr int kOperationSize = 192;
 // Text numbers keep the extension at three digits.
@@ -19,24 +20,30 @@ constexpr int kKind = 0, kArea = 21, kStatus = 62, kReplyNumber = 83, kSubject =
               kReceiver = 156;
 }
 
-// "Join", "Resign" or "MSG%03d"; a deleted operation has ";" in front of its kind.
+// "Join", "Resign" or "MSG%03d"; a deleted operation has ";" in front of its kind. The texts
+// are std::string in memory; the codec below alone knows the widths of their fields.
 struct Operation {
-  char kind[21];
-  char area[41];
-  char status[21];  // written as zeros here; shown when another program filled it
-  uint16_t replyNumber;  // number of the answered message as the packet gave it, or 0
-  char subject[71];
-  char receiver[36];
+  std::string kind;
+  std::string area;
+  std::string status;  // written as zeros here; shown when another program filled it
+  uint16_t replyNumber = 0;  // number of the answered message as the packet gave it, or 0
+  std::string subject;
+  std::string receiver;
 };
 
 inline constexpr char kKindJoin[] = "Join";
 inline constexpr char kKindResign[] = "Resign";
 
-// Encodes field by field; every byte after a string's terminator is zero, whatever the
-// struct held there.
+// Encodes field by field: a text is cut to its field less the terminator, and every byte after
+// it is zero.
 void EncodeOperation(const Operation& op, uint8_t out[kOperationSize]);
-// Decodes; string fields are taken as at most their width, terminator or not.
+// Decodes; string fields are taken up to their terminator and as at most their width less one
+// byte, terminator or not.
 void DecodeOperation(const uint8_t in[kOperationSize], Operation* op);
+// Marks the operation deleted: ";" in front of the kind, which keeps to its field (a kind that
+// fills it loses its last character). UnmarkDeleted takes the ";" off again.
+void MarkDeleted(Operation* op);
+void UnmarkDeleted(Operation* op);
 
 // "MSGS/<packet>.nob", "MSGS/<packet>.nnn" (at least three digits), "MSGS/<packet>.bak".
 std::string OperationsFilePath(const char* packet);
@@ -53,7 +60,7 @@ std::string UnremovedTextsPath(const char* packet);
 // also with the ";" of a deleted operation in front; 0 for every other kind, so a damaged
 // record can never name a file outside the message directory. *deleted (when given) tells
 // whether the kind had the ";".
-int PostTextNumber(const char* kind, bool* deleted = nullptr);
+int PostTextNumber(std::string_view kind, bool* deleted = nullptr);
 // Sets the kind to "MSG%03d" of the text number.
 void SetPostKind(Operation* op, int text_number);
 

@@ -130,7 +130,7 @@ void AppendF(std::string* out, const char* format, ...) {
 
 // The area names the BBS's own area and goes back byte for byte, but for control bytes: CR
 // and LF would end its header line and start another item, and none belongs in a header line.
-std::string AreaValue(const char* area) { return WithoutControls(area); }
+std::string AreaValue(const std::string& area) { return WithoutControls(area); }
 
 // So that the rename is on disk before the files it replaces are deleted.
 void SyncDirectory(const char* dir) {
@@ -203,7 +203,6 @@ bool NoteUnremoved(const char* packet, const std::vector<int>& numbers) {
   for (int n : numbers) {
     if (std::find(listed.begin(), listed.end(), n) != listed.end()) continue;
     Operation op;
-    std::memset(&op, 0, sizeof op);
     SetPostKind(&op, n);
     uint8_t rec[kOperationSize];
     EncodeOperation(op, rec);
@@ -339,8 +338,9 @@ bool BuildReplyPacket(const char* packet, std::vector<std::string>* not_removed)
     bool deleted = false;
     const int number = PostTextNumber(op.kind, &deleted);
     item.clear();
-    if (std::strcmp(op.kind, kKindJoin) == 0 || std::strcmp(op.kind, kKindResign) == 0) {
-      AppendF(&item, "Command: %s\r\nArea: %s\r\nLines: 0\r\n", op.kind, AreaValue(op.area).c_str());
+    if (op.kind == kKindJoin || op.kind == kKindResign) {
+      AppendF(&item, "Command: %s\r\nArea: %s\r\nLines: 0\r\n", op.kind.c_str(),
+              AreaValue(op.area).c_str());
     } else if (number > 0 && !deleted) {
       const std::string text_path = MessageTextPath(packet, number);
       bool read_error = false;

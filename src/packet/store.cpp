@@ -105,7 +105,8 @@ void CloseFiles(PacketStore& store) {
 }
 
 bool ReadAreaInfo(PacketStore& store, int n, AreaInfoRecord* out) {
-  *out = AreaInfoRecord();
+  out->name.clear();
+  out->flags = 0;
   if (n < 1 || n > AreaInfoCount(store)) return false;
   uint8_t raw[kAreaInfoRecordSize];
   if (ReadAt(store.areas, static_cast<int64_t>(n - 1) * kAreaInfoRecordSize, raw, sizeof raw) !=
@@ -148,7 +149,7 @@ bool LoadPacketState(PacketStore& store, const char* packet, int count) {
       AreaEntry e;
       DecodeAreaEntry(block + off, &e);
       ok = e.count >= 1 && IsRecord(e.first, count) && e.first + e.count - 1 <= count;
-      if (ok) store.areaTable.push_back(e);
+      if (ok) store.areaTable.push_back(std::move(e));
     }
     pos += static_cast<int64_t>(got);
   }
@@ -191,7 +192,7 @@ void ResetPacketStore(PacketStore& store) {
   FreeAreaTable(store);
   FreeMessageText(store);
   store.state = PacketState();
-  store.header = MessageHeader();
+  store.header.Clear();
   store.signature.clear();
 }
 
@@ -208,9 +209,12 @@ const uint8_t* IndexRecordBytes(PacketStore& store, int n) {
 }
 
 bool ReadIndexRecord(PacketStore& store, int n, IndexRecord* out) {
-  *out = IndexRecord();
   const uint8_t* raw = IndexRecordBytes(store, n);
-  if (!raw) return false;
+  if (!raw) {
+    out->textPos = out->textLen = 0;
+    out->header.Clear();
+    return false;
+  }
   DecodeIndexRecord(raw, out);
   return true;
 }
@@ -333,9 +337,11 @@ int RecordCount(PacketStore& store) {
 }
 
 void ReadHeader(PacketStore& store, int n, MessageHeader* out) {
-  IndexRecord r;
-  ReadIndexRecord(store, n, &r);
-  *out = r.header;
+  // Straight into *out: a walk over every record reuses its strings.
+  if (const uint8_t* raw = IndexRecordBytes(store, n))
+    DecodeRecordHeader(raw, out);
+  else
+    out->Clear();
 }
 
 int AreaInfoCount(PacketStore& store) {
@@ -345,10 +351,10 @@ int AreaInfoCount(PacketStore& store) {
   return n > INT32_MAX ? INT32_MAX : static_cast<int>(n);
 }
 
-void AreaInfoName(PacketStore& store, int n, char out[41]) {
+std::string AreaInfoName(PacketStore& store, int n) {
   AreaInfoRecord r;
   ReadAreaInfo(store, n, &r);
-  std::memcpy(out, r.name, sizeof r.name);
+  return std::move(r.name);
 }
 
 uint16_t AreaInfoFlags(PacketStore& store, int n) {
@@ -366,10 +372,10 @@ int FindAreaInfo(PacketStore& store, const char* name) {
     size_t got =
         ReadAt(store.areas, static_cast<int64_t>(n - 1) * kAreaInfoRecordSize, block, want);
     int have = static_cast<int>(got / kAreaInfoRecordSize);
+    AreaInfoRecord r;
     for (int i = 0; i < have; ++i) {
-      AreaInfoRecord r;
       DecodeAreaInfo(block + i * kAreaInfoRecordSize, &r);
-      if (CompareNoCase(r.name, name) == 0) return n + i;
+      if (CompareNoCase(r.name.c_str(), name) == 0) return n + i;
     }
     if (have < batch) break;
     n += batch;
@@ -389,7 +395,7 @@ int FindMessageNumber(PacketStore& store, uint16_t number, int current,
   if (number == 0) return -1;  // 0 stands for a missing link
   const AreaEntry* run = nullptr;
   for (const AreaEntry& e : store.areaTable) {
-    if (std::strcmp(e.name, current_header.area) == 0 && current >= e.first &&
+    if (e.name == current_header.area && current >= e.first &&
         current <= e.first + e.count - 1) {
       run = &e;
       break;
@@ -399,9 +405,11 @@ int FindMessageNumber(PacketStore& store, uint16_t number, int current,
   int last = run->first + run->count - 1;
   for (int n = run->first; n <= last; ++n) {
     ScreenFlushIfDue();
-    IndexRecord r;
-    if (!ReadIndexRecord(store, n, &r)) break;
-    if (r.header.number == number) return n;
+    const uint8_t* raw = IndexRecordBytes(store, n);
+    if (!raw) break;
+    MessageLinks links;
+    DecodeMessageLinks(raw, &links);
+    if (links.number == number) return n;
   }
   return -1;
 }
@@ -409,14 +417,16 @@ int FindMessageNumber(PacketStore& store, uint16_t number, int current,
 int FindNextPersonal(PacketStore& store, const char* user_name, int current) {
   int count = RecordCount(store);
   // Every record after the current one, wrapping, but not the current one itself.
+  MessageHeader h;
   for (int step = 1; step <= count; ++step) {
     int n = static_cast<int>(((static_cast<int64_t>(current) - 1 + step) % count + count) % count) + 1;
     if (n == current) break;
     ScreenFlushIfDue();
-    IndexRecord r;
-    if (!ReadIndexRecord(store, n, &r)) continue;
-    DecodeHeaderFields(&r.header);  // a name in UTF-8 is the user's name all the same
-    if (CompareNoCase(r.header.from, user_name) == 0 || CompareNoCase(r.header.to, user_name) == 0)
+    const uint8_t* raw = IndexRecordBytes(store, n);
+    if (!raw) continue;
+    DecodeRecordHeader(raw, &h);
+    DecodeHeaderFields(&h);  // a name in UTF-8 is the user's name all the same
+    if (CompareNoCase(h.from.c_str(), user_name) == 0 || CompareNoCase(h.to.c_str(), user_name) == 0)
       return n;
   }
   return -1;

@@ -25,8 +25,8 @@ struct PacketStore {
   FILE* index = nullptr;   // <packet>.idx
   FILE* areas = nullptr;   // <packet>.are
   std::vector<AreaEntry> areaTable;
-  PacketState state{};
-  MessageHeader header{};  // of the current message
+  PacketState state;
+  MessageHeader header;  // of the current message
   MessageText text;
   // Line strings of the message before, reused by the next one (LoadMessageText).
   std::vector<std::string> spareLines;
@@ -65,7 +65,8 @@ int RecordCount(PacketStore& store);
 void TakeIndexSize(PacketStore& store);
 void ReadHeader(PacketStore& store, int n, MessageHeader* out);
 int AreaInfoCount(PacketStore& store);
-void AreaInfoName(PacketStore& store, int n, char out[41]);
+// The name of area n of the area list; empty when there is no such area.
+std::string AreaInfoName(PacketStore& store, int n);
 uint16_t AreaInfoFlags(PacketStore& store, int n);
 int FindAreaInfo(PacketStore& store, const char* name);
 bool AreaIsMust(PacketStore& store, int n);

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <unordered_map>
 
+#include "packet/format.h"
 #include "packet/read_marks.h"
 #include "packet/store.h"
 #include "platform/cp437.h"
@@ -19,10 +20,6 @@ bool SameNoCase(std::string_view a, std::string_view b) {
     if (ToUpper437(static_cast<unsigned char>(a[i])) != ToUpper437(static_cast<unsigned char>(b[i])))
       return false;
   return true;
-}
-
-std::string_view Field(const char* field, size_t width) {
-  return std::string_view(field, strnlen(field, width));
 }
 
 // A text as one field of a line: no tab, CR or LF may split it.
@@ -102,14 +99,20 @@ std::string_view SubjectWithoutRe(std::string_view s) {
   }
 }
 
-bool TwitMatches(const TwitRule& rule, const MessageHeader& h) {
-  if (!rule.area.empty() && rule.area != Field(h.area, sizeof h.area)) return false;
-  if (rule.field != TwitField::kSubject && !SameNoCase(rule.from, Field(h.from, sizeof h.from)))
-    return false;
-  if (rule.field != TwitField::kFrom &&
-      !SameNoCase(rule.subject, SubjectWithoutRe(Field(h.subject, sizeof h.subject))))
+namespace {
+
+bool RuleMatches(const TwitRule& rule, const HeaderTexts& h) {
+  if (!rule.area.empty() && rule.area != h.area) return false;
+  if (rule.field != TwitField::kSubject && !SameNoCase(rule.from, h.from)) return false;
+  if (rule.field != TwitField::kFrom && !SameNoCase(rule.subject, SubjectWithoutRe(h.subject)))
     return false;
   return true;
+}
+
+}  // namespace
+
+bool TwitMatches(const TwitRule& rule, const MessageHeader& h) {
+  return RuleMatches(rule, ViewHeaderTexts(h));
 }
 
 int TwitList::Damaged() const {
@@ -203,26 +206,31 @@ class TwitMatcher {
       }
     }
   }
-  bool Matches(const MessageHeader& h) const {
-    const std::string_view from = Field(h.from, sizeof h.from);
-    if (from_len_[from.size()] && Any(by_from_, from, h)) return true;
-    const std::string_view subject = SubjectWithoutRe(Field(h.subject, sizeof h.subject));
-    return subject_len_[subject.size()] && Any(by_subject_, subject, h);
+  bool Matches(const HeaderTexts& h) const {
+    if (Of(from_len_, h.from) && Any(by_from_, h.from, h)) return true;
+    const std::string_view subject = SubjectWithoutRe(h.subject);
+    return Of(subject_len_, subject) && Any(by_subject_, subject, h);
   }
 
  private:
   using Index = std::unordered_map<uint64_t, std::vector<size_t>>;
-  bool Any(const Index& index, std::string_view text, const MessageHeader& h) const {
+  bool Any(const Index& index, std::string_view text, const HeaderTexts& h) const {
     const auto it = index.find(FoldedHash(text));
     if (it == index.end()) return false;
     for (size_t i : it->second)
-      if (TwitMatches(rules_[i], h)) return true;
+      if (RuleMatches(rules_[i], h)) return true;
     return false;
+  }
+  // Whether a rule has a text of the length of this one (the index records' texts are at most
+  // their fields long, as the lengths kept here).
+  template <size_t N>
+  static bool Of(const bool (&lengths)[N], std::string_view text) {
+    return text.size() < N && lengths[text.size()];
   }
   std::vector<TwitRule> rules_;
   Index by_from_, by_subject_;
-  bool from_len_[sizeof MessageHeader::from] = {};
-  bool subject_len_[sizeof MessageHeader::subject] = {};
+  bool from_len_[kNameMax + 1] = {};
+  bool subject_len_[kSubjectMax + 1] = {};
 };
 
 }  // namespace
@@ -232,15 +240,20 @@ int MarkTwitsRead(PacketStore& store, const std::vector<TwitRule>& rules) {
   const TwitMatcher matcher(rules);
   const int count = RecordCount(store);
   int matching = 0;
-  IndexRecord r;
+  MessageHeader h;  // of a record whose sender or subject may be UTF-8
   // Read ones too: the count says how many of the packet's messages the rules pass over.
   for (int n = 1; n <= count; ++n) {
-    if (!ReadIndexRecord(store, n, &r)) continue;
-    MessageHeader& h = r.header;
-    // A field in UTF-8 is compared in its code page 437 form, as the screen shows it.
-    if (HasHighByte(Field(h.from, sizeof h.from)) || HasHighByte(Field(h.subject, sizeof h.subject)))
+    const uint8_t* raw = IndexRecordBytes(store, n);
+    if (!raw) continue;
+    // The texts as views into the record's bytes; a field in UTF-8 is compared in its code
+    // page 437 form, as the screen shows it.
+    HeaderTexts texts = ViewHeaderTexts(raw);
+    if (HasHighByte(texts.from) || HasHighByte(texts.subject)) {
+      DecodeRecordHeader(raw, &h);
       DecodeHeaderFields(&h);
-    if (!matcher.Matches(h)) continue;
+      texts = ViewHeaderTexts(h);
+    }
+    if (!matcher.Matches(texts)) continue;
     MarkRead(store.marks, n);  // no write for one read already
     ++matching;
   }

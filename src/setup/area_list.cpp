@@ -9,6 +9,7 @@
 #include "tui/keyboard.h"
 #include "tui/list.h"
 #include "tui/screen.h"
+#include "tui/text.h"
 #include "tui/window.h"
 #include "viewer/session.h"
 
@@ -35,9 +36,7 @@ void ShowAreaList(ReaderSession& s) {
     return row;
   });
   list.DrawList();
-  char total[40];
-  std::snprintf(total, sizeof total, " Total %d areas ", n);
-  PutText(60, 3, total, frames, 1);
+  PutText(60, 3, StringPrintf(" Total %d areas ", n).c_str(), frames, 1);
 
   RunListKeys(list, nullptr);
 }

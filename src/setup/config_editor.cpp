@@ -74,16 +74,14 @@ void ShowHelp(ReaderSession& s, const char* text) {
 }
 
 void ShowNumber(ReaderSession& s, int x, int y, int value) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%d", value);
-  PutText(x, y, text, s.Color(kWindowHightexts), 1);
+  PutText(x, y, std::to_string(value).c_str(), s.Color(kWindowHightexts), 1);
 }
 
 // A setting's value, cut at the window's inside edge: a value read from the file can be
 // longer than the room the menu has for it.
-void ShowValue(ReaderSession& s, int x, int y, const char* text) {
+void ShowValue(ReaderSession& s, int x, int y, const std::string& text) {
   constexpr int kInsideRight = 77;
-  PutTextN(x, y, text, std::min(static_cast<int>(std::strlen(text)), kInsideRight - x + 1),
+  PutTextN(x, y, text.c_str(), std::min(static_cast<int>(text.size()), kInsideRight - x + 1),
            s.Color(kWindowHightexts), 1);
 }
 
@@ -108,26 +106,24 @@ void ShowValues(ReaderSession& s, ListClass& list) {
   list.DrawList();
 }
 
-// Runs a field on a copy of a string setting; only a confirmed entry is stored.
-void EditText(ReaderSession& s, char* field, size_t width, int item, int max_len, bool name,
+// Runs a field of max_len characters on a copy of a string setting; only a confirmed entry is
+// stored.
+void EditText(ReaderSession& s, std::string& field, int item, int max_len, bool name,
               bool directory) {
   GotoXY(kValueCol, ItemRow(item));
   ClrEol();
-  const std::string_view value = FieldText(field, width);
-  const std::optional<std::string> edited =
-      name ? EditName(value, max_len, kValueCol, ItemRow(item), s.Color(kWindowHightexts),
+  std::optional<std::string> edited =
+      name ? EditName(field, max_len, kValueCol, ItemRow(item), s.Color(kWindowHightexts),
                       s.config.nameCaseConvert != 0)
-           : EditLine(value, max_len, kValueCol, ItemRow(item), s.Color(kWindowHightexts));
+           : EditLine(field, max_len, kValueCol, ItemRow(item), s.Color(kWindowHightexts));
   if (!edited) return;
-  char text[256];
-  CopyField(text, edited->c_str(), sizeof text);
-  // File names are appended to the directories directly, so they end with a slash.
-  size_t n = std::strlen(text);
-  if (directory && n > 0 && text[n - 1] != '/' && n + 1 < width) {
-    text[n] = '/';
-    text[n + 1] = '\0';
-  }
-  CopyField(field, text, static_cast<int>(width));
+  // File names are appended to the directories directly, so they end with a slash, where the
+  // record has room for it.
+  std::string& text = *edited;
+  if (directory && !text.empty() && text.back() != '/' && text.size() < kConfigDirectoryMax)
+    text += '/';
+  field = std::move(text);
+  SettleConfigRecord(&s.config);
 }
 
 // Changes a number with the arrow keys until Enter; every step takes effect at once.
@@ -163,7 +159,7 @@ void ReadQuoteChar(ReaderSession& s) {
 void ShowPackers(ReaderSession& s, ListClass& list) {
   InteriorWindow(s.Color(kWindowTexts));
   ClrScr();
-  for (int i = 0; i < 12; ++i) ShowValue(s, 28, 5 + i, s.config.packers[i]);
+  for (int i = 0; i < kPackerStrings; ++i) ShowValue(s, 28, 5 + i, s.config.packers[i]);
   PutText(6, 18, "Q - return", s.Color(kWindowTexts), 1);
   list.DrawList();
 }
@@ -206,14 +202,11 @@ void PackerMenu(ReaderSession& s) {
   OpenMenu(s, "Packer configuration");
   ListClass list(kMenuLeft, kMenuTop, kMenuRight, kMenuBottom, s.Color(kWindowTexts),
                  s.Color(kSelectionBars));
-  static const char* const kKinds[4] = {" %s packer          ", " %s packer params   ",
-                                        " %s unpacker        ", " %s unpacker params "};
+  static const char* const kKinds[4] = {" packer          ", " packer params   ",
+                                        " unpacker        ", " unpacker params "};
   for (int t = 0; t < 3; ++t)
-    for (const char* kind : kKinds) {
-      char label[32];
-      std::snprintf(label, sizeof label, kind, kPackerNames[t]);
-      list.AddItem(label);
-    }
+    for (const char* kind : kKinds)
+      list.AddItem(StringPrintf(" %s%s", kPackerNames[t], kind).c_str());
   ShowPackers(s, list);
   for (;;) {
     KeyCode key = list.MouseKey(MenuKey(s));
@@ -221,10 +214,13 @@ void PackerMenu(ReaderSession& s) {
       int i = list.top + list.row;
       GotoXY(kPackerValueCol, ItemRow(i));
       ClrEol();
-      const std::optional<std::string> text =
-          EditLine(FieldText(s.config.packers[i], sizeof s.config.packers[i]), 48, kPackerValueCol,
-                   ItemRow(i), s.Color(kWindowHightexts));
-      if (text) CopyField(s.config.packers[i], text->c_str(), sizeof s.config.packers[i]);
+      std::string& value = s.config.packers[static_cast<size_t>(i)];
+      std::optional<std::string> text =
+          EditLine(value, 48, kPackerValueCol, ItemRow(i), s.Color(kWindowHightexts));
+      if (text) {
+        value = std::move(*text);
+        SettleConfigRecord(&s.config);
+      }
       ShowPackers(s, list);
     } else if (key == kKeyEsc || key == 'Q') {
       break;
@@ -241,25 +237,25 @@ void EditItem(ReaderSession& s, int item) {
   Config& c = s.config;
   switch (item) {
     case kItemUserName:
-      EditText(s, c.userName, sizeof c.userName, item, 35, true, false);
+      EditText(s, c.userName, item, 35, true, false);
       break;
     case kItemSignature:
-      EditText(s, c.defaultSignature, sizeof c.defaultSignature, item, 30, false, false);
+      EditText(s, c.defaultSignature, item, 30, false, false);
       break;
     case kItemEditor:
-      EditText(s, c.editorCommand, sizeof c.editorCommand, item, 50, false, false);
+      EditText(s, c.editorCommand, item, 50, false, false);
       break;
     case kItemDownloadDir:
-      EditText(s, c.downloadDir, sizeof c.downloadDir, item, 50, false, true);
+      EditText(s, c.downloadDir, item, 50, false, true);
       break;
     case kItemUploadDir:
-      EditText(s, c.uploadDir, sizeof c.uploadDir, item, 50, false, true);
+      EditText(s, c.uploadDir, item, 50, false, true);
       break;
     case kItemQuoteChar:
       ReadQuoteChar(s);
       break;
     case kItemQuoteIndicators:
-      EditText(s, c.quoteIndicators, sizeof c.quoteIndicators, item, 9, false, false);
+      EditText(s, c.quoteIndicators, item, 9, false, false);
       break;
     case kItemScreenSaver: StepNumber(&c.screenSaverMinutes, 99, item); break;
     case kItemNameExt:

@@ -19,9 +19,10 @@
 
 void EditSignature(ReaderSession& s) {
   PacketStore& store = s.store;
-  char title[64];
-  std::snprintf(title, sizeof title, "Edit signature for %.30s", store.state.systemName);
-  OpenWindow(3, 12, 78, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title);
+  // The window's title shows the system name's first 30 characters.
+  const std::string title =
+      StringPrintf("Edit signature for %.30s", store.state.systemName.c_str());
+  OpenWindow(3, 12, 78, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), title.c_str());
   Cputs("\r\n Signature: ");
   // Room for the editor's whole text: a signature read from the file may be longer than
   // the 60 characters that can be typed.
@@ -29,11 +30,9 @@ void EditSignature(ReaderSession& s) {
       EditLine(store.signature, 60, WhereX(), WhereY(), s.Color(kWindowHightexts));
   CloseWindow();
   if (!edited) return;
-  char text[256];
-  CopyField(text, edited->c_str(), sizeof text);
-
-  TrimRight(text);
-  store.signature = std::string(text).substr(0, kMaxLineLength);
+  std::string text = edited->substr(0, edited->find('\0'));
+  while (!text.empty() && IsWhite437(static_cast<unsigned char>(text.back()))) text.pop_back();
+  store.signature = text.substr(0, kMaxLineLength);
   const std::string name = s.app.packetName + ".sig";
   if (store.signature.empty()) {
     RemovePath(name.c_str());  // a missing file is no error

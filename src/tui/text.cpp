@@ -1,5 +1,7 @@
 #include "tui/text.h"
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/cp437.h"
@@ -27,6 +29,30 @@ int CompareNoCase(const char* a, const char* b) {
     int y = kCp437Case.up[*q];
     if (x != y || x == 0) return x - y;
   }
+}
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  for (size_t i = 0;; ++i) {
+    int x = i < a.size() ? kCp437Case.up[static_cast<unsigned char>(a[i])] : 0;
+    int y = i < b.size() ? kCp437Case.up[static_cast<unsigned char>(b[i])] : 0;
+    if (x != y || x == 0) return x - y;
+  }
+}
+
+std::string StringPrintf(const char* format, ...) {
+  va_list ap;
+  va_start(ap, format);
+  va_list again;
+  va_copy(again, ap);
+  const int n = std::vsnprintf(nullptr, 0, format, ap);
+  va_end(ap);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<size_t>(n));
+    std::vsnprintf(out.data(), out.size() + 1, format, again);
+  }
+  va_end(again);
+  return out;
 }
 
 bool IsWhite437(unsigned char c) { return c == ' ' || (c >= 9 && c <= 13); }
@@ -79,10 +105,6 @@ void CopyField(char* dst, const char* src, int width) {
   size_t n = strnlen(src, static_cast<size_t>(width - 1));
   std::memcpy(dst, src, n);
   dst[n] = '\0';
-}
-
-std::string_view FieldText(const char* field, size_t width) {
-  return width == 0 ? std::string_view() : std::string_view(field, strnlen(field, width - 1));
 }
 
 std::string WithoutControls(std::string_view text) {

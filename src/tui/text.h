@@ -12,6 +12,8 @@ unsigned char ToLower437(unsigned char c);
 char* StrUpper437(char* s);
 // Byte comparison of both strings after upper-casing; no length limit.
 int CompareNoCase(const char* a, const char* b);
+// The same of two texts of known length (a NUL in either ends it as above).
+int CompareNoCase(std::string_view a, std::string_view b);
 // Removes trailing white space (bytes 9-13 and 32) in place.
 char* TrimRight(char* s);
 // Appends blanks until the string is width characters long; the buffer must hold them.
@@ -24,8 +26,9 @@ char* NameCase(char* s);
 bool IsWhite437(unsigned char c);
 // Copies at most width-1 bytes of src into dst[width] and terminates it.
 void CopyField(char* dst, const char* src, int width);
-// The text of a field of width bytes as CopyField takes it: up to a NUL, at most width - 1.
-std::string_view FieldText(const char* field, size_t width);
+// printf's formatting into a string of whatever length the text has; the format is the
+// program's own.
+std::string StringPrintf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The text without its control bytes (0-31 and 127): a header value that goes back to the
 // BBS, where a hostile message's escapes must not travel on.
 std::string WithoutControls(std::string_view text);

@@ -105,9 +105,8 @@ void RedrawText(ReaderSession& s, int k) {
 }
 
 bool IsQuoteChar(ReaderSession& s, unsigned char c) {
-  const char* q = s.config.quoteIndicators;
-  for (size_t i = 0; i < sizeof s.config.quoteIndicators && q[i]; ++i)
-    if (static_cast<unsigned char>(q[i]) == c) return true;
+  for (char q : s.config.quoteIndicators)
+    if (static_cast<unsigned char>(q) == c) return true;
   return false;
 }
 
@@ -161,11 +160,10 @@ void DrawMessage(ReaderSession& s, int top) {
 
   const int n_row = BottomRow(s);
   Blanks(n_row, s.Color(kLowerStatusBar));
-  char system[sizeof s.store.state.systemName];
-  CopyField(system, s.store.state.systemName, sizeof system);
   // While a limit holds, its text stands in the system name's place.
-  if (s.limit.active) CopyField(system, LimitLabel(s.limit.text).c_str(), sizeof system);
-  PutClipped(3, n_row, system, s.Color(kLowerStatusBar));
+  const std::string system =
+      s.limit.active ? LimitLabel(s.limit.text) : s.store.state.systemName;
+  PutClipped(3, n_row, system.c_str(), s.Color(kLowerStatusBar));
 
   // A message outside every area run (it had no area line) shows only the total.
   const AreaEntry* e = CurrentAreaEntry(s);
@@ -178,7 +176,7 @@ void DrawMessage(ReaderSession& s, int top) {
     std::snprintf(text, sizeof text, "Total: %u/%u", current, total);
   const int counters_col = 79 - static_cast<int>(std::strlen(text));
   PutClipped(counters_col, n_row, text, s.Color(kLowerStatusBar));
-  int name_len = static_cast<int>(std::strlen(system));
+  int name_len = static_cast<int>(system.size());
   while (name_len > 0 && system[name_len - 1] == ' ') --name_len;  // blanks the packet left on
   DrawUnreadCounter(s, e, n_row, counters_col, 2 + name_len);
 
@@ -219,12 +217,12 @@ void DrawHeader(ReaderSession& s) {
   char text[96];
 
   HeaderRow row2{2};
-  row2.Add(h.area, high);
+  row2.Add(h.area.c_str(), high);
   row2.Add(" msg# ", normal);
   std::snprintf(text, sizeof text, "%u", static_cast<unsigned>(h.number));
   row2.Add(text, high);
   row2.Add(", dated ", normal);
-  std::snprintf(text, sizeof text, "%s  ", h.date);
+  std::snprintf(text, sizeof text, "%s  ", h.date.c_str());
   row2.Add(text, high);
   row2.Add(HeaderStatusWords((h.status & kStatusPrivate) != 0, (h.status & kStatusRead) != 0,
                              IsTwit(s.twitRules, h), IsTagged(s.tags, s.pos.current))
@@ -244,21 +242,21 @@ void DrawHeader(ReaderSession& s) {
   }
 
   // The colour follows the name as stored; only the shown copy is translated.
-  auto name_attr = [&](const char* stored) {
-    return CompareNoCase(stored, s.config.userName) == 0 ? s.Color(kSpecialHeader) : high;
+  auto name_attr = [&](const std::string& stored) {
+    return CompareNoCase(stored.c_str(), s.config.userName.c_str()) == 0 ? s.Color(kSpecialHeader)
+                                                                          : high;
   };
   HeaderRow row3{3};
-  char shown[sizeof h.subject];
-  CopyField(shown, h.from, sizeof h.from);
-  row3.Add(Sf7Display(s, shown), name_attr(h.from));
+  std::string shown = h.from;
+  row3.Add(Sf7Display(s, shown.data()), name_attr(h.from));
   row3.Add(" => ", normal);
-  CopyField(shown, h.to, sizeof h.to);
-  row3.Add(Sf7Display(s, shown), name_attr(h.to));
+  shown = h.to;
+  row3.Add(Sf7Display(s, shown.data()), name_attr(h.to));
 
   HeaderRow row4{4};
   row4.Add("Subject: ", normal);
-  CopyField(shown, h.subject, sizeof h.subject);
-  row4.Add(Sf7Display(s, shown), high);
+  shown = h.subject;
+  row4.Add(Sf7Display(s, shown.data()), high);
 
   SetTextWindow(s);
 }
@@ -405,7 +403,7 @@ int CurrentAreaIndex(ReaderSession& s) {
   const int cur = s.pos.current;
   for (size_t i = 0; i < table.size(); ++i) {
     const AreaEntry& e = table[i];
-    if (std::strcmp(e.name, s.store.header.area) == 0 && cur >= e.first &&
+    if (e.name == s.store.header.area && cur >= e.first &&
         cur <= e.first + e.count - 1)
       return static_cast<int>(i);
   }

@@ -106,7 +106,7 @@ class ScreenDialogTest : public ::testing::Test {
   }
   static AreaInfoRecord Area(const std::string& name, uint16_t flags = 0) {
     AreaInfoRecord r{};
-    std::snprintf(r.name, sizeof r.name, "%s", name.c_str());
+    r.name = name.c_str();
     r.flags = flags;
     return r;
   }

@@ -123,7 +123,7 @@ TEST_F(AreaPickerTest, AreasWithUnreadMessagesAreMarkedAndCountedOnTheFrame) {
   std::vector<AreaEntry> runs;
   auto run = [&runs](const std::string& name, int first, int count) {
     AreaEntry e{};
-    std::snprintf(e.name, sizeof e.name, "%s", name.c_str());
+    e.name = name.c_str();
     e.first = first;
     e.count = count;
     runs.push_back(e);

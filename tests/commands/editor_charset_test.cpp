@@ -36,7 +36,7 @@ class EditorCharsetTest : public WritingTest {
  protected:
   void SetUp() override {
     WritingTest::SetUp();
-    TestSession().config.defaultSignature[0] = '\0';
+    TestSession().config.defaultSignature.clear();
   }
   ScopedEnv locale_{"LC_ALL", "C.UTF-8"};
 };

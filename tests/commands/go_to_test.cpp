@@ -52,8 +52,7 @@ class GoToTest : public ScreenDialogTest {
   void Init(int rows) {
     StartScreen("/tmp/nobrak_goto_XXXXXX", rows);
     UpdateScreenLayout(TestSession().app);
-    std::snprintf(TestSession().config.userName, sizeof TestSession().config.userName, "%s",
-                  "Bob Tester");
+    TestSession().config.userName = "Bob Tester";
     TestSession().app.packetName = "T";
     TestSession().pos = ReaderPosition();
   }
@@ -235,11 +234,11 @@ TEST_F(GoToTest, AreaMessageOfNoRunMarksNothing) {
 TEST_F(GoToTest, AreaLongNameAndBigCountPushTheCountRight) {
   const std::string name40(40, 'N');
   AreaEntry big{};
-  std::memcpy(big.name, name40.data(), 40);
+  big.name = name40;
   big.first = 1;
   big.count = 12345;
   AreaEntry small{};
-  std::snprintf(small.name, sizeof small.name, "%s", "Short");
+  small.name = "Short";
   small.first = 12346;
   small.count = 7;
   TestSession().store.areaTable = {big, small};

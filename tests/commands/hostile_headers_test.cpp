@@ -46,7 +46,7 @@ class HostileHeaderTest : public WritingTest {
   void SetUp() override {
     WritingTest::SetUp();
     WriteEditor("true\n");
-    TestSession().config.defaultSignature[0] = '\0';
+    TestSession().config.defaultSignature.clear();
   }
   static TestMsg Message(const Hostile& h) {
     TestMsg m;

@@ -49,7 +49,7 @@ class JoinResignTest : public ScreenDialogTest {
 
 TEST_F(JoinResignTest, PickedAreasAreRecordedWithTheirNotices) {
   SetAreaList({Area("General"), Area("Local Chat"), Area("Netmail", 6)});
-  std::strcpy(TestSession().store.header.area, "general");
+  TestSession().store.header.area = "general";
 
   // Join: no current area, the bar starts on the manual row.
   g_snaps.clear();

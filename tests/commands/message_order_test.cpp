@@ -9,9 +9,9 @@ namespace {
 
 MessageHeader Header(const char* from, const char* subject, const char* date) {
   MessageHeader h{};
-  std::snprintf(h.from, sizeof h.from, "%s", from);
-  std::snprintf(h.subject, sizeof h.subject, "%s", subject);
-  std::snprintf(h.date, sizeof h.date, "%s", date);
+  h.from = from;
+  h.subject = subject;
+  h.date = date;
   return h;
 }
 

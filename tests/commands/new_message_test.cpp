@@ -239,8 +239,8 @@ TEST_F(NewMessageTest, TextNumberIsOneAboveTheHighestDeletedOnesIncluded) {
     std::filesystem::create_directory("MSGS");
     for (const char* k : c.kinds) {
       Operation op{};
-      std::strcpy(op.kind, k);
-      std::strcpy(op.area, "GENERAL");
+      op.kind = k;
+      op.area = "GENERAL";
       ASSERT_TRUE(AppendOperationRecord("P", op));
     }
     const std::string old = Nob();
@@ -253,7 +253,7 @@ TEST_F(NewMessageTest, TextNumberIsOneAboveTheHighestDeletedOnesIncluded) {
 TEST_F(NewMessageTest, AThousandthMessageIsRefusedBeforeAnythingIsAsked) {
   OpenAreaPacket(kAreas, {OnScreen()});
   Operation op{};
-  std::strcpy(op.kind, ";MSG999");
+  op.kind = ";MSG999";
   ASSERT_TRUE(AppendOperationRecord("P", op));
   const std::string old = Nob();
   HeadlessOnWait(RecordSnapshot);
@@ -290,8 +290,7 @@ TEST_F(NewMessageTest, FinishedTextEndsWithOneLineEndAndTheSignature) {
     SCOPED_TRACE(c.text);
     WriteFile("MSGS/P.001", c.text);
     TestSession().store.signature = c.packet_signature;
-    CopyField(TestSession().config.defaultSignature, c.default_signature,
-              sizeof TestSession().config.defaultSignature);
+    TestSession().config.defaultSignature = c.default_signature;
     FinishMessageText(TestSession(), "MSGS/P.001");
     EXPECT_EQ(ReadFile("MSGS/P.001"), c.finished);
   }

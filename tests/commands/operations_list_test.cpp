@@ -111,7 +111,7 @@ TEST_F(OperationsListTest, AReplyPacketWaitingToBePackedIsNamed) {
 // Each kind of record as the list shows it, with the menu it offers.
 TEST_F(OperationsListTest, RecordViewsAndTheirMenus) {
   Operation with_status = Post(1, "General", 0, "Hello", "All");
-  std::strcpy(with_status.status, "Private");
+  with_status.status = "Private";
   Operation unknown = Request("Vote", "General");
   const std::string long_area(40, 'L');
   WriteOperations("P", {Post(3, "General", 12, "Re: news", "Joe Smith"), with_status,
@@ -203,15 +203,15 @@ TEST_F(OperationsListTest, EditsAreWrittenInPlace) {
     Operation expected;
   } cases[] = {
       {"new area", 'a', "Other Area", kKeyEnter,
-       with([](Operation* o) { std::strcpy(o->area, "Other Area"); })},
+       with([](Operation* o) { o->area = "Other Area"; })},
       {"area unchanged", 'A', "", kKeyEnter, reply},
       {"area emptied", 'A', "\x7f", kKeyEnter, reply},
       {"area cancelled", 'A', "Elsewhere", kKeyEsc, reply},
       {"receiver in other case", 'R', "Smith", kKeyEnter, reply},
       {"new receiver", 'r', "Smyth", kKeyEnter,
-       with([](Operation* o) { std::strcpy(o->receiver, "Smyth"); })},
+       with([](Operation* o) { o->receiver = "Smyth"; })},
       {"new subject", 'S', "About the news", kKeyEnter,
-       with([](Operation* o) { std::strcpy(o->subject, "About the news"); })},
+       with([](Operation* o) { o->subject = "About the news"; })},
       {"subject cancelled", 's', "x", kKeyEsc, reply},
   };
   for (const Case& c : cases) {
@@ -295,9 +295,9 @@ TEST_F(OperationsListTest, EditTextRunsTheEditorOnTheMessageFile) {
   FILE* f = std::fopen("edit.sh", "w");
   std::fputs("printf 'edited\\r\\n' >> \"$1\"; : > MSGS/P.bak; echo \"$1\" >> ran\n", f);
   std::fclose(f);
-  std::strcpy(TestSession().config.editorCommand, "sh edit.sh");
+  TestSession().config.editorCommand = "sh edit.sh";
   Operation damaged = Post(1, "General", 0, "Hello", "All");
-  std::strcpy(damaged.kind, "MSG1x");
+  damaged.kind = "MSG1x";
   WriteOperations("P", {Post(5, "General", 0, "Hello", "All"), damaged});
   WriteMessageText("P", 5, "text\r\n");
   const std::string before = FileBytes("MSGS/P.nob");
@@ -322,7 +322,7 @@ TEST_F(OperationsListTest, EditTextThatLeavesNothingKeepsTheRecordedText) {
     FILE* f = std::fopen("edit.sh", "w");
     std::fputs(editor, f);
     std::fclose(f);
-    std::strcpy(TestSession().config.editorCommand, "sh edit.sh");
+    TestSession().config.editorCommand = "sh edit.sh";
     WriteOperations("P", {Post(5, "General", 0, "Hello", "All")});
     WriteMessageText("P", 5, "text\r\n");
     Run({'T', kKeyEsc});
@@ -346,7 +346,7 @@ TEST_F(OperationsListTest, LineEndsThatCannotBeWrittenAreToldAndTheTextKept) {
   FILE* f = std::fopen("lone.txt", "wb");
   std::fwrite(lone.data(), 1, lone.size(), f);
   std::fclose(f);
-  std::strcpy(TestSession().config.editorCommand, "cp lone.txt");
+  TestSession().config.editorCommand = "cp lone.txt";
   WriteOperations("P", {Post(5, "General", 0, "Hello", "All")});
   WriteMessageText("P", 5, "text\r\n");
   // A file-size limit that the editor's file fits and its CR LF form does not.

@@ -56,7 +56,7 @@ class ProgramsTest : public ViewerTest {
   // Runs an editor command that cannot run on a filled screen: RunEditor fails, and the one
   // key wait (its "Error" window) is *shot; the screen after is the one before.
   static void RunFailingEditor(const std::string& command, WaitSnapshot* shot) {
-    std::strcpy(TestSession().config.editorCommand, command.c_str());
+    TestSession().config.editorCommand = command;
     FillScreen();
     std::vector<uint8_t> before = Cells();
     HeadlessPushKey('x');
@@ -215,7 +215,7 @@ TEST_F(ProgramsTest, InterruptAndQuitGoToTheChildOnly) {
 
 TEST_F(ProgramsTest, EditorRunsOnTheFileAndEverythingComesBack) {
   WriteScript("ed.sh", "cd / && printf 'edited in %s' \"$(pwd)\" > \"$OLDPWD/$1\"\n");
-  std::strcpy(TestSession().config.editorCommand, "./ed.sh");
+  TestSession().config.editorCommand = "./ed.sh";
   ::mkdir("MSGS", 0755);
   FillScreen();
   SetTextAttr(0x5A);
@@ -258,7 +258,7 @@ TEST_F(ProgramsTest, EditorThatTheProcessorCannotRunShowsTheErrorWindow) {
     EXPECT_EQ(s.Attr(23, 13), TestSession().Color(kWindowHightexts));
   }
   // An editor that runs and fails on its own is the user's business: the text is offered.
-  std::strcpy(TestSession().config.editorCommand, "false");
+  TestSession().config.editorCommand = "false";
   EXPECT_TRUE(RunEditor(TestSession(), "MSGS/P.001"));
   EXPECT_EQ(WindowDepth(), 0);
 }
@@ -306,7 +306,7 @@ TEST_F(ProgramsTest, EmptyEditorCommandRunsTheDefaultEditor) {
   ScopedEnv visual("VISUAL", "my-editor -x"), editor("EDITOR", nullptr);
   for (const char* configured : {"", "  "}) {
     SCOPED_TRACE(std::string("[") + configured + "]");
-    std::strcpy(TestSession().config.editorCommand, configured);
+    TestSession().config.editorCommand = configured;
     EXPECT_TRUE(RunEditor(TestSession(), "MSGS/P.001"));
     EXPECT_EQ(ReadFile(dir_real_ + "/args.txt"), "-c|my-editor -x MSGS/P.001|");
   }
@@ -314,7 +314,7 @@ TEST_F(ProgramsTest, EmptyEditorCommandRunsTheDefaultEditor) {
 
 TEST_F(ProgramsTest, ProcessorThatCannotStartShowsTheErrorWindow) {
   setenv("COMSPEC", "/nonexistent/shell", 1);
-  std::strcpy(TestSession().config.editorCommand, "vi");
+  TestSession().config.editorCommand = "vi";
   FillScreen();
   SetTextAttr(0x5A);
   std::vector<uint8_t> before = Cells();

@@ -118,7 +118,7 @@ class ReplyTest : public WritingTest {
     WritingTest::SetUp();
     // The editor keeps a copy of the file as it was given; no signature is added.
     WriteEditor("cp \"$1\" given.txt\n");
-    TestSession().config.defaultSignature[0] = '\0';
+    TestSession().config.defaultSignature.clear();
   }
   static void FreshMessageDir() {
     std::filesystem::remove_all("MSGS");
@@ -232,7 +232,7 @@ TEST_F(ReplyTest, QuoteCharacterOfTheConfiguration) {
   m.lines = {"Hello", "| old"};
   OpenAreaPacket(kAreas, {m});
   TestSession().config.quoteChar = '|';
-  std::strcpy(TestSession().config.quoteIndicators, "|");
+  TestSession().config.quoteIndicators = "|";
   RunKeys(WriteReply, {kKeyEnter, kKeyEnter, kKeyEnter, 'y'});
   EXPECT_EQ(ReadFile("given.txt"), "| Hello\n|| old\n");
   // A configuration that lost its quote character still quotes the text.

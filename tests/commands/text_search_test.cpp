@@ -216,7 +216,7 @@ TEST_F(TextSearchTest, AMissBeepsAndNamesTheTextUpperCased) {
   // The message on screen and the loaded one are still the one searched from.
   EXPECT_EQ(TestSession().pos.current, 2);
   EXPECT_EQ(TestSession().pos.top, 1);
-  EXPECT_STREQ(TestSession().store.header.subject, "Marker in subject");
+  EXPECT_EQ(TestSession().store.header.subject, "Marker in subject");
   EXPECT_EQ(TestSession().store.text.Count(), 2);
   EXPECT_EQ(Row(4), "Subject: Marker in subject");
 }
@@ -462,7 +462,8 @@ Expected ReferenceWalk(int start, int start_line, const std::string& upper, int 
       LoadMessageText(TestSession().store, m);
       const MessageHeader& h = TestSession().store.header;
       if ((scope & kScopeHeader) &&
-          (Holds(h.subject, upper) || Holds(h.from, upper) || Holds(h.to, upper)))
+          (Holds(h.subject.c_str(), upper) || Holds(h.from.c_str(), upper) ||
+           Holds(h.to.c_str(), upper)))
         return {m, 0};
     }
     if ((scope & kScopeText) && l < TestSession().store.text.Count() &&

@@ -63,7 +63,7 @@ class WritingTest : public ViewerTest {
     ViewerTest::SetUp();
     TestSession().app.packetName = "P";
     ::mkdir("MSGS", 0755);
-    std::strcpy(TestSession().config.editorCommand, "./ed.sh");
+    TestSession().config.editorCommand = "./ed.sh";
     // The editor appends two lines and, as some editors do, leaves a backup behind.
     WriteEditor("printf 'Line one\\nLine two\\n' >> \"$1\"; echo old > MSGS/P.bak\n");
   }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -40,15 +41,14 @@ std::vector<uint8_t> FixtureRecord() {
 TEST(ConfigRecord, DecodesEveryFieldAtItsOffset) {
   std::vector<uint8_t> r = FixtureRecord();
   Config c;
-  std::memset(&c, 0, sizeof c);
   DecodeConfig(r.data(), r.size(), &c);
-  EXPECT_STREQ(c.userName, "Matti Meik\x84l\x84inen");
-  EXPECT_STREQ(c.defaultSignature, "Signed ~");
-  EXPECT_STREQ(c.editorCommand, "vi -n");
-  EXPECT_STREQ(c.downloadDir, "/home/m/dl/");
-  EXPECT_STREQ(c.uploadDir, "/home/m/up/");
+  EXPECT_EQ(c.userName, "Matti Meik\x84l\x84inen");
+  EXPECT_EQ(c.defaultSignature, "Signed ~");
+  EXPECT_EQ(c.editorCommand, "vi -n");
+  EXPECT_EQ(c.downloadDir, "/home/m/dl/");
+  EXPECT_EQ(c.uploadDir, "/home/m/up/");
   EXPECT_EQ(c.quoteChar, '|');
-  EXPECT_STREQ(c.quoteIndicators, ">:\xaf");
+  EXPECT_EQ(c.quoteIndicators, ">:\xaf");
   EXPECT_EQ(c.screenSaverMinutes, 17);
   EXPECT_EQ(c.defaultNameExt, kPackerARJ);
   EXPECT_EQ(c.nameCaseConvert, 0);
@@ -60,11 +60,69 @@ TEST(ConfigRecord, DecodesEveryFieldAtItsOffset) {
 TEST(ConfigRecord, EncodeGivesBackTheWholeArrays) {
   std::vector<uint8_t> r = FixtureRecord();
   Config c;
-  std::memset(&c, 0, sizeof c);
   DecodeConfig(r.data(), r.size(), &c);
   uint8_t out[kConfigSize];
   EncodeConfig(c, out);
   EXPECT_EQ(std::vector<uint8_t>(out, out + kConfigSize), r);  // "zz" after the NUL included
+}
+
+// A value longer than its field is cut to the field less one byte, which holds the terminator,
+// and reads back as that cut value; a shorter value set after the record took a longer one
+// leaves the longer one's end after its terminator, as the fixed fields did.
+TEST(ConfigRecord, LongValuesAreCutToTheirFieldOnEncode) {
+  struct Field {
+    const char* name;
+    std::string& (*of)(Config&);
+    size_t offset, width;
+  };
+  const Field fields[] = {
+      {"userName", [](Config& c) -> std::string& { return c.userName; }, 0, 36},
+      {"defaultSignature", [](Config& c) -> std::string& { return c.defaultSignature; }, 36, 31},
+      {"editorCommand", [](Config& c) -> std::string& { return c.editorCommand; }, 67, 81},
+      {"downloadDir", [](Config& c) -> std::string& { return c.downloadDir; }, 148, 81},
+      {"uploadDir", [](Config& c) -> std::string& { return c.uploadDir; }, 229, 81},
+      {"quoteIndicators", [](Config& c) -> std::string& { return c.quoteIndicators; }, 311, 10},
+      {"packers[0]", [](Config& c) -> std::string& { return c.packers[0]; }, 325, 81},
+      {"packers[11]", [](Config& c) -> std::string& { return c.packers[11]; }, 325 + 11 * 81, 81},
+  };
+  for (const Field& f : fields) {
+    SCOPED_TRACE(f.name);
+    for (size_t length : {f.width - 2, f.width - 1, f.width, f.width + 40}) {
+      SCOPED_TRACE(length);
+      Config c;
+      SetDefaultConfig(&c);
+      std::string value;
+      for (size_t i = 0; i < length; ++i) value += static_cast<char>('a' + i % 26);
+      f.of(c) = value;
+      uint8_t out[kConfigSize];
+      EncodeConfig(c, out);
+      const size_t kept = std::min(length, f.width - 1);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(out + f.offset), kept), value.substr(0, kept));
+      for (size_t i = kept; i < f.width; ++i) EXPECT_EQ(out[f.offset + i], 0) << i;
+      // Nothing of it reaches another field.
+      for (size_t i = 0; i < static_cast<size_t>(kConfigSize); ++i) {
+        const bool outside = i < f.offset || i >= f.offset + f.width;
+        if (outside) {
+          ASSERT_EQ(out[i], c.record[i]) << i;
+        }
+      }
+      Config back;
+      DecodeConfig(out, kConfigSize, &back);
+      EXPECT_EQ(f.of(back), value.substr(0, kept));
+      uint8_t again[kConfigSize];
+      EncodeConfig(back, again);
+      EXPECT_EQ(std::memcmp(out, again, kConfigSize), 0);
+
+      // Taken into the record, then replaced by a short value: the end of the long one stays.
+      SettleConfigRecord(&c);
+      f.of(c) = "ab";
+      EncodeConfig(c, out);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(out + f.offset), 3), std::string("ab\0", 3));
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(out + f.offset + 3), kept - 3),
+                value.substr(3, kept - 3));
+      EXPECT_EQ(out[f.offset + f.width - 1], 0);
+    }
+  }
 }
 
 TEST(ConfigRecord, WholeFieldsOfAShortRecord) {
@@ -83,15 +141,15 @@ TEST(ConfigRecord, ShortInputKeepsTheRestOfTheRecord) {
   SetDefaultConfig(&c);
   // Up to the middle of the editor command.
   DecodeConfig(r.data(), 69, &c);
-  EXPECT_STREQ(c.userName, "Matti Meik\x84l\x84inen");
-  EXPECT_STREQ(c.defaultSignature, "Signed ~");
+  EXPECT_EQ(c.userName, "Matti Meik\x84l\x84inen");
+  EXPECT_EQ(c.defaultSignature, "Signed ~");
   EXPECT_EQ(c.editorCommand[0], 'v');
   EXPECT_EQ(c.editorCommand[1], 'i');
-  EXPECT_STREQ(c.downloadDir, "");
+  EXPECT_EQ(c.downloadDir, "");
   EXPECT_EQ(c.quoteChar, '>');
   EXPECT_EQ(c.screenSaverMinutes, 4);
   EXPECT_EQ(c.savedOldPackets, 5);
-  EXPECT_STREQ(c.packers[4], "zip");
+  EXPECT_EQ(c.packers[4], "zip");
 }
 
 TEST(ConfigRecord, StringsWithoutTerminatorAreCutToTheirField) {
@@ -99,11 +157,11 @@ TEST(ConfigRecord, StringsWithoutTerminatorAreCutToTheirField) {
   r[322] = 1;  // a valid packer type
   Config c;
   DecodeConfig(r.data(), r.size(), &c);
-  EXPECT_EQ(std::strlen(c.userName), 35u);
-  EXPECT_EQ(std::strlen(c.defaultSignature), 30u);
-  EXPECT_EQ(std::strlen(c.editorCommand), 80u);
-  EXPECT_EQ(std::strlen(c.quoteIndicators), 9u);
-  EXPECT_EQ(std::strlen(c.packers[11]), 80u);
+  EXPECT_EQ(c.userName.size(), 35u);
+  EXPECT_EQ(c.defaultSignature.size(), 30u);
+  EXPECT_EQ(c.editorCommand.size(), 80u);
+  EXPECT_EQ(c.quoteIndicators.size(), 9u);
+  EXPECT_EQ(c.packers[11].size(), 80u);
   EXPECT_EQ(c.quoteChar, 'A');
 }
 
@@ -122,12 +180,14 @@ TEST(ConfigDefaults, MatchTheTable) {
   ScopedEnv visual("VISUAL", nullptr), editor("EDITOR", nullptr);
   ScopedEnv path("PATH", kPathWithoutEditors);
   Config c;
-  std::memset(&c, 0x55, sizeof c);
+  c.record.fill(0x55);
+  c.userName.assign(60, 'U');
+  c.editorCommand.assign(90, 'E');
   SetDefaultConfig(&c);
   uint8_t r[kConfigSize];
   EncodeConfig(c, r);
-  EXPECT_GT(std::strlen(c.userName), 0u);
-  EXPECT_LE(std::strlen(c.userName), 35u);
+  EXPECT_GT(c.userName.size(), 0u);
+  EXPECT_LE(c.userName.size(), 35u);
   EXPECT_EQ(std::string(reinterpret_cast<char*>(r + 36)), "(Using ~!)");
   EXPECT_EQ(std::string(reinterpret_cast<char*>(r + 67)), "vi");
   EXPECT_EQ(r[148], 0);
@@ -141,7 +201,7 @@ TEST(ConfigDefaults, MatchTheTable) {
   EXPECT_EQ(r[323], 1);
   EXPECT_EQ(r[324], 5);
   // Everything after each terminator is cleared.
-  for (size_t i = std::strlen(c.userName); i < 36; ++i) EXPECT_EQ(r[i], 0) << i;
+  for (size_t i = c.userName.size(); i < 36; ++i) EXPECT_EQ(r[i], 0) << i;
   for (size_t i = 67 + 2; i < 148; ++i) EXPECT_EQ(r[i], 0) << i;
 }
 
@@ -169,7 +229,7 @@ TEST(ConfigDefaults, EditorIsTheUsersOwn) {
     ScopedEnv path("PATH", kPathWithoutEditors);
     Config c;
     SetDefaultConfig(&c);
-    EXPECT_STREQ(c.editorCommand, k.expected ? k.expected : k.visual);
+    EXPECT_EQ(c.editorCommand, k.expected ? k.expected : k.visual);
   }
 }
 
@@ -203,7 +263,7 @@ TEST(ConfigDefaults, SensibleEditorWhereItIsOnThePath) {
     EXPECT_STREQ(DefaultEditorCommand(), k.expected);
     Config c;
     SetDefaultConfig(&c);
-    EXPECT_STREQ(c.editorCommand, k.expected);
+    EXPECT_EQ(c.editorCommand, k.expected);
   }
   std::filesystem::remove_all(bin);
 }
@@ -226,7 +286,7 @@ TEST(ConfigDefaults, EmptyEditorCommandIsTheDefaultEditor) {
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string("[") + k.configured + "]");
-    std::strcpy(TestSession().config.editorCommand, k.configured);
+    TestSession().config.editorCommand = k.configured;
     EXPECT_STREQ(EditorCommand(TestSession().config), k.run);
   }
   TestSession().config = saved;
@@ -248,18 +308,18 @@ TEST(ConfigDefaults, PackersAreTheDebianTools) {
       {kPackerARJ, "arj", "m", "arj", "e -y"},
   };
   for (const Row& row : rows) {
-    EXPECT_STREQ(PackerString(TestSession().config, row.type, kPacker), row.packer);
-    EXPECT_STREQ(PackerString(TestSession().config, row.type, kPackerParams), row.packer_params);
-    EXPECT_STREQ(PackerString(TestSession().config, row.type, kUnpacker), row.unpacker);
-    EXPECT_STREQ(PackerString(TestSession().config, row.type, kUnpackerParams),
+    EXPECT_EQ(PackerString(TestSession().config, row.type, kPacker), row.packer);
+    EXPECT_EQ(PackerString(TestSession().config, row.type, kPackerParams), row.packer_params);
+    EXPECT_EQ(PackerString(TestSession().config, row.type, kUnpacker), row.unpacker);
+    EXPECT_EQ(PackerString(TestSession().config, row.type, kUnpackerParams),
                  row.unpacker_params);
   }
   // String i of the record is type i / 4, kind i % 4.
   for (int i = 0; i < 12; ++i) {
     EXPECT_EQ(PackerString(TestSession().config, i / 4, i % 4), TestSession().config.packers[i]);
-    EXPECT_LE(std::strlen(TestSession().config.packers[i]), 48u);
+    EXPECT_LE(TestSession().config.packers[i].size(), 48u);
   }
-  EXPECT_STREQ(PackerString(TestSession().config, 3, 0), "");
+  EXPECT_EQ(PackerString(TestSession().config, 3, 0), "");
   EXPECT_STREQ(kPackerNames[0], "LZH");
   EXPECT_STREQ(kPackerNames[1], "ZIP");
   EXPECT_STREQ(kPackerNames[2], "ARJ");

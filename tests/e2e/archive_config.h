@@ -11,10 +11,10 @@
 inline std::string ArchiveConfigFile(const char* zip_unpacker = nullptr) {
   Config c;
   SetDefaultConfig(&c);
-  std::strcpy(c.userName, "Bob Tester");
-  std::strcpy(c.downloadDir, "dl/");
-  std::strcpy(c.uploadDir, "up/");
+  c.userName = "Bob Tester";
+  c.downloadDir = "dl/";
+  c.uploadDir = "up/";
   c.savedOldPackets = 3;
-  if (zip_unpacker) std::strcpy(c.packers[4 * kPackerZIP + kUnpacker], zip_unpacker);
+  if (zip_unpacker) c.packers[4 * kPackerZIP + kUnpacker] = zip_unpacker;
   return e2e::ConfigFileBytes(c);
 }

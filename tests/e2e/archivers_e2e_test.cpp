@@ -178,7 +178,7 @@ class ReplyPackersE2E : public ArchiversE2E {
     ASSERT_EQ(ChangeDirectory(dir_.c_str()), 0);
     HeadlessInit(80, 25);
     SetDefaultConfig(&TestSession().config);
-    std::strcpy(TestSession().config.uploadDir, "up/");
+    TestSession().config.uploadDir = "up/";
   }
   void TearDown() override {
     ChangeDirectory(old_dir_.c_str());
@@ -209,9 +209,9 @@ TEST_F(ReplyPackersE2E, EachPackerMovesTheReplyIntoItsArchiveAndTheUnpackerGetsI
         ASSERT_TRUE(e2e::Exists(dir_ + "/" + tra));
 
         // The same type's unpacker, as configured, gives the reply back.
-        std::string args = std::string(PackerString(TestSession().config, t, kUnpackerParams)) +
+        std::string args = PackerString(TestSession().config, t, kUnpackerParams) +
                            " " + ShellQuote(tra);
-        ASSERT_EQ(RunProgram(PackerString(TestSession().config, t, kUnpacker), args.c_str()), 0);
+        ASSERT_EQ(RunProgram(PackerString(TestSession().config, t, kUnpacker).c_str(), args.c_str()), 0);
         EXPECT_EQ(e2e::ReadFile(dir_ + "/" + tr), reply);
         std::filesystem::remove(dir_ + "/" + tr);
       }
@@ -262,7 +262,7 @@ TEST_F(ReplyPackersE2E, PacketNamedLikeAPatternPacksOnlyItsOwnReply) {
     const std::string check = dir_ + "/check";
     std::filesystem::create_directory(check);
     std::filesystem::copy_file(dir_ + "/" + tra, check + "/r.tra");
-    Sh(check, std::string(PackerString(TestSession().config, c.type, kUnpacker)) + " " +
+    Sh(check, PackerString(TestSession().config, c.type, kUnpacker) + " " +
                   PackerString(TestSession().config, c.type, kUnpackerParams) +
                   " r.tra >/dev/null");
     std::vector<std::string> held, expected = {"r.tra", tr};

@@ -146,7 +146,7 @@ TEST_F(CommandsE2E, GoToMessageListsEveryRecordAndJumps) {
   s.SendKey("Enter");
   ASSERT_TRUE(s.WaitGone(" Go to message ")) << s.Capture();
   ASSERT_TRUE(s.WaitFor("Total: " + std::to_string(target) + "/" + total)) << s.Capture();
-  EXPECT_EQ(Cols(s.Row(4), 1, 9 + static_cast<int>(std::strlen(headers[target - 1].subject))),
+  EXPECT_EQ(Cols(s.Row(4), 1, 9 + static_cast<int>(headers[target - 1].subject.size())),
             std::string("Subject: ") + headers[target - 1].subject)
       << s.Capture();
 }

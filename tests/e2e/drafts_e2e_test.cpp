@@ -222,11 +222,10 @@ TEST_F(DraftsE2E, OnlyRegularFilesOfMsgsAreReadOrSent) {
   e2e::WriteFile(dir_ + "/secret", "root:x:0:0:secret line\n");
   ASSERT_EQ(::symlink("../secret", (msgs + "/DEMO.001").c_str()), 0);
   Operation op;
-  std::memset(&op, 0, sizeof op);
   SetPostKind(&op, 1);
-  std::strcpy(op.area, "NOBRAK.SUPPORT");
-  std::strcpy(op.subject, "s");
-  std::strcpy(op.receiver, "All");
+  op.area = "NOBRAK.SUPPORT";
+  op.subject = "s";
+  op.receiver = "All";
   uint8_t rec[kOperationSize];
   EncodeOperation(op, rec);
   e2e::WriteFile(msgs + "/DEMO.001.draft", std::string(reinterpret_cast<char*>(rec), sizeof rec));

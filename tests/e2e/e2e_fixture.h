@@ -67,10 +67,10 @@ class ScratchDirTest : public ::testing::Test {
     for (const char* d : {"dl", "up", "stage"}) ::mkdir((dir_ + "/" + d).c_str(), 0755);
     Config c;
     SetDefaultConfig(&c);
-    std::strcpy(c.userName, "Bob Tester");
-    std::strcpy(c.downloadDir, "dl/");
-    std::strcpy(c.uploadDir, "up/");
-    std::snprintf(c.editorCommand, sizeof c.editorCommand, "%s", editor_command);
+    c.userName = "Bob Tester";
+    c.downloadDir = "dl/";
+    c.uploadDir = "up/";
+    c.editorCommand = editor_command;
     if (adjust) adjust(&c);
     WriteConfigFile(dir_ + "/Nobrak2.cfg", c);
     WriteFile(dir_ + "/stage/" + name + ".td", text);

@@ -117,8 +117,8 @@ class HostileArchivesE2E : public ::testing::Test {
     HeadlessInit(80, 25);
     ResetPacketStore(TestSession().store);
     SetDefaultConfig(&TestSession().config);
-    std::strcpy(TestSession().config.userName, "Bob Tester");
-    std::strcpy(TestSession().config.downloadDir, "dl/");
+    TestSession().config.userName = "Bob Tester";
+    TestSession().config.downloadDir = "dl/";
     TestSession().config.savedOldPackets = 3;
     // The user's own files, which no archive may touch.
     user_files_ = {
@@ -339,8 +339,8 @@ TEST_F(HostileArchivesE2E, FailingUnpackerLeavesNoPacketFileAndKeepsTheArchive) 
   for (const Case& c : cases) {
     SCOPED_TRACE(c.params);
     e2e::WriteFile(dir_ + "/dl/P.zip", zip);
-    std::strcpy(TestSession().config.packers[4 * kPackerZIP + kUnpacker], c.unpacker);
-    std::strcpy(TestSession().config.packers[4 * kPackerZIP + kUnpackerParams], c.params);
+    TestSession().config.packers[4 * kPackerZIP + kUnpacker] = c.unpacker;
+    TestSession().config.packers[4 * kPackerZIP + kUnpackerParams] = c.params;
     HeadlessPushKey(' ');
     Prepare("P");
     EXPECT_NE(HeadlessText(2).find(c.text), std::string::npos) << HeadlessText(2);
@@ -353,8 +353,8 @@ TEST_F(HostileArchivesE2E, FailingUnpackerLeavesNoPacketFileAndKeepsTheArchive) 
   MakeFile("P.td", Packet("The real packet"));
   e2e::WriteFile(root_ + "/x", "outside");
   Make("zip -q ../home/dl/P.zip P.td ../x");
-  std::strcpy(TestSession().config.packers[4 * kPackerZIP + kUnpacker], "unzip");
-  std::strcpy(TestSession().config.packers[4 * kPackerZIP + kUnpackerParams], "-o");
+  TestSession().config.packers[4 * kPackerZIP + kUnpacker] = "unzip";
+  TestSession().config.packers[4 * kPackerZIP + kUnpackerParams] = "-o";
   HeadlessPushKey(' ');
   Prepare("P");
   EXPECT_NE(HeadlessText(2).find("Program unzip returned error code 1!"), std::string::npos)

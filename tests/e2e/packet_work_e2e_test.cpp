@@ -60,7 +60,7 @@ class PacketWorkE2E : public e2e::ScratchDirTest {
     if (HasFatalFailure()) return;
     Config c;
     SetDefaultConfig(&c);
-    std::strcpy(c.userName, "Bob Tester");
+    c.userName = "Bob Tester";
     e2e::WriteConfigFile(dir_ + "/Nobrak2.cfg", c);
     e2e::WriteFile(dir_ + "/WORK.td", PacketText());
   }

@@ -29,10 +29,10 @@ class QwkE2E : public e2e::ScratchDirTest {
     for (const char* d : {"dl", "up", "stage"}) ::mkdir((dir_ + "/" + d).c_str(), 0755);
     Config c;
     SetDefaultConfig(&c);
-    std::strcpy(c.userName, "Bob Tester");
-    std::strcpy(c.downloadDir, "dl/");
-    std::strcpy(c.uploadDir, "up/");
-    std::strcpy(c.editorCommand, "sh edit.sh");
+    c.userName = "Bob Tester";
+    c.downloadDir = "dl/";
+    c.uploadDir = "up/";
+    c.editorCommand = "sh edit.sh";
     e2e::WriteConfigFile(dir_ + "/Nobrak2.cfg", c);
     e2e::WriteFile(dir_ + "/edit.sh", "printf 'Yes, I heard it.\\n' >> \"$1\"\n");
 

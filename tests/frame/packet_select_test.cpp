@@ -41,7 +41,7 @@ class PacketSelectTest : public ViewerTest {
  protected:
   void SetUp() override {
     ViewerTest::SetUp();
-    std::strcpy(TestSession().config.downloadDir, "dl/");
+    TestSession().config.downloadDir = "dl/";
     ::mkdir("dl", 0755);
   }
   void TearDown() override {
@@ -217,7 +217,7 @@ TEST_F(PacketSelectTest, NoFilesFoundSaysWhereItLookedAndForWhat) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.download_dir);
-    std::strcpy(TestSession().config.downloadDir, c.download_dir.c_str());
+    TestSession().config.downloadDir = c.download_dir;
     SetWindow(1, 1, 80, 25);
     ClrScr();
     GotoXY(1, 1);

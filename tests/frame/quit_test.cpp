@@ -40,11 +40,11 @@ class QuitAndSaveTest : public ReaderRunTest {
   void SetUp() override {
     ReaderRunTest::SetUp();
     TestSession().config.defaultNameExt = kPackerZIP;
-    std::strcpy(TestSession().config.uploadDir, "up/");
+    TestSession().config.uploadDir = "up/";
     ::mkdir("up", 0755);
     // The stand-in packer is given its parameters, the reply archive and the reply packet.
-    std::strcpy(PackerString(TestSession().config, kPackerZIP, kPacker), "sh");
-    std::strcpy(PackerString(TestSession().config, kPackerZIP, kPackerParams), "pack.sh");
+    PackerString(TestSession().config, kPackerZIP, kPacker) = "sh";
+    PackerString(TestSession().config, kPackerZIP, kPackerParams) = "pack.sh";
     SetPacker("mv \"$2\" \"$1\"");
     WriteFile("P.td", PacketText({TestMsg()}));
   }
@@ -185,7 +185,7 @@ TEST_F(QuitAndSaveTest, RemindersAndTheOldReplyArchiveAnsweredYes) {
 // The archive's name comes from a directory and a packet name, which may hold any byte: in
 // the question its control bytes show as glyphs and move nothing.
 TEST_F(QuitAndSaveTest, TheOldReplyFileNameShowsItsControlBytes) {
-  std::strcpy(TestSession().config.uploadDir, "u\bX/");
+  TestSession().config.uploadDir = "u\bX/";
   ::mkdir("u\bX", 0755);
   WritePending();
   WriteFile("u\bX/P.tra", "last time's reply");

@@ -20,7 +20,7 @@ class QuitTypeAheadTest : public ReaderRunTest {
  protected:
   void SetUp() override {
     ReaderRunTest::SetUp();
-    std::strcpy(TestSession().config.uploadDir, "up/");
+    TestSession().config.uploadDir = "up/";
     ::mkdir("up", 0755);
     ::mkdir("MSGS", 0755);
     WriteFile("P.td", PacketText({TestMsg()}));

@@ -562,7 +562,7 @@ TEST_F(ReaderWaitTest, ResizeUnderAWindowIsDrawnWhenItCloses) {
 }
 
 TEST_F(ReaderTest, MissingPacketAnsweredNo) {
-  std::strcpy(TestSession().config.downloadDir, "dl/");
+  TestSession().config.downloadDir = "dl/";
   ScopedEnv home("HOME", std::filesystem::current_path().string().c_str());
   Run({'x', 'n'});
   EXPECT_EQ(Snapshots().size(), 2u);
@@ -592,7 +592,7 @@ TEST_F(ReaderTest, MissingPacketAnsweredYesGetsTheEmptyMessageFile) {
   EXPECT_EQ(s.Text(5, 1, 57), "This is an empty message file for P, created by Nobrak.  ");
   EXPECT_EQ(SavedState().lastRead, 1);
   // The archiver type of a packet that had none is the configured default.
-  EXPECT_STREQ(SavedState().archiverType, "ZIP");
+  EXPECT_EQ(SavedState().archiverType, "ZIP");
 }
 
 TEST_F(ReaderTest, PacketThatCannotBeReadIsReportedAndNeverReplaced) {
@@ -642,9 +642,9 @@ TEST_F(ReaderTest, PacketThatCannotBeReadIsReportedAndNeverReplaced) {
 TEST_F(ReaderTest, ArchiverTypeFoundByThePreparationIsKept) {
   WritePacket(Areas({"A"}));
   TestSession().config.defaultNameExt = kPackerZIP;
-  std::strcpy(TestSession().store.state.archiverType, "arj");
+  TestSession().store.state.archiverType = "arj";
   Run({'Q'});
-  EXPECT_STREQ(SavedState().archiverType, "arj");
+  EXPECT_EQ(SavedState().archiverType, "arj");
 }
 
 }  // namespace

@@ -28,7 +28,7 @@ class UnfinishedWritingTest : public ReaderRunTest {
   void SetUp() override {
     ReaderRunTest::SetUp();
     ::mkdir("MSGS", 0755);
-    std::strcpy(TestSession().config.editorCommand, "./ed.sh");
+    TestSession().config.editorCommand = "./ed.sh";
     WriteFile("ed.sh", "#!/bin/sh\necho more >> \"$1\"\n");
     ::chmod("ed.sh", 0755);
     TestMsg second;
@@ -253,7 +253,7 @@ TEST_F(UnfinishedWritingTest, ADraftWithoutItsTextIsKeptAndSaidSo) {
 // An editor that cannot start for a draft's E costs nothing: the window comes back.
 TEST_F(UnfinishedWritingTest, ADraftWhoseEditorCannotStartIsAskedAboutAgain) {
   WriteDraft(1, "Draft line\n");
-  std::strcpy(TestSession().config.editorCommand, "no-such-editor");
+  TestSession().config.editorCommand = "no-such-editor";
   RunReaderWith({'e', 'x', 'r', 'q'});
   EXPECT_NE(ShotWith(" Exit code 127 (command not found)"), nullptr);
   EXPECT_EQ(ReadFile("MSGS/P.001"), "Draft line\r\n" + kSignature);

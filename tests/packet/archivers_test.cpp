@@ -33,9 +33,9 @@ class ArchiversTest : public PacketDirTest {
   void SetUp() override {
     PacketDirTest::SetUp();
     SetDefaultConfig(&TestSession().config);
-    std::strcpy(TestSession().config.userName, "Bob Tester");
-    std::strcpy(TestSession().config.downloadDir, "dl/");
-    std::strcpy(TestSession().config.uploadDir, "up/");
+    TestSession().config.userName = "Bob Tester";
+    TestSession().config.downloadDir = "dl/";
+    TestSession().config.uploadDir = "up/";
     ::mkdir("dl", 0755);
     ::mkdir("up", 0755);
     ::mkdir("OLDMSGS", 0755);
@@ -47,12 +47,12 @@ class ArchiversTest : public PacketDirTest {
 
   // Sets the program and parameters of one type and kind pair.
   static void SetUnpacker(int type, const char* program, const char* params) {
-    std::strcpy(PackerString(TestSession().config, type, kUnpacker), program);
-    std::strcpy(PackerString(TestSession().config, type, kUnpackerParams), params);
+    PackerString(TestSession().config, type, kUnpacker) = program;
+    PackerString(TestSession().config, type, kUnpackerParams) = params;
   }
   static void SetPacker(int type, const char* program, const char* params) {
-    std::strcpy(PackerString(TestSession().config, type, kPacker), program);
-    std::strcpy(PackerString(TestSession().config, type, kPackerParams), params);
+    PackerString(TestSession().config, type, kPacker) = program;
+    PackerString(TestSession().config, type, kPackerParams) = params;
   }
   // A script that writes each of its arguments in brackets into args.txt of the test's
   // directory (the unpacker runs in a directory of its own); its command.
@@ -346,10 +346,10 @@ TEST_F(ArchiversTest, PrepareReducesTheNameAndKeepsAnUnpackedPacket) {
   WriteFile("MYBBS.td", "packet");
   WriteFile("dl/MYBBS.ZIP", "z");
   std::string name = "some/dir/MYBBS.ZIP";
-  std::strcpy(TestSession().store.state.archiverType, "ARJ");  // left by the packet read before
+  TestSession().store.state.archiverType = "ARJ";  // left by the packet read before
   PreparePacket(TestSession().store, TestSession().config, &name);
   EXPECT_EQ(name, "MYBBS");
-  EXPECT_STREQ(TestSession().store.state.archiverType, "");
+  EXPECT_EQ(TestSession().store.state.archiverType, "");
   EXPECT_TRUE(Exists("dl/MYBBS.ZIP"));
   EXPECT_TRUE(std::filesystem::is_empty("OLDMSGS"));
   EXPECT_EQ(Screen(), std::string(25, '\n'));
@@ -366,7 +366,7 @@ TEST_F(ArchiversTest, PrepareUnpacksTheFirstTypeFoundAndStoresIt) {
   PreparePacket(TestSession().store, TestSession().config, &name);
   EXPECT_EQ(name, "P");
   EXPECT_EQ(ReadFile("p.td"), "Command: Message\n");
-  EXPECT_STREQ(TestSession().store.state.archiverType, "LZH");
+  EXPECT_EQ(TestSession().store.state.archiverType, "LZH");
   EXPECT_EQ(ReadFile("OLDMSGS/P.1"), "Command: Message\n");
   EXPECT_EQ(ReadFile("OLDMSGS/P.2"), "older");
   EXPECT_FALSE(Exists("dl/p.lzh"));
@@ -489,7 +489,7 @@ TEST_F(QwkArchiveTest, PrepareConvertsAQwkArchiveAndKeepsItsInformation) {
   const QwkConversion want = ConvertQwk(Control("TESTBBS"), Messages(true));
   EXPECT_EQ(ReadFile("MYBBS.td"), want.td);
   EXPECT_EQ(ReadFile("MYBBS.qwi"), EncodeQwkInfo(want.info));
-  EXPECT_STREQ(TestSession().store.state.archiverType, "ZIP");
+  EXPECT_EQ(TestSession().store.state.archiverType, "ZIP");
   EXPECT_NE(Screen().find("1 message of MESSAGES.DAT could not be read.\nPress any key to continue..."),
             std::string::npos)
       << Screen();

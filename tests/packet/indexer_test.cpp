@@ -159,17 +159,17 @@ TEST_F(PacketIndexerTest, EmptyPacketGetsThePseudoMessage) {
   EXPECT_EQ(head.textLen, 0);
   IndexRecord r = Record(1);
   EXPECT_EQ(r.textLen, 0);
-  EXPECT_STREQ(r.header.subject, "No messages found.");
-  EXPECT_STREQ(r.header.from, "Nobrak Reader");
-  EXPECT_STREQ(r.header.to, "Bob Tester");
-  EXPECT_STREQ(r.header.area, "Nobrak");
+  EXPECT_EQ(r.header.subject, "No messages found.");
+  EXPECT_EQ(r.header.from, "Nobrak Reader");
+  EXPECT_EQ(r.header.to, "Bob Tester");
+  EXPECT_EQ(r.header.area, "Nobrak");
   EXPECT_EQ(r.header.number, 1);
-  EXPECT_TRUE(HasShape(r.header.date, "99-Aaa-9999, 99:99"))
+  EXPECT_TRUE(HasShape(r.header.date.c_str(), "99-Aaa-9999, 99:99"))
       << r.header.date;
   EXPECT_EQ(Runs(), (std::vector<AreaRun>{{"Nobrak", 1, 1}}));
   LoadMessageText(TestSession().store, 1);
   EXPECT_EQ(TestSession().store.text.Count(), 0);
-  EXPECT_STREQ(TestSession().store.state.systemName, "E");
+  EXPECT_EQ(TestSession().store.state.systemName, "E");
 }
 
 TEST_F(PacketIndexerTest, TextLengthCoversEveryByteOfTheLines) {
@@ -290,21 +290,21 @@ TEST_F(PacketIndexerTest, MessageFields) {
   EXPECT_EQ(std::string(h.area), long_area.substr(0, 40));
   EXPECT_EQ(std::string(h.from), long_name.substr(0, 35));
   EXPECT_EQ(std::string(h.to), long_name.substr(0, 35));
-  EXPECT_STREQ(h.subject, "a: b  ");
+  EXPECT_EQ(h.subject, "a: b  ");
   EXPECT_EQ(h.status, kStatusPrivate | kStatusRead);
   EXPECT_EQ(h.number, 1);
   // Links outside 1 to 65535 are no link (wrapped, they would point at unrelated messages).
   EXPECT_EQ(h.reply, 0);
   EXPECT_EQ(h.next, 0);
   EXPECT_EQ(h.nreply, 0);
-  EXPECT_STREQ(h.date, "");
+  EXPECT_EQ(h.date, "");
   h = Record(2).header;
   EXPECT_EQ(std::string(h.subject), long_subject.substr(0, 70));
   EXPECT_EQ(h.status, kStatusRead);
-  EXPECT_STREQ(h.date, "31-Dec-1999, 23:59");
-  EXPECT_STREQ(h.area, "");  // a new command clears the record
+  EXPECT_EQ(h.date, "31-Dec-1999, 23:59");
+  EXPECT_EQ(h.area, "");  // a new command clears the record
   EXPECT_EQ(Record(2).textLen, 0);
-  EXPECT_STREQ(Record(3).header.area, "Z");
+  EXPECT_EQ(Record(3).header.area, "Z");
 }
 
 TEST_F(PacketIndexerTest, FieldSetTwiceKeepsItsPaddingZero) {
@@ -359,9 +359,8 @@ TEST_F(PacketIndexerTest, ReaderItems) {
             "Command: NewFiles\nSubject: ignored\nNumber: 5\nLines: 0\n"
             "Command: Bulletin\nSubject: ignored\nLines: 0\n"
             "Command: Bulletin\nNumber: 12\nFrom: ignored\nLines: 0\n");
-  char now[15], expect_date[19] = {};
-  PacketDateNow(now);
-  PacketDateToDisplay(expect_date, now);
+  char expect_date[19] = {};
+  PacketDateToDisplay(expect_date, PacketDateNow().c_str());
   ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "N"));
   struct Want {
     const char* subject;
@@ -375,12 +374,12 @@ TEST_F(PacketIndexerTest, ReaderItems) {
   for (int n = 1; n <= 3; ++n) {
     SCOPED_TRACE(n);
     MessageHeader h = Record(n).header;
-    EXPECT_STREQ(h.subject, want[n - 1].subject);
-    EXPECT_STREQ(h.area, want[n - 1].area);
+    EXPECT_EQ(h.subject, want[n - 1].subject);
+    EXPECT_EQ(h.area, want[n - 1].area);
     EXPECT_EQ(h.number, want[n - 1].number);
-    EXPECT_STREQ(h.from, "Nobrak Reader");
-    EXPECT_STREQ(h.to, "Bob Tester");
-    EXPECT_EQ(std::string(h.date).substr(0, 12), std::string(expect_date).substr(0, 12));
+    EXPECT_EQ(h.from, "Nobrak Reader");
+    EXPECT_EQ(h.to, "Bob Tester");
+    EXPECT_EQ(h.date.substr(0, 12), std::string(expect_date).substr(0, 12));
   }
   EXPECT_EQ(Runs(), (std::vector<AreaRun>{{"Nobrak/New files", 1, 1}, {"Nobrak/Bulletins", 2, 2}}));
 }
@@ -403,9 +402,7 @@ TEST_F(PacketIndexerTest, AreaListKeptUntilAPacketBringsItsOwn) {
   WriteFile("L.td", "Command: Info\n" + InfoArea("Three", "", "Write") + "Lines: 0\n");
   ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "L"));
   EXPECT_EQ(AreaInfoCount(TestSession().store), 1);
-  char name[41];
-  AreaInfoName(TestSession().store, 1, name);
-  EXPECT_STREQ(name, "Three");
+  EXPECT_EQ(AreaInfoName(TestSession().store, 1), "Three");
   EXPECT_EQ(AreaInfoFlags(TestSession().store, 1), 2048);
 }
 
@@ -420,11 +417,8 @@ TEST_F(PacketIndexerTest, BothInfoFormsGiveTwoAreas) {
     WriteFile("I.td", f);
     ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "I"));
     ASSERT_EQ(AreaInfoCount(TestSession().store), 2);
-    char name[41];
-    AreaInfoName(TestSession().store, 1, name);
-    EXPECT_STREQ(name, "One");
-    AreaInfoName(TestSession().store, 2, name);
-    EXPECT_STREQ(name, "Two");
+    EXPECT_EQ(AreaInfoName(TestSession().store, 1), "One");
+    EXPECT_EQ(AreaInfoName(TestSession().store, 2), "Two");
     EXPECT_EQ(AreaInfoFlags(TestSession().store, 1), 1);
     EXPECT_EQ(AreaInfoFlags(TestSession().store, 2), 512);
   }
@@ -435,17 +429,15 @@ TEST_F(PacketIndexerTest, InfoAreaWithoutNameDoesNotEmptyTheList) {
                         "Lines: 0\n");
   ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "I"));
   ASSERT_EQ(AreaInfoCount(TestSession().store), 2);
-  char name[41];
-  AreaInfoName(TestSession().store, 2, name);
-  EXPECT_STREQ(name, "Two");
+  EXPECT_EQ(AreaInfoName(TestSession().store, 2), "Two");
 }
 
 TEST_F(PacketIndexerTest, SystemNameAndArchiverType) {
-  std::strcpy(TestSession().store.state.archiverType, "ZIP");
+  TestSession().store.state.archiverType = "ZIP";
   WriteFile("S.td", "Command: Info\nSystem: " + std::string(40, 'S') + "\nLines: 0\n" + Msg("A", 1));
   ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "S"));
   EXPECT_EQ(std::string(TestSession().store.state.systemName), std::string(30, 'S'));
-  EXPECT_STREQ(TestSession().store.state.archiverType, "ZIP");
+  EXPECT_EQ(TestSession().store.state.archiverType, "ZIP");
   EXPECT_EQ(TestSession().store.state.lastRead, 1);
   std::string dat = ReadFile("S.dat");
   EXPECT_EQ(dat.substr(2, 4), std::string("ZIP\0", 4));
@@ -651,9 +643,8 @@ TEST(PacketDateTest, DisplayForm) {
 }
 
 TEST(PacketDateTest, NowHasFourteenDigits) {
-  char now[15];
-  PacketDateNow(now);
-  EXPECT_TRUE(HasShape(now, "99999999999999")) << now;
+  const std::string now = PacketDateNow();
+  EXPECT_TRUE(HasShape(now.c_str(), "99999999999999")) << now;
   int month = (now[4] - '0') * 10 + (now[5] - '0');
   EXPECT_TRUE(month >= 1 && month <= 12)
       << now;

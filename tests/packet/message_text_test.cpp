@@ -108,15 +108,15 @@ TEST_F(PacketTextTest, HeaderFieldsInUtf8AreDecodedEachOnItsOwn) {
             "Subject: Gr\xc3\xbc\xc3\x9f" "e \xe2\x80\x9cneu\xe2\x80\x9d\nLines: 1\nx\n");
   ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "H"));
   Load(1);
-  EXPECT_STREQ(TestSession().store.header.from, "J\x81rgen Lukasz");
-  EXPECT_STREQ(TestSession().store.header.to, "M\x81ller");  // code page 437 beside UTF-8 fields
-  EXPECT_STREQ(TestSession().store.header.subject,
+  EXPECT_EQ(TestSession().store.header.from, "J\x81rgen Lukasz");
+  EXPECT_EQ(TestSession().store.header.to, "M\x81ller");  // code page 437 beside UTF-8 fields
+  EXPECT_EQ(TestSession().store.header.subject,
                "Gr\x81\xe1"
                "e \"neu\"");
   // The index keeps what the packet holds.
   MessageHeader raw;
   ReadHeader(TestSession().store, 1, &raw);
-  EXPECT_STREQ(raw.from, "J\xc3\xbcrgen \xc5\x81ukasz");
+  EXPECT_EQ(raw.from, "J\xc3\xbcrgen \xc5\x81ukasz");
 }
 
 TEST_F(PacketTextTest, EmptyTextReadsNothing) {

@@ -16,9 +16,8 @@
 
 inline Operation Request(const char* kind, const char* area) {
   Operation op;
-  std::memset(&op, 0, sizeof op);
-  std::snprintf(op.kind, sizeof op.kind, "%s", kind);
-  std::snprintf(op.area, sizeof op.area, "%s", area);
+  op.kind = kind;
+  op.area = area;
   return op;
 }
 
@@ -28,15 +27,14 @@ inline Operation Post(int n, const char* area, uint16_t reply, const char* subje
   Operation op = Request("", area);
   SetPostKind(&op, n);
   op.replyNumber = reply;
-  std::snprintf(op.subject, sizeof op.subject, "%s", subject);
-  std::snprintf(op.receiver, sizeof op.receiver, "%s", receiver);
+  op.subject = subject;
+  op.receiver = receiver;
   return op;
 }
 
 // The same record with ";" before its kind.
 inline Operation Deleted(Operation op) {
-  std::memmove(op.kind + 1, op.kind, sizeof op.kind - 2);
-  op.kind[0] = ';';
+  MarkDeleted(&op);
   return op;
 }
 

@@ -18,12 +18,11 @@ namespace {
 
 Operation MakePost() {
   Operation op;
-  std::memset(&op, 0, sizeof op);
   SetPostKind(&op, 7);
-  std::strcpy(op.area, "General");
+  op.area = "General";
   op.replyNumber = 0x1234;
-  std::strcpy(op.subject, "Re: news");
-  std::strcpy(op.receiver, "Joe Smith");
+  op.subject = "Re: news";
+  op.receiver = "Joe Smith";
   return op;
 }
 
@@ -35,10 +34,9 @@ std::string Padded(const std::string& s, int width) { return s + std::string(wid
 
 TEST(OperationRecordTest, FieldsSitAtTheirOffsetsWithZeroPadding) {
   Operation op = MakePost();
-  // Bytes left after a terminator by an earlier, longer value never reach the file.
-  std::memset(op.area, 'x', sizeof op.area);
-  std::strcpy(op.area, "General");
-  std::strcpy(op.status + 1, "junk");
+  // Bytes after a NUL in a text never reach the file.
+  op.area = std::string("General\0", 8) + std::string(32, 'x');
+  op.status = std::string("\0junk", 5);
   uint8_t rec[kOperationSize];
   EncodeOperation(op, rec);
   namespace o = operation_offset;
@@ -53,11 +51,11 @@ TEST(OperationRecordTest, FieldsSitAtTheirOffsetsWithZeroPadding) {
 
   Operation back;
   DecodeOperation(rec, &back);
-  EXPECT_STREQ(back.kind, "MSG007");
-  EXPECT_STREQ(back.area, "General");
+  EXPECT_EQ(back.kind, "MSG007");
+  EXPECT_EQ(back.area, "General");
   EXPECT_EQ(back.replyNumber, 0x1234);
-  EXPECT_STREQ(back.subject, "Re: news");
-  EXPECT_STREQ(back.receiver, "Joe Smith");
+  EXPECT_EQ(back.subject, "Re: news");
+  EXPECT_EQ(back.receiver, "Joe Smith");
 }
 
 TEST(OperationRecordTest, DamagedFieldsAreTakenAsAtMostTheirWidth) {
@@ -65,12 +63,40 @@ TEST(OperationRecordTest, DamagedFieldsAreTakenAsAtMostTheirWidth) {
   std::memset(rec, 'M', sizeof rec);
   Operation op;
   DecodeOperation(rec, &op);
-  EXPECT_EQ(std::strlen(op.kind), 20u);
-  EXPECT_EQ(std::strlen(op.area), 40u);
-  EXPECT_EQ(std::strlen(op.status), 20u);
-  EXPECT_EQ(std::strlen(op.subject), 70u);
-  EXPECT_EQ(std::strlen(op.receiver), 35u);
+  EXPECT_EQ(op.kind.size(), 20u);
+  EXPECT_EQ(op.area.size(), 40u);
+  EXPECT_EQ(op.status.size(), 20u);
+  EXPECT_EQ(op.subject.size(), 70u);
+  EXPECT_EQ(op.receiver.size(), 35u);
   EXPECT_EQ(PostTextNumber(op.kind), 0);
+}
+
+// The delete mark goes in front and the kind keeps to its field: one that fills it loses its
+// last character, and the record written holds exactly the marked kind.
+TEST(OperationRecordTest, DeleteMarkKeepsTheKindInItsField) {
+  const std::string full = "ABCDEFGHIJKLMNOPQRST";  // 20 characters, the whole field
+  struct Case {
+    std::string kind, marked, unmarked;
+  } cases[] = {
+      {"MSG001", ";MSG001", "MSG001"},
+      {full.substr(0, 19), ";" + full.substr(0, 19), full.substr(0, 19)},
+      {full, ";" + full.substr(0, 19), full.substr(0, 19)},
+      {"", ";", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.kind);
+    Operation op = MakePost();
+    op.kind = c.kind;
+    MarkDeleted(&op);
+    EXPECT_EQ(op.kind, c.marked);
+    uint8_t rec[kOperationSize];
+    EncodeOperation(op, rec);
+    EXPECT_EQ(Field(rec, operation_offset::kKind, 21), Padded(c.marked, 21));
+    UnmarkDeleted(&op);
+    EXPECT_EQ(op.kind, c.unmarked);
+    UnmarkDeleted(&op);  // no mark: nothing taken off
+    EXPECT_EQ(op.kind, c.unmarked);
+  }
 }
 
 TEST(OperationRecordTest, PostTextNumbers) {
@@ -104,9 +130,8 @@ class OperationsFileTest : public PacketDirTest {};
 TEST_F(OperationsFileTest, AppendedRecordsReadBackAndChangeInPlace) {
   ASSERT_EQ(::mkdir("MSGS", 0755), 0);
   Operation join;
-  std::memset(&join, 0, sizeof join);
-  std::strcpy(join.kind, kKindJoin);
-  std::strcpy(join.area, "Chat");
+  join.kind = kKindJoin;
+  join.area = "Chat";
   ASSERT_TRUE(AppendOperationRecord("P", join));
   ASSERT_TRUE(AppendOperationRecord("P", MakePost()));
   EXPECT_EQ(ReadFile("MSGS/P.nob").size(), 2u * kOperationSize);
@@ -116,11 +141,11 @@ TEST_F(OperationsFileTest, AppendedRecordsReadBackAndChangeInPlace) {
   EXPECT_EQ(OperationCount(f), 2);
   Operation op;
   ASSERT_TRUE(ReadOperationAt(f, 1, &op));
-  EXPECT_STREQ(op.kind, "MSG007");
-  std::strcpy(op.kind, ";MSG007");
+  EXPECT_EQ(op.kind, "MSG007");
+  op.kind = ";MSG007";
   ASSERT_TRUE(WriteOperationAt(f, 1, op));
   ASSERT_TRUE(ReadOperationAt(f, 0, &op));
-  EXPECT_STREQ(op.area, "Chat");
+  EXPECT_EQ(op.area, "Chat");
   EXPECT_FALSE(ReadOperationAt(f, 2, &op));
   std::fclose(f);
 
@@ -135,7 +160,7 @@ TEST_F(OperationsFileTest, NextTextNumberCountsDeletedPostsToo) {
   ASSERT_EQ(::mkdir("MSGS", 0755), 0);
   Operation op = MakePost();
   for (const char* kind : {"MSG001", ";MSG003", "MSG002", "Join", ";Join"}) {
-    std::strcpy(op.kind, kind);
+    op.kind = kind;
     AppendOperation("P", op);
   }
   EXPECT_EQ(NextTextNumber("P"), 3);
@@ -149,11 +174,11 @@ TEST_F(OperationsFileTest, NextTextNumberCountsDeletedPostsToo) {
 TEST_F(OperationsFileTest, AnAppendAfterAHalfRecordStartsOnARecordBoundary) {
   ASSERT_EQ(::mkdir("MSGS", 0755), 0);
   Operation op = MakePost();
-  std::strcpy(op.kind, "MSG001");
+  op.kind = "MSG001";
   AppendOperation("P", op);
   const std::string first = ReadFile("MSGS/P.nob");
   WriteFile("MSGS/P.nob", first + "MSG009");
-  std::strcpy(op.kind, "MSG002");
+  op.kind = "MSG002";
   ASSERT_TRUE(AppendOperationRecord("P", op));
 
   uint8_t second[kOperationSize];

@@ -43,7 +43,7 @@ class PacketDirTest : public ::testing::Test {
     ClearLimit(TestSession().limit);
     TestSession().keptTags.clear();
     TestSession().pipeCommand.clear();
-    std::strcpy(TestSession().config.userName, "Bob Tester");
+    TestSession().config.userName = "Bob Tester";
   }
   void TearDown() override {
     ResetPacketStore(TestSession().store);

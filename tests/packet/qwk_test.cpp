@@ -113,7 +113,7 @@ TEST_F(QwkIndexTest, ConvertedPacketIndexes) {
   ASSERT_EQ(RecordCount(s.store), 3);
   MessageHeader h;
   ReadHeader(s.store, 2, &h);
-  EXPECT_STREQ(h.area, "Chat");
+  EXPECT_EQ(h.area, "Chat");
   EXPECT_EQ(h.number, 70001 & 0xFFFF);
   EXPECT_EQ(h.status & 1, 1);
   ReadHeader(s.store, 3, &h);

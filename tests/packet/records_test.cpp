@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 #include "packet/records.h"
 
@@ -13,11 +15,11 @@ TEST(PacketRecordsTest, UnterminatedFieldsStayInsideTheirWidth) {
   std::memset(raw, 'x', sizeof raw);
   IndexRecord r;
   DecodeIndexRecord(raw, &r);
-  EXPECT_EQ(std::strlen(r.header.area), 40u);
-  EXPECT_EQ(std::strlen(r.header.date), 18u);
-  EXPECT_EQ(std::strlen(r.header.from), 35u);
-  EXPECT_EQ(std::strlen(r.header.to), 35u);
-  EXPECT_EQ(std::strlen(r.header.subject), 70u);
+  EXPECT_EQ(r.header.area.size(), 40u);
+  EXPECT_EQ(r.header.date.size(), 18u);
+  EXPECT_EQ(r.header.from.size(), 35u);
+  EXPECT_EQ(r.header.to.size(), 35u);
+  EXPECT_EQ(r.header.subject.size(), 70u);
   EXPECT_EQ(r.header.number, 0x7878);
   EXPECT_EQ(r.textPos, 0x78787878);
 
@@ -25,8 +27,8 @@ TEST(PacketRecordsTest, UnterminatedFieldsStayInsideTheirWidth) {
   std::memset(state, 'y', sizeof state);
   PacketState s;
   DecodePacketState(state, &s);
-  EXPECT_EQ(std::strlen(s.archiverType), 3u);
-  EXPECT_EQ(std::strlen(s.systemName), 30u);
+  EXPECT_EQ(s.archiverType.size(), 3u);
+  EXPECT_EQ(s.systemName.size(), 30u);
   EXPECT_EQ(s.bookmarks[0], 0);
   EXPECT_EQ(s.bookmarks[9], 0x7979);
 
@@ -37,9 +39,57 @@ TEST(PacketRecordsTest, UnterminatedFieldsStayInsideTheirWidth) {
   AreaInfoRecord a;
   DecodeAreaEntry(entry, &e);
   DecodeAreaInfo(info, &a);
-  EXPECT_EQ(std::strlen(e.name), 40u);
-  EXPECT_EQ(std::strlen(a.name), 40u);
+  EXPECT_EQ(e.name.size(), 40u);
+  EXPECT_EQ(a.name.size(), 40u);
   EXPECT_EQ(e.count, 0x7A7A);
+}
+
+// Every length of every text, with a terminator and bytes after it or without one: the decoder,
+// the views of the walks and the encoder take exactly the text, and the indexer's record in the
+// file's form holds the same bytes as the encoder's.
+TEST(PacketRecordsTest, TextsOfEveryLengthDecodeViewAndEncodeAlike) {
+  struct Field {
+    const char* name;
+    size_t offset, width;
+    std::string MessageHeader::*text;
+    std::string_view HeaderTexts::*view;
+    HeaderText image;
+  };
+  const Field fields[] = {
+      {"area", 8, 41, &MessageHeader::area, &HeaderTexts::area, HeaderText::kArea},
+      {"date", 49, 19, &MessageHeader::date, &HeaderTexts::date, HeaderText::kDate},
+      {"from", 76, 36, &MessageHeader::from, &HeaderTexts::from, HeaderText::kFrom},
+      {"to", 112, 36, &MessageHeader::to, &HeaderTexts::to, HeaderText::kTo},
+      {"subject", 148, 71, &MessageHeader::subject, &HeaderTexts::subject, HeaderText::kSubject},
+  };
+  IndexRecord r;  // decoded into again and again, as the walks do
+  for (const Field& f : fields) {
+    for (size_t length = 0; length <= f.width; ++length) {
+      SCOPED_TRACE(std::string(f.name) + " " + std::to_string(length));
+      uint8_t raw[kIndexRecordSize];
+      std::memset(raw, 'j', sizeof raw);
+      std::string text;
+      for (size_t i = 0; i < length; ++i) text += static_cast<char>('a' + i % 26);
+      std::memcpy(raw + f.offset, text.data(), text.size());
+      if (length < f.width) raw[f.offset + length] = 0;  // else no terminator at all
+      const std::string kept = text.substr(0, std::min(length, f.width - 1));
+
+      DecodeIndexRecord(raw, &r);
+      EXPECT_EQ(r.header.*f.text, kept);
+      EXPECT_EQ(ViewHeaderTexts(raw).*f.view, kept);
+
+      uint8_t out[kIndexRecordSize];
+      EncodeIndexRecord(r, out);
+      EXPECT_EQ(std::string(reinterpret_cast<char*>(out + f.offset), kept.size()), kept);
+      for (size_t i = kept.size(); i < f.width; ++i) EXPECT_EQ(out[f.offset + i], 0) << i;
+
+      IndexRecordImage image;
+      image.SetText(f.image, "a longer text that was there first and must leave no trace");
+      image.SetText(f.image, text.c_str());
+      EXPECT_EQ(image.Text(f.image), kept);
+      EXPECT_EQ(std::memcmp(image.Bytes() + f.offset, out + f.offset, f.width), 0);
+    }
+  }
 }
 
 TEST(PacketRecordsTest, NumbersAreLittleEndianAtTheirOffsets) {

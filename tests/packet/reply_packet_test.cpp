@@ -165,14 +165,13 @@ TEST_F(ReplyPacketTest, AnEarlierReplyPacketIsKeptInFrontOfTheNewItems) {
 // file: a damaged record is left out and reaches no file.
 TEST_F(ReplyPacketTest, DamagedKindsNameNoFile) {
   Operation unterminated = Post(1, "A", 0, "S", "R");
-  std::memset(unterminated.kind, '9', sizeof unterminated.kind);
-  std::memcpy(unterminated.kind, "MSG", 3);
+  unterminated.kind = "MSG" + std::string(18, '9');  // fills its field, and more
   Operation long_number = Post(1, "A", 0, "S", "R");
-  std::strcpy(long_number.kind, "MSG1000");
+  long_number.kind = "MSG1000";
   Operation path = Post(1, "A", 0, "S", "R");
-  std::strcpy(path.kind, "MSG1/../../x");
+  path.kind = "MSG1/../../x";
   Operation mixed = Post(1, "A", 0, "S", "R");
-  std::strcpy(mixed.kind, ";MSG1x");
+  mixed.kind = ";MSG1x";
   WriteOperations("P", {unterminated, long_number, path, mixed, Post(2, "A", 0, "Fine", "R")});
   WriteMessageText("P", 2, "ok\r\n");
   WriteFile("MSGS/P.1x", "not ours");

@@ -43,16 +43,16 @@ TEST_F(PacketStoreTest, ReopenedIndexKeepsStateAndRuns) {
   TestSession().store.state.lastRead = 3;
   TestSession().store.state.bookmarks[1] = 2;
   TestSession().store.state.bookmarks[9] = 3;
-  std::strcpy(TestSession().store.state.archiverType, "ARJ");
+  TestSession().store.state.archiverType = "ARJ";
   SavePacketState(TestSession().store, "S");
   ResetPacketStore(TestSession().store);
   ASSERT_TRUE(OpenIndex(TestSession().store, "S"));
   EXPECT_EQ(TestSession().store.state.lastRead, 3);
   EXPECT_EQ(TestSession().store.state.bookmarks[1], 2);
   EXPECT_EQ(TestSession().store.state.bookmarks[9], 3);
-  EXPECT_STREQ(TestSession().store.state.archiverType, "ARJ");
-  EXPECT_STREQ(TestSession().store.state.systemName, "S");
-  EXPECT_STREQ(TestSession().store.areaTable[1].name, "B");
+  EXPECT_EQ(TestSession().store.state.archiverType, "ARJ");
+  EXPECT_EQ(TestSession().store.state.systemName, "S");
+  EXPECT_EQ(TestSession().store.areaTable[1].name, "B");
   MessageHeader h;
   ReadHeader(TestSession().store, 2, &h);
   EXPECT_EQ(h.number, 2);
@@ -122,10 +122,10 @@ TEST_F(PacketStoreTest, StaleStateLeavesTheStateInMemoryAlone) {
   PutStrAt(dat, 2, "ARJ");
   Put16At(dat, 0, 9);  // last read past the end
   WriteFile("S.dat", dat);
-  std::strcpy(TestSession().store.state.archiverType, "ZIP");
+  TestSession().store.state.archiverType = "ZIP";
   TestSession().store.state.lastRead = 2;
   EXPECT_FALSE(OpenIndex(TestSession().store, "S"));
-  EXPECT_STREQ(TestSession().store.state.archiverType, "ZIP");
+  EXPECT_EQ(TestSession().store.state.archiverType, "ZIP");
   EXPECT_EQ(TestSession().store.state.lastRead, 2);
 }
 
@@ -157,14 +157,11 @@ TEST_F(PacketStoreTest, AreaListLookups) {
   EXPECT_EQ(FindAreaInfo(TestSession().store, "general"), 1);
   EXPECT_EQ(FindAreaInfo(TestSession().store, "GENERAL"), 1);
   EXPECT_EQ(FindAreaInfo(TestSession().store, "Gen"), -1);
-  char name[41] = "junk";
   for (int n : {0, 3, -1}) {
-    AreaInfoName(TestSession().store, n, name);
-    EXPECT_STREQ(name, "") << n;
+    EXPECT_EQ(AreaInfoName(TestSession().store, n), "") << n;
     EXPECT_EQ(AreaInfoFlags(TestSession().store, n), 0) << n;
   }
-  AreaInfoName(TestSession().store, 2, name);
-  EXPECT_STREQ(name, "GENERAL");
+  EXPECT_EQ(AreaInfoName(TestSession().store, 2), "GENERAL");
   EXPECT_EQ(AreaInfoFlags(TestSession().store, 2), 2);
 }
 
@@ -242,7 +239,7 @@ TEST_F(PacketStoreTest, FindNextPersonalWrapsAndSkipsTheCurrentRecord) {
     }
     WriteFile("P.td", td);
     ASSERT_TRUE(BuildIndex(TestSession().store, TestSession().config, "P"));
-    EXPECT_EQ(FindNextPersonal(TestSession().store, TestSession().config.userName, c.current),
+    EXPECT_EQ(FindNextPersonal(TestSession().store, TestSession().config.userName.c_str(), c.current),
               c.found)
         << "from " << c.current;
   }
@@ -250,11 +247,10 @@ TEST_F(PacketStoreTest, FindNextPersonalWrapsAndSkipsTheCurrentRecord) {
 
 TEST_F(PacketStoreTest, FindNextPersonalKnowsTheUserInAUtf8Field) {
   const Config saved = TestSession().config;
-  std::snprintf(TestSession().config.userName, sizeof TestSession().config.userName, "%s",
-                "J\x81rgen M\x81ller");
+  TestSession().config.userName = "J\x81rgen M\x81ller";
   WriteFile("P.td", Msg("A", 1, "X", "Y") + Msg("A", 2, "X", "j\xc3\xbcrgen m\xc3\xbcller"));
   const bool built = BuildIndex(TestSession().store, TestSession().config, "P");
-  const int found = FindNextPersonal(TestSession().store, TestSession().config.userName, 1);
+  const int found = FindNextPersonal(TestSession().store, TestSession().config.userName.c_str(), 1);
   TestSession().config = saved;
   ASSERT_TRUE(built);
   EXPECT_EQ(found, 2);
@@ -288,10 +284,10 @@ TEST_F(PacketStoreTest, EmptyStoreAnswersSafely) {
   EXPECT_EQ(RecordCount(TestSession().store), 0);
   EXPECT_EQ(AreaInfoCount(TestSession().store), 0);
   EXPECT_EQ(FindAreaInfo(TestSession().store, "x"), -1);
-  EXPECT_EQ(FindNextPersonal(TestSession().store, TestSession().config.userName, 1), -1);
+  EXPECT_EQ(FindNextPersonal(TestSession().store, TestSession().config.userName.c_str(), 1), -1);
   MessageHeader h;
   ReadHeader(TestSession().store, 1, &h);
-  EXPECT_STREQ(h.area, "");
+  EXPECT_EQ(h.area, "");
 }
 
 }  // namespace

@@ -22,9 +22,9 @@ TwitRule Rule(TwitField field, std::string from, std::string subject, std::strin
 
 MessageHeader Header(const char* area, const char* from, const char* subject) {
   MessageHeader h{};
-  std::strcpy(h.area, area);
-  std::strcpy(h.from, from);
-  std::strcpy(h.subject, subject);
+  h.area = area;
+  h.from = from;
+  h.subject = subject;
   return h;
 }
 

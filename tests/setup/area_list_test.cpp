@@ -55,11 +55,11 @@ TEST_F(AreaListTest, WithoutAListANoticeWaitsForAnyKey) {
 
 TEST_F(AreaListTest, RowsAreThePickersRowsWithoutMarkOrManualRow) {
   std::vector<AreaInfoRecord> areas(3);
-  std::snprintf(areas[0].name, sizeof areas[0].name, "%s", "abcdefghijklmnopqrstuvwxyz0123");
+  areas[0].name = "abcdefghijklmnopqrstuvwxyz0123";
   areas[0].flags = 2 | 4 | 2048;
-  std::snprintf(areas[1].name, sizeof areas[1].name, "%s", "General");
+  areas[1].name = "General";
   areas[1].flags = 0;
-  std::snprintf(areas[2].name, sizeof areas[2].name, "%s", "Local");
+  areas[2].name = "Local";
   areas[2].flags = 0x0FFF;
   SetAreaList(areas);
   HeadlessPushKeys({kKeyEsc});
@@ -109,7 +109,7 @@ TEST_F(AreaListTest, AreasWithUnreadMessagesInThePacketAreMarked) {
   // Records 1-3 General, 4-15 LOCAL, 16-17 General again, 18 Quiet; Elsewhere has none.
   auto run = [](const char* name, int first, int count) {
     AreaEntry e{};
-    std::snprintf(e.name, sizeof e.name, "%s", name);
+    e.name = name;
     e.first = static_cast<uint16_t>(first);
     e.count = static_cast<uint16_t>(count);
     return e;

@@ -58,7 +58,7 @@ class ConfigEditorTest : public PacketDirTest {
     ConsoleReset();
     SetDefaultColors(&TestSession().colors);
     SetDefaultConfig(&TestSession().config);
-    std::strcpy(TestSession().config.userName, "John");
+    TestSession().config.userName = "John";
     g_shots.clear();
     g_attrs.clear();
     g_shapes.clear();
@@ -149,23 +149,23 @@ TEST_F(ConfigEditorTest, ColoursOfTheMenu) {
 TEST_F(ConfigEditorTest, ChangeCheckComparesWithTheEntryCopy) {
   // John -> Joan -> John is no change: Q leaves without asking.
   Run(Cat({{kKeyEnter}, Typed("Joan"), {kKeyEnter, kKeyEnter}, Typed("John"), {kKeyEnter, 'Q'}}));
-  EXPECT_STREQ(TestSession().config.userName, "John");
+  EXPECT_EQ(TestSession().config.userName, "John");
 }
 
 TEST_F(ConfigEditorTest, QuitQuestionAfterAChange) {
   Run(Cat({{kKeyEnter}, Typed("Joan"), {kKeyEnter, 'q', 'N', 'Q', 'Y'}}));
-  EXPECT_STREQ(TestSession().config.userName, "John");
+  EXPECT_EQ(TestSession().config.userName, "John");
   // The shot taken at the key after N: the question is on screen, the change still there.
   ASSERT_GE(g_shots.size(), 4u);
   const auto& after_n = g_shots[g_shots.size() - 2];
   EXPECT_EQ(Trim(after_n[21].substr(3, 74)), " You have made changes, press Y to really quit:");
   EXPECT_EQ(Trim(after_n[5].substr(25, 52)), "Joan");
-  EXPECT_STREQ(TestSession().config.userName, "John");
+  EXPECT_EQ(TestSession().config.userName, "John");
 
   // Esc asks the same, and a small y also confirms.
   g_shots.clear();
   Run(Cat({{kKeyEnter}, Typed("Joan"), {kKeyEnter, kKeyEsc, 'y'}}));
-  EXPECT_STREQ(TestSession().config.userName, "John");
+  EXPECT_EQ(TestSession().config.userName, "John");
 }
 
 TEST_F(ConfigEditorTest, DirectoriesGetASlash) {
@@ -186,10 +186,11 @@ TEST_F(ConfigEditorTest, DirectoriesGetASlash) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.after);
-    char* field = c.item == 3 ? TestSession().config.downloadDir : TestSession().config.uploadDir;
-    std::strcpy(field, c.before);
+    std::string& field =
+        c.item == 3 ? TestSession().config.downloadDir : TestSession().config.uploadDir;
+    field = c.before;
     Run(Cat({To(c.item, {kKeyEnter}), c.keys, {'X'}}));
-    EXPECT_STREQ(field, c.after);
+    EXPECT_EQ(field, c.after);
   }
 }
 
@@ -200,7 +201,7 @@ TEST_F(ConfigEditorTest, TextFieldsKeepTheirLimits) {
   keys.push_back(kKeyEnter);
   keys.push_back('X');
   Run(keys);
-  EXPECT_EQ(std::strlen(TestSession().config.defaultSignature), 30u);
+  EXPECT_EQ(TestSession().config.defaultSignature.size(), 30u);
   ASSERT_EQ(HeadlessBeeps().size(), 1u);
   EXPECT_EQ(HeadlessBeeps()[0], std::make_pair(100, 30));
 }
@@ -208,9 +209,8 @@ TEST_F(ConfigEditorTest, TextFieldsKeepTheirLimits) {
 // Values from a damaged or hand-made file can be longer than the menu's room: they are cut at
 // the window's inside edge, in the menu and in its field, and nothing is drawn past the frame.
 TEST_F(ConfigEditorTest, LongValuesStayInsideTheWindow) {
-  std::memset(TestSession().config.editorCommand, 'e',
-              sizeof TestSession().config.editorCommand - 1);
-  std::memset(TestSession().config.packers[0], 'p', sizeof TestSession().config.packers[0] - 1);
+  TestSession().config.editorCommand.assign(80, 'e');
+  TestSession().config.packers[0].assign(80, 'p');
   PutText(79, 7, "ab", 0x07, 1);
   PutText(1, 8, "cd", 0x07, 1);
   Run(Cat({To(2, {kKeyEnter, kKeyEnd, kKeyEnter}),
@@ -291,8 +291,8 @@ TEST_F(ConfigEditorTest, NameCaseToggles) {
 TEST_F(ConfigEditorTest, PackerMenu) {
   Run(Cat({{kKeyEnd, kKeyEnter, kKeyDown, kKeyEnter}, Typed("-q -m"),
            {kKeyEnter, kKeyEnd, kKeyEnter, 'x', kKeyEsc, 'q', 'X'}}));
-  EXPECT_STREQ(TestSession().config.packers[1], "-q -m");
-  EXPECT_STREQ(TestSession().config.packers[11], "e -y");  // cancelled
+  EXPECT_EQ(TestSession().config.packers[1], "-q -m");
+  EXPECT_EQ(TestSession().config.packers[11], "e -y");  // cancelled
 
   const auto& menu = g_shots[2];  // the packer menu's first key read
   EXPECT_EQ(menu[3].substr(4, 22), " Packer configuration ");
@@ -316,7 +316,7 @@ TEST_F(ConfigEditorTest, PackerMenu) {
 
 TEST_F(ConfigEditorTest, PackerChangesAloneCountAsChanges) {
   Run(Cat({{kKeyEnd, kKeyEnter, kKeyEnter}, Typed("lha"), {kKeyEnter, 'Q', 'Q', 'Y'}}));
-  EXPECT_STREQ(TestSession().config.packers[0], "jlha");
+  EXPECT_EQ(TestSession().config.packers[0], "jlha");
 }
 
 TEST_F(ConfigEditorTest, SavedFileMatchesTheLayoutByteForByte) {

@@ -83,7 +83,7 @@ class SettingsTest : public PacketDirTest {
     PacketDirTest::SetUp();
     ASSERT_TRUE(EnterFullScreen());
     ConsoleReset();
-    std::memset(&TestSession().config, 0, sizeof TestSession().config);
+    TestSession().config = Config();
     std::memset(&TestSession().colors, 0, sizeof TestSession().colors);
     SetIdleHook(nullptr);
     g_alarm_loads = 0;
@@ -198,7 +198,7 @@ TEST_F(SettingsDeathTest, OtherVersionIsRefused) {
 TEST_F(SettingsDeathTest, ConfigureOnlyWithAFileOpensTheEditorAndExits0) {
   Config c;
   SetDefaultConfig(&c);
-  std::strcpy(c.userName, "Saved Name");
+  c.userName = "Saved Name";
   WriteBytes("Nobrak2.cfg", ConfigFile(3, c));
   EXPECT_EXIT(
       {
@@ -255,7 +255,7 @@ TEST_F(SettingsTest, FirstRunLeftWithQRunsWithDefaultsAndAsksAgainNextTime) {
               "Press any key to continue...");
     Config defaults;
     SetDefaultConfig(&defaults);
-    EXPECT_EQ(std::memcmp(&TestSession().config, &defaults, sizeof defaults), 0);
+    EXPECT_EQ(TestSession().config, defaults);
     EXPECT_FALSE(fs::exists("Nobrak2.cfg"));
     EXPECT_EQ(HeadlessCursorShape(), 1);
   }
@@ -269,19 +269,19 @@ TEST_F(SettingsTest, FirstRunSavedWithXIsLoadedSilentlyNextTime) {
   HeadlessPushKeys({' ', kKeyEnter, 'J', 'a', 'n', 'e', kKeyEnter, 'X'});
   LoadSettings(TestSession(), false);
   ASSERT_EQ(fs::file_size("Nobrak2.cfg"), 1298u);
-  EXPECT_STREQ(TestSession().config.userName, "Jane");
-  EXPECT_STREQ(TestSession().config.editorCommand,
-               "nano -w");  // the user's editor, taken at the first run
+  EXPECT_EQ(TestSession().config.userName, "Jane");
+  // The user's editor, taken at the first run.
+  EXPECT_EQ(TestSession().config.editorCommand, "nano -w");
 
   // Once stored, the setting stays whatever the environment says later.
   editor.emplace("EDITOR", "joe");
-  std::memset(&TestSession().config, 0, sizeof TestSession().config);
+  TestSession().config = Config();
   ConsoleReset();
   ClrScr();
 
   LoadSettings(TestSession(), false, CountAlarmLoad);
-  EXPECT_STREQ(TestSession().config.userName, "Jane");
-  EXPECT_STREQ(TestSession().config.editorCommand, "nano -w");
+  EXPECT_EQ(TestSession().config.userName, "Jane");
+  EXPECT_EQ(TestSession().config.editorCommand, "nano -w");
   EXPECT_EQ(ScreenText(), std::string(25, '|'));
   EXPECT_EQ(g_alarm_loads, 1);
 }
@@ -317,8 +317,8 @@ TEST_F(SettingsTest, OptionsFileIsLoadedAndItsDamageNamed) {
 TEST_F(SettingsTest, ShortConfigFileSaysSoAndTheRestHasItsDefaults) {
   Config c;
   SetDefaultConfig(&c);
-  std::strcpy(c.userName, "Short File");
-  std::strcpy(c.defaultSignature, "Mine");
+  c.userName = "Short File";
+  c.defaultSignature = "Mine";
   Config defaults;
   SetDefaultConfig(&defaults);
   struct Case {
@@ -326,9 +326,9 @@ TEST_F(SettingsTest, ShortConfigFileSaysSoAndTheRestHasItsDefaults) {
     const char* user;
     const char* signature;
   } cases[] = {
-      {1, defaults.userName, defaults.defaultSignature},
-      {20, defaults.userName, defaults.defaultSignature},  // within the user name
-      {50, "Short File", defaults.defaultSignature},        // within the signature
+      {1, defaults.userName.c_str(), defaults.defaultSignature.c_str()},
+      {20, defaults.userName.c_str(), defaults.defaultSignature.c_str()},  // within the user name
+      {50, "Short File", defaults.defaultSignature.c_str()},        // within the signature
       {1 + 36 + 31, "Short File", "Mine"},
       {1297, "Short File", "Mine"},
   };
@@ -336,7 +336,7 @@ TEST_F(SettingsTest, ShortConfigFileSaysSoAndTheRestHasItsDefaults) {
     SCOPED_TRACE(k.bytes);
     ConsoleReset();
     ClrScr();
-    std::memset(&TestSession().config, 0, sizeof TestSession().config);
+    TestSession().config = Config();
     WriteBytes("Nobrak2.cfg", ConfigFile(3, c).substr(0, k.bytes));
     HeadlessPushKeys({' '});
     LoadSettings(TestSession(), false);
@@ -347,12 +347,12 @@ TEST_F(SettingsTest, ShortConfigFileSaysSoAndTheRestHasItsDefaults) {
                   " of 1298 bytes): the|"
                   "settings it lacks have their defaults. Check them with key Alt-C.|"
                   "Press any key to continue...");
-    EXPECT_STREQ(TestSession().config.userName, k.user);
-    EXPECT_STREQ(TestSession().config.defaultSignature, k.signature);
-    EXPECT_STREQ(TestSession().config.editorCommand, defaults.editorCommand);
+    EXPECT_EQ(TestSession().config.userName, k.user);
+    EXPECT_EQ(TestSession().config.defaultSignature, k.signature);
+    EXPECT_EQ(TestSession().config.editorCommand, defaults.editorCommand);
     EXPECT_NE(TestSession().config.editorCommand[0], '\0');
     EXPECT_EQ(TestSession().config.quoteChar, defaults.quoteChar);
-    EXPECT_STREQ(TestSession().config.packers[0], defaults.packers[0]);
+    EXPECT_EQ(TestSession().config.packers[0], defaults.packers[0]);
   }
 }
 
@@ -371,7 +371,7 @@ TEST_F(SettingsTest, EmptyConfigFileIsTakenForNoSettings) {
             "Press any key to continue...");
   Config defaults;
   SetDefaultConfig(&defaults);
-  EXPECT_EQ(std::memcmp(&TestSession().config, &defaults, sizeof defaults), 0);
+  EXPECT_EQ(TestSession().config, defaults);
 }
 
 TEST_F(SettingsTest, ColourFile) {

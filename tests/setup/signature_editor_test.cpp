@@ -57,8 +57,7 @@ class SignatureEditorTest : public ScreenDialogTest {
     SetBackend(spy_.get());
     EnterScreen();
     TestSession().app.packetName = "T";
-    std::snprintf(TestSession().store.state.systemName, sizeof TestSession().store.state.systemName,
-                  "%s", "Nowhere BBS");
+    TestSession().store.state.systemName = "Nowhere BBS";
     SetIdleHook(TakeSnapshot);
   }
   void TearDown() override {

@@ -46,7 +46,7 @@ class LineEditorTest : public ::testing::Test {
     SetWindow(3, 2, 78, 20);
     SetTextAttr(0x07);
     ClrScr();
-    std::memset(&TestSession().config, 0, sizeof TestSession().config);
+    TestSession().config = Config();
     g_views.clear();
     SetIdleHook(RecordView);
     HeadlessClearBeeps();

@@ -106,6 +106,16 @@ TEST(TextNameCase, Cases) {
   for (const auto& c : cases) EXPECT_EQ(Apply(NameCase, c.in), c.out) << c.in;
 }
 
+// The whole text, however long, with printf's widths and precisions.
+TEST(TextStringPrintf, GivesTheWholeFormattedText) {
+  const std::string long_name(1000, 'n');
+  EXPECT_EQ(StringPrintf("%s", ""), "");
+  EXPECT_EQ(StringPrintf("%d of %zu", -3, static_cast<size_t>(7)), "-3 of 7");
+  EXPECT_EQ(StringPrintf("[%-5.3s]", "abcdef"), "[abc  ]");
+  EXPECT_EQ(StringPrintf("'%s' not found.", long_name.c_str()), "'" + long_name + "' not found.");
+  EXPECT_EQ(StringPrintf("%03d", 7), "007");
+}
+
 TEST(TextCopyField, CutsToWidth) {
   char dst[5];
   CopyField(dst, "abcdefgh", sizeof dst);

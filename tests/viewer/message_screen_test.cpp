@@ -94,7 +94,7 @@ TEST_F(MessageScreenTest, Sf7TranslatesTheShownNameButColoursByTheStoredOne) {
   OpenPacket({m});
   TestSession().app.sf7 = true;
 
-  std::strcpy(TestSession().config.userName, "P{r Olsson");
+  TestSession().config.userName = "P{r Olsson";
   Show(1);
   EXPECT_EQ(HeadlessChar(2, 3), 0x84);
   EXPECT_EQ(Row(3, 1, 10), "P\x84r Olsson");
@@ -103,7 +103,7 @@ TEST_F(MessageScreenTest, Sf7TranslatesTheShownNameButColoursByTheStoredOne) {
   EXPECT_EQ(HeadlessAttr(15, 3), TestSession().Color(kHighlitHeader));
 
   // The translated form of the name is not the user's name.
-  std::strcpy(TestSession().config.userName, "P\x84r Olsson");
+  TestSession().config.userName = "P\x84r Olsson";
   Show(1);
   EXPECT_EQ(HeadlessAttr(1, 3), TestSession().Color(kHighlitHeader));
 
@@ -301,7 +301,7 @@ TEST_F(MessageScreenTest, QuoteDetection) {
   for (const Case& c : cases) EXPECT_EQ(IsQuoteLine(TestSession(), c.text), c.quoted) << c.text;
 
   // The configured characters count, not a fixed set.
-  std::strcpy(TestSession().config.quoteIndicators, "|");
+  TestSession().config.quoteIndicators = "|";
   EXPECT_TRUE(IsQuoteLine(TestSession(), "AB| x"));
   EXPECT_FALSE(IsQuoteLine(TestSession(), "AB> x"));
 }
@@ -310,7 +310,7 @@ TEST_F(MessageScreenTest, QuotedLinesAreColouredAfterTabExpansionAndSf7) {
   TestMsg m;
   m.lines = {"MK> quoted", "\tTabbed", "ordinary", "AB| not quoted", "end", "end"};
   OpenPacket({m});
-  std::strcpy(TestSession().config.quoteIndicators, "\x94");  // the SF7 form of "|"
+  TestSession().config.quoteIndicators = "\x94";  // the SF7 form of "|"
   Show(1);
   EXPECT_EQ(HeadlessAttr(1, 5), TestSession().Color(kNormalMsg));
   EXPECT_EQ(Row(6), "        Tabbed");

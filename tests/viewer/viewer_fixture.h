@@ -131,7 +131,7 @@ class ViewerTest : public PacketDirTest {
   void SetUp() override {
     PacketDirTest::SetUp();
     SetDefaultConfig(&TestSession().config);
-    std::strcpy(TestSession().config.userName, "Bob Tester");
+    TestSession().config.userName = "Bob Tester";
     for (int i = 0; i < kColorRoleCount; ++i)
       TestSession().colors.attr[i] = static_cast<uint8_t>(0x10 + i);
     BuildSf7Table(TestSession().app.sf7Table);

@@ -4,6 +4,7 @@
 //   make_demo [dir]
 // The texts below are written in UTF-8 for reading; the few national letters they use are
 // turned into their code page 437 bytes on output.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -347,15 +348,17 @@ int main(int argc, char** argv) {
 
   Config config;
   SetDefaultConfig(&config);
-  std::strcpy(config.userName, kDemoUser);
+  config.userName = kDemoUser;
   // The demo travels to other machines: an empty editor command starts the default editor
   // of the machine it runs on (sensible-editor, else $VISUAL, else $EDITOR, else vi).
-  std::memset(config.editorCommand, 0, sizeof config.editorCommand);
+  // Nor a byte of this machine's default after the terminator: the file is the same everywhere.
+  config.editorCommand.clear();
+  std::fill_n(config.record.begin() + config_offset::kEditorCommand, 81, 0);
   // make demo installs zip and unzip, not every archiver: the reply is packed with zip.
   config.defaultNameExt = kPackerZIP;
   // The demo arrives as a download (tools/demo.sh zips it into download/) and keeps one old
   // generation, so that after Alt-Q its archive is still in OLDMSGS, as a real one would be.
-  std::strcpy(config.downloadDir, kDemoDownloadDir);
+  config.downloadDir = kDemoDownloadDir;
   config.savedOldPackets = 1;
   uint8_t file[kConfigFileSize];
   file[0] = kConfigVersion;

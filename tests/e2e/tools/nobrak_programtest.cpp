@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   ReaderSession s;
   SetDefaultConfig(&s.config);
   SetDefaultColors(&s.colors);
-  CopyField(s.config.editorCommand, argc > 1 ? argv[1] : "", sizeof s.config.editorCommand);
+  s.config.editorCommand = argc > 1 ? argv[1] : "";
   MakeDirectory("MSGS");
   InstallTerminalRestore();
   ScreenInit();

@@ -20,9 +20,9 @@ int main() {
   SetDefaultConfig(&s.config);
   SetDefaultColors(&s.colors);
   s.config.defaultNameExt = kPackerZIP;
-  std::strcpy(s.config.uploadDir, "up/");
-  std::strcpy(PackerString(s.config, kPackerZIP, kPacker), "sh");
-  std::strcpy(PackerString(s.config, kPackerZIP, kPackerParams), "pack.sh");
+  s.config.uploadDir = "up/";
+  PackerString(s.config, kPackerZIP, kPacker) = "sh";
+  PackerString(s.config, kPackerZIP, kPackerParams) = "pack.sh";
   HeadlessInit();
   BuildSf7Table(s.app.sf7Table);
   UpdateScreenLayout(s.app);
