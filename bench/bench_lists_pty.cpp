@@ -17,8 +17,7 @@
 namespace {
 
 using bench::Clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+using bench::Seconds;
 
 const auto Soon = [] { return Clock::now() + std::chrono::seconds(20); };
 

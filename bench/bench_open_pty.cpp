@@ -19,26 +19,7 @@
 namespace {
 
 using bench::Clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// wc -l file in the C locale, its output thrown away; the wall time or -1.
-double TimeWc(const std::string& file) {
-  const char* argv[] = {"wc", "-l", file.c_str(), nullptr};
-  const char* envp[] = {"LC_ALL=C", "PATH=/usr/bin:/bin", nullptr};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  const auto t0 = Clock::now();
-  pid_t pid;
-  int rc = posix_spawnp(&pid, "wc", &fa, nullptr, const_cast<char**>(argv), const_cast<char**>(envp));
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double t = Seconds(Clock::now() - t0);
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? t : -1;
-}
+using bench::Seconds;
 
 // The program started on packet, to its first message on the terminal; then ended. -1 when
 // the message did not come.
@@ -78,7 +59,7 @@ int main(int argc, char** argv) {
       std::remove((dir + "/" + packet + ext).c_str());
     const double a = TimeOpen(program, dir, packet);
     const double b = TimeOpen(program, dir, packet);
-    const double w = TimeWc(dir + "/" + packet + ".td");
+    const double w = bench::TimeWc(dir + "/" + packet + ".td");
     if (a < 0 || b < 0 || w < 0) return 1;
     const double build = std::max(a - b, 0.0);
     first.push_back(a);

@@ -25,8 +25,7 @@
 namespace {
 
 using bench::Clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+using bench::Seconds;
 
 // A key's screen is taken as written once nothing more has come for this long.
 constexpr int kQuietMs = 15;

@@ -23,26 +23,7 @@
 namespace {
 
 using bench::Clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// grep -c -i -F word file in the C locale, its output thrown away; the wall time or -1.
-double TimeGrep(const std::string& word, const std::string& file) {
-  const char* argv[] = {"grep", "-c", "-i", "-F", word.c_str(), file.c_str(), nullptr};
-  const char* envp[] = {"LC_ALL=C", "PATH=/usr/bin:/bin", nullptr};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  auto t0 = Clock::now();
-  pid_t pid;
-  int rc = posix_spawnp(&pid, "grep", &fa, nullptr, const_cast<char**>(argv), const_cast<char**>(envp));
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  double t = Seconds(Clock::now() - t0);
-  return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? t : -1;
-}
+using bench::Seconds;
 
 struct Timing {
   double answer = -1;  // to the bell of a miss, or to the last byte of a hit's screen
@@ -132,7 +113,7 @@ int main(int argc, char** argv) {
   for (int i = 0; i < repeats; ++i) {
     const Timing h = TimeSearch(master, hit, true);
     const Timing m = TimeSearch(master, miss, false);
-    const double g = TimeGrep(miss, dir + "/" + packet + ".td");
+    const double g = bench::TimeGrep(miss, dir + "/" + packet + ".td");
     // Esc typed a little after the start: the answer is that much nearer than a whole search.
     const Timing e = TimeSearch(master, miss, false, 2 + 3 * i);
     if (h.answer < 0 || m.answer < 0 || m.notice < 0 || g < 0 || e.answer < 0) {

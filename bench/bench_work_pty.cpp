@@ -29,26 +29,7 @@
 namespace {
 
 using bench::Clock;
-
-double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
-
-// grep -c -i -F word file in the C locale, its output thrown away; the wall time or -1.
-double TimeGrep(const std::string& word, const std::string& file) {
-  const char* argv[] = {"grep", "-c", "-i", "-F", word.c_str(), file.c_str(), nullptr};
-  const char* envp[] = {"LC_ALL=C", "PATH=/usr/bin:/bin", nullptr};
-  posix_spawn_file_actions_t fa;
-  posix_spawn_file_actions_init(&fa);
-  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-  const auto t0 = Clock::now();
-  pid_t pid;
-  int rc = posix_spawnp(&pid, "grep", &fa, nullptr, const_cast<char**>(argv), const_cast<char**>(envp));
-  posix_spawn_file_actions_destroy(&fa);
-  if (rc != 0) return -1;
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double t = Seconds(Clock::now() - t0);
-  return WIFEXITED(status) && WEXITSTATUS(status) <= 1 ? t : -1;
-}
+using bench::Seconds;
 
 // Says what did not come and what the terminal was sent instead; -1.
 double Unexpected(const std::string& seen, const char* what) {
@@ -169,7 +150,7 @@ int main(int argc, char** argv) {
   int status = 0;
   for (int i = 0; i < repeats; ++i) {
     const double h = TimeAsked(master, "|", "H", "limit to", word, "matches.");
-    const double g = TimeGrep(word, td);
+    const double g = bench::TimeGrep(word, td);
     const double t = TimeAsked(master, "|", "T", "limit to", word, "matches.");
     const double f = TimeAsked(master, "F", "T", "searched:", word, "not found.");
     if (h < 0 || g < 0 || t < 0 || f < 0) {

@@ -5,8 +5,10 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -125,4 +127,34 @@ inline void Send(int fd, const std::string& keys) {
   }
 }
 
+inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// Runs an anchor command (argv[0] from the PATH) in the C locale with its output thrown away;
+// the wall time, or -1 when it did not start or exited with more than max_status.
+inline double TimeQuiet(std::vector<const char*> argv, int max_status = 0) {
+  argv.push_back(nullptr);
+  const char* envp[] = {"LC_ALL=C", "PATH=/usr/bin:/bin", nullptr};
+  posix_spawn_file_actions_t fa;
+  posix_spawn_file_actions_init(&fa);
+  posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
+  const auto t0 = Clock::now();
+  pid_t pid;
+  int rc = posix_spawnp(&pid, argv[0], &fa, nullptr, const_cast<char**>(argv.data()),
+                        const_cast<char**>(envp));
+  posix_spawn_file_actions_destroy(&fa);
+  if (rc != 0) return -1;
+  int status = 0;
+  waitpid(pid, &status, 0);
+  const double t = Seconds(Clock::now() - t0);
+  return WIFEXITED(status) && WEXITSTATUS(status) <= max_status ? t : -1;
+}
+
+// grep -c -i -F word file: exit 1 (no line matched) is its usual answer here.
+inline double TimeGrep(const std::string& word, const std::string& file) {
+  return TimeQuiet({"grep", "-c", "-i", "-F", word.c_str(), file.c_str()}, 1);
+}
+
+inline double TimeWc(const std::string& file) { return TimeQuiet({"wc", "-l", file.c_str()}); }
+
 }  // namespace bench
+
