@@ -37,20 +37,6 @@ class ReadingTest : public ReaderRunTest {
   }
   // Runs the reader with the keys and Q, each typed as the reader waits; the notices are kept.
   static void Run(std::vector<int> keys) { RunKeysThenQuit(std::move(keys)); }
-  // The current message at each key wait.
-  static std::vector<int> Trail() {
-    std::vector<int> out;
-    for (const WaitSnapshot& s : Snapshots()) out.push_back(s.current);
-    return out;
-  }
-  // The records read, as the mark file holds them after the reader left: r read, - unread.
-  static std::string MarkFile(int count) {
-    std::string body = ReadFile("P.mrk").substr(kReadMarksHeaderSize);
-    std::string out;
-    for (int i = 0; i < count; ++i)
-      out += i < static_cast<int>(body.size()) && body[i] == 1 ? 'r' : '-';
-    return out;
-  }
   // Row y at the last key wait, right-trimmed.
   static std::string LastRow(int y) {
     std::string s = Snapshots().back().Row(y);

@@ -42,18 +42,6 @@ class UnreadTest : public ReaderRunTest {
     std::remove("P.mrk");
     std::remove("P.idx");
   }
-  static std::vector<int> Trail() {
-    std::vector<int> out;
-    for (const WaitSnapshot& s : Snapshots()) out.push_back(s.current);
-    return out;
-  }
-  // The records read, as the mark file holds them after the reader left.
-  static std::string MarkFile(int count) {
-    std::string body = ReadFile("P.mrk").substr(kReadMarksHeaderSize);
-    std::string out;
-    for (int i = 0; i < count; ++i) out += i < static_cast<int>(body.size()) && body[i] == 1 ? 'r' : '-';
-    return out;
-  }
 };
 
 TEST_F(UnreadTest, TabGoesToTheNextUnreadMessageAcrossAreasAndRound) {

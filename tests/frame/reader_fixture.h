@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "frame/reader.h"
+#include "packet/read_marks.h"
 #include "packet/store.h"
 #include "session_fixture.h"
 #include "tui/headless_screen.h"
@@ -67,6 +68,21 @@ class ReaderRunTest : public ViewerTest {
     SetIdleHook(nullptr);
     HeadlessOnWait(nullptr);
     EXPECT_TRUE(KeyScript().empty());
+  }
+
+  // The current message at each key wait.
+  static std::vector<int> Trail() {
+    std::vector<int> out;
+    for (const WaitSnapshot& s : Snapshots()) out.push_back(s.current);
+    return out;
+  }
+  // The records read, as P's mark file holds them after the reader left: r read, - unread.
+  static std::string MarkFile(int count) {
+    std::string body = ReadFile("P.mrk").substr(kReadMarksHeaderSize);
+    std::string out;
+    for (int i = 0; i < count; ++i)
+      out += i < static_cast<int>(body.size()) && body[i] == 1 ? 'r' : '-';
+    return out;
   }
 
   // With HeadlessOnWait(RecordInfoBox), the screen each time the program waits with no key

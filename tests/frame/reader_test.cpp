@@ -39,12 +39,6 @@ class ReaderTest : public ReaderRunTest {
     RunReaderWith(keys);
   }
 
-  // The current message before each key read.
-  static std::vector<int> Trail() {
-    std::vector<int> out;
-    for (const WaitSnapshot& s : Snapshots()) out.push_back(s.current);
-    return out;
-  }
   // Indexes of the key waits that followed an info box (its second passed in between).
   static std::vector<int> InfoBoxesBefore() {
     std::vector<int> out;
