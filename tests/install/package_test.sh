@@ -31,9 +31,18 @@ check "Section" mail "$(field Section)"
 check "Recommends" "zip, unzip" "$(field Recommends)"
 check "Suggests" "arj, lhasa, jlha-utils, editor" "$(field Suggests)"
 # Depends comes from dpkg-shlibdeps: every library package with a version, and sensible-utils
-# for the default editor.
+# for the default editor. The C++ runtime is a dependency only where the packaged program
+# links it shared (it is linked in by default; a sanitizer build links it shared).
 depends=$(field Depends)
-for want in 'libc6 (>= ' 'libstdc++6 (>= ' 'sensible-utils'; do
+dpkg-deb -x "$deb" "$scratch/root"  # what it unpacks to is checked further down too
+wants=('libc6 (>= ' 'libtinfo6 (>= ' 'sensible-utils')
+if readelf -d "$scratch/root/usr/bin/nobrak2" | grep -q 'NEEDED.*libstdc++'; then
+  wants+=('libstdc++6 (>= ')
+else
+  case ", $depends," in *", libstdc++6"*) has=yes ;; *) has=no ;; esac
+  check "Depends has no libstdc++6 for a program with the runtime linked in" no "$has"
+fi
+for want in "${wants[@]}"; do
   case ", $depends," in *", $want"*) has=yes ;; *) has=no ;; esac
   check "Depends has $want" yes "$has"
 done
@@ -60,8 +69,8 @@ drwxr-xr-x root/root ./usr/share/man/man1/
 -rw-r--r-- root/root ./usr/share/man/man1/nobrak2.1.gz"
 check "contents" "$expected" "$(LC_ALL=C sort -k3 <<<"$contents")"
 
-# What it unpacks to: the page and the demo as in the source, and a program that runs.
-dpkg-deb -x "$deb" "$scratch/root"
+# What it unpacks to (in $scratch/root, above): the page and the demo as in the source, and a
+# program that runs.
 gzip -dc "$scratch/root/usr/share/man/man1/nobrak2.1.gz" | cmp -s "$src/docs/nobrak2.1" - &&
   same=yes || same=no
 check "the manual page is docs/nobrak2.1" yes "$same"
