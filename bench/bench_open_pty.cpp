@@ -6,40 +6,12 @@
 // ratios, each run's build over its own wc.
 //
 //   bench_open_pty <nobrak2> <directory> <packet> <repeats>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "pty.h"
 #include "stats.h"
-
-namespace {
-
-using bench::Clock;
-using bench::Seconds;
-
-// The program started on packet, to its first message on the terminal; then ended. -1 when
-// the message did not come.
-double TimeOpen(const std::string& program, const std::string& dir, const std::string& packet) {
-  int master = -1;
-  const auto t0 = Clock::now();
-  pid_t pid = bench::StartInPty(program, {packet}, dir, &master);
-  if (pid < 0) return -1;
-  std::string seen;
-  const bool ok = bench::Drain(master, &seen, "Subject:", Clock::now() + std::chrono::seconds(120));
-  const double t = Seconds(Clock::now() - t0);
-  kill(pid, SIGTERM);  // the orderly end: the state is saved before the next open
-  bench::DrainUntilQuiet(master, 200, Clock::now() + std::chrono::seconds(5));
-  waitpid(pid, nullptr, 0);
-  close(master);
-  if (!ok) std::fprintf(stderr, "the first message did not show:\n%s\n", seen.c_str());
-  return ok ? t : -1;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   if (argc != 5) {
@@ -57,8 +29,8 @@ int main(int argc, char** argv) {
   for (int i = 0; i < repeats; ++i) {
     for (const char* ext : {".idx", ".are", ".dat", ".mrk"})
       std::remove((dir + "/" + packet + ext).c_str());
-    const double a = TimeOpen(program, dir, packet);
-    const double b = TimeOpen(program, dir, packet);
+    const double a = bench::TimeOpen(program, dir, packet);
+    const double b = bench::TimeOpen(program, dir, packet);
     const double w = bench::TimeWc(dir + "/" + packet + ".td");
     if (a < 0 || b < 0 || w < 0) return 1;
     const double build = std::max(a - b, 0.0);

@@ -11,7 +11,6 @@
 //
 //   bench_search_pty <nobrak2> <directory> <packet> <repeats> <missing word> <hit word>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>

@@ -14,7 +14,6 @@
 //
 //   bench_work_pty <nobrak2> <directory> <packet> <repeats> <missing word>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -36,22 +35,6 @@ double Unexpected(const std::string& seen, const char* what) {
   std::fprintf(stderr, "%s did not show; the terminal was sent %zu bytes:\n%s\n", what, seen.size(),
                seen.substr(seen.size() > 2000 ? seen.size() - 2000 : 0).c_str());
   return -1;
-}
-
-// The program started on packet, to its first message on the terminal; then ended in order.
-double TimeOpen(const std::string& program, const std::string& dir, const std::string& packet) {
-  int master = -1;
-  const auto t0 = Clock::now();
-  pid_t pid = bench::StartInPty(program, {packet}, dir, &master);
-  if (pid < 0) return -1;
-  std::string seen;
-  const bool ok = bench::Drain(master, &seen, "Subject:", Clock::now() + std::chrono::seconds(120));
-  const double t = Seconds(Clock::now() - t0);
-  kill(pid, SIGTERM);
-  bench::DrainUntilQuiet(master, 200, Clock::now() + std::chrono::seconds(5));
-  waitpid(pid, nullptr, 0);
-  close(master);
-  return ok ? t : Unexpected(seen, "the first message");
 }
 
 // 50 rules on senders, subjects and both, for all areas, of the lengths the packet's senders
@@ -121,13 +104,13 @@ int main(int argc, char** argv) {
 
   // Opening, with the index made first (untimed).
   std::remove(twits.c_str());
-  if (TimeOpen(program, dir, packet) < 0) return 1;
+  if (bench::TimeOpen(program, dir, packet) < 0) return 1;
   std::vector<double> none, fifty, extra;
   for (int i = 0; i < repeats; ++i) {
     std::remove(twits.c_str());
-    const double a = TimeOpen(program, dir, packet);
+    const double a = bench::TimeOpen(program, dir, packet);
     std::ofstream(twits, std::ios::binary) << rules;
-    const double b = TimeOpen(program, dir, packet);
+    const double b = bench::TimeOpen(program, dir, packet);
     if (a < 0 || b < 0) return 1;
     none.push_back(a);
     fifty.push_back(b);

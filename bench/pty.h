@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
@@ -156,5 +157,28 @@ inline double TimeGrep(const std::string& word, const std::string& file) {
 
 inline double TimeWc(const std::string& file) { return TimeQuiet({"wc", "-l", file.c_str()}); }
 
+// The program started in a pseudo-terminal on packet, timed to its first message on the
+// terminal, then ended in order (the state is saved before the next open); -1, with the last
+// of what the terminal was sent, when the message did not come.
+inline double TimeOpen(const std::string& program, const std::string& dir,
+                       const std::string& packet) {
+  int master = -1;
+  const auto t0 = Clock::now();
+  pid_t pid = StartInPty(program, {packet}, dir, &master);
+  if (pid < 0) return -1;
+  std::string seen;
+  const bool ok = Drain(master, &seen, "Subject:", Clock::now() + std::chrono::seconds(120));
+  const double t = Seconds(Clock::now() - t0);
+  kill(pid, SIGTERM);
+  DrainUntilQuiet(master, 200, Clock::now() + std::chrono::seconds(5));
+  waitpid(pid, nullptr, 0);
+  close(master);
+  if (ok) return t;
+  std::fprintf(stderr, "the first message did not show; the terminal was sent %zu bytes:\n%s\n",
+               seen.size(), seen.substr(seen.size() > 2000 ? seen.size() - 2000 : 0).c_str());
+  return -1;
+}
+
 }  // namespace bench
+
 
