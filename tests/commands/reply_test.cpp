@@ -60,17 +60,6 @@ const std::vector<TestArea> kAreas = {
     {"NETMAIL", "Netmail"},
 };
 
-// Words of nine characters and a blank: lines of them break at every eighth word.
-std::string Words(char letter, int count) {
-  std::string s;
-  for (int i = 0; i < count; ++i) {
-    char w[16];
-    std::snprintf(w, sizeof w, "%c%08d ", letter, i);
-    s += w;
-  }
-  return s;
-}
-
 TEST(QuoteLineTest, ALongLineIsQuotedRowByRowWithNothingLeftOut) {
   const std::string words = Words('a', 30);
   EXPECT_EQ(QuoteRows("short line", '>', ">"), std::vector<std::string>{"> short line"});

@@ -56,11 +56,11 @@ class ScratchDirTest : public ::testing::Test {
     }
   }
 
-  // A packet as downloaded from the BBS: <name>.td zipped into dl/ by the real zip, with a
-  // configuration for Bob Tester (download dir dl/, upload dir up/) whose editor is
-  // editor_command; adjust changes the configuration before it is written.
-  void WriteDownloadedPacket(const std::string& name, const std::string& text,
-                             const char* editor_command, void (*adjust)(Config*) = nullptr) {
+  // The directories of a download (dl/, up/, and stage/ where the packet's files are made
+  // before they are zipped into dl/) and a configuration for Bob Tester (download dir dl/,
+  // upload dir up/) whose editor is editor_command; adjust changes the configuration before
+  // it is written. Stops when zip or unzip is missing.
+  void PrepareDownload(const char* editor_command, void (*adjust)(Config*) = nullptr) {
     for (const char* tool : {"zip", "unzip"})
       ASSERT_EQ(e2e::Run(std::string("command -v ") + tool + " >/dev/null 2>&1").first, 0)
           << tool << " is missing: tools/deps.sh installs it";
@@ -73,6 +73,14 @@ class ScratchDirTest : public ::testing::Test {
     c.editorCommand = editor_command;
     if (adjust) adjust(&c);
     WriteConfigFile(dir_ + "/Nobrak2.cfg", c);
+  }
+
+  // A packet as downloaded from the BBS: <name>.td zipped into dl/ by the real zip, with the
+  // directories and configuration of PrepareDownload.
+  void WriteDownloadedPacket(const std::string& name, const std::string& text,
+                             const char* editor_command, void (*adjust)(Config*) = nullptr) {
+    PrepareDownload(editor_command, adjust);
+    if (HasFatalFailure()) return;
     WriteFile(dir_ + "/stage/" + name + ".td", text);
     auto [rc, out] = e2e::Run("cd " + Quote(dir_ + "/stage") + " && zip -q -m ../dl/" + name +
                               ".zip " + name + ".td 2>&1");

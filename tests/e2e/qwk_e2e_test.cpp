@@ -2,14 +2,12 @@
 // download directory is chosen, read, answered (R), written to (E) and a conference joined
 // (J); Alt-Q leaves the REP packet in the upload directory.
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "config/config.h"
 #include "e2e/e2e_fixture.h"
 #include "packet/qwk.h"
 #include "packet/qwk_fixture.h"
@@ -23,17 +21,8 @@ class QwkE2E : public e2e::ScratchDirTest {
   void SetUp() override {
     ScratchDirTest::SetUp();
     if (HasFatalFailure()) return;
-    for (const char* tool : {"zip", "unzip"})
-      ASSERT_EQ(e2e::Run(std::string("command -v ") + tool + " >/dev/null 2>&1").first, 0)
-          << tool << " is missing: tools/deps.sh installs it";
-    for (const char* d : {"dl", "up", "stage"}) ::mkdir((dir_ + "/" + d).c_str(), 0755);
-    Config c;
-    SetDefaultConfig(&c);
-    c.userName = "Bob Tester";
-    c.downloadDir = "dl/";
-    c.uploadDir = "up/";
-    c.editorCommand = "sh edit.sh";
-    e2e::WriteConfigFile(dir_ + "/Nobrak2.cfg", c);
+    PrepareDownload("sh edit.sh");
+    if (HasFatalFailure()) return;
     e2e::WriteFile(dir_ + "/edit.sh", "printf 'Yes, I heard it.\\n' >> \"$1\"\n");
 
     using namespace qwk_fixture;

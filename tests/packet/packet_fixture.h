@@ -100,6 +100,18 @@ inline int32_t Get32At(const std::string& s, size_t off) {
   return static_cast<int32_t>(u);
 }
 
+// Words of nine characters and a blank each, "a00000000 a00000001 ...": a long line of them
+// breaks at a blank every tenth column.
+inline std::string Words(char letter, int count) {
+  std::string s;
+  for (int i = 0; i < count; ++i) {
+    char w[16];
+    std::snprintf(w, sizeof w, "%c%08d ", letter, i);
+    s += w;
+  }
+  return s;
+}
+
 // The rows of the headless screen from 1 to last, right-trimmed, joined with "\n".
 inline std::string ScreenRowsText(int last) {
   std::string out;

@@ -409,21 +409,6 @@ TEST_F(MessageScreenTest, CenterTextAndSf7Display) {
   EXPECT_STREQ(text, "\x8E\x99\x8F\x84\x94\x86`x");
 }
 
-}  // namespace
-
-namespace {
-
-// Words of nine characters and a blank each: "a0000001 " ...
-std::string Words(char letter, int count) {
-  std::string s;
-  for (int i = 0; i < count; ++i) {
-    char w[16];
-    std::snprintf(w, sizeof w, "%c%08d ", letter, i);
-    s += w;
-  }
-  return s;
-}
-
 TEST_F(MessageScreenTest, LongLinesWrapAndEveryRowCounts) {
   TestMsg m;
   const std::string words = Words('a', 30);          // 300 columns: rows of 80, 80, 80, 60
