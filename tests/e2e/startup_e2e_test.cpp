@@ -553,11 +553,16 @@ TEST_F(StartupE2E, SettingsOfAnotherUserAreNotTaken) {
   ::mkdir((dir_ + "/xdg").c_str(), 0755);
   ::mkdir(data.c_str(), 0755);
   e2e::WriteFile(data + "/Nobrak2.cfg", "x");
+  // The program is run from a copy that the other user can reach: the checkout may sit in a
+  // directory of root's.
+  const std::string program = dir_ + "/nobrak2";
+  e2e::WriteFile(program, e2e::ReadFile(e2e::ProgramPath()));
+  ASSERT_EQ(::chmod(program.c_str(), 0755), 0);
   const auto run = [&](const std::string& args, const std::string& env) {
     return e2e::Run("cd " + e2e::Quote(here) +
                     " && setpriv --reuid=65534 --regid=65534 --clear-groups env -i PATH=/usr/bin:/bin "
                     "HOME=/nonexistent XDG_DATA_HOME=" + e2e::Quote(dir_ + "/xdg") + " " + env + " " +
-                    e2e::Quote(e2e::ProgramPath()) + " " + args + " P 2>&1 </dev/null");
+                    e2e::Quote(program) + " " + args + " P 2>&1 </dev/null");
   };
   struct Case {
     const char* name;

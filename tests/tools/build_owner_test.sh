@@ -3,10 +3,16 @@
 # the directory, its owner and the fix, and builds nothing. As root the test runs make as
 # nobody; as another user it makes part of its own build directory read-only instead.
 set -euo pipefail
-src=$1
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/nobrak-owner.XXXXXX")
 trap 'chmod -R u+w "$scratch" 2>/dev/null; rm -rf "$scratch"' EXIT
 chmod 755 "$scratch"
+# The Makefile and tools/ are all that make reads before the owner check stops it; they are
+# copied where the other user can reach them (a checkout may sit in a directory of root's).
+src=$scratch/src
+mkdir "$src"
+cp "$1/Makefile" "$src/"
+cp -r "$1/tools" "$src/"
+chmod -R a+rX "$src"
 
 failures=0
 expect() {  # description, wanted text, output
