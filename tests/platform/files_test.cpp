@@ -316,24 +316,26 @@ TEST_F(FilesTest, ALockFileHasOneHolderHoweverManyAskAtOnce) {
 // A holder that was killed leaves its file, never its lock; the refusal names the holder;
 // a link in the file's place is not followed.
 TEST_F(FilesTest, ALockFileOfAKilledHolderIsTakenOver) {
+  // The holder says when it holds the lock: asking before that would race it for the lock.
+  int held[2];
+  ASSERT_EQ(::pipe(held), 0);
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
+    ::close(held[0]);
     long holder = 0;
     if (TakeLockFile("P.lck", &holder) < 0) ::_exit(1);
+    if (::write(held[1], "h", 1) != 1) ::_exit(1);
     ::pause();
     ::_exit(0);
   }
+  ::close(held[1]);
+  char c = 0;
+  ASSERT_EQ(::read(held[0], &c, 1), 1) << "the holder could not take the lock";
+  ::close(held[0]);
   long holder = 0;
-  int fd = -1;
-  for (int i = 0; i < 500 && holder != pid; ++i) {
-    fd = TakeLockFile("P.lck", &holder);
-    if (fd >= 0) {
-      ReleaseLockFile("P.lck", fd);
-      fd = -1;
-    }
-    ::usleep(10000);
-  }
+  int fd = TakeLockFile("P.lck", &holder);
+  EXPECT_LT(fd, 0);
   EXPECT_EQ(holder, pid);
   ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
