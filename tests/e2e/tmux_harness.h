@@ -3,6 +3,7 @@
 // colours) and the exit code. The server is killed on every path.
 #pragma once
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -247,6 +248,10 @@ class TmuxSession {
       Run("tmux -L " + socket_ + " kill-server >/dev/null 2>&1");
       for (int i = 0; pid > 0 && i < 250 && ProcessRunning(pid); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      // The leak check of a sanitizer build, run as the program ends, stops it under a tracer;
+      // the hangup's SIGCONT can cancel that stop, and then both wait for each other for good,
+      // the program spinning. Such a program is killed (its tracer dies with it).
+      if (pid > 0 && ProcessRunning(pid)) ::kill(pid, SIGKILL);
     }
     started_ = false;
     if (!conf_.empty()) ::unlink(conf_.c_str());
