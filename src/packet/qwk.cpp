@@ -77,15 +77,20 @@ void AppendHeader(std::string* out, std::string_view key, std::string_view s, si
   out->append("\r\n", 2);
 }
 
-void AppendNumber(std::string* out, std::string_view key, uint32_t n) {
-  char digits[12];
-  int len = 0;
+// The decimal digits of n, appended in one piece (this runs a few times per message).
+void AppendDecimal(std::string* out, uint32_t n) {
+  char digits[10];
+  char* p = digits + sizeof digits;
   do {
-    digits[len++] = static_cast<char>('0' + n % 10);
+    *--p = static_cast<char>('0' + n % 10);
     n /= 10;
   } while (n > 0);
+  out->append(p, static_cast<size_t>(digits + sizeof digits - p));
+}
+
+void AppendNumber(std::string* out, std::string_view key, uint32_t n) {
   out->append(key);
-  while (len > 0) out->push_back(digits[--len]);
+  AppendDecimal(out, n);
   out->append("\r\n", 2);
 }
 
@@ -547,9 +552,17 @@ std::string EncodeQwkInfo(const QwkInfo& info) {
   AppendLine(&out, "BBSID: ", info.bbsId);
   for (const QwkConference& c : info.conferences)
     AppendLine(&out, "Conference: ", std::to_string(c.number) + " " + c.area);
-  for (const QwkNumber& n : info.numbers)
-    AppendLine(&out, "Number: ", std::to_string(n.conference) + " " + std::to_string(n.low) + " " +
-                                    std::to_string(n.whole));
+  // One line for each message of the packet whose number is over 16 bits.
+  out.reserve(out.size() + info.numbers.size() * 30);
+  for (const QwkNumber& n : info.numbers) {
+    out += "Number: ";
+    AppendDecimal(&out, n.conference);
+    out += ' ';
+    AppendDecimal(&out, n.low);
+    out += ' ';
+    AppendDecimal(&out, n.whole);
+    out += "\r\n";
+  }
   return out;
 }
 

@@ -125,7 +125,10 @@ FILE* OpenWithShareMode(const char* path, const char* mode, bool regular_only) {
     errno = EACCES;
     return nullptr;
   }
-  if (m[0] == 'w' && ::ftruncate(fd, 0) != 0) {
+  // An empty file is left as it is: on ext4 a truncation to nothing, even of a new file,
+  // makes the close start writing back everything written since, in the writer's time.
+  struct stat now;
+  if (m[0] == 'w' && (::fstat(fd, &now) != 0 || now.st_size != 0) && ::ftruncate(fd, 0) != 0) {
     int e = errno;
     ::close(fd);
     errno = e;

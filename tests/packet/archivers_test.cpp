@@ -623,3 +623,27 @@ TEST_F(QwkArchiveTest, MessagesAcrossAReleaseStepConvertExactly) {
   EXPECT_EQ(ReadFile("P.td"), want.td);
   EXPECT_EQ(ReadFile("P.qwi"), EncodeQwkInfo(want.info));
 }
+
+// The packet file is given room for about MESSAGES.DAT's size while it is written; what its
+// text does not fill goes back: here the texts' padding makes MESSAGES.DAT 25 times larger.
+TEST_F(QwkArchiveTest, ThePacketFileTakesTheDiskItsTextNeeds) {
+  const std::string control = Control("TESTBBS");
+  std::vector<std::string> m;
+  for (int i = 0; i < 100; ++i) {
+    qwk_fixture::Header h;
+    h.number = std::to_string(100 + i);
+    m.push_back(qwk_fixture::Message(h, "A short line" + qwk_fixture::kE3 + std::string(4000, ' ')));
+  }
+  const std::string messages = qwk_fixture::MessagesDat(m);
+  WriteFile("CONTROL.DAT", control);
+  WriteFile("MESSAGES.DAT", messages);
+  QwkConversion c;
+  ASSERT_TRUE(ConvertQwkFiles("CONTROL.DAT", "MESSAGES.DAT", "P", &c));
+  const QwkConversion want = ConvertQwk(control, messages);
+  EXPECT_EQ(ReadFile("P.td"), want.td);
+  ASSERT_LT(want.td.size() * 20, messages.size());
+  struct stat st;
+  ASSERT_EQ(::stat("P.td", &st), 0);
+  EXPECT_LE(static_cast<size_t>(st.st_blocks) * 512, want.td.size() + 64 * 1024)
+      << "of " << messages.size() << " bytes asked for";
+}
