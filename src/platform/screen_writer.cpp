@@ -289,13 +289,28 @@ ScreenWriter::Move ScreenWriter::BestMove(const uint8_t* want, Outcome* plain) c
     }
     return blank ? 0 : h;
   };
-  std::vector<uint64_t> shown_hash(static_cast<size_t>(rows_));
+  std::vector<uint64_t> shown_hash(static_cast<size_t>(rows_)), want_hash(static_cast<size_t>(rows_));
   for (int z = 0; z < rows_; ++z)
     if (shadow_.known[static_cast<size_t>(z)])
       shown_hash[static_cast<size_t>(z)] = row_hash(Row(shadow_.cells.data(), z));
-  for (int y = 0; y < rows_ && shifts.size() < 2 * kNearShift + 8; ++y) {
+  for (int y = 0; y < rows_; ++y)
+    if (same[static_cast<size_t>(y)] != 0) want_hash[static_cast<size_t>(y)] = row_hash(Row(want, y));
+  // A small shift is looked at only where it brings a changed row back whole: a new page
+  // (a message after another) has none, and the search would cost more than its drawing.
+  shifts.erase(std::remove_if(shifts.begin(), shifts.end(),
+                              [&](int d) {
+                                for (int y = std::max(0, -d); y < std::min(rows_, rows_ - d); ++y) {
+                                  const uint64_t h = want_hash[static_cast<size_t>(y)];
+                                  if (h != 0 && shown_hash[static_cast<size_t>(y + d)] == h)
+                                    return false;
+                                }
+                                return true;
+                              }),
+               shifts.end());
+  const size_t most_shifts = shifts.size() + 8;
+  for (int y = 0; y < rows_ && shifts.size() < most_shifts; ++y) {
     if (same[static_cast<size_t>(y)] == 0) continue;
-    const uint64_t h = row_hash(Row(want, y));
+    const uint64_t h = want_hash[static_cast<size_t>(y)];
     if (h == 0) continue;
     for (int z = 0; z < rows_; ++z) {
       int d = z - y;
