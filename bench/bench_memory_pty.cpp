@@ -31,13 +31,6 @@ long StatusKib(pid_t pid, const char* field) {
   return -1;
 }
 
-void End(pid_t pid, int master) {
-  kill(pid, SIGKILL);
-  bench::DrainUntilQuiet(master, 100, Clock::now() + std::chrono::seconds(2));
-  waitpid(pid, nullptr, 0);
-  close(master);
-}
-
 // Types keys and reads what comes until the screen has been quiet for quiet_ms.
 void Keys(int master, const std::string& keys, int quiet_ms) {
   bench::Send(master, keys);
@@ -73,7 +66,7 @@ long OursPeak(const std::string& program, const std::string& dir, const std::str
   }
   if (!ok) {
     std::fprintf(stderr, "the search did not answer; the terminal showed:\n%s\n", seen.c_str());
-    End(pid, master);
+    bench::EndInPty(pid, master, SIGKILL, false, 100);
     return -1;
   }
   bench::DrainUntilQuiet(master, 1300, Soon());  // the notice goes after its second
@@ -86,7 +79,7 @@ long OursPeak(const std::string& program, const std::string& dir, const std::str
   Keys(master, "\x1b[F", 200);  // End, for good measure
   const long peak = StatusKib(pid, "VmHWM");
   steps->list = peak;
-  End(pid, master);
+  bench::EndInPty(pid, master, SIGKILL, false, 100);
   return peak;
 }
 
@@ -97,7 +90,7 @@ long LessPeak(const std::string& dir, const std::string& packet) {
   bench::DrainUntilQuiet(master, 300, Soon());
   for (int i = 0; i < 500; ++i) Keys(master, " ", 15);
   const long peak = StatusKib(pid, "VmHWM");
-  End(pid, master);
+  bench::EndInPty(pid, master, SIGKILL, false, 100);
   return peak;
 }
 

@@ -116,10 +116,7 @@ Run Page(const Program& p, const std::string& dir, int pages, bool trace) {
     run.calls = ReadStraceCounts(trace_file);
     std::remove(trace_file.c_str());
   }
-  kill(-pid, SIGKILL);
-  bench::DrainUntilQuiet(master, 100, Clock::now() + std::chrono::seconds(2));
-  waitpid(pid, nullptr, 0);
-  close(master);
+  bench::EndInPty(pid, master, SIGKILL, true, 100);
   if (ok) run.seconds = total;
   if (!ok) std::fprintf(stderr, "%s did not show its first screen\n", p.path.c_str());
   return run;

@@ -134,10 +134,8 @@ int main(int argc, char** argv) {
     whole_ratios.push_back(g > 0 ? m.notice / g : 99.0);
     worst_esc = std::max(worst_esc, e.answer);
   }
-  kill(-pid, SIGTERM);  // the orderly end, of everything started in the terminal
-  bench::DrainUntilQuiet(master, 200, Clock::now() + std::chrono::seconds(2));
-  waitpid(pid, nullptr, 0);
-  close(master);
+  // The orderly end, of everything started in the terminal.
+  bench::EndInPty(pid, master, SIGTERM, true, 200);
   if (status != 0) return status;
 
   using bench::PrintStats;

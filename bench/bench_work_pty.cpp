@@ -147,10 +147,7 @@ int main(int argc, char** argv) {
     header_ratios.push_back(g > 0 ? h / g : 99.0);
     text_ratios.push_back(f > 0 ? t / f : 99.0);
   }
-  kill(-pid, SIGTERM);
-  bench::DrainUntilQuiet(master, 200, Clock::now() + std::chrono::seconds(2));
-  waitpid(pid, nullptr, 0);
-  close(master);
+  bench::EndInPty(pid, master, SIGTERM, true, 200);
   if (status != 0) return status;
 
   using bench::PrintStats;

@@ -157,6 +157,16 @@ inline double TimeGrep(const std::string& word, const std::string& file) {
 
 inline double TimeWc(const std::string& file) { return TimeQuiet({"wc", "-l", file.c_str()}); }
 
+// Ends what was started in the pseudo-terminal with sig, sent to pid alone or to the whole
+// group it leads; reads what it still writes until quiet_ms pass without output, then waits
+// for it and closes the terminal.
+inline void EndInPty(pid_t pid, int master, int sig, bool group, int quiet_ms) {
+  kill(group ? -pid : pid, sig);
+  DrainUntilQuiet(master, quiet_ms, Clock::now() + std::chrono::seconds(5));
+  waitpid(pid, nullptr, 0);
+  close(master);
+}
+
 // The program started in a pseudo-terminal on packet, timed to its first message on the
 // terminal, then ended in order (the state is saved before the next open); -1, with the last
 // of what the terminal was sent, when the message did not come.
@@ -169,10 +179,7 @@ inline double TimeOpen(const std::string& program, const std::string& dir,
   std::string seen;
   const bool ok = Drain(master, &seen, "Subject:", Clock::now() + std::chrono::seconds(120));
   const double t = Seconds(Clock::now() - t0);
-  kill(pid, SIGTERM);
-  DrainUntilQuiet(master, 200, Clock::now() + std::chrono::seconds(5));
-  waitpid(pid, nullptr, 0);
-  close(master);
+  EndInPty(pid, master, SIGTERM, false, 200);
   if (ok) return t;
   std::fprintf(stderr, "the first message did not show; the terminal was sent %zu bytes:\n%s\n",
                seen.size(), seen.substr(seen.size() > 2000 ? seen.size() - 2000 : 0).c_str());

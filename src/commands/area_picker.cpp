@@ -120,9 +120,9 @@ void DrawListCounterAndUnread(ReaderSession& s, int left_col, int end_col, const
 }
 
 KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key,
-                    const std::function<void(KeyCode)>& other_key) {
+                    const std::function<bool(KeyCode)>& other_key) {
   KeyCode key;
-  for (;;) {
+  for (bool done = false; !done;) {
     if (before_key) before_key();
     key = list.MouseKey(ReadKey());
     if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
@@ -135,7 +135,7 @@ KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key,
       case kKeyDown: list.ListDown(); break;
       case kKeyPgDn: list.ListPageDown(); break;
       default:
-        if (other_key) other_key(key);
+        done = other_key && other_key(key);
         break;
     }
   }

@@ -47,8 +47,9 @@ void DrawListCounter(ReaderSession& s, int end_col, const char* dashes, int numb
 void DrawListCounterAndUnread(ReaderSession& s, int left_col, int end_col, const char* dashes, int number,
                               int total, int unread);
 // Runs the keys of a shown list until Enter, Esc or Q and returns that key (letters upper-cased);
-// the bar keys move the bar, others go to other_key when set (else they are ignored).
+// the bar keys move the bar, others go to other_key when set (else they are ignored), which
+// ends the list, returning its key, when it returns true.
 // before_key, when set, runs before each key is read. The list's items are freed (its top and
 // row stay) and the window is closed.
 KeyCode RunListKeys(ListClass& list, const std::function<void()>& before_key,
-                    const std::function<void(KeyCode)>& other_key = nullptr);
+                    const std::function<bool(KeyCode)>& other_key = nullptr);

@@ -184,6 +184,7 @@ void GoToMessage(ReaderSession& s) {
   int chosen = 0;
   const KeyCode key = RunListKeys(list, draw_frame, [&](KeyCode k) {
     next_order(k);
+    return false;
   });
   if (key == kKeyEnter) chosen = record_at(list.top + list.row);
   if (chosen == 0) return;

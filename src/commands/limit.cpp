@@ -17,7 +17,6 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "tui/window.h"
-#include "tui/yes_no.h"
 #include "viewer/message_screen.h"
 #include "viewer/session.h"
 
@@ -36,15 +35,11 @@ int FirstOfRun(ReaderSession& s, const AreaEntry& e) { return FirstInLimit(s.lim
 
 void LimitReading(ReaderSession& s) {
   OpenWindow(10, 11, 71, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), "Limit");
-  Cputs("\r\n Limit to Header, Text or Both (h/t/B)? ");
-  const KeyCode key = ReadAnswerKey("HTB\r\x1b");
-  if (key == kKeyEsc) {
+  const std::optional<int> scope = AskScope("\r\n Limit to Header, Text or Both (h/t/B)? ");
+  if (!scope) {
     CloseWindow();
     return;
   }
-  const char letter = key == kKeyEnter ? 'B' : static_cast<char>(key);
-  Cprintf(" %c\r\n", letter);
-  const int scope = letter == 'H' ? kScopeHeader : letter == 'T' ? kScopeText : kScopeText | kScopeHeader;
   Cputs(" Enter text to limit to (empty ends it): ");
   const std::optional<std::string> text =
       EditLine("", kSearchTextMax, WhereX(), WhereY(), s.Color(kWindowHightexts));
@@ -59,7 +54,7 @@ void LimitReading(ReaderSession& s) {
   }
   std::vector<uint8_t> matches;
   const MessageHeader shown = s.store.header;
-  const bool done = MatchingRecords(s, text->c_str(), scope, &matches);
+  const bool done = MatchingRecords(s, text->c_str(), *scope, &matches);
   int first = -1;
   const int count = RecordCount(s.store);
   for (int i = 0; i < count && done; ++i) {

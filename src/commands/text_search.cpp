@@ -22,6 +22,7 @@
 #include "tui/screen.h"
 #include "tui/text.h"
 #include "tui/window.h"
+#include "tui/yes_no.h"
 #include "viewer/message_screen.h"
 #include "viewer/text_rows.h"
 #include "viewer/session.h"
@@ -378,22 +379,12 @@ class Progress {
 bool AskSearch(ReaderSession& s) {
   OpenWindow(10, 11, 71, 16, 0, s.Color(kWindowFrames), s.Color(kWindowTexts),
              "Case insensitive search");
-  Cputs("\r\n Search from Header, Text of Both (h/t/B)? ");
-  KeyCode key;
-  for (;;) {
-    key = ReadKey();
-    if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
-    if (key == kKeyEsc || key == kKeyEnter || key == 'H' || key == 'T' || key == 'B') break;
-  }
-  if (key == kKeyEsc) {
+  const std::optional<int> scope = AskScope("\r\n Search from Header, Text of Both (h/t/B)? ");
+  if (!scope) {
     CloseWindow();
     return false;
   }
-  const char letter = key == kKeyEnter ? 'B' : static_cast<char>(key);
-  Cprintf(" %c\r\n", letter);
-  s.search.SearchScope = letter == 'H'   ? kScopeHeader
-                         : letter == 'T' ? kScopeText
-                                         : kScopeText | kScopeHeader;
+  s.search.SearchScope = *scope;
   Cputs(" Enter text to be searched: ");
   const std::optional<std::string> text = EditLine(s.search.LastSearchText, kSearchTextMax,
                                                    WhereX(), WhereY(), s.Color(kWindowHightexts));
@@ -503,4 +494,13 @@ bool MatchingRecords(ReaderSession& s, const char* text, int scope, std::vector<
   }
   std::vector<unsigned char>().swap(g_scratch);
   return !stopped;
+}
+
+std::optional<int> AskScope(const char* question) {
+  Cputs(question);
+  const KeyCode key = ReadAnswerKey("HTB\r\x1b");
+  if (key == kKeyEsc) return std::nullopt;
+  const char letter = key == kKeyEnter ? 'B' : static_cast<char>(key);
+  Cprintf(" %c\r\n", letter);
+  return letter == 'H' ? kScopeHeader : letter == 'T' ? kScopeText : kScopeText | kScopeHeader;
 }

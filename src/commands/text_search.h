@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "viewer/session.h"
@@ -21,3 +22,7 @@ void SearchText(ReaderSession& s, const char* text);
 // shows the "Searching" window; false when Esc stopped it. Messages may have been loaded on
 // the way: the caller shows the current one again.
 bool MatchingRecords(ReaderSession& s, const char* text, int scope, std::vector<uint8_t>* matches);
+
+// Writes the question and reads its answer, h, t or b (Enter is b), echoed after it:
+// kScopeHeader, kScopeText or both; std::nullopt for Esc. As F asks it, and | too.
+std::optional<int> AskScope(const char* question);

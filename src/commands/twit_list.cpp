@@ -138,42 +138,31 @@ void ListTwitRules(ReaderSession& s) {
   };
   fill();
   list.DrawList();
-  for (;;) {
-    DrawListCounterAndUnread(s, 18, 76, "\xc4\xc4\xc4\xc4", list.top + list.row + 1, list.count, 0);
-    KeyCode key = list.MouseKey(ReadKey());
-    if (key < 256) key = ToUpper437(static_cast<unsigned char>(key));
-    if (key == kKeyEsc || key == 'Q' || key == kKeyEnter) break;
-    switch (key) {
-      case kKeyUp: list.ListUp(); continue;
-      case kKeyDown: list.ListDown(); continue;
-      case kKeyPgUp: list.ListPageUp(); continue;
-      case kKeyPgDn: list.ListPageDown(); continue;
-      case kKeyHome: list.ListHome(); continue;
-      case kKeyEnd: list.ListEnd(); continue;
-      default: break;
-    }
-    if (key != 'D' || list.count == 0) continue;
-    OpenWindow(22, 10, 59, 14, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), nullptr);
-    Cputs("\r\n Delete this twit rule (y/N)?");
-    const bool yes = AskYesNo();
-    CloseWindow();
-    if (!yes) continue;
-    const int chosen = list.top + list.row;
-    TwitList changed = file;
-    changed.lines.erase(changed.lines.begin() + static_cast<long>(lines[static_cast<size_t>(chosen)]));
-    if (!SaveTwitList(kTwitFileName, changed)) {
-      TellFileError(s, "written", errno);
-      continue;
-    }
-    file = std::move(changed);
-    // The rules in force are the file's: a rule added by another reader since counts too.
-    s.twitRules = file.Rules();
-    fill();
-    if (list.count == 0) break;
-    list.SelectItem(std::min(chosen + 1, list.count));
-    list.DrawList();
-  }
-  list.ClearItems();
-  CloseWindow();
+  RunListKeys(
+      list,
+      [&] { DrawListCounterAndUnread(s, 18, 76, "\xc4\xc4\xc4\xc4", list.top + list.row + 1, list.count, 0); },
+      [&](KeyCode key) {
+        if (key != 'D' || list.count == 0) return false;
+        OpenWindow(22, 10, 59, 14, 0, s.Color(kWindowFrames), s.Color(kWindowTexts), nullptr);
+        Cputs("\r\n Delete this twit rule (y/N)?");
+        const bool yes = AskYesNo();
+        CloseWindow();
+        if (!yes) return false;
+        const int chosen = list.top + list.row;
+        TwitList changed = file;
+        changed.lines.erase(changed.lines.begin() + static_cast<long>(lines[static_cast<size_t>(chosen)]));
+        if (!SaveTwitList(kTwitFileName, changed)) {
+          TellFileError(s, "written", errno);
+          return false;
+        }
+        file = std::move(changed);
+        // The rules in force are the file's: a rule added by another reader since counts too.
+        s.twitRules = file.Rules();
+        fill();
+        if (list.count == 0) return true;
+        list.SelectItem(std::min(chosen + 1, list.count));
+        list.DrawList();
+        return false;
+      });
   DrawHeader(s);
 }
